@@ -1,0 +1,50 @@
+// The user-interface services that the core calls: message boxes for now. The window layer
+// registers its implementation at start-up; tests register a recording fake.
+#pragma once
+
+#include <string>
+
+namespace zarn {
+
+// The application's title, the caption of every message box.
+inline constexpr const char* kApplicationTitle = "ZARN-Tandrel";
+
+// Message box style bits, as the callers pass them: one button set plus one icon.
+enum : unsigned {
+  MB_OK = 0x00,
+  MB_OKCANCEL = 0x01,
+  MB_ABORTRETRYIGNORE = 0x02,
+  MB_YESNOCANCEL = 0x03,
+  MB_YESNO = 0x04,
+  MB_RETRYCANCEL = 0x05,
+  MB_ICONSTOP = 0x10,
+  MB_ICONQUESTION = 0x20,
+  MB_ICONEXCLAMATION = 0x30,
+  MB_ICONINFORMATION = 0x40,
+  MB_BUTTONMASK = 0x0F,
+  MB_ICONMASK = 0xF0,
+};
+
+// The button that closed a message box.
+enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
+enum class BoxOwner { None, MainWindow };
+
+class IUserInterface {
+ public:
+  virtual ~IUserInterface() = default;
+  // Shows a modal box and returns the button pressed. Texts are raw 8-bit bytes.
+  virtual int MessageBox(const std::string& text, const std::string& caption, unsigned style,
+                         BoxOwner owner) = 0;
+};
+
+// The registered implementation; a silent one that answers IDOK until one is registered,
+// so that core code never has to test for its absence.
+IUserInterface& UserInterface();
+// Registers `ui` (not owned; null restores the silent default) and returns the previous one.
+IUserInterface* SetUserInterface(IUserInterface* ui);
+
+// A box with the application's title as caption.
+int AppMessageBox(const std::string& text, unsigned style, BoxOwner owner = BoxOwner::MainWindow);
+
+}  // namespace zarn
