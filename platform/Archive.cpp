@@ -1,0 +1,246 @@
+// CArchive: buffering in both directions, the little-endian value forms and the line reader.
+#include "platform/Archive.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <type_traits>
+
+namespace zarn {
+
+namespace {
+
+constexpr std::size_t kMinimumBuffer = 16;
+
+template <typename T>
+void ToLittleEndian(T value, unsigned char* out) {
+  using U = std::make_unsigned_t<T>;
+  U bits = static_cast<U>(value);
+  for (std::size_t i = 0; i < sizeof(T); ++i) out[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+template <typename T>
+T FromLittleEndian(const unsigned char* in) {
+  using U = std::make_unsigned_t<T>;
+  U bits = 0;
+  for (std::size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<U>(static_cast<U>(in[i]) << (8 * i));
+  return static_cast<T>(bits);
+}
+
+}  // namespace
+
+CArchive::CArchive(CFile* file, unsigned mode, std::size_t bufferSize)
+    : file_(file),
+      loading_((mode & load) != 0),
+      bufferSize_(std::max(bufferSize, kMinimumBuffer)),
+      buffer_(new unsigned char[bufferSize_]),
+      fileName_(file ? file->GetFilePath() : std::string()) {}
+
+CArchive::CArchive(std::unique_ptr<CFile> file, unsigned mode, std::size_t bufferSize)
+    : CArchive(file.get(), mode, bufferSize) {
+  ownedFile_ = std::move(file);
+}
+
+CArchive::~CArchive() { Close(); }
+
+void CArchive::Require(bool forLoading) {
+  if (!file_) throw CArchiveException(CArchiveException::generic, fileName_);
+  if (forLoading && !loading_) throw CArchiveException(CArchiveException::writeOnly, fileName_);
+  if (!forLoading && loading_) throw CArchiveException(CArchiveException::readOnly, fileName_);
+}
+
+bool CArchive::Fill() {
+  cursor_ = 0;
+  end_ = file_->Read(buffer_.get(), bufferSize_);
+  return end_ != 0;
+}
+
+std::size_t CArchive::Read(void* buffer, std::size_t count) {
+  Require(true);
+  auto* out = static_cast<unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    if (cursor_ == end_) {
+      // Large reads bypass the buffer once it is drained.
+      if (count - done >= bufferSize_) {
+        std::size_t n = file_->Read(out + done, count - done);
+        done += n;
+        break;
+      }
+      if (!Fill()) break;
+    }
+    std::size_t n = std::min(count - done, end_ - cursor_);
+    std::memcpy(out + done, buffer_.get() + cursor_, n);
+    cursor_ += n;
+    done += n;
+  }
+  return done;
+}
+
+void CArchive::ReadExact(void* buffer, std::size_t count) {
+  if (Read(buffer, count) != count)
+    throw CArchiveException(CArchiveException::endOfFile, fileName_);
+}
+
+void CArchive::Write(const void* buffer, std::size_t count) {
+  Require(false);
+  const auto* in = static_cast<const unsigned char*>(buffer);
+  if (count >= bufferSize_) {
+    Flush();
+    file_->Write(in, count);
+    return;
+  }
+  while (count > 0) {
+    if (cursor_ == bufferSize_) Flush();
+    std::size_t n = std::min(count, bufferSize_ - cursor_);
+    std::memcpy(buffer_.get() + cursor_, in, n);
+    cursor_ += n;
+    in += n;
+    count -= n;
+  }
+}
+
+#define ZARN_ARCHIVE_VALUE(T)                       \
+  CArchive& CArchive::operator<<(T value) {         \
+    unsigned char bytes[sizeof(T)];                 \
+    ToLittleEndian<T>(value, bytes);                \
+    Write(bytes, sizeof bytes);                     \
+    return *this;                                   \
+  }                                                 \
+  CArchive& CArchive::operator>>(T& value) {        \
+    unsigned char bytes[sizeof(T)];                 \
+    ReadExact(bytes, sizeof bytes);                 \
+    value = FromLittleEndian<T>(bytes);             \
+    return *this;                                   \
+  }
+
+ZARN_ARCHIVE_VALUE(std::uint8_t)
+ZARN_ARCHIVE_VALUE(std::int8_t)
+ZARN_ARCHIVE_VALUE(std::uint16_t)
+ZARN_ARCHIVE_VALUE(std::int16_t)
+ZARN_ARCHIVE_VALUE(std::uint32_t)
+ZARN_ARCHIVE_VALUE(std::int32_t)
+ZARN_ARCHIVE_VALUE(std::uint64_t)
+ZARN_ARCHIVE_VALUE(std::int64_t)
+#undef ZARN_ARCHIVE_VALUE
+
+CArchive& CArchive::operator<<(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return *this << bits;
+}
+
+CArchive& CArchive::operator<<(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return *this << bits;
+}
+
+CArchive& CArchive::operator>>(float& value) {
+  std::uint32_t bits;
+  *this >> bits;
+  std::memcpy(&value, &bits, sizeof value);
+  return *this;
+}
+
+CArchive& CArchive::operator>>(double& value) {
+  std::uint64_t bits;
+  *this >> bits;
+  std::memcpy(&value, &bits, sizeof value);
+  return *this;
+}
+
+void CArchive::WriteCount(std::uint32_t count) {
+  if (count < 0xFFFF) {
+    *this << static_cast<std::uint16_t>(count);
+  } else {
+    *this << static_cast<std::uint16_t>(0xFFFF);
+    *this << count;
+  }
+}
+
+std::uint32_t CArchive::ReadCount() {
+  std::uint16_t shortCount;
+  *this >> shortCount;
+  if (shortCount != 0xFFFF) return shortCount;
+  std::uint32_t count;
+  *this >> count;
+  return count;
+}
+
+bool CArchive::ReadString(std::string& line) {
+  Require(true);
+  line.clear();
+  bool readAny = false;
+  for (;;) {
+    if (cursor_ == end_ && !Fill()) return readAny;
+    readAny = true;
+    const unsigned char* start = buffer_.get() + cursor_;
+    const void* found = std::memchr(start, '\n', end_ - cursor_);
+    if (!found) {
+      line.append(reinterpret_cast<const char*>(start), end_ - cursor_);
+      cursor_ = end_;
+      continue;
+    }
+    std::size_t n = static_cast<const unsigned char*>(found) - start;
+    line.append(reinterpret_cast<const char*>(start), n);
+    cursor_ += n + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+  }
+}
+
+void CArchive::WriteString(std::string_view text) { Write(text.data(), text.size()); }
+
+bool CArchive::GetRemaining(std::uint64_t& remaining) const {
+  if (!file_ || !loading_ || !file_->HasKnownLength()) return false;
+  std::uint64_t length = file_->GetLength();
+  std::uint64_t position = file_->GetPosition();
+  remaining = (end_ - cursor_) + (length > position ? length - position : 0);
+  return true;
+}
+
+void CArchive::Flush() {
+  if (!file_ || loading_ || cursor_ == 0) return;
+  // The buffer is emptied first, so that a failed write is reported once, not again on close.
+  std::size_t n = cursor_;
+  cursor_ = 0;
+  file_->Write(buffer_.get(), n);
+}
+
+void CArchive::Release(bool reportFailures) {
+  if (!file_) return;
+  std::exception_ptr failure;
+  try {
+    Flush();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  CFile* file = file_;
+  file_ = nullptr;
+  cursor_ = end_ = 0;
+  if (ownedFile_) {
+    try {
+      file->Close();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+    ownedFile_.reset();
+  }
+  if (failure && reportFailures) std::rethrow_exception(failure);
+}
+
+void CArchive::CloseOrThrow() { Release(true); }
+
+void CArchive::Close() { Release(false); }
+
+void CArchive::Abort() {
+  if (!file_) return;
+  cursor_ = 0;
+  if (loading_) end_ = 0;
+  if (ownedFile_) ownedFile_->Abort();
+  ownedFile_.reset();
+  file_ = nullptr;
+}
+
+}  // namespace zarn

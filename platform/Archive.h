@@ -1,0 +1,110 @@
+// CArchive: a buffered, one-directional byte stream over a CFile, with little-endian
+// fixed-size values, the class library's count encoding, and text lines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Exceptions.h"
+#include "platform/File.h"
+#include "platform/OpenFile.h"
+
+namespace zarn {
+
+// Loads or stores, never both. Writing to a loading archive raises CArchiveException
+// readOnly, reading from a storing one writeOnly; fixed-size reads past the end raise
+// endOfFile, while Read and ReadString report the end by their results. File failures pass
+// through as CFileException. As an IOpenFile, a script program can own a text archive and
+// its file.
+class CArchive final : public IOpenFile {
+ public:
+  enum Mode : unsigned { store = 0, load = 1 };
+
+  // Over a file the caller keeps.
+  CArchive(CFile* file, unsigned mode, std::size_t bufferSize = 4096);
+  // Over a file the archive owns and closes and deletes with itself.
+  CArchive(std::unique_ptr<CFile> file, unsigned mode, std::size_t bufferSize = 4096);
+  // Closes as Close does.
+  ~CArchive() override;
+  CArchive(const CArchive&) = delete;
+  CArchive& operator=(const CArchive&) = delete;
+
+  bool IsLoading() const { return loading_; }
+  bool IsStoring() const { return !loading_; }
+  bool IsOpen() const { return file_ != nullptr; }
+  // The file under the archive; null once closed.
+  CFile* GetFile() const { return file_; }
+
+  // Up to `count` bytes; fewer only at the end.
+  std::size_t Read(void* buffer, std::size_t count);
+  void Write(const void* buffer, std::size_t count);
+
+  CArchive& operator<<(std::uint8_t value);
+  CArchive& operator<<(std::int8_t value);
+  CArchive& operator<<(std::uint16_t value);
+  CArchive& operator<<(std::int16_t value);
+  CArchive& operator<<(std::uint32_t value);
+  CArchive& operator<<(std::int32_t value);
+  CArchive& operator<<(std::uint64_t value);
+  CArchive& operator<<(std::int64_t value);
+  CArchive& operator<<(float value);
+  CArchive& operator<<(double value);
+  CArchive& operator>>(std::uint8_t& value);
+  CArchive& operator>>(std::int8_t& value);
+  CArchive& operator>>(std::uint16_t& value);
+  CArchive& operator>>(std::int16_t& value);
+  CArchive& operator>>(std::uint32_t& value);
+  CArchive& operator>>(std::int32_t& value);
+  CArchive& operator>>(std::uint64_t& value);
+  CArchive& operator>>(std::int64_t& value);
+  CArchive& operator>>(float& value);
+  CArchive& operator>>(double& value);
+  // Neither has a fixed size in the library's sense; write them as a sized integer.
+  CArchive& operator<<(bool) = delete;
+  CArchive& operator<<(char) = delete;
+
+  // The library's element count: 16 bits below 0xFFFF, else 0xFFFF and 32 bits.
+  void WriteCount(std::uint32_t count);
+  std::uint32_t ReadCount();
+
+  // The next line without its line end (LF, or CR LF); false at the end of the file when
+  // nothing was left to read.
+  bool ReadString(std::string& line);
+  // The bytes as given; no line end is added.
+  void WriteString(std::string_view text);
+
+  // Bytes left to read when the file can tell; false when it cannot (or when storing).
+  bool GetRemaining(std::uint64_t& remaining) const;
+
+  // Writes the buffer to the file; failures are thrown.
+  void Flush();
+  // Flushes, then releases the file (closing and deleting an owned one); the first failure is
+  // thrown after the archive is closed.
+  void CloseOrThrow();
+  // As CloseOrThrow, dropping failures. Idempotent.
+  void Close() override;
+  // Releases the file without writing what is buffered.
+  void Abort();
+
+  bool IsForReading() const override { return loading_; }
+
+ private:
+  void Require(bool forLoading);
+  bool Fill();
+  void ReadExact(void* buffer, std::size_t count);
+  void Release(bool reportFailures);
+
+  CFile* file_;
+  std::unique_ptr<CFile> ownedFile_;
+  bool loading_;
+  std::size_t bufferSize_;
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::size_t cursor_ = 0;  // next byte to read, or the fill when storing
+  std::size_t end_ = 0;     // bytes held when loading
+  std::string fileName_;
+};
+
+}  // namespace zarn

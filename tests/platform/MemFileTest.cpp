@@ -1,0 +1,89 @@
+#include "platform/MemFile.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace zarn {
+namespace {
+
+std::string Content(const CMemFile& file) {
+  return std::string(reinterpret_cast<const char*>(file.Data()),
+                     static_cast<std::size_t>(file.GetLength()));
+}
+
+TEST(MemFile, StoresThenRewindsAndReadsBack) {
+  CMemFile file(8);
+  file.Write("hello ", 6);
+  file.Write("world", 5);
+  EXPECT_EQ(file.GetLength(), 11u);
+  EXPECT_EQ(file.GetPosition(), 11u);
+  file.SeekToBegin();
+  char buffer[32] = {};
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 11u);
+  EXPECT_EQ(std::string(buffer, 11), "hello world");
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
+}
+
+TEST(MemFile, OverwritesInPlaceAndFillsGapsWithZeros) {
+  CMemFile file;
+  file.Write("abcdef", 6);
+  file.Seek(2, CFile::begin);
+  file.Write("XY", 2);
+  EXPECT_EQ(Content(file), "abXYef");
+  file.Seek(2, CFile::end);
+  file.Write("!", 1);
+  EXPECT_EQ(Content(file), std::string("abXYef\0\0!", 9));
+  EXPECT_THROW(file.Seek(-1, CFile::begin), CFileException);
+}
+
+TEST(MemFile, DetachGivesTheBytesAndAttachTakesThem) {
+  CMemFile file;
+  file.Write("snapshot", 8);
+  std::vector<unsigned char> bytes = file.Detach();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "snapshot");
+  EXPECT_EQ(file.GetLength(), 0u);
+
+  CMemFile other;
+  other.Attach(std::move(bytes), 16);
+  EXPECT_EQ(other.GetPosition(), 0u);
+  char buffer[8];
+  EXPECT_EQ(other.Read(buffer, 4), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "snap");
+  other.SeekToEnd();
+  other.Write("!", 1);
+  EXPECT_EQ(Content(other), "snapshot!");
+}
+
+TEST(MemFile, AFixedBufferCannotGrow) {
+  CMemFile file;
+  file.Attach(std::vector<unsigned char>{'a', 'b'});
+  file.Write("X", 1);  // within the attached bytes
+  EXPECT_EQ(Content(file), "Xb");
+  file.SeekToEnd();
+  EXPECT_THROW(file.Write("c", 1), CMemoryException);
+  EXPECT_EQ(Content(file), "Xb");
+}
+
+TEST(MemFile, ExhaustedMemoryIsAMemoryException) {
+  CMemFile file;
+  file.Seek(std::numeric_limits<std::int64_t>::max(), CFile::begin);
+  EXPECT_THROW(file.Write("x", 1), CMemoryException);
+  EXPECT_EQ(file.GetLength(), 0u);
+}
+
+TEST(MemFile, SetLengthAndCloseEmpty) {
+  CMemFile file;
+  file.Write("abcdef", 6);
+  file.SetLength(3);
+  EXPECT_EQ(Content(file), "abc");
+  EXPECT_EQ(file.GetPosition(), 3u);
+  file.Close();
+  EXPECT_EQ(file.GetLength(), 0u);
+  EXPECT_TRUE(file.IsOpen());
+  EXPECT_FALSE(file.Open("/tmp/x", CFile::modeRead));
+}
+
+}  // namespace
+}  // namespace zarn
