@@ -81,7 +81,8 @@ CTreeNode* CTree::InsertOrThrow(CObject* item, bool append) {
   LinkInsertionOrder(node, append);
   ++count_;
   // A path past about twice the ideal height means sorted input: rebuild rather than degrade.
-  if (Rebalances() && depth > 2 + std::bit_width(static_cast<unsigned>(count_))) Rebalance();
+  int limit = 2 + static_cast<int>(std::bit_width(static_cast<unsigned>(count_)));
+  if (Rebalances() && depth > limit) Rebalance();
   return node;
 }
 

@@ -1,0 +1,8 @@
+// The owning named list.
+#include "model/NamedObList.h"
+
+namespace zarn {
+
+CNamedObList::~CNamedObList() { DeleteMembers(*this); }
+
+}  // namespace zarn
