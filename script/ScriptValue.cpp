@@ -1,0 +1,622 @@
+// Storage of script values: allocation by type, typed setters, strings, deep copies, array
+// elements with the growth of open arrays, predicates and the display text.
+// Every one-dimensional array keeps one zero element past its count, so a CHAR array always
+// has a NUL within reach even after a store over its last element or with a count of 0.
+
+#include "script/ScriptValue.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "platform/Format.h"
+#include "platform/OleDate.h"
+#include "script/ScriptValueStorage.h"
+#include "script/zARNPLError.h"
+
+namespace zarn {
+namespace {
+
+using namespace value_storage;
+
+ValueBlockAllocator g_allocate = std::calloc;
+
+}  // namespace
+
+ValueBlockAllocator SetValueBlockAllocator(ValueBlockAllocator allocator) {
+  ValueBlockAllocator previous = g_allocate;
+  g_allocate = allocator ? allocator : std::calloc;
+  return previous;
+}
+
+// --- Construction ------------------------------------------------------------------------
+
+CScriptValue::CScriptValue(std::uint32_t type, std::uint32_t count, std::uint32_t rowLength) {
+  std::memset(&payload_, 0, sizeof payload_);
+  Allocate(type, count, rowLength);
+}
+
+CScriptValue::CScriptValue(const CScriptValue& other) {
+  std::memset(&payload_, 0, sizeof payload_);
+  if (other.type_ != 0) CopyInto(other);
+}
+
+CScriptValue::CScriptValue(CScriptValue&& other) noexcept {
+  std::memset(&payload_, 0, sizeof payload_);
+  Swap(other);
+}
+
+CScriptValue& CScriptValue::operator=(const CScriptValue& other) {
+  if (this != &other) {
+    if (other.type_ == 0) {
+      Release();
+    } else {
+      Copy(other);
+    }
+  }
+  return *this;
+}
+
+CScriptValue& CScriptValue::operator=(CScriptValue&& other) noexcept {
+  if (this != &other) {
+    Release();
+    Swap(other);
+  }
+  return *this;
+}
+
+CScriptValue::~CScriptValue() { Release(); }
+
+void CScriptValue::Swap(CScriptValue& other) noexcept {
+  std::swap(type_, other.type_);
+  std::swap(count_, other.count_);
+  std::swap(payload_, other.payload_);
+}
+
+bool CScriptValue::IsString() const {
+  return (type_ & (SV_CHAR << SV_ARRAY_SHIFT)) && (type_ & SV_OPEN) &&
+         !(type_ & SV_TWO_DIMENSIONS);
+}
+
+bool CScriptValue::IsStringArray() const {
+  return (type_ & (SV_CHAR << SV_ARRAY_SHIFT)) && (type_ & SV_OPEN) &&
+         (type_ & SV_TWO_DIMENSIONS);
+}
+
+bool CScriptValue::Allocate(std::uint32_t type, std::uint32_t count, std::uint32_t rowLength) {
+  Release();
+  type_ = type;
+  count_ = count;
+  switch (StorageOf(type)) {
+    case Storage::None:
+    case Storage::Scalar:
+      return true;
+    case Storage::Array: {
+      void* block = g_allocate(std::size_t{count} + 1, ElementWidth(ElementBit(type)));
+      if (block == nullptr) break;
+      payload_.elements = block;
+      return true;
+    }
+    case Storage::Rows: {
+      if (count == 0) return true;
+      void* block = g_allocate(count, sizeof(CScriptValue));
+      if (block == nullptr) break;
+      CScriptValue* rows = static_cast<CScriptValue*>(block);
+      for (std::uint32_t i = 0; i < count; ++i) new (&rows[i]) CScriptValue();
+      payload_.rows = rows;
+      const std::uint32_t rowType = (type & SV_ARRAY_MASK) | (rowLength == 0 ? SV_OPEN : 0);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        if (!rows[i].Allocate(rowType, rowLength != 0 ? rowLength : 1, 0)) {
+          Release();
+          return false;
+        }
+      }
+      return true;
+    }
+  }
+  type_ = 0;
+  count_ = 0;
+  return false;
+}
+
+void CScriptValue::Release() {
+  switch (StorageOf(type_)) {
+    case Storage::Array:
+      std::free(payload_.elements);
+      break;
+    case Storage::Rows:
+      if (payload_.rows != nullptr) {
+        for (std::uint32_t i = 0; i < count_; ++i) payload_.rows[i].~CScriptValue();
+        std::free(payload_.rows);
+      }
+      break;
+    default:
+      break;
+  }
+  type_ = 0;
+  count_ = 0;
+  std::memset(&payload_, 0, sizeof payload_);
+}
+
+int CScriptValue::SetType(std::uint32_t type, std::uint32_t count, std::uint32_t rowLength) {
+  return Allocate(type, count, rowLength) ? ERR_NONE : ERR_MEMORY;
+}
+
+// --- Typed setters ---------------------------------------------------------------------------
+
+int CScriptValue::SetScalar(std::uint32_t scalarType, std::uint32_t n, const void* element) {
+  const std::size_t width = ElementWidth(scalarType);
+  if (n == 0) {
+    Release();
+    type_ = scalarType;
+    std::memcpy(&payload_, element, width);
+    return ERR_NONE;
+  }
+  if (!Allocate(scalarType << SV_ARRAY_SHIFT, n, 0)) return ERR_MEMORY;
+  std::memcpy(payload_.elements, element, width);
+  return ERR_NONE;
+}
+
+int CScriptValue::SetInteger(std::int32_t v, std::uint32_t n) { return SetScalar(SV_INTEGER, n, &v); }
+int CScriptValue::SetReal(double v, std::uint32_t n) { return SetScalar(SV_REAL, n, &v); }
+int CScriptValue::SetChar(char v, std::uint32_t n) { return SetScalar(SV_CHAR, n, &v); }
+
+int CScriptValue::SetBool(bool v, std::uint32_t n) {
+  const std::uint8_t byte = v ? 1 : 0;
+  return SetScalar(SV_BOOL, n, &byte);
+}
+
+int CScriptValue::SetOid(void* handle, std::uint32_t n) { return SetScalar(SV_OID, n, &handle); }
+int CScriptValue::SetPos(void* handle, std::uint32_t n) { return SetScalar(SV_POS, n, &handle); }
+
+int CScriptValue::SetDate(const DateRecord& record, std::uint32_t n) {
+  const DateRecord copy = record;  // the record may live inside this value
+  return SetScalar(SV_DATE, n, &copy);
+}
+
+std::uint32_t CScriptValue::SetString(const char* text, char terminator, char escape) {
+  if (text == nullptr) text = "";
+  // First pass: how many characters are kept and where the text ends.
+  std::size_t kept = 0;
+  const char* p = text;
+  while (*p != '\0' && *p != terminator) {
+    if (escape != '\0' && *p == escape && *++p == '\0') break;
+    ++kept;
+    ++p;
+  }
+  const std::size_t consumed = static_cast<std::size_t>(p - text);
+  // The source may be this value's own characters: build aside, then take it over.
+  CScriptValue built;
+  if (kept >= UINT32_MAX || !built.Allocate(SV_STRING, static_cast<std::uint32_t>(kept + 1), 0)) {
+    Release();
+    return static_cast<std::uint32_t>(consumed);
+  }
+  char* out = static_cast<char*>(built.payload_.elements);
+  for (p = text; *p != '\0' && *p != terminator; ++p) {
+    if (escape != '\0' && *p == escape && *++p == '\0') break;
+    *out++ = *p;
+  }
+  Release();
+  Swap(built);
+  return static_cast<std::uint32_t>(consumed);
+}
+
+// --- Scalar payloads -------------------------------------------------------------------------
+
+std::int32_t CScriptValue::GetInteger() const { return type_ == SV_INTEGER ? payload_.integer : 0; }
+double CScriptValue::GetReal() const { return type_ == SV_REAL ? payload_.real : 0.0; }
+char CScriptValue::GetChar() const {
+  return type_ == SV_CHAR ? static_cast<char>(payload_.character) : '\0';
+}
+bool CScriptValue::GetBool() const { return type_ == SV_BOOL && payload_.boolean != 0; }
+void* CScriptValue::GetOid() const { return type_ == SV_OID ? payload_.handle : nullptr; }
+void* CScriptValue::GetPos() const { return type_ == SV_POS ? payload_.handle : nullptr; }
+DateRecord CScriptValue::GetDate() const {
+  return type_ == SV_DATE ? payload_.date : DateRecord{0.0, kDateValid};
+}
+DateRecord* CScriptValue::GetDateRecord() { return type_ == SV_DATE ? &payload_.date : nullptr; }
+
+const char* CScriptValue::GetString() const {
+  const char* chars = Chars();
+  return chars != nullptr ? chars : "";
+}
+
+// --- Raw elements ----------------------------------------------------------------------------
+
+#define ZARN_RAW_ELEMENTS(Name, Type, Bit)                                          \
+  const Type* CScriptValue::Name() const {                                          \
+    return StorageOf(type_) == Storage::Array && ElementBit(type_) == (Bit)         \
+               ? static_cast<const Type*>(payload_.elements)                        \
+               : nullptr;                                                           \
+  }                                                                                 \
+  Type* CScriptValue::Name() {                                                      \
+    return const_cast<Type*>(static_cast<const CScriptValue*>(this)->Name());       \
+  }
+
+ZARN_RAW_ELEMENTS(Integers, std::int32_t, SV_INTEGER)
+ZARN_RAW_ELEMENTS(Reals, double, SV_REAL)
+ZARN_RAW_ELEMENTS(Chars, char, SV_CHAR)
+ZARN_RAW_ELEMENTS(Bools, std::uint8_t, SV_BOOL)
+ZARN_RAW_ELEMENTS(Dates, DateRecord, SV_DATE)
+#undef ZARN_RAW_ELEMENTS
+
+void* const* CScriptValue::Handles() const {
+  const std::uint32_t bit = ElementBit(type_);
+  return StorageOf(type_) == Storage::Array && (bit == SV_OID || bit == SV_POS)
+             ? static_cast<void* const*>(payload_.elements)
+             : nullptr;
+}
+
+void** CScriptValue::Handles() {
+  return const_cast<void**>(static_cast<const CScriptValue*>(this)->Handles());
+}
+
+const CScriptValue* CScriptValue::Row(std::uint32_t index) const {
+  return StorageOf(type_) == Storage::Rows && index < count_ ? &payload_.rows[index] : nullptr;
+}
+
+// --- Copying ---------------------------------------------------------------------------------
+
+// Copies into this value, which has no payload yet.
+int CScriptValue::CopyInto(const CScriptValue& source) {
+  switch (StorageOf(source.type_)) {
+    case Storage::None:
+    case Storage::Scalar:
+      type_ = source.type_;
+      count_ = source.count_;
+      payload_ = source.payload_;
+      return ERR_NONE;
+    case Storage::Array: {
+      if (!Allocate(source.type_, source.count_, 0)) return ERR_MEMORY;
+      const std::size_t width = ElementWidth(ElementBit(type_));
+      std::memcpy(payload_.elements, source.payload_.elements, std::size_t{count_} * width);
+      return ERR_NONE;
+    }
+    case Storage::Rows: {
+      if (!Allocate(source.type_, source.count_, 1)) return ERR_MEMORY;
+      for (std::uint32_t i = 0; i < count_; ++i) {
+        if (int error = payload_.rows[i].Copy(source.payload_.rows[i])) {
+          Release();
+          return error;
+        }
+      }
+      return ERR_NONE;
+    }
+  }
+  return ERR_NONE;
+}
+
+int CScriptValue::Copy(const CScriptValue& source) {
+  if (source.type_ == 0) return ERR_ASSIGN_TO_INVALID;
+  if (&source == this) return ERR_NONE;
+  // Built aside, as the source may be one of this value's own rows.
+  CScriptValue copy;
+  if (int error = copy.CopyInto(source)) return error;
+  Release();
+  Swap(copy);
+  return ERR_NONE;
+}
+
+bool CScriptValue::SameShape(const CScriptValue& other) const {
+  if (type_ != other.type_) return false;
+  if (!(type_ & SV_OPEN) && count_ != other.count_) return false;
+  if (StorageOf(type_) == Storage::Rows) {
+    const CScriptValue* a = Row(0);
+    const CScriptValue* b = other.Row(0);
+    const bool bothOpen = a && b && (a->type_ & SV_OPEN) && (b->type_ & SV_OPEN);
+    if (a && b && !bothOpen && a->count_ != b->count_) return false;
+  }
+  return true;
+}
+
+int CScriptValue::Assign(const CScriptValue& source) {
+  if (IsUnknown() || source.IsUnknown()) return ERR_NONE;
+  if (!SameShape(source)) return ERR_TYPE_MISMATCH;
+  return Copy(source);
+}
+
+bool CScriptValue::Append(const CScriptValue& other) {
+  if (StorageOf(type_) != Storage::Array || StorageOf(other.type_) != Storage::Array ||
+      ElementBit(type_) != ElementBit(other.type_))
+    return false;
+  const std::uint32_t element = ElementBit(type_);
+  const std::size_t width = ElementWidth(element);
+  std::size_t kept = count_;
+  if (element == SV_CHAR && kept > 0 && static_cast<const char*>(payload_.elements)[kept - 1] == 0)
+    --kept;
+  const std::size_t total = kept + other.count_;
+  if (total > UINT32_MAX) return false;
+  void* block = g_allocate(total + 1, width);
+  if (block == nullptr) return false;
+  std::memcpy(block, payload_.elements, kept * width);
+  std::memcpy(static_cast<char*>(block) + kept * width, other.payload_.elements,
+              std::size_t{other.count_} * width);
+  std::free(payload_.elements);
+  payload_.elements = block;
+  count_ = static_cast<std::uint32_t>(total);
+  return true;
+}
+
+void CScriptValue::FreshRowShape(std::uint32_t& type, std::uint32_t& count) const {
+  if (const CScriptValue* first = Row(0)) {
+    type = first->type_;
+    count = (type & SV_OPEN) ? 1 : first->count_;
+  } else {
+    type = (type_ & SV_ARRAY_MASK) | SV_OPEN;
+    count = 1;
+  }
+}
+
+bool CScriptValue::Resize(std::uint32_t n) {
+  const std::uint32_t kept = n < count_ ? n : count_;
+  switch (StorageOf(type_)) {
+    case Storage::Array: {
+      const std::size_t width = ElementWidth(ElementBit(type_));
+      void* block = g_allocate(std::size_t{n} + 1, width);
+      if (block == nullptr) return false;
+      std::memcpy(block, payload_.elements, kept * width);
+      std::free(payload_.elements);
+      payload_.elements = block;
+      count_ = n;
+      return true;
+    }
+    case Storage::Rows: {
+      std::uint32_t rowType = 0, rowCount = 0;
+      FreshRowShape(rowType, rowCount);
+      CScriptValue* rows = nullptr;
+      if (n > 0) {
+        rows = static_cast<CScriptValue*>(g_allocate(n, sizeof(CScriptValue)));
+        if (rows == nullptr) return false;
+        for (std::uint32_t i = 0; i < n; ++i) new (&rows[i]) CScriptValue();
+        for (std::uint32_t i = kept; i < n; ++i) {
+          if (!rows[i].Allocate(rowType, rowCount, 0)) {
+            for (std::uint32_t j = 0; j < n; ++j) rows[j].~CScriptValue();
+            std::free(rows);
+            return false;
+          }
+        }
+      }
+      for (std::uint32_t i = 0; i < kept; ++i) rows[i].Swap(payload_.rows[i]);
+      const std::uint32_t type = type_;
+      Release();
+      type_ = type;
+      count_ = n;
+      payload_.rows = rows;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// --- Element reads ---------------------------------------------------------------------------
+
+// 0 with the element's address (null past the end of an open array, which reads as zero),
+// 8 past the end otherwise, 13 when this is no one-dimensional array of an accepted type.
+int CScriptValue::CheckRead(std::uint32_t accepted, std::uint32_t index,
+                            const void*& element) const {
+  if (StorageOf(type_) != Storage::Array || !(ElementBit(type_) & accepted))
+    return ERR_TYPE_MISMATCH;
+  if (index < count_) {
+    element = static_cast<const char*>(payload_.elements) +
+              std::size_t{index} * ElementWidth(ElementBit(type_));
+    return ERR_NONE;
+  }
+  if ((type_ & SV_OPEN) && index <= kMaxOpenIndex) {
+    element = nullptr;
+    return ERR_NONE;
+  }
+  return ERR_INDEX_OUT_OF_RANGE;
+}
+
+int CScriptValue::GetIntegerElement(std::int32_t& out, std::uint32_t index) const {
+  if (IsUnknown()) return ERR_NONE;
+  const void* element = nullptr;
+  if (int error = CheckRead(SV_INTEGER, index, element)) return error;
+  out = element ? *static_cast<const std::int32_t*>(element) : 0;
+  return ERR_NONE;
+}
+
+int CScriptValue::GetRealElement(double& out, std::uint32_t index) const {
+  if (IsUnknown()) return ERR_NONE;
+  const void* element = nullptr;
+  if (int error = CheckRead(SV_REAL, index, element)) return error;
+  out = element ? *static_cast<const double*>(element) : 0.0;
+  return ERR_NONE;
+}
+
+int CScriptValue::GetCharElement(char& out, std::uint32_t index) const {
+  if (IsUnknown()) return ERR_NONE;
+  const void* element = nullptr;
+  if (int error = CheckRead(SV_CHAR | SV_BOOL, index, element)) return error;
+  char c = element ? *static_cast<const char*>(element) : '\0';
+  if (ElementBit(type_) == SV_BOOL) c = c != 0 ? 1 : 0;
+  out = c;
+  return ERR_NONE;
+}
+
+int CScriptValue::GetPointerElement(void*& out, std::uint32_t index) const {
+  if (IsUnknown()) return ERR_NONE;
+  const void* element = nullptr;
+  if (int error = CheckRead(SV_OID | SV_POS, index, element)) return error;
+  out = element ? *static_cast<void* const*>(element) : nullptr;
+  return ERR_NONE;
+}
+
+int CScriptValue::GetDateElement(DateRecord& out, std::uint32_t index) const {
+  if (IsUnknown()) return ERR_NONE;
+  const void* element = nullptr;
+  if (int error = CheckRead(SV_DATE, index, element)) return error;
+  out = element ? *static_cast<const DateRecord*>(element) : DateRecord{0.0, kDateValid};
+  return ERR_NONE;
+}
+
+int CScriptValue::GetElement(CScriptValue& out, std::uint32_t index) const {
+  if (IsUnknown()) return ERR_NONE;
+  const void* element = nullptr;
+  const std::uint32_t scalar = ElementBit(type_);
+  if (int error = CheckRead(SV_SCALAR_MASK, index, element)) return error;
+  // Read before `out` is re-typed: it may be this value itself.
+  unsigned char bytes[sizeof(DateRecord)] = {};
+  if (element != nullptr) std::memcpy(bytes, element, ElementWidth(scalar));
+  if (scalar == SV_BOOL) bytes[0] = bytes[0] != 0 ? 1 : 0;
+  return out.SetScalar(scalar, 0, bytes);
+}
+
+int CScriptValue::GetElement(CScriptValue& out, std::uint32_t row, std::uint32_t column) const {
+  if (IsUnknown()) return ERR_NONE;
+  CScriptValue line;
+  if (int error = GetRow(line, row)) return error;
+  CScriptValue element;
+  if (int error = line.GetElement(element, column)) return error;
+  out = std::move(element);
+  return ERR_NONE;
+}
+
+int CScriptValue::GetRow(CScriptValue& out, std::uint32_t index) const {
+  if (IsUnknown()) return ERR_NONE;
+  if (StorageOf(type_) != Storage::Rows) return ERR_TYPE_MISMATCH;
+  CScriptValue row;
+  if (index < count_) {
+    if (int error = row.Copy(payload_.rows[index])) return error;
+  } else if ((type_ & SV_OPEN) && index <= kMaxOpenIndex) {
+    std::uint32_t rowType = 0, rowCount = 0;
+    FreshRowShape(rowType, rowCount);
+    if (!row.Allocate(rowType, rowCount, 0)) return ERR_MEMORY;
+  } else {
+    return ERR_INDEX_OUT_OF_RANGE;
+  }
+  out = std::move(row);
+  return ERR_NONE;
+}
+
+// --- Element stores --------------------------------------------------------------------------
+
+int CScriptValue::SetElement(const CScriptValue& value, std::uint32_t index) {
+  if (IsUnknown() || value.IsUnknown()) return ERR_NONE;
+  const bool grows = index >= count_;
+  switch (StorageOf(type_)) {
+    case Storage::Array: {
+      const std::uint32_t scalar = ElementBit(type_);
+      if (value.type_ != scalar) return ERR_TYPE_MISMATCH;
+      if (grows) {
+        if (!(type_ & SV_OPEN) || index > kMaxOpenIndex) return ERR_INDEX_OUT_OF_RANGE;
+        if (!Resize(index + 1)) return ERR_MEMORY;
+      }
+      void* element = static_cast<char*>(payload_.elements) +
+                      std::size_t{index} * ElementWidth(scalar);
+      std::memcpy(element, &value.payload_, ElementWidth(scalar));
+      if (scalar == SV_BOOL) *static_cast<std::uint8_t*>(element) = value.payload_.boolean != 0;
+      return ERR_NONE;
+    }
+    case Storage::Rows: {
+      if (!grows) {
+        if (!payload_.rows[index].SameShape(value)) return ERR_TYPE_MISMATCH;
+        return payload_.rows[index].Copy(value);
+      }
+      if (!(type_ & SV_OPEN) || index > kMaxOpenIndex) return ERR_INDEX_OUT_OF_RANGE;
+      CScriptValue row;
+      std::uint32_t rowType = 0, rowCount = 0;
+      FreshRowShape(rowType, rowCount);
+      if (!row.Allocate(rowType, rowCount, 0)) return ERR_MEMORY;
+      if (!row.SameShape(value)) return ERR_TYPE_MISMATCH;
+      // Copied before the rows move: the value may be one of them.
+      if (int error = row.Copy(value)) return error;
+      if (!Resize(index + 1)) return ERR_MEMORY;
+      payload_.rows[index].Swap(row);
+      return ERR_NONE;
+    }
+    default:
+      return ERR_TYPE_MISMATCH;
+  }
+}
+
+int CScriptValue::SetRowElement(const CScriptValue& value, std::uint32_t row,
+                                std::uint32_t column) {
+  if (IsUnknown() || value.IsUnknown()) return ERR_NONE;
+  if (StorageOf(type_) != Storage::Rows) return ERR_TYPE_MISMATCH;
+  if (row < count_) return payload_.rows[row].SetElement(value, column);
+  if (!(type_ & SV_OPEN) || row > kMaxOpenIndex) return ERR_INDEX_OUT_OF_RANGE;
+  // The new row is filled aside, so a failed store grows nothing.
+  CScriptValue line;
+  std::uint32_t rowType = 0, rowCount = 0;
+  FreshRowShape(rowType, rowCount);
+  if (!line.Allocate(rowType, rowCount, 0)) return ERR_MEMORY;
+  if (int error = line.SetElement(value, column)) return error;
+  if (!Resize(row + 1)) return ERR_MEMORY;
+  payload_.rows[row].Swap(line);
+  return ERR_NONE;
+}
+
+// --- Predicates ------------------------------------------------------------------------------
+
+bool CScriptValue::IsTrue() const {
+  switch (type_) {
+    case SV_BOOL: return payload_.boolean != 0;
+    case SV_INTEGER: return payload_.integer != 0;
+    case SV_CHAR: return payload_.character != 0;
+    default: return false;
+  }
+}
+
+bool CScriptValue::IsNegative() const {
+  switch (type_) {
+    case SV_INTEGER: return payload_.integer < 0;
+    case SV_CHAR: return payload_.character < 0;
+    case SV_REAL: return payload_.real < 0.0;
+    default: return false;
+  }
+}
+
+bool CScriptValue::Exceeds(const CScriptValue& other) const {
+  if (type_ != other.type_) return false;
+  switch (type_) {
+    case SV_INTEGER: return payload_.integer > other.payload_.integer;
+    case SV_CHAR: return payload_.character > other.payload_.character;
+    case SV_REAL: return payload_.real > other.payload_.real;
+    case SV_DATE:
+      return payload_.date.status == kDateValid && other.payload_.date.status == kDateValid &&
+             OleDateToLinear(payload_.date.date) > OleDateToLinear(other.payload_.date.date);
+    default: return false;
+  }
+}
+
+// --- Display text ----------------------------------------------------------------------------
+
+void CScriptValue::ToString(std::string& out) const {
+  out.clear();
+  if (IsString()) {
+    const char* chars = static_cast<const char*>(payload_.elements);
+    out.assign(chars, strnlen(chars, std::size_t{count_} + 1));
+    return;
+  }
+  switch (type_) {
+    case SV_INTEGER: out = Format("%li", payload_.integer); break;
+    case SV_REAL: out = Format("%lf", payload_.real); break;
+    // A NUL character has no text.
+    case SV_CHAR: if (payload_.character != 0) out.assign(1, static_cast<char>(payload_.character)); break;
+    case SV_OID:
+      out = Format("%016I64X", static_cast<unsigned long long>(
+                                   reinterpret_cast<std::uintptr_t>(payload_.handle)));
+      break;
+    case SV_BOOL: out = payload_.boolean != 0 ? "true" : "false"; break;
+    case SV_DATE:
+      if (payload_.date.status == kDateInvalid) {
+        out = "Invalid DateTime";
+      } else if (payload_.date.status == kDateValid) {
+        out = OleDateDisplayText(payload_.date.date);
+      }
+      break;
+    case SV_POS: out = "position iterator"; break;
+    default: break;
+  }
+}
+
+std::string CScriptValue::ToString() const {
+  std::string text;
+  ToString(text);
+  return text;
+}
+
+}  // namespace zarn

@@ -1,0 +1,259 @@
+// CScriptValue: the tagged value of ZARN-PL (type bits, count, owned payload), used for every
+// variable, literal, expression result, builtin argument and stored property value.
+// Storage, typing, copying and elements live in ScriptValue.cpp, the operators in
+// ScriptValueOperators.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zarn {
+
+// Type bits. A scalar has one bit of the low byte; an array has the element's bit shifted
+// left by 8 and a low byte of 0.
+inline constexpr std::uint32_t SV_INTEGER = 0x1;
+inline constexpr std::uint32_t SV_REAL = 0x2;
+inline constexpr std::uint32_t SV_CHAR = 0x4;
+inline constexpr std::uint32_t SV_OID = 0x8;
+inline constexpr std::uint32_t SV_DATE = 0x10;
+inline constexpr std::uint32_t SV_POS = 0x20;
+inline constexpr std::uint32_t SV_BOOL = 0x40;
+inline constexpr std::uint32_t SV_SCALAR_MASK = 0xFF;
+inline constexpr std::uint32_t SV_ARRAY_SHIFT = 8;
+inline constexpr std::uint32_t SV_ARRAY_MASK = 0xFF00;
+// The array reads zero past its end and grows when stored past its end, both up to
+// index kMaxOpenIndex.
+inline constexpr std::uint32_t SV_OPEN = 0x10000;
+inline constexpr std::uint32_t SV_TWO_DIMENSIONS = 0x20000;
+inline constexpr std::uint32_t SV_PROCEDURE = 0x40000;
+inline constexpr std::uint32_t SV_FUNCTION = 0x80000;
+// Check mode only: a value whose type is known only when the code runs; it matches every
+// type, and operations on it do nothing.
+inline constexpr std::uint32_t SV_UNKNOWN = 0x100000;
+inline constexpr std::uint32_t SV_STRING = SV_OPEN | (SV_CHAR << SV_ARRAY_SHIFT);
+
+inline constexpr std::uint32_t kMaxOpenIndex = 65535;
+
+// An OLE Automation date with its status: the DATE payload and each DATE array element.
+// All bytes zero is a valid date 0.0.
+struct DateRecord {
+  double date;
+  std::int32_t status;
+};
+
+inline constexpr std::int32_t kDateValid = 0;
+inline constexpr std::int32_t kDateInvalid = 1;
+inline constexpr std::int32_t kDateNull = 2;
+
+// The value itself. OID and POS payloads are opaque handles owned elsewhere; the value never
+// looks behind them. Element and row pointers handed out are stale after any store, growth
+// or re-typing. Operations return error numbers (0 for success) and never throw.
+class CScriptValue {
+ public:
+  // A value of that shape (see Allocate); left without a type when memory is exhausted.
+  explicit CScriptValue(std::uint32_t type = 0, std::uint32_t count = 0,
+                        std::uint32_t rowLength = 0);
+  CScriptValue(const CScriptValue& other);
+  CScriptValue(CScriptValue&& other) noexcept;
+  CScriptValue& operator=(const CScriptValue& other);
+  CScriptValue& operator=(CScriptValue&& other) noexcept;
+  virtual ~CScriptValue();
+
+  // --- Shape -------------------------------------------------------------------------------
+
+  std::uint32_t Type() const { return type_; }
+  // Elements of an array, rows of a two-dimensional value, length + 1 of a string, the
+  // declaration's token position of a PROCEDURE or FUNCTION, 0 for a scalar.
+  std::uint32_t Count() const { return count_; }
+  bool IsUnknown() const { return (type_ & SV_UNKNOWN) != 0; }
+  bool IsString() const;
+  bool IsStringArray() const;
+
+  // Set by construction; the parser clears it on a FUNCTION's result holder and a checked
+  // RETURN with a value sets it again.
+  bool Returned() const { return returned_ != 0; }
+  void SetReturned(bool returned) { returned_ = returned ? 1 : 0; }
+
+  // Releases the payload, then gives the value the shape: a two-dimensional value gets
+  // `count` rows of `rowLength` elements (open rows of 1 element when rowLength is 0); a
+  // payload starts zeroed (dates valid 0.0, handles null). False when memory is exhausted;
+  // the value is then left without a type.
+  bool Allocate(std::uint32_t type, std::uint32_t count, std::uint32_t rowLength);
+  // Frees the payload and leaves the value without a type.
+  void Release();
+  // Allocate as a result: 0, or 1 when memory is exhausted.
+  int SetType(std::uint32_t type, std::uint32_t count, std::uint32_t rowLength);
+
+  // --- Typed setters: n = 0 makes a scalar, n > 0 a fixed array with the value in element 0.
+  // Each returns 0, or 1 when memory is exhausted.
+
+  int SetInteger(std::int32_t v, std::uint32_t n = 0);
+  int SetReal(double v, std::uint32_t n = 0);
+  int SetChar(char v, std::uint32_t n = 0);
+  int SetBool(bool v, std::uint32_t n = 0);
+  int SetOid(void* handle, std::uint32_t n = 0);
+  int SetPos(void* handle, std::uint32_t n = 0);
+  int SetDate(const DateRecord& record, std::uint32_t n = 0);
+
+  // Makes the value the string of `text` up to `terminator` (or the end of the text). With a
+  // nonzero `escape`, each escape character is dropped and the next one kept as it stands,
+  // the terminator included. The end of the text (a NUL) always ends it. Returns the number
+  // of bytes read before the terminator. Without memory the value is left without a type.
+  std::uint32_t SetString(const char* text, char terminator = '\0', char escape = '\0');
+
+  // --- Scalar payloads: the value when the type matches, else zero, null or empty.
+
+  std::int32_t GetInteger() const;
+  double GetReal() const;
+  char GetChar() const;
+  bool GetBool() const;
+  void* GetOid() const;
+  void* GetPos() const;
+  DateRecord GetDate() const;
+  // The record of a DATE scalar, which builtins may change in place; null for other types.
+  DateRecord* GetDateRecord();
+  // The characters of a one-dimensional CHAR array (strings included), always followed by a
+  // NUL within reach; "" for other types.
+  const char* GetString() const;
+
+  // --- Copying
+
+  // A deep copy of type, count and payload. 20 when `source` has no type; 1 without memory.
+  int Copy(const CScriptValue& source);
+  // The whole-variable assignment: 13 when the shapes differ, 0 without copying when either
+  // is unknown, else Copy.
+  int Assign(const CScriptValue& source);
+  // Appends the elements of `other`, a one-dimensional array of the same element type; a
+  // trailing NUL of this CHAR array is dropped first, so two strings make one. False without
+  // memory or when the two are no such arrays.
+  bool Append(const CScriptValue& other);
+  // n elements (or rows), keeping the first min(count, n); new elements are zero, new rows
+  // fresh rows of row 0's shape. False without memory or when this is no array.
+  bool Resize(std::uint32_t n);
+
+  // --- Elements. An index past the end reads zero in an open array up to kMaxOpenIndex and
+  // gives 8 otherwise. An unknown value returns 0 and leaves `out` as it was; a value of
+  // another shape gives 13.
+
+  int GetIntegerElement(std::int32_t& out, std::uint32_t index) const;
+  int GetRealElement(double& out, std::uint32_t index) const;
+  // CHAR and BOOL elements.
+  int GetCharElement(char& out, std::uint32_t index) const;
+  // OID and POS elements.
+  int GetPointerElement(void*& out, std::uint32_t index) const;
+  int GetDateElement(DateRecord& out, std::uint32_t index) const;
+  // Element `index` of a one-dimensional array as a scalar of the element type.
+  int GetElement(CScriptValue& out, std::uint32_t index) const;
+  // Element `column` of row `row` of a two-dimensional value as a scalar.
+  int GetElement(CScriptValue& out, std::uint32_t row, std::uint32_t column) const;
+  // A copy of row `index`; past the end of an open value a fresh row of row 0's shape.
+  int GetRow(CScriptValue& out, std::uint32_t index) const;
+  // Row `index` itself, or null past the end or when this has no rows.
+  const CScriptValue* Row(std::uint32_t index) const;
+
+  // Stores into element `index` (a whole row of a two-dimensional value, which `value` must
+  // match in shape). `value` must carry the element's type bit. Past the end an open array
+  // grows to index + 1. 0, 1, 8 or 13; nothing is stored when either side is unknown or on
+  // an error.
+  int SetElement(const CScriptValue& value, std::uint32_t index);
+  // Stores into column `column` of row `row` of a two-dimensional value (13 otherwise),
+  // growing an open value's rows as SetElement grows elements.
+  int SetRowElement(const CScriptValue& value, std::uint32_t row, std::uint32_t column);
+
+  // Raw elements of a one-dimensional array of that element type (count + 1 of them, the
+  // last kept zero), null for other values. BOOL elements are read as nonzero = true.
+  std::int32_t* Integers();
+  const std::int32_t* Integers() const;
+  double* Reals();
+  const double* Reals() const;
+  char* Chars();
+  const char* Chars() const;
+  std::uint8_t* Bools();
+  const std::uint8_t* Bools() const;
+  void** Handles();  // OID and POS
+  void* const* Handles() const;
+  DateRecord* Dates();
+  const DateRecord* Dates() const;
+
+  // --- Predicates
+
+  // A BOOL holding true, or a nonzero INTEGER or CHAR; false for everything else.
+  bool IsTrue() const;
+  // A negative INTEGER, CHAR or REAL.
+  bool IsNegative() const;
+  // Greater than `other` for INTEGER, CHAR, REAL and DATE (both valid, this one later).
+  bool Exceeds(const CScriptValue& other) const;
+  // Same type, same count unless open, and for two dimensions the first rows' counts equal
+  // unless both are open.
+  bool SameShape(const CScriptValue& other) const;
+
+  // --- Operators: each changes this (the left operand) into the result, or returns the error
+  // and leaves it unchanged. With either operand unknown they do nothing and return 0. In
+  // check mode the arithmetic stops after its type tests, and comparisons of arrays give a
+  // BOOL without comparing.
+
+  int Multiply(const CScriptValue& right, bool checkMode = false);
+  int Divide(const CScriptValue& right, bool checkMode = false);
+  int Modulus(const CScriptValue& right, bool checkMode = false);
+  int Add(const CScriptValue& right, bool checkMode = false);
+  int Subtract(const CScriptValue& right);
+  int ShiftLeft(const CScriptValue& right);
+  int ShiftRight(const CScriptValue& right);
+  int BitAnd(const CScriptValue& right);
+  int BitOr(const CScriptValue& right);
+  int BitXor(const CScriptValue& right);
+  int And(const CScriptValue& right);
+  int Or(const CScriptValue& right);
+  int Equal(const CScriptValue& right, bool checkMode = false);
+  int NotEqual(const CScriptValue& right, bool checkMode = false);
+  int Less(const CScriptValue& right, bool checkMode = false);
+  int Greater(const CScriptValue& right, bool checkMode = false);
+  int LessOrEqual(const CScriptValue& right, bool checkMode = false);
+  int GreaterOrEqual(const CScriptValue& right, bool checkMode = false);
+
+  // Unary minus, ~ and NOT.
+  int Negate();
+  int BitNot();
+  int Not();
+
+  // --- Display text: a string's characters, "%li", "%lf", the character, the handle in
+  // hexadecimal, "true"/"false", the locale's date text, "position iterator"; empty for
+  // everything else.
+  void ToString(std::string& out) const;
+  std::string ToString() const;
+
+ private:
+  union Payload {
+    std::int32_t integer;
+    double real;
+    std::int8_t character;
+    std::uint8_t boolean;
+    void* handle;       // OID, POS
+    DateRecord date;
+    void* elements;     // one-dimensional arrays: count + 1 zeroed elements
+    CScriptValue* rows; // two dimensions: count rows
+  };
+
+  int SetScalar(std::uint32_t scalarType, std::uint32_t n, const void* element);
+  void Swap(CScriptValue& other) noexcept;
+  int CopyInto(const CScriptValue& source);
+  // The shape a new row gets: row 0's type, its count when fixed, 1 when open.
+  void FreshRowShape(std::uint32_t& type, std::uint32_t& count) const;
+  int CheckRead(std::uint32_t accepted, std::uint32_t index, const void*& element) const;
+  int Logical(const CScriptValue& right, bool isAnd);
+  int Compare(const CScriptValue& right, bool checkMode, int relation);
+  static bool ValuesEqual(const CScriptValue& a, const CScriptValue& b);
+
+  std::uint8_t returned_ = 1;
+  std::uint32_t type_ = 0;
+  std::uint32_t count_ = 0;
+  Payload payload_;
+};
+
+// Where value payloads come from (calloc-like: zeroed, released with std::free); tests
+// install one that fails. Null restores the default. Returns the previous one.
+using ValueBlockAllocator = void* (*)(std::size_t count, std::size_t size);
+ValueBlockAllocator SetValueBlockAllocator(ValueBlockAllocator allocator);
+
+}  // namespace zarn
