@@ -54,8 +54,9 @@ class CTree : public CObject {
   bool OwnsItems() const { return (flags_ & kOwnsItems) != 0; }
   bool Rebalances() const { return (flags_ & kRebalance) != 0; }
 
-  // Walks in ascending order.
   CTreeNode* GetRoot() const { return root_; }
+
+  // Walks in ascending order.
   CTreeNode* GetMinNode() const;
   CTreeNode* GetMaxNode() const;
   // The item at position; position moves to its in-order successor (predecessor), null past
