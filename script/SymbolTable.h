@@ -1,0 +1,65 @@
+// CSymbol and CSymbolTable: the scopes of ZARN-PL. A scope maps identifier ids to the values
+// of variables, constants, procedures and functions, and counts what was added since its mark.
+#pragma once
+
+#include <cstdint>
+
+#include "model/Tree.h"
+#include "script/ScriptValue.h"
+#include "script/zARNPLError.h"
+
+namespace zarn {
+
+// One entry of a scope. It owns its value unless it is a by-reference parameter bound to the
+// caller's variable.
+class CSymbol : public CObject {
+ public:
+  // Takes ownership of `value`.
+  CSymbol(int id, CScriptValue* value);
+  ~CSymbol() override;
+  CSymbol(const CSymbol&) = delete;
+  CSymbol& operator=(const CSymbol&) = delete;
+
+  // Replaces the value, deleting the old one when it was owned.
+  void SetValue(CScriptValue* value, bool owns);
+
+  int id;
+  CScriptValue* value;
+  std::uint8_t owns;
+};
+
+// One scope: the global scope of a program or the local scope of one user call. Entries are
+// ordered by id; the insertion order of the tree makes the newest entry the last one.
+class CSymbolTable : public CTree {
+ public:
+  CSymbolTable();
+  ~CSymbolTable() override;
+
+  int Compare(const CObject* a, const CObject* b) const override;
+
+  // Inserts a symbol owning a new value of that shape: 29 when the id is already in this
+  // scope, 1 without memory. Counts the entry as added.
+  error_t Define(int id, std::uint32_t type, std::uint32_t count, std::uint32_t rowLength);
+  // Define of an INTEGER holding `value`.
+  error_t DefineConstant(std::int32_t value, int id);
+  // The value of `id` in `value`, or null when the id is not in this scope. Always 0: the
+  // search allocates nothing.
+  error_t Lookup(int id, CScriptValue*& value) const;
+  // The entry of `id`, or null.
+  CSymbol* FindSymbol(int id) const;
+
+  // Removes the newest entry as many times as the added count says, then clears the count.
+  void DropAdded();
+  // Removes the entry of `id` (and its owned value); false when there is none. Runs use it
+  // to drop exactly what they declared when runs of one program nest.
+  bool Remove(int id);
+
+  int GetAddedCount() const { return addedCount_; }
+  // The mark: from here on, DropAdded removes only what is added after it.
+  void SetAddedCount(int count) { addedCount_ = count; }
+
+ private:
+  int addedCount_ = 0;
+};
+
+}  // namespace zarn
