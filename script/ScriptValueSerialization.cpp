@@ -1,0 +1,508 @@
+// The binary and XML forms of script values. Every number and date text here is written and
+// read the same way whatever the process locale: the XML form is shared between machines.
+#include "script/ScriptValueSerialization.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "model/DataStream.h"
+#include "model/XmlStream.h"
+#include "platform/Format.h"
+#include "platform/OleDate.h"
+#include "script/zARNPLError.h"
+
+namespace zarn {
+namespace {
+
+// --- Shapes --------------------------------------------------------------------------------
+
+enum class Form { None, Scalar, Array };
+
+std::uint32_t LowestBit(std::uint32_t bits) { return bits & (~bits + 1); }
+
+// Whether the value has a stored form at all, and which; `element` is the scalar type.
+Form FormOf(std::uint32_t type, std::uint32_t& element) {
+  element = 0;
+  if (type & (SV_UNKNOWN | SV_PROCEDURE | SV_FUNCTION | SV_TWO_DIMENSIONS)) return Form::None;
+  if (type & SV_ARRAY_MASK) {
+    element = LowestBit((type & SV_ARRAY_MASK) >> SV_ARRAY_SHIFT);
+    return Form::Array;
+  }
+  element = LowestBit(type & SV_SCALAR_MASK);
+  return element ? Form::Scalar : Form::None;
+}
+
+bool IsHandle(std::uint32_t element) { return element == SV_OID || element == SV_POS; }
+
+void Require(int result) {
+  if (result != 0) throw CzARNPLError(ERR_MEMORY);
+}
+
+// --- Binary form ---------------------------------------------------------------------------
+
+void WriteScalar(CScriptValue& value, std::uint32_t element, CDataStream& stream) {
+  switch (element) {
+    case SV_INTEGER: stream.WriteInt(value.GetInteger()); break;
+    case SV_REAL: stream.WriteDouble(value.GetReal()); break;
+    case SV_BOOL: stream.WriteBool(value.GetBool()); break;
+    case SV_CHAR: stream.WriteByte(static_cast<std::uint8_t>(value.GetChar())); break;
+    case SV_DATE: {
+      DateRecord record = value.GetDate();
+      SerializeDate(record, stream);
+      break;
+    }
+    default: break;  // handles have no stored form
+  }
+}
+
+void ReadScalar(CScriptValue& value, std::uint32_t element, CDataStream& stream) {
+  switch (element) {
+    case SV_INTEGER: Require(value.SetInteger(stream.ReadInt())); break;
+    case SV_REAL: Require(value.SetReal(stream.ReadDouble())); break;
+    case SV_BOOL: Require(value.SetBool(stream.ReadBool())); break;
+    case SV_CHAR: Require(value.SetChar(stream.ReadChar())); break;
+    case SV_DATE: {
+      DateRecord record{0.0, kDateValid};
+      SerializeDate(record, stream);
+      Require(value.SetDate(record));
+      break;
+    }
+    default: break;
+  }
+}
+
+void WriteArray(CScriptValue& value, std::uint32_t element, CDataStream& stream) {
+  const std::uint32_t count = value.Count();
+  stream.WriteInt(static_cast<std::int32_t>(count));
+  for (std::uint32_t i = count; i-- > 0;) {
+    switch (element) {
+      case SV_INTEGER: stream.WriteInt(value.Integers()[i]); break;
+      case SV_REAL: stream.WriteDouble(value.Reals()[i]); break;
+      case SV_BOOL: stream.WriteBool(value.Bools()[i]); break;
+      case SV_CHAR: stream.WriteByte(static_cast<std::uint8_t>(value.Chars()[i])); break;
+      case SV_DATE: SerializeDate(value.Dates()[i], stream); break;
+      default: break;
+    }
+  }
+}
+
+// Reads `count` elements, last first, before the value is re-allocated: a count larger than
+// the stream holds runs into the stream's end instead of allocating for it first.
+template <typename T, typename ReadOne>
+void ReadElements(CScriptValue& value, std::uint32_t count, T* (CScriptValue::*elements)(),
+                  ReadOne readOne) {
+  std::vector<T> read;
+  read.reserve(count < 4096 ? count : 4096);
+  for (std::uint32_t i = 0; i < count; ++i) read.push_back(readOne());
+  if (!value.Allocate(value.Type(), count, 0)) throw CzARNPLError(ERR_MEMORY);
+  T* out = (value.*elements)();
+  for (std::uint32_t i = 0; i < count; ++i) out[count - 1 - i] = read[i];
+}
+
+void ReadArray(CScriptValue& value, std::uint32_t element, CDataStream& stream) {
+  const std::uint32_t count = stream.ReadDword();
+  switch (element) {
+    case SV_INTEGER:
+      ReadElements(value, count, &CScriptValue::Integers, [&] { return stream.ReadInt(); });
+      break;
+    case SV_REAL:
+      ReadElements(value, count, &CScriptValue::Reals, [&] { return stream.ReadDouble(); });
+      break;
+    case SV_BOOL:
+      ReadElements(value, count, &CScriptValue::Bools,
+                   [&] { return static_cast<std::uint8_t>(stream.ReadBool() ? 1 : 0); });
+      break;
+    case SV_CHAR:
+      ReadElements(value, count, &CScriptValue::Chars, [&] { return stream.ReadChar(); });
+      break;
+    case SV_DATE:
+      ReadElements(value, count, &CScriptValue::Dates, [&] {
+        DateRecord record{0.0, kDateValid};
+        SerializeDate(record, stream);
+        return record;
+      });
+      break;
+    default: break;
+  }
+}
+
+// --- Number texts, as the C library's scanning reads them under the C locale ----------------
+
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+struct Scanner {
+  std::string_view text;
+  std::size_t at = 0;
+
+  void SkipBlanks() {
+    while (at < text.size() && IsBlank(text[at])) ++at;
+  }
+  bool Sign() {  // true for a minus
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) return text[at++] == '-';
+    return false;
+  }
+  bool HexPrefix() {
+    if (at + 2 < text.size() && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X') &&
+        DigitValue(text[at + 2]) >= 0) {
+      at += 2;
+      return true;
+    }
+    return false;
+  }
+  // Digits of `base`, saturating at 2^32 - 1 when `saturate`, else wrapping modulo 2^32.
+  bool Digits(int base, bool saturate, std::uint32_t& out) {
+    std::uint64_t value = 0;
+    const std::size_t start = at;
+    for (int d; at < text.size() && (d = DigitValue(text[at])) >= 0 && d < base; ++at) {
+      value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+      if (value > 0xFFFFFFFFull) value = saturate ? 0xFFFFFFFFull : (value & 0xFFFFFFFFull);
+    }
+    out = static_cast<std::uint32_t>(value);
+    return at > start;
+  }
+};
+
+// "%li" and "%i": decimal, "0x" hexadecimal or "0" octal, with a sign.
+bool ScanInteger(std::string_view text, std::int32_t& out) {
+  Scanner s{text};
+  s.SkipBlanks();
+  const bool negative = s.Sign();
+  int base = 10;
+  if (s.HexPrefix()) {
+    base = 16;
+  } else if (s.at < text.size() && text[s.at] == '0') {
+    base = 8;
+  }
+  std::uint32_t magnitude = 0;
+  if (!s.Digits(base, false, magnitude)) return false;
+  out = static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
+  return true;
+}
+
+// "%lu" of a count: decimal; a minus or too many digits give a count no text can satisfy.
+bool ScanCount(std::string_view text, std::uint32_t& out) {
+  Scanner s{text};
+  s.SkipBlanks();
+  const bool negative = s.Sign();
+  if (!s.Digits(10, true, out)) return false;
+  if (negative && out != 0) out = 0xFFFFFFFFu;
+  return true;
+}
+
+// "%x": hexadecimal with an optional sign and "0x".
+bool ScanHex(std::string_view text, std::uint32_t& out) {
+  Scanner s{text};
+  s.SkipBlanks();
+  const bool negative = s.Sign();
+  s.HexPrefix();
+  if (!s.Digits(16, false, out)) return false;
+  if (negative) out = 0u - out;
+  return true;
+}
+
+// "%lf".
+bool ScanReal(std::string_view text, double& out) {
+  Scanner s{text};
+  s.SkipBlanks();
+  if (s.at < text.size() && text[s.at] == '+') ++s.at;
+  const char* first = text.data() + s.at;
+  const char* last = text.data() + text.size();
+  if (first < last && *first == '+') return false;
+  double value = 0;
+  const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+  if (error != std::errc() || end == first) return false;
+  out = value;
+  return true;
+}
+
+bool SameDouble(double a, double b) {
+  if (a != a && b != b) return true;  // NaN reads back as NaN
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// "%lf", unless six decimals lose the value: then the shortest text that reads back the same.
+std::string RealText(double value) {
+  std::string text = Format("%lf", value);
+  double back = 0;
+  if (ScanReal(text, back) && SameDouble(back, value)) return text;
+  char buffer[64];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return error == std::errc() ? std::string(buffer, end) : text;
+}
+
+// --- XML value texts -----------------------------------------------------------------------
+
+// A scalar CHAR goes out as itself. The three that would end or break the attribute are
+// escaped; NUL, which no text can hold, is the empty text.
+std::string CharText(char c) {
+  switch (c) {
+    case '\0': return std::string();
+    case '"': return "&quot;";
+    case '<': return "&lt;";
+    case '&': return "&amp;";
+    default: return std::string(1, c);
+  }
+}
+
+std::string ScalarText(const CScriptValue& value, std::uint32_t element) {
+  switch (element) {
+    case SV_INTEGER: return Format("%li", value.GetInteger());
+    case SV_BOOL: return Format("%i", value.GetBool() ? 1 : 0);
+    case SV_REAL: return RealText(value.GetReal());
+    case SV_CHAR: return CharText(value.GetChar());
+    case SV_DATE: return XmlDateText(value.GetDate());
+    default: return std::string();
+  }
+}
+
+std::string ElementText(CScriptValue& value, std::uint32_t element, std::uint32_t i) {
+  switch (element) {
+    case SV_INTEGER: return Format("%li", value.Integers()[i]);
+    case SV_BOOL: return Format("%i", value.Bools()[i] ? 1 : 0);
+    case SV_REAL: return RealText(value.Reals()[i]);
+    // The character taken as a signed integer: bytes from 0x80 give eight digits.
+    case SV_CHAR: return Format("%02X", static_cast<int>(static_cast<signed char>(value.Chars()[i])));
+    case SV_DATE: return XmlDateText(value.Dates()[i]);
+    default: return std::string();
+  }
+}
+
+std::string ArrayText(CScriptValue& value, std::uint32_t element) {
+  std::string text;
+  if (IsHandle(element)) return text;
+  for (std::uint32_t i = 0; i < value.Count(); ++i) {
+    if (i) text += ',';
+    text += ElementText(value, element, i);
+  }
+  return text;
+}
+
+// A malformed number leaves the value as it was, as the scanning functions do.
+void ParseScalar(CScriptValue& value, std::uint32_t element, const std::string& text) {
+  std::int32_t integer = 0;
+  double real = 0;
+  switch (element) {
+    case SV_INTEGER:
+      if (ScanInteger(text, integer)) Require(value.SetInteger(integer));
+      break;
+    case SV_BOOL:
+      if (ScanInteger(text, integer)) Require(value.SetBool(integer != 0));
+      break;
+    case SV_REAL:
+      if (ScanReal(text, real)) Require(value.SetReal(real));
+      break;
+    case SV_CHAR: Require(value.SetChar(text.empty() ? '\0' : text[0])); break;
+    case SV_DATE: Require(value.SetDate(ParseXmlDateText(text))); break;
+    default: break;
+  }
+}
+
+void ParseElement(CScriptValue& value, std::uint32_t element, std::uint32_t i,
+                  std::string_view piece) {
+  std::int32_t integer = 0;
+  std::uint32_t hex = 0;
+  double real = 0;
+  switch (element) {
+    case SV_INTEGER:
+      if (ScanInteger(piece, integer)) value.Integers()[i] = integer;
+      break;
+    case SV_BOOL:
+      if (ScanInteger(piece, integer)) value.Bools()[i] = integer != 0 ? 1 : 0;
+      break;
+    case SV_REAL:
+      if (ScanReal(piece, real)) value.Reals()[i] = real;
+      break;
+    // The low byte, so both the two-digit and the eight-digit forms read back.
+    case SV_CHAR:
+      if (ScanHex(piece, hex)) value.Chars()[i] = static_cast<char>(hex & 0xFF);
+      break;
+    case SV_DATE: value.Dates()[i] = ParseXmlDateText(piece); break;
+    default: break;
+  }
+}
+
+std::vector<std::string_view> SplitPieces(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  if (text.empty()) return pieces;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = text.find(',', start);
+    pieces.push_back(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    if (comma == std::string_view::npos) return pieces;
+    start = comma + 1;
+  }
+}
+
+void ParseArray(CScriptValue& value, std::uint32_t element, std::uint32_t count,
+                const std::string& text) {
+  const std::vector<std::string_view> pieces = SplitPieces(text);
+  // The writer gives every element a piece, so a larger size is damage, never data. Handles
+  // have no text; their arrays are only held to what an open array can index.
+  const std::uint64_t bound = IsHandle(element) ? kMaxOpenIndex + 1ull : pieces.size();
+  if (count > bound) throw CzARNPLError(ERR_INVALID_XML);
+  if (!value.Allocate(value.Type(), count, 0)) throw CzARNPLError(ERR_MEMORY);
+  for (std::uint32_t i = 0; i < count && i < pieces.size(); ++i)
+    ParseElement(value, element, i, pieces[i]);
+}
+
+// --- Date texts ----------------------------------------------------------------------------
+
+constexpr const char* kMonths[12] = {"January", "February", "March",     "April",
+                                     "May",     "June",     "July",      "August",
+                                     "September", "October", "November", "December"};
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+// 1..12 for a month's English name or its three-letter abbreviation, else 0.
+int MonthOf(std::string_view word) {
+  for (int m = 0; m < 12; ++m) {
+    const std::string_view name = kMonths[m];
+    if (SameLetters(word, name) || SameLetters(word, name.substr(0, 3))) return m + 1;
+  }
+  return 0;
+}
+
+bool ReadNumber(Scanner& s, int& out) {
+  s.SkipBlanks();
+  std::uint32_t value = 0;
+  const std::size_t start = s.at;
+  if (!s.Digits(10, true, value) || s.at - start > 4) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+bool ReadWord(Scanner& s, std::string_view& out) {
+  s.SkipBlanks();
+  const std::size_t start = s.at;
+  while (s.at < s.text.size() && Lower(s.text[s.at]) >= 'a' && Lower(s.text[s.at]) <= 'z') ++s.at;
+  out = s.text.substr(start, s.at - start);
+  return !out.empty();
+}
+
+bool ReadColon(Scanner& s) {
+  if (s.at < s.text.size() && s.text[s.at] == ':') {
+    ++s.at;
+    return true;
+  }
+  return false;
+}
+
+// "day month year [hour:minute[:second]]".
+bool ParseDateFields(std::string_view text, double& date) {
+  Scanner s{text};
+  int day = 0, year = 0, hour = 0, minute = 0, second = 0;
+  std::string_view monthName;
+  if (!ReadNumber(s, day) || !ReadWord(s, monthName) || !ReadNumber(s, year)) return false;
+  const int month = MonthOf(monthName);
+  if (month == 0) return false;
+  s.SkipBlanks();
+  if (s.at < text.size()) {
+    if (!ReadNumber(s, hour) || !ReadColon(s) || !ReadNumber(s, minute)) return false;
+    if (ReadColon(s) && !ReadNumber(s, second)) return false;
+    s.SkipBlanks();
+    if (s.at < text.size()) return false;
+  }
+  return OleDateFromFields(year, month, day, hour, minute, second, date);
+}
+
+}  // namespace
+
+// --- Public operations ---------------------------------------------------------------------
+
+void SerializeDate(DateRecord& record, CDataStream& stream) {
+  if (stream.IsStoring()) {
+    std::int32_t fields[6] = {-1, -1, -1, -1, -1, -1};
+    DateFields f;
+    if (record.status == kDateValid && OleDateToFields(record.date, f)) {
+      const std::int32_t known[6] = {f.year, f.month, f.day, f.hour, f.minute, f.second};
+      std::memcpy(fields, known, sizeof fields);
+    }
+    for (std::int32_t field : fields) stream.WriteInt(field);
+    return;
+  }
+  std::int32_t fields[6];
+  for (std::int32_t& field : fields) field = stream.ReadInt();
+  double date = 0;
+  if (OleDateFromFields(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], date)) {
+    record = DateRecord{date, kDateValid};
+  } else {
+    record = DateRecord{0.0, kDateInvalid};
+  }
+}
+
+void SerializeBinary(CScriptValue& value, CDataStream& stream) {
+  std::uint32_t element = 0;
+  const Form form = FormOf(value.Type(), element);
+  if (form == Form::None || IsHandle(element)) return;
+  if (form == Form::Scalar) {
+    stream.IsStoring() ? WriteScalar(value, element, stream) : ReadScalar(value, element, stream);
+  } else {
+    stream.IsStoring() ? WriteArray(value, element, stream) : ReadArray(value, element, stream);
+  }
+}
+
+void SerializeXml(CScriptValue& value, CXmlStream& stream) {
+  std::uint32_t element = 0;
+  const Form form = FormOf(value.Type(), element);
+  if (stream.IsStoring()) {
+    const std::string text =
+        form == Form::Scalar ? ScalarText(value, element)
+                             : (form == Form::Array ? ArrayText(value, element) : std::string());
+    stream.Indent();
+    stream.WriteIndent();
+    stream.WriteText("<value ");
+    if (form == Form::Array) stream.WriteText(Format("size=\"%lu\" ", value.Count()).c_str());
+    stream.WriteText("value=\"");
+    stream.Write(text.data(), text.size());
+    stream.WriteText("\"/>\n");
+    stream.Outdent();
+    return;
+  }
+  std::string tag;
+  stream.ReadTag(tag);
+  if (tag != "value") throw CzARNPLError(ERR_INVALID_XML);
+  std::uint32_t count = 0;
+  std::string text;
+  if (form == Form::Array) {
+    stream.ReadExpectedAttribute("size", text);
+    if (!ScanCount(text, count)) throw CzARNPLError(ERR_INVALID_XML);
+  }
+  stream.ReadExpectedAttribute("value", text);
+  text = XmlUnescape(text);
+  if (form == Form::Scalar) ParseScalar(value, element, text);
+  if (form == Form::Array) ParseArray(value, element, count, text);
+}
+
+std::string XmlDateText(const DateRecord& record) {
+  if (record.status == kDateNull) return std::string();
+  DateFields f;
+  if (record.status != kDateValid || !OleDateToFields(record.date, f)) return "Invalid DateTime";
+  return Format("%02d %s %d %02d:%02d:%02d", f.day, kMonths[f.month - 1], f.year, f.hour,
+                f.minute, f.second);
+}
+
+DateRecord ParseXmlDateText(std::string_view text) {
+  std::size_t first = 0;
+  while (first < text.size() && IsBlank(text[first])) ++first;
+  if (first == text.size()) return DateRecord{0.0, kDateNull};
+  double date = 0;
+  if (ParseDateFields(text, date)) return DateRecord{date, kDateValid};
+  return DateRecord{0.0, kDateInvalid};
+}
+
+}  // namespace zarn

@@ -1,0 +1,37 @@
+// The stored forms of script values: the binary form inside project files, undo snapshots and
+// clipboard records (through the data stream), and the <value> element of the XML export.
+// Neither form stores the type: the value being read must already carry it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "script/ScriptValue.h"
+
+namespace zarn {
+
+class CDataStream;
+class CXmlStream;
+
+// Writes `value` when the stream is storing, else reads into it by its type. Arrays go last
+// element first. OID and POS values, and values of two dimensions, have no binary form. The
+// stream's exceptions pass through; a stored count larger than the stream holds ends in the
+// stream's end-of-file exception, and memory exhaustion raises CzARNPLError 1.
+void SerializeBinary(CScriptValue& value, CDataStream& stream);
+// One date record as six integers (year, month, day, hour, minute, second), each -1 for a date
+// that is not valid. Read back, fields that make no date and time give an invalid date, so a
+// null date comes back invalid.
+void SerializeDate(DateRecord& record, CDataStream& stream);
+
+// Writes or reads one <value .../> element on a line of its own. Reading raises CzARNPLError
+// 106 when the element is not "value", an attribute is missing, or the stored size is larger
+// than the pieces of the value text.
+void SerializeXml(CScriptValue& value, CXmlStream& stream);
+
+// The date text of the XML form, "%d %B %Y %H:%M:%S" under the C locale; empty for a null date,
+// "Invalid DateTime" for an invalid one.
+std::string XmlDateText(const DateRecord& record);
+// Reads that text back: empty is null, anything that is no date and time is invalid.
+DateRecord ParseXmlDateText(std::string_view text);
+
+}  // namespace zarn
