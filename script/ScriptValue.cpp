@@ -158,7 +158,9 @@ int CScriptValue::SetScalar(std::uint32_t scalarType, std::uint32_t n, const voi
   return ERR_NONE;
 }
 
-int CScriptValue::SetInteger(std::int32_t v, std::uint32_t n) { return SetScalar(SV_INTEGER, n, &v); }
+int CScriptValue::SetInteger(std::int32_t v, std::uint32_t n) {
+  return SetScalar(SV_INTEGER, n, &v);
+}
 int CScriptValue::SetReal(double v, std::uint32_t n) { return SetScalar(SV_REAL, n, &v); }
 int CScriptValue::SetChar(char v, std::uint32_t n) { return SetScalar(SV_CHAR, n, &v); }
 
@@ -181,7 +183,10 @@ std::uint32_t CScriptValue::SetString(const char* text, char terminator, char es
   std::size_t kept = 0;
   const char* p = text;
   while (*p != '\0' && *p != terminator) {
-    if (escape != '\0' && *p == escape && *++p == '\0') break;
+    if (escape != '\0' && *p == escape) {
+      ++p;
+      if (*p == '\0') break;  // an escape at the very end escapes nothing
+    }
     ++kept;
     ++p;
   }
@@ -194,7 +199,10 @@ std::uint32_t CScriptValue::SetString(const char* text, char terminator, char es
   }
   char* out = static_cast<char*>(built.payload_.elements);
   for (p = text; *p != '\0' && *p != terminator; ++p) {
-    if (escape != '\0' && *p == escape && *++p == '\0') break;
+    if (escape != '\0' && *p == escape) {
+      ++p;
+      if (*p == '\0') break;
+    }
     *out++ = *p;
   }
   Release();
@@ -224,33 +232,50 @@ const char* CScriptValue::GetString() const {
 
 // --- Raw elements ----------------------------------------------------------------------------
 
-#define ZARN_RAW_ELEMENTS(Name, Type, Bit)                                          \
-  const Type* CScriptValue::Name() const {                                          \
-    return StorageOf(type_) == Storage::Array && ElementBit(type_) == (Bit)         \
-               ? static_cast<const Type*>(payload_.elements)                        \
-               : nullptr;                                                           \
-  }                                                                                 \
-  Type* CScriptValue::Name() {                                                      \
-    return const_cast<Type*>(static_cast<const CScriptValue*>(this)->Name());       \
-  }
+namespace {
 
-ZARN_RAW_ELEMENTS(Integers, std::int32_t, SV_INTEGER)
-ZARN_RAW_ELEMENTS(Reals, double, SV_REAL)
-ZARN_RAW_ELEMENTS(Chars, char, SV_CHAR)
-ZARN_RAW_ELEMENTS(Bools, std::uint8_t, SV_BOOL)
-ZARN_RAW_ELEMENTS(Dates, DateRecord, SV_DATE)
-#undef ZARN_RAW_ELEMENTS
-
-void* const* CScriptValue::Handles() const {
-  const std::uint32_t bit = ElementBit(type_);
-  return StorageOf(type_) == Storage::Array && (bit == SV_OID || bit == SV_POS)
-             ? static_cast<void* const*>(payload_.elements)
+template <class T>
+T* ArrayOf(std::uint32_t type, std::uint32_t element, void* elements) {
+  return StorageOf(type) == Storage::Array && ElementBit(type) == element
+             ? static_cast<T*>(elements)
              : nullptr;
 }
 
-void** CScriptValue::Handles() {
-  return const_cast<void**>(static_cast<const CScriptValue*>(this)->Handles());
+}  // namespace
+
+std::int32_t* CScriptValue::Integers() {
+  return ArrayOf<std::int32_t>(type_, SV_INTEGER, payload_.elements);
 }
+const std::int32_t* CScriptValue::Integers() const {
+  return ArrayOf<std::int32_t>(type_, SV_INTEGER, payload_.elements);
+}
+double* CScriptValue::Reals() { return ArrayOf<double>(type_, SV_REAL, payload_.elements); }
+const double* CScriptValue::Reals() const {
+  return ArrayOf<double>(type_, SV_REAL, payload_.elements);
+}
+char* CScriptValue::Chars() { return ArrayOf<char>(type_, SV_CHAR, payload_.elements); }
+const char* CScriptValue::Chars() const {
+  return ArrayOf<char>(type_, SV_CHAR, payload_.elements);
+}
+std::uint8_t* CScriptValue::Bools() {
+  return ArrayOf<std::uint8_t>(type_, SV_BOOL, payload_.elements);
+}
+const std::uint8_t* CScriptValue::Bools() const {
+  return ArrayOf<std::uint8_t>(type_, SV_BOOL, payload_.elements);
+}
+DateRecord* CScriptValue::Dates() {
+  return ArrayOf<DateRecord>(type_, SV_DATE, payload_.elements);
+}
+const DateRecord* CScriptValue::Dates() const {
+  return ArrayOf<DateRecord>(type_, SV_DATE, payload_.elements);
+}
+
+void** CScriptValue::Handles() {
+  void** oids = ArrayOf<void*>(type_, SV_OID, payload_.elements);
+  return oids ? oids : ArrayOf<void*>(type_, SV_POS, payload_.elements);
+}
+
+void* const* CScriptValue::Handles() const { return const_cast<CScriptValue*>(this)->Handles(); }
 
 const CScriptValue* CScriptValue::Row(std::uint32_t index) const {
   return StorageOf(type_) == Storage::Rows && index < count_ ? &payload_.rows[index] : nullptr;
@@ -595,7 +620,9 @@ void CScriptValue::ToString(std::string& out) const {
     case SV_INTEGER: out = Format("%li", payload_.integer); break;
     case SV_REAL: out = Format("%lf", payload_.real); break;
     // A NUL character has no text.
-    case SV_CHAR: if (payload_.character != 0) out.assign(1, static_cast<char>(payload_.character)); break;
+    case SV_CHAR:
+      if (payload_.character != 0) out.assign(1, static_cast<char>(payload_.character));
+      break;
     case SV_OID:
       out = Format("%016I64X", static_cast<unsigned long long>(
                                    reinterpret_cast<std::uintptr_t>(payload_.handle)));

@@ -86,7 +86,9 @@ int CScriptValue::Multiply(const CScriptValue& right, bool checkMode) {
   if (int result = ShapeTest(*this, right); result != kGoOn) return result;
   switch (type_) {
     case SV_INTEGER:
-      if (!checkMode) payload_.integer = Wrap(Bits(payload_.integer) * Bits(right.payload_.integer));
+      if (!checkMode) {
+        payload_.integer = Wrap(Bits(payload_.integer) * Bits(right.payload_.integer));
+      }
       return ERR_NONE;
     case SV_REAL:
       if (!checkMode) payload_.real *= right.payload_.real;
@@ -145,7 +147,9 @@ int CScriptValue::Add(const CScriptValue& right, bool checkMode) {
   if (int result = ShapeTest(*this, right); result != kGoOn) return result;
   switch (type_) {
     case SV_INTEGER:
-      if (!checkMode) payload_.integer = Wrap(Bits(payload_.integer) + Bits(right.payload_.integer));
+      if (!checkMode) {
+        payload_.integer = Wrap(Bits(payload_.integer) + Bits(right.payload_.integer));
+      }
       return ERR_NONE;
     case SV_REAL:
       if (!checkMode) payload_.real += right.payload_.real;
@@ -271,7 +275,8 @@ bool CScriptValue::ValuesEqual(const CScriptValue& a, const CScriptValue& b) {
     }
     const std::uint32_t n = a.count_;
     switch (ElementBit(a.type_)) {
-      case SV_INTEGER: return std::memcmp(a.Integers(), b.Integers(), n * sizeof(std::int32_t)) == 0;
+      case SV_INTEGER:
+        return std::memcmp(a.Integers(), b.Integers(), n * sizeof(std::int32_t)) == 0;
       case SV_CHAR: return std::memcmp(a.Chars(), b.Chars(), n) == 0;
       case SV_BOOL:
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -375,7 +380,9 @@ int CScriptValue::Negate() {
 int CScriptValue::BitNot() {
   switch (type_) {
     case SV_INTEGER: payload_.integer = ~payload_.integer; return ERR_NONE;
-    case SV_CHAR: payload_.character = static_cast<std::int8_t>(~payload_.character); return ERR_NONE;
+    case SV_CHAR:
+      payload_.character = static_cast<std::int8_t>(~payload_.character);
+      return ERR_NONE;
     default: return IsUnknown() ? ERR_NONE : ERR_BITWISE_OPERAND;
   }
 }

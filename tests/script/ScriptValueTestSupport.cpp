@@ -9,8 +9,16 @@ CScriptValue Real(double v) { CScriptValue x; x.SetReal(v); return x; }
 CScriptValue Chr(int c) { CScriptValue x; x.SetChar(static_cast<char>(c)); return x; }
 CScriptValue Bool(bool v) { CScriptValue x; x.SetBool(v); return x; }
 CScriptValue Str(const char* text) { CScriptValue x; x.SetString(text); return x; }
-CScriptValue Oid(std::uintptr_t h) { CScriptValue x; x.SetOid(reinterpret_cast<void*>(h)); return x; }
-CScriptValue Pos(std::uintptr_t h) { CScriptValue x; x.SetPos(reinterpret_cast<void*>(h)); return x; }
+CScriptValue Oid(std::uintptr_t h) {
+  CScriptValue x;
+  x.SetOid(reinterpret_cast<void*>(h));
+  return x;
+}
+CScriptValue Pos(std::uintptr_t h) {
+  CScriptValue x;
+  x.SetPos(reinterpret_cast<void*>(h));
+  return x;
+}
 CScriptValue Date(double date, std::int32_t status) {
   CScriptValue x;
   x.SetDate(DateRecord{date, status});
@@ -121,7 +129,8 @@ std::string Describe(const CScriptValue& v) {
   switch (t) {
     case SV_INTEGER: return "INTEGER " + std::to_string(v.GetInteger());
     case SV_REAL: return "REAL " + Number(v.GetReal());
-    case SV_CHAR: return "CHAR " + std::to_string(static_cast<int>(static_cast<signed char>(v.GetChar())));
+    case SV_CHAR:
+      return "CHAR " + std::to_string(static_cast<int>(static_cast<signed char>(v.GetChar())));
     case SV_BOOL: return v.GetBool() ? "BOOL TRUE" : "BOOL FALSE";
     case SV_OID: return "OID " + std::to_string(reinterpret_cast<std::uintptr_t>(v.GetOid()));
     case SV_POS: return "POS " + std::to_string(reinterpret_cast<std::uintptr_t>(v.GetPos()));

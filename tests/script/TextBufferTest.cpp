@@ -62,7 +62,8 @@ TEST(CTextBuffer, AssignFromItsOwnText) {
   EXPECT_STREQ(b.Text(), "cdef");
   b.AssignBytes(2, b.Text() + 1);
   EXPECT_STREQ(b.Text(), "de");
-  b = b;
+  const CTextBuffer& same = b;
+  b = same;
   EXPECT_STREQ(b.Text(), "de");
 }
 

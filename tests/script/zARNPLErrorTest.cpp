@@ -75,7 +75,8 @@ TEST(ShowScriptError, WithALineNamesItAndPutsTheScriptBelow) {
   ui.Answer(IDCANCEL);
   EXPECT_EQ(ShowScriptError(65, "OnInit.tml", 12, MB_ICONEXCLAMATION), IDCANCEL);
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, "ZARN-PL Error: 65 Unexpected Symbol on or before line 12\nOnInit.tml");
+  EXPECT_EQ(ui.boxes[0].text,
+            "ZARN-PL Error: 65 Unexpected Symbol on or before line 12\nOnInit.tml");
   EXPECT_EQ(ui.boxes[0].caption, kApplicationTitle);
   EXPECT_EQ(ui.boxes[0].style, 48u);
   EXPECT_EQ(ui.boxes[0].owner, BoxOwner::MainWindow);
