@@ -213,6 +213,21 @@ TEST(DataStream, ValuesReadBackAsWritten) {
   EXPECT_EQ(s.Read(rest, sizeof rest), 0u);
 }
 
+TEST(DataStream, AMemoryFileIsReadBackAfterAStore) {
+  CMemFile snapshot(8192);
+  CDataStream stream;
+  stream.OpenFile(&snapshot, CArchive::store, false, 4096);
+  stream.WriteString("root").WriteInt(42);
+  stream.Close();
+  snapshot.SeekToBegin();
+  stream.OpenFile(&snapshot, CArchive::load, false, 4096);
+  std::string name;
+  stream.ReadString(name);
+  EXPECT_EQ(name, "root");
+  EXPECT_EQ(stream.ReadInt(), 42);
+  EXPECT_THROW(stream.ReadInt(), CArchiveException);
+}
+
 TEST(DataStream, AnyNonZeroBoolByteReadsTrue) {
   Loaded loaded(Bytes("\x02\x00\xFF", 3));
   EXPECT_TRUE(loaded.stream.ReadBool());

@@ -1,7 +1,9 @@
 #include "platform/File.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -169,6 +171,24 @@ TEST_F(FileTest, FullDiskIsReported) {
     EXPECT_EQ(e.cause, CFileException::diskFull);
     EXPECT_EQ(e.fileName, "/dev/full");
   }
+}
+
+TEST_F(FileTest, RunningOutOfDescriptorsIsTooManyOpenFiles) {
+  Put("f", "x");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  int lowest = dup(0);
+  ASSERT_GE(lowest, 0);
+  close(lowest);
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  CFile file;
+  CFileException error;
+  bool opened = file.Open(Path("f"), CFile::modeRead, &error);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(error.cause, CFileException::tooManyOpenFiles);
 }
 
 TEST(FileException, ErrnoMapsToTheLibraryCauses) {
