@@ -14,7 +14,8 @@ bool IsArrayType(value_type_t type) { return (type & 0xFF00u) != 0; }
 
 CPropertyTable::CPropertyTable() : CTree(false, true, true) {}
 
-CPropertyTable::CPropertyTable(CPropertyTable* parent) : CTree(false, true, true), parent_(parent) {}
+CPropertyTable::CPropertyTable(CPropertyTable* parent)
+    : CTree(false, true, true), parent_(parent) {}
 
 CPropertyTable::~CPropertyTable() { RemoveAll(); }
 

@@ -270,7 +270,8 @@ std::string ElementText(CScriptValue& value, std::uint32_t element, std::uint32_
     case SV_BOOL: return Format("%i", value.Bools()[i] ? 1 : 0);
     case SV_REAL: return RealText(value.Reals()[i]);
     // The character taken as a signed integer: bytes from 0x80 give eight digits.
-    case SV_CHAR: return Format("%02X", static_cast<int>(static_cast<signed char>(value.Chars()[i])));
+    case SV_CHAR:
+      return Format("%02X", static_cast<int>(static_cast<signed char>(value.Chars()[i])));
     case SV_DATE: return XmlDateText(value.Dates()[i]);
     default: return std::string();
   }
@@ -456,23 +457,23 @@ void SerializeBinary(CScriptValue& value, CDataStream& stream) {
   }
 }
 
-void SerializeXml(CScriptValue& value, CXmlStream& stream) {
-  std::uint32_t element = 0;
-  const Form form = FormOf(value.Type(), element);
-  if (stream.IsStoring()) {
-    const std::string text =
-        form == Form::Scalar ? ScalarText(value, element)
-                             : (form == Form::Array ? ArrayText(value, element) : std::string());
-    stream.Indent();
-    stream.WriteIndent();
-    stream.WriteText("<value ");
-    if (form == Form::Array) stream.WriteText(Format("size=\"%lu\" ", value.Count()).c_str());
-    stream.WriteText("value=\"");
-    stream.Write(text.data(), text.size());
-    stream.WriteText("\"/>\n");
-    stream.Outdent();
-    return;
-  }
+namespace {
+
+void WriteXml(CScriptValue& value, Form form, std::uint32_t element, CXmlStream& stream) {
+  std::string text;
+  if (form == Form::Scalar) text = ScalarText(value, element);
+  if (form == Form::Array) text = ArrayText(value, element);
+  stream.Indent();
+  stream.WriteIndent();
+  stream.WriteText("<value ");
+  if (form == Form::Array) stream.WriteText(Format("size=\"%lu\" ", value.Count()).c_str());
+  stream.WriteText("value=\"");
+  stream.Write(text.data(), text.size());
+  stream.WriteText("\"/>\n");
+  stream.Outdent();
+}
+
+void ReadXml(CScriptValue& value, Form form, std::uint32_t element, CXmlStream& stream) {
   std::string tag;
   stream.ReadTag(tag);
   if (tag != "value") throw CzARNPLError(ERR_INVALID_XML);
@@ -486,6 +487,18 @@ void SerializeXml(CScriptValue& value, CXmlStream& stream) {
   text = XmlUnescape(text);
   if (form == Form::Scalar) ParseScalar(value, element, text);
   if (form == Form::Array) ParseArray(value, element, count, text);
+}
+
+}  // namespace
+
+void SerializeXml(CScriptValue& value, CXmlStream& stream) {
+  std::uint32_t element = 0;
+  const Form form = FormOf(value.Type(), element);
+  if (stream.IsStoring()) {
+    WriteXml(value, form, element, stream);
+  } else {
+    ReadXml(value, form, element, stream);
+  }
 }
 
 std::string XmlDateText(const DateRecord& record) {

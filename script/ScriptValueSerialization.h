@@ -23,9 +23,10 @@ void SerializeBinary(CScriptValue& value, CDataStream& stream);
 // null date comes back invalid.
 void SerializeDate(DateRecord& record, CDataStream& stream);
 
-// Writes or reads one <value .../> element on a line of its own. Reading raises CzARNPLError
-// 106 when the element is not "value", an attribute is missing, or the stored size is larger
-// than the pieces of the value text.
+// Writes or reads one <value .../> element on a line of its own. Handles, values of two
+// dimensions and untyped values have the empty text. Reading raises CzARNPLError 106 when the
+// element is not "value", an attribute is missing, or the stored size is larger than the
+// pieces of the value text; a malformed number leaves the value as it was.
 void SerializeXml(CScriptValue& value, CXmlStream& stream);
 
 // The date text of the XML form, "%d %B %Y %H:%M:%S" under the C locale; empty for a null date,

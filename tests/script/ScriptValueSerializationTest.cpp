@@ -199,7 +199,8 @@ TEST(ScriptValueBinaryTest, ADateKeepsItsDateAndTime) {
 }
 
 TEST(ScriptValueBinaryTest, DatesThatAreNotValidGoOutAsMinusOnesAndReadBackInvalid) {
-  const Bytes minusOnes = Concat({Int32(-1), Int32(-1), Int32(-1), Int32(-1), Int32(-1), Int32(-1)});
+  const Bytes minusOnes =
+      Concat({Int32(-1), Int32(-1), Int32(-1), Int32(-1), Int32(-1), Int32(-1)});
   for (std::int32_t status : {kDateInvalid, kDateNull}) {
     CScriptValue value = DateWithStatus(status);
     EXPECT_EQ(StoreBinary(value), minusOnes);
