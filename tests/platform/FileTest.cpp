@@ -175,6 +175,11 @@ TEST_F(FileTest, FullDiskIsReported) {
 
 TEST_F(FileTest, RunningOutOfDescriptorsIsTooManyOpenFiles) {
   Put("f", "x");
+  CFile file;
+  CFileException error;
+  // The same failing path once with descriptors to spare, so that a sanitizer's first-time
+  // checks (which need a descriptor of their own) are done before the limit bites.
+  ASSERT_FALSE(file.Open(Path("missing"), CFile::modeRead, &error));
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   int lowest = dup(0);
@@ -183,8 +188,6 @@ TEST_F(FileTest, RunningOutOfDescriptorsIsTooManyOpenFiles) {
   rlimit tight = saved;
   tight.rlim_cur = static_cast<rlim_t>(lowest);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-  CFile file;
-  CFileException error;
   bool opened = file.Open(Path("f"), CFile::modeRead, &error);
   setrlimit(RLIMIT_NOFILE, &saved);
   EXPECT_FALSE(opened);
