@@ -69,8 +69,8 @@ bool CScriptProgram::AppendLineMarker() {
   return false;
 }
 
-const std::uint8_t* CScriptProgram::FinishTokens() {
-  if (!lastTokenIsEnd_) {
+const std::uint8_t* CScriptProgram::FinishTokens(std::uint32_t textStart) {
+  if (!lastTokenIsEnd_ || length_ < textStart + 2) {
     if (!AppendToken({kTokenEscape, kTokenEnd})) return nullptr;
     lastTokenIsEnd_ = true;
   }

@@ -79,9 +79,9 @@ class CScriptProgram : public CObject {
   bool AppendToken(std::initializer_list<std::uint8_t> bytes);
   // Appends a line marker and records it for the line count of error positions.
   bool AppendLineMarker();
-  // Appends the end marker unless the last token written is one; the buffer, or null
-  // without memory.
-  const std::uint8_t* FinishTokens();
+  // Appends the end marker unless the last token written is one at or after `textStart`
+  // (so a text that gave no tokens still gets its own); the buffer, or null without memory.
+  const std::uint8_t* FinishTokens(std::uint32_t textStart = 0);
   bool EndsWithEndMarker() const { return lastTokenIsEnd_; }
 
   // --- Texts in the buffer

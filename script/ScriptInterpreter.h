@@ -1,0 +1,204 @@
+// CScriptInterpreter: the one ZARN-PL interpreter. It owns the shared name table, the builtin,
+// keyword and operator tables, the check-mode counter and the trace level, and runs script
+// texts, event texts and script files in the program that the caller passes.
+//
+// The parser-executor works in one pass over a program's token stream: every routine reads a
+// construct at a token position (advancing it) and performs it at once, or, in check mode,
+// parses, resolves and type-checks it without changing anything. Routines return error
+// numbers: 0 for success, kNotHere when the construct does not start at the position.
+// Files: ScriptInterpreter.cpp (tables, runs), Declarations.cpp (programs, VAR sections,
+// declarations), Statements.cpp, UserCalls.cpp, Expressions.cpp, BuiltinCalls.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "script/BuiltinTable.h"
+#include "script/ExprItem.h"
+#include "script/NameTable.h"
+#include "script/ReservedNames.h"
+#include "script/ScriptProgram.h"
+#include "script/ScriptValue.h"
+#include "script/SymbolTable.h"
+#include "script/zARNPLError.h"
+
+namespace zarn {
+
+// Never shown: the construct asked for does not start at the position.
+inline constexpr error_t kNotHere = static_cast<error_t>(256);
+
+// The orientation of three points: 1, -1, or 0 when point 2 lies on the segment from point 0
+// to point 1 (the test of the builtin intersect). Exact for every int input.
+int GetTurnDirection(int x0, int y0, int x1, int y1, int x2, int y2);
+
+class CScriptInterpreter {
+ public:
+  // Nesting of statements, expressions and user calls deeper than this is error 1, so that a
+  // hostile text cannot overflow the stack.
+  static constexpr int kMaxNesting = 1200;
+
+  CScriptInterpreter();
+  ~CScriptInterpreter();
+  CScriptInterpreter(const CScriptInterpreter&) = delete;
+  CScriptInterpreter& operator=(const CScriptInterpreter&) = delete;
+
+  // --- Builtins: every name has its slot from construction on; subsystems fill the slots of
+  // their builtins with one call at start-up. False (nothing registered) for an unknown name.
+  bool RegisterBuiltins(std::span<const BuiltinRegistration> handlers);
+  BuiltinHandler GetBuiltinHandler(int id) const;
+
+  // --- Runs. Each returns 0 on success with `error_code` 0, `error_code` + 1000 on success
+  // with a nonzero `error_code`, otherwise the error that stopped the run (already shown).
+  // A whole program text; with keep, what it declares stays in the program.
+  int RunScript(const char* text, const char* name, CScriptProgram& program, bool keep);
+  // A statement list (an event handler, menu option, form event or received text).
+  int RunEventScript(const char* text, CScriptProgram& program, const char* name);
+  // A script file, read as it is when it is the plain twin of an ".enc" path, else unscrambled.
+  int RunScriptFile(const char* path, CScriptProgram& program, bool keep);
+  // Evaluates one expression text in the program's global scope, for tools and tests;
+  // errors are returned, not shown.
+  error_t EvaluateText(const char* text, CScriptProgram& program, CScriptValue& result);
+
+  // --- A meta-model's program: this, root, absolute_root and the RTE_* constants.
+  void DefinePredefinedSymbols(CScriptProgram& program);
+  error_t SetContextVariables(CScriptProgram& program, void* absoluteRoot, void* thisObject,
+                              void* root);
+  error_t GetContextVariables(CScriptProgram& program, void*& absoluteRoot, void*& thisObject,
+                              void*& root);
+
+  // --- State that handlers read
+  bool IsCheckMode() const { return checkMode_ != 0; }
+  CScriptProgram* GetCurrentProgram() const { return program_; }
+  CNameTable& GetNameTable() { return names_; }
+  // Below 0 a nonzero `error_code` after a builtin is not shown; above 1 user calls are
+  // traced in the Message Window.
+  int GetTraceLevel() const { return traceLevel_; }
+  void SetTraceLevel(int level) { traceLevel_ = level; }
+
+  // --- Argument fetchers: the payload of argument `position`, which then moves on. 56 is
+  // thrown unless the argument's type has the bit (arrays do not) or, in check mode, is
+  // unknown; 55 past the last argument.
+  void* GetArgOid(const CArgList& arguments, std::size_t& position) const;
+  std::int32_t GetArgInt(const CArgList& arguments, std::size_t& position) const;
+  std::uint8_t GetArgBool(const CArgList& arguments, std::size_t& position) const;
+  // A string argument's characters (always NUL-terminated).
+  const char* GetArgString(const CArgList& arguments, std::size_t& position) const;
+  double GetArgReal(const CArgList& arguments, std::size_t& position) const;
+  char GetArgChar(const CArgList& arguments, std::size_t& position) const;
+  // The argument's own record (null for an unknown argument in check mode).
+  DateRecord* GetArgDate(const CArgList& arguments, std::size_t& position) const;
+  void* GetArgPos(const CArgList& arguments, std::size_t& position) const;
+
+  // The current program's `error_code`: 5 when it has none.
+  error_t SetErrorCode(int code);
+  error_t GetErrorCode(int& code) const;
+  static void FreeArgList(CArgList& arguments);
+  // The Message Window in TML (standard output in TDL): a text is appended to the last line,
+  // an empty text starts a new line, null clears the window.
+  void WriteTrace(const char* text);
+
+ private:
+  using Position = std::uint32_t;
+  struct ExpressionFrame;
+  struct RunRecord;
+  class NestingGuard;
+  class RunState;
+
+  // --- Tokens of the current program
+  std::uint8_t Byte(Position position) const { return program_->Tokens()[position]; }
+  // The identifier at position (false for literals, markers and characters).
+  bool IdentifierAt(Position position, int& id) const;
+  bool IsKeywordAt(Position position, int keywordId) const;
+  bool IsLineMarkerAt(Position position) const;
+  bool IsEndMarkerAt(Position position) const;
+  bool IsAssignmentAt(Position position) const;
+
+  // --- Programs and declarations (Declarations.cpp)
+  error_t ExecuteProgram(Position& position);
+  error_t ParseVarSection(Position& position, CSymbolTable* scope);
+  error_t ParseVarDecl(Position& position, std::uint32_t type, CSymbolTable* scope);
+  error_t ParseArrayDims(Position& position, std::uint32_t& type, std::uint32_t& count,
+                         std::uint32_t& rowLength);
+  error_t ParseTypeKeyword(Position& position, std::uint32_t& type);
+  error_t DeclareProcedure(Position& position);
+  error_t ParseParameters(Position& position, std::uint32_t& byReference, CSymbolTable& scope);
+  error_t ParseReturnType(Position& position, std::uint32_t& type, std::uint32_t& count,
+                          std::uint32_t& rowLength);
+
+  // --- Statements (Statements.cpp)
+  error_t ExecuteBlock(Position& position, CSymbolTable* scope, CScriptValue* result);
+  error_t ExecuteBody(Position& position, CSymbolTable* scope, CScriptValue* result);
+  error_t ExecuteSkippedBody(Position& position, CSymbolTable* scope, CScriptValue* result);
+  error_t ExecuteStatementList(Position& position, CSymbolTable* scope, CScriptValue* result);
+  error_t ExecuteStatement(Position& position, CSymbolTable* scope, CScriptValue* result);
+  error_t ExecuteAssignment(Position& position, int id, CSymbolTable* scope);
+  error_t ExecuteFor(Position& position, CSymbolTable* scope, CScriptValue* result);
+  error_t ExecuteWhile(Position& position, CSymbolTable* scope, CScriptValue* result);
+  error_t ExecuteIf(Position& position, CSymbolTable* scope, CScriptValue* result);
+  error_t ExecuteReturn(Position& position, CSymbolTable* scope, CScriptValue* result);
+  error_t ExpectTerminator(Position& position);
+  void SkipLineMarkers(Position& position);
+  error_t ParseIndexes(Position& position, const CScriptValue& variable, CSymbolTable* scope,
+                       int& indexCount, std::uint32_t (&indexes)[2]);
+  error_t AssignProperty(Position& position, const CScriptValue& variable, int indexCount,
+                         const std::uint32_t (&indexes)[2], void*& object, int& propertyId);
+  error_t StoreProperty(void* object, int propertyId, const CScriptValue& value);
+
+  // --- User calls (UserCalls.cpp)
+  error_t CallProcedure(Position& position, const CScriptValue& callee, CSymbolTable* scope,
+                        CScriptValue* result);
+  error_t ParseRefArgument(Position& position, CSymbolTable* scope, CScriptValue*& value);
+  void TraceCallStart(int id, bool function);
+  void TraceArgument(const CScriptValue& value, bool more);
+
+  // --- Expressions (Expressions.cpp)
+  error_t EvaluateExpression(Position& position, CScriptValue& result, CSymbolTable* scope);
+  error_t EvaluateOperand(Position& position, CScriptValue& value, CSymbolTable* scope);
+  error_t ParseNumberLiteral(Position& position, CScriptValue& value);
+  error_t ParseUnary(Position& position, CScriptValue& value, CSymbolTable* scope);
+  error_t EvaluateIdentifier(Position& position, CScriptValue& value, CSymbolTable* scope);
+  error_t ReadElement(Position& position, const CScriptValue& variable, CScriptValue& value,
+                      CSymbolTable* scope);
+  error_t GetProperty(Position& position, CScriptValue& value);
+  error_t ParseOperator(Position& position, ExpressionFrame& frame);
+  error_t EvaluatePostfix(ExpressionFrame& frame, CScriptValue& result);
+  void FreeExprList(ExpressionFrame& frame);
+  const CExprItem* OperatorAt(Position position) const;
+
+  // --- Builtin calls (BuiltinCalls.cpp)
+  error_t CallBuiltin(int id, Position& position, CScriptValue& result, CSymbolTable* scope);
+  const CScriptValue& FetchArgument(const CArgList& arguments, std::size_t& position,
+                                    std::uint32_t typeBit) const;
+
+  // --- Scopes
+  CSymbol* LookupSymbol(int id, CSymbolTable* scope) const;
+  CScriptValue* ErrorCodeValue() const;
+
+  // --- Runs (ScriptInterpreter.cpp)
+  void RegisterNames();
+  error_t PrepareErrorCode(CScriptProgram& program, const char* name);
+  void DropDeclared(CScriptProgram& program, const RunRecord& run);
+  int RunResult();
+  int ReportRunError(int error, Position position, const char* detail = nullptr);
+
+  int checkMode_ = 0;
+  CScriptProgram* program_ = nullptr;
+  CNameTable names_;
+  int traceLevel_ = 0;
+  CBuiltinTable builtins_;
+  std::vector<std::unique_ptr<CExprItem>> operators_;
+  // Each run's source record and what it declared in the global scope.
+  RunRecord* run_ = nullptr;
+  // A text that goes with the error being returned (the builtin without a handler).
+  std::string errorDetail_;
+  int nesting_ = 0;
+  // Scratch of the expressions being evaluated, one frame per nesting level, kept between
+  // expressions so that evaluating allocates nothing in steady state.
+  std::vector<std::unique_ptr<ExpressionFrame>> frames_;
+  std::size_t frameDepth_ = 0;
+};
+
+}  // namespace zarn

@@ -1,0 +1,408 @@
+// Statements: blocks, assignments (with indexes and `.property` targets) and calls as
+// statements, FOR, WHILE, IF and RETURN, each also read in check mode where it does not run.
+#include <cmath>
+#include <limits>
+
+#include "script/InterpreterInternals.h"
+
+namespace zarn {
+
+namespace {
+
+bool IsArray(std::uint32_t type) { return (type & SV_ARRAY_MASK) != 0; }
+std::uint32_t ElementType(std::uint32_t type) { return (type & SV_ARRAY_MASK) >> SV_ARRAY_SHIFT; }
+
+// Shape checks of check mode: an unknown value passes every one.
+bool ShapesMatch(const CScriptValue& a, const CScriptValue& b) {
+  return a.IsUnknown() || b.IsUnknown() || a.SameShape(b);
+}
+
+}  // namespace
+
+void CScriptInterpreter::SkipLineMarkers(Position& position) {
+  while (IsLineMarkerAt(position)) position += 2;
+}
+
+error_t CScriptInterpreter::ExpectTerminator(Position& position) {
+  if (Byte(position) != ';') return ERR_EXPECTED_TERMINATOR;
+  ++position;
+  SkipLineMarkers(position);
+  return ERR_NONE;
+}
+
+error_t CScriptInterpreter::ExecuteBlock(Position& position, CSymbolTable* scope,
+                                         CScriptValue* result) {
+  if (!IsKeywordAt(position, KW_BEGIN)) return kNotHere;
+  position += 2;
+  SkipLineMarkers(position);
+  error_t error = ExecuteStatementList(position, scope, result);
+  if (error != ERR_NONE) return error;
+  if (!IsKeywordAt(position, KW_END)) return ERR_EXPECTED_END;
+  position += 2;
+  return ExpectTerminator(position);
+}
+
+// Statements one after another until one does not start; a statement directly after a
+// RETURN is unreachable.
+error_t CScriptInterpreter::ExecuteStatementList(Position& position, CSymbolTable* scope,
+                                                 CScriptValue* result) {
+  bool afterReturn = false;
+  for (;;) {
+    bool isReturn = IsKeywordAt(position, KW_RETURN);
+    error_t error = ExecuteStatement(position, scope, result);
+    if (error == kNotHere) return ERR_NONE;
+    if (error != ERR_NONE) return error;
+    if (afterReturn) return ERR_UNREACHABLE_CODE;
+    afterReturn = isReturn;
+  }
+}
+
+error_t CScriptInterpreter::ExecuteBody(Position& position, CSymbolTable* scope,
+                                        CScriptValue* result) {
+  error_t error = ExecuteBlock(position, scope, result);
+  if (error == kNotHere) error = ExecuteStatement(position, scope, result);
+  return error == kNotHere ? ERR_STATEMENT : error;
+}
+
+error_t CScriptInterpreter::ExecuteSkippedBody(Position& position, CSymbolTable* scope,
+                                               CScriptValue* result) {
+  ++checkMode_;
+  error_t error = ExecuteBody(position, scope, result);
+  --checkMode_;
+  return error;
+}
+
+error_t CScriptInterpreter::ExecuteStatement(Position& position, CSymbolTable* scope,
+                                             CScriptValue* result) {
+  NestingGuard nesting(nesting_);
+  if (nesting.Exceeded()) return ERR_MEMORY;
+  int id = 0;
+  if (!IdentifierAt(position, id)) return kNotHere;
+  if (id > kLastReservedId) {
+    position += 2;
+    if (error_t error = ExecuteAssignment(position, id, scope); error != ERR_NONE) return error;
+    return ExpectTerminator(position);
+  }
+  if (id >= kFirstBuiltinId) {
+    position += 2;
+    CScriptValue dropped;
+    if (error_t error = CallBuiltin(id, position, dropped, scope); error != ERR_NONE) return error;
+    return ExpectTerminator(position);
+  }
+  switch (id) {
+    case KW_FOR: position += 2; return ExecuteFor(position, scope, result);
+    case KW_WHILE: position += 2; return ExecuteWhile(position, scope, result);
+    case KW_IF: position += 2; return ExecuteIf(position, scope, result);
+    case KW_RETURN: position += 2; return ExecuteReturn(position, scope, result);
+    default: return kNotHere;
+  }
+}
+
+error_t CScriptInterpreter::ExecuteAssignment(Position& position, int id, CSymbolTable* scope) {
+  CSymbol* symbol = LookupSymbol(id, scope);
+  if (symbol == nullptr) return ERR_UNDECLARED_NAME;
+  CScriptValue& variable = *symbol->value;
+  std::uint32_t type = variable.Type();
+  if (type & (SV_PROCEDURE | SV_FUNCTION)) {
+    bool function = (type & SV_FUNCTION) != 0;
+    if (!IsCheckMode() && traceLevel_ > 1) TraceCallStart(id, function);
+    if (!function) return CallProcedure(position, variable, scope, nullptr);
+    CScriptValue dropped;
+    error_t error = CallProcedure(position, variable, scope, &dropped);
+    if (error == ERR_NONE && dropped.Type() == 0) return ERR_NO_VALUE_RETURNED;
+    return error;
+  }
+
+  int indexCount = 0;
+  std::uint32_t indexes[2] = {0, 0};
+  if (error_t error = ParseIndexes(position, variable, scope, indexCount, indexes);
+      error != ERR_NONE) {
+    return error;
+  }
+  void* object = nullptr;
+  int propertyId = 0;
+  if (Byte(position) == '.') {
+    if (error_t error = AssignProperty(position, variable, indexCount, indexes, object,
+                                       propertyId);
+        error != ERR_NONE) {
+      return error;
+    }
+  }
+  if (!IsAssignmentAt(position)) return ERR_EXPECTED_ASSIGNMENT;
+  position += 2;
+  CScriptValue value;
+  if (error_t error = EvaluateExpression(position, value, scope); error != ERR_NONE) return error;
+
+  if (propertyId != 0) return IsCheckMode() ? ERR_NONE : StoreProperty(object, propertyId, value);
+  const bool rowOnly = (type & SV_TWO_DIMENSIONS) && indexCount == 1;
+  if (IsCheckMode()) {
+    if (indexCount == 0) return ShapesMatch(variable, value) ? ERR_NONE : ERR_TYPE_MISMATCH;
+    if (rowOnly) {
+      const CScriptValue* row = variable.Row(0);
+      bool fits = value.IsUnknown() || row == nullptr || row->SameShape(value);
+      return fits ? ERR_NONE : ERR_TYPE_MISMATCH;
+    }
+    bool fits = value.IsUnknown() || value.Type() == ElementType(type);
+    return fits ? ERR_NONE : ERR_TYPE_MISMATCH;
+  }
+  int error = 0;
+  if (indexCount == 0) {
+    // The right-hand side is scratch: when the shapes match, its payload moves in.
+    error = variable.SameShape(value) ? (variable = std::move(value), 0) : variable.Assign(value);
+  } else if (indexCount == 1) {
+    error = variable.SetElement(value, indexes[0]);
+  } else {
+    error = variable.SetRowElement(value, indexes[0], indexes[1]);
+  }
+  return static_cast<error_t>(error);
+}
+
+// Up to two indexes after an assignment's name; any error inside an index expression is 6.
+error_t CScriptInterpreter::ParseIndexes(Position& position, const CScriptValue& variable,
+                                         CSymbolTable* scope, int& indexCount,
+                                         std::uint32_t (&indexes)[2]) {
+  indexCount = 0;
+  while (Byte(position) == '[' && indexCount < 2) {
+    if (indexCount == 0 && !IsArray(variable.Type())) return ERR_INDEX_NON_ARRAY;
+    if (indexCount == 1 && !(variable.Type() & SV_TWO_DIMENSIONS)) {
+      return ERR_DUAL_INDEX_NON_MATRIX;
+    }
+    ++position;
+    CScriptValue index;
+    if (EvaluateExpression(position, index, scope) != ERR_NONE) return ERR_INVALID_INDEX_VALUE;
+    if (index.Type() != SV_INTEGER && !index.IsUnknown()) return ERR_INDEX_TYPE;
+    if (Byte(position) != ']') return ERR_EXPECTED_CLOSE_BRACKET;
+    ++position;
+    indexes[indexCount++] = IsCheckMode() ? 0 : static_cast<std::uint32_t>(index.GetInteger());
+  }
+  return ERR_NONE;
+}
+
+// The `.a.b.c` of an assignment target: every name but the last is read to reach the object
+// whose property is set.
+error_t CScriptInterpreter::AssignProperty(Position& position, const CScriptValue& variable,
+                                           int indexCount, const std::uint32_t (&indexes)[2],
+                                           void*& object, int& propertyId) {
+  std::uint32_t type = variable.Type();
+  bool objects = type == SV_OID || ElementType(type) == SV_OID || variable.IsUnknown();
+  if (!objects) return ERR_PROPERTY_OF_NON_OBJECT;
+  if (!IsCheckMode()) {
+    CScriptValue target;
+    int error = ERR_INDEX_OUT_OF_RANGE;
+    if (type == SV_OID) {
+      error = target.Copy(variable);
+    } else if (!(type & SV_TWO_DIMENSIONS) && indexCount == 1) {
+      error = variable.GetElement(target, indexes[0]);
+    } else if ((type & SV_TWO_DIMENSIONS) && indexCount == 2) {
+      error = variable.GetElement(target, indexes[0], indexes[1]);
+    }
+    if (error != 0) return static_cast<error_t>(error);
+    object = target.GetOid();
+  }
+  bool tdlMode = program_->GetModel() == nullptr;
+  for (;;) {
+    ++position;  // the "."
+    int id = 0;
+    if (!IdentifierAt(position, id)) return ERR_PROPERTY_NAME;
+    position += 2;
+    if (Byte(position) != '.') {
+      propertyId = id;
+      return ERR_NONE;
+    }
+    if (tdlMode) return ERR_PROPERTY_REFERENCE;
+    if (IsCheckMode()) continue;
+    CScriptValue next;
+    error_t error = program_->GetModel()->AccessProperty(object, names_.GetName(id), next, false);
+    if (error != ERR_NONE) return error;
+    if (next.Type() != SV_OID) return ERR_PROPERTY_OF_NON_OBJECT;
+    object = next.GetOid();
+  }
+}
+
+error_t CScriptInterpreter::StoreProperty(void* object, int propertyId, const CScriptValue& value) {
+  const char* name = names_.GetName(propertyId);
+  if (IScriptModel* model = program_->GetModel()) {
+    CScriptValue stored;
+    if (stored.Copy(value) != 0) return ERR_MEMORY;
+    error_t error = model->AccessProperty(object, name, stored, true);
+    if (error != ERR_NONE) return error;
+    return model->NotifyInstanceChanged(object, false);
+  }
+  IScriptMetaModel* metaModel = program_->GetMetaModel();
+  if (metaModel == nullptr) {
+    errorDetail_ = "The program has no meta-model to set the property in.";
+    return ERR_EXCEPTION;
+  }
+  return metaModel->SetTypeProperty(object, name, value);
+}
+
+namespace {
+
+// Whether the FOR variable cannot go on: a NaN REAL or a DATE that is not valid never
+// compares, so the loop would not end.
+bool Uncountable(const CScriptValue& value) {
+  if (value.Type() == SV_REAL) return std::isnan(value.GetReal());
+  if (value.Type() == SV_DATE) return value.GetDate().status != kDateValid;
+  return false;
+}
+
+// Whether adding `step` to `variable` would leave the variable's range (INTEGER and CHAR
+// wrap) or leave it unchanged (a zero step, or one too small for a REAL or a DATE); the loop
+// then ends instead.
+bool StepWouldStall(const CScriptValue& variable, const CScriptValue& step) {
+  switch (variable.Type()) {
+    case SV_INTEGER: {
+      std::int64_t next = std::int64_t{variable.GetInteger()} + step.GetInteger();
+      return step.GetInteger() == 0 || next > std::numeric_limits<std::int32_t>::max() ||
+             next < std::numeric_limits<std::int32_t>::min();
+    }
+    case SV_CHAR: {
+      int next = int{variable.GetChar()} + step.GetChar();
+      return step.GetChar() == 0 || next > 127 || next < -128;
+    }
+    case SV_REAL: {
+      double next = variable.GetReal() + step.GetReal();
+      return next == variable.GetReal() || std::isnan(next);
+    }
+    case SV_DATE: {
+      double date = variable.GetDate().date;
+      return step.GetInteger() == 0 || date + step.GetInteger() == date;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+error_t CScriptInterpreter::ExecuteFor(Position& position, CSymbolTable* scope,
+                                       CScriptValue* result) {
+  int id = 0;
+  if (!IdentifierAt(position, id) || id <= kLastReservedId) return ERR_FOR_VARIABLE_NAME;
+  position += 2;
+  CSymbol* symbol = LookupSymbol(id, scope);
+  if (symbol == nullptr) return ERR_UNDECLARED_NAME;
+  CScriptValue& variable = *symbol->value;
+  std::uint32_t type = variable.Type();
+  if (type != SV_INTEGER && type != SV_REAL && type != SV_CHAR && type != SV_DATE) {
+    return ERR_FOR_VARIABLE_TYPE;
+  }
+  if (!IsAssignmentAt(position)) return ERR_EXPECTED_ASSIGNMENT;
+  position += 2;
+  CScriptValue start;
+  if (error_t error = EvaluateExpression(position, start, scope); error != ERR_NONE) return error;
+  if (IsCheckMode()) {
+    if (!ShapesMatch(variable, start)) return ERR_TYPE_MISMATCH;
+  } else if (int error = variable.Assign(start); error != 0) {
+    return static_cast<error_t>(error);
+  }
+  if (!IsKeywordAt(position, KW_TO)) return ERR_EXPECTED_TO;
+  position += 2;
+  CScriptValue end;
+  if (error_t error = EvaluateExpression(position, end, scope); error != ERR_NONE) return error;
+  if (!ShapesMatch(variable, end)) return ERR_TYPE_MISMATCH;
+  CScriptValue step;
+  if (IsKeywordAt(position, KW_STEP)) {
+    position += 2;
+    if (error_t error = EvaluateExpression(position, step, scope); error != ERR_NONE) return error;
+    bool fits = step.IsUnknown() ||
+                (type == SV_DATE ? step.Type() == SV_INTEGER : variable.SameShape(step));
+    if (!fits) return ERR_TYPE_MISMATCH;
+  } else if (type == SV_REAL) {
+    step.SetReal(1.0);
+  } else if (type == SV_CHAR) {
+    step.SetChar(1);
+  } else {
+    step.SetInteger(1);
+  }
+  if (!IsKeywordAt(position, KW_DO)) return ERR_EXPECTED_DO;
+  position += 2;
+  SkipLineMarkers(position);
+  const Position body = position;
+  if (IsCheckMode()) return ExecuteBody(position, scope, result);
+
+  const bool down = step.IsNegative();
+  auto over = [&] {
+    if (Uncountable(variable) || Uncountable(end)) return true;
+    return down ? end.Exceeds(variable) : variable.Exceeds(end);
+  };
+  if (over()) return ExecuteSkippedBody(position, scope, result);
+  for (;;) {
+    position = body;
+    if (error_t error = ExecuteBody(position, scope, result); error != ERR_NONE) return error;
+    if (IsCheckMode()) return ERR_NONE;  // a RETURN ran
+    if (StepWouldStall(variable, step)) return ERR_NONE;
+    if (int error = variable.Add(step, false); error != 0) return static_cast<error_t>(error);
+    if (over()) return ERR_NONE;
+  }
+}
+
+error_t CScriptInterpreter::ExecuteWhile(Position& position, CSymbolTable* scope,
+                                         CScriptValue* result) {
+  const Position condition = position;
+  CScriptValue test;
+  if (error_t error = EvaluateExpression(position, test, scope); error != ERR_NONE) return error;
+  if (!IsKeywordAt(position, KW_DO)) return ERR_EXPECTED_DO;
+  position += 2;
+  SkipLineMarkers(position);
+  const Position body = position;
+  if (IsCheckMode()) return ExecuteBody(position, scope, result);
+  if (!test.IsTrue()) return ExecuteSkippedBody(position, scope, result);
+  for (;;) {
+    position = body;
+    if (error_t error = ExecuteBody(position, scope, result); error != ERR_NONE) return error;
+    // A RETURN in the body ends the loop, as it does a FOR.
+    if (IsCheckMode()) return ERR_NONE;
+    const Position after = position;
+    position = condition;
+    if (error_t error = EvaluateExpression(position, test, scope); error != ERR_NONE) {
+      return error;
+    }
+    if (!test.IsTrue()) {
+      position = after;
+      return ERR_NONE;
+    }
+  }
+}
+
+error_t CScriptInterpreter::ExecuteIf(Position& position, CSymbolTable* scope,
+                                      CScriptValue* result) {
+  CScriptValue test;
+  if (error_t error = EvaluateExpression(position, test, scope); error != ERR_NONE) return error;
+  if (!IsKeywordAt(position, KW_THEN)) return ERR_EXPECTED_THEN;
+  position += 2;
+  SkipLineMarkers(position);
+  const bool taken = !IsCheckMode() && test.IsTrue();
+  error_t error = taken ? ExecuteBody(position, scope, result)
+                        : ExecuteSkippedBody(position, scope, result);
+  if (error != ERR_NONE || !IsKeywordAt(position, KW_ELSE)) return error;
+  position += 2;
+  SkipLineMarkers(position);
+  return taken ? ExecuteSkippedBody(position, scope, result)
+               : ExecuteBody(position, scope, result);
+}
+
+error_t CScriptInterpreter::ExecuteReturn(Position& position, CSymbolTable* scope,
+                                          CScriptValue* result) {
+  if (result != nullptr) {
+    if (Byte(position) == ';') return ERR_FUNCTION_WITHOUT_RETURN;
+    if (!IsCheckMode()) {
+      if (error_t error = EvaluateExpression(position, *result, scope); error != ERR_NONE) {
+        return error;
+      }
+    } else {
+      CScriptValue value;
+      if (error_t error = EvaluateExpression(position, value, scope); error != ERR_NONE) {
+        return error;
+      }
+      if (result->Type() != 0 && !ShapesMatch(*result, value)) return ERR_TYPE_MISMATCH;
+      result->SetReturned(true);
+    }
+  } else if (Byte(position) != ';') {
+    return ERR_PROCEDURE_RETURN;
+  }
+  if (checkMode_ == 0) checkMode_ = 1;
+  return ExpectTerminator(position);
+}
+
+}  // namespace zarn
