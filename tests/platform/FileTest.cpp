@@ -174,6 +174,10 @@ TEST_F(FileTest, FullDiskIsReported) {
 }
 
 TEST_F(FileTest, RunningOutOfDescriptorsIsTooManyOpenFiles) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' own checks need a spare descriptor; the plain build runs this test.
+  GTEST_SKIP() << "not under the sanitizers";
+#endif
   Put("f", "x");
   CFile file;
   CFileException error;
