@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "TestMetaModel.h"
+#include "TinyMetaModel.h"
 
 namespace zarn {
 namespace {
 
-using testing::TestMetaModel;
+using testing::TinyMetaModel;
 
 CScriptValue Text(const char* text) {
   CScriptValue value;
@@ -28,7 +28,7 @@ CScriptValue Integer(std::int32_t number) {
 
 class MetaTypeTest : public ::testing::Test {
  protected:
-  TestMetaModel model;
+  TinyMetaModel model;
 };
 
 TEST_F(MetaTypeTest, ATypeWithoutParentStartsFromItsOwnName) {
@@ -86,7 +86,7 @@ TEST_F(MetaTypeTest, APrettyNameIsInheritedOnlyWhenSetExplicitly) {
   };
   const Case cases[] = {{"", ""}, {"Parent", ""}, {"Nice parent", "Nice parent"}};
   for (const Case& c : cases) {
-    TestMetaModel fresh;
+    TinyMetaModel fresh;
     CMetaType& parent = fresh.AddType("Parent", OBJECT);
     ASSERT_EQ(parent.SetTypeProperty("PrettyName", Text(c.parentPrettyName)), ERR_NONE);
     CMetaType& child = fresh.AddType("Child", OBJECT, &parent);

@@ -13,10 +13,10 @@
 
 namespace zarn::testing {
 
-class TestMetaModel : public IMetaModel {
+class TinyMetaModel : public IMetaModel {
  public:
-  explicit TestMetaModel(std::string name = "TestModel");
-  ~TestMetaModel() override;
+  explicit TinyMetaModel(std::string name = "TestModel");
+  ~TinyMetaModel() override;
 
   // A type of that kind (with the kind's predefined table), derived from parent when given.
   CMetaType& AddType(const std::string& name, int kind, CMetaType* parent = nullptr);
