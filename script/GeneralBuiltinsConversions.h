@@ -1,0 +1,30 @@
+// The conversions and numbers of the general builtins as plain functions: print's text,
+// the text readers of real and int, the REAL-to-INTEGER rule, and abs. Every input has a
+// defined result.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "script/ScriptValue.h"
+
+namespace zarn {
+
+// Appends what print writes for `value`: scalars with a blank after them, CHAR arrays byte
+// for byte with their NUL, other arrays element by element and a blank, two-dimensional
+// values row by row with a line feed; DATE and POS write nothing.
+void AppendPrintText(const CScriptValue& value, std::string& out);
+
+// The text's number as the C library's atof reads it, under the C locale.
+double TextToReal(const char* text);
+// The text's leading decimal number as atoi reads it (0 without one), saturated at the
+// 32-bit limits.
+std::int32_t TextToInteger(const char* text);
+// Truncated toward zero; NaN and values outside the 32-bit range give INT32_MIN.
+std::int32_t RealToInteger(double value);
+// RealToInteger, then its low byte.
+char RealToChar(double value);
+// The magnitude; INT32_MIN stays as it is.
+std::int32_t AbsoluteInteger(std::int32_t value);
+
+}  // namespace zarn
