@@ -1,9 +1,12 @@
 // Meta types: construction from a parent type, property lookup and definition, defaults,
-// type-level writes and computed relationships.
+// type-level writes, computed relationships and the instances of OBJECT types.
 #include "model/MetaType.h"
 
 #include <memory>
+#include <new>
 #include <utility>
+
+#include "model/Instance.h"
 
 namespace zarn {
 
@@ -126,9 +129,18 @@ bool CMetaType::OwnsComputedRel(const CNamedObList* list) const {
   return false;
 }
 
-// The instance class comes with the instances; until then no type can make one.
-CInstance* CMetaType::CreateInstance(CInstance*, CInstance*) { return nullptr; }
+CInstance* CMetaType::CreateInstance(CInstance* parent, CInstance* home) {
+  try {
+    return new CInstance(this, parent, home ? home->GetOwner() : nullptr);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  } catch (const CzARNPLError&) {
+    return nullptr;  // no document above parent counts oids
+  }
+}
 
-int CMetaType::ResolveReferences(CInstance*, int) { return 0; }
+int CMetaType::ResolveReferences(CInstance* instance, int flags) {
+  return instance ? instance->ResolvePropertyReferences(flags) : 0;
+}
 
 }  // namespace zarn

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "model/Instance.h"
+#include "platform/ProgramFolder.h"
+
 namespace zarn {
 namespace {
 
@@ -101,50 +104,93 @@ error_t CMetaType::PutMenuName(CScriptValue& value, const CMenuDef* menu) const 
 }
 
 // --- The root table ----------------------------------------------------------------------------
-// Until instances exist, only the type-level half of each accessor can be reached.
 
 error_t CMetaType::AccessName(CScriptValue& value, bool set, CInstance* instance) {
-  if (instance) return ERR_ILLEGAL_INSTANCE;
-  if (set) defaultName_ = value.GetString();
+  if (instance == nullptr) {
+    if (set) defaultName_ = value.GetString();
+    return ERR_NONE;
+  }
+  if (!set) return PutText(value, instance->GetName());
+  instance->SetName(value.GetString());
   return ERR_NONE;
 }
 
 error_t CMetaType::AccessPrettyName(CScriptValue& value, bool set, CInstance* instance) {
-  if (instance) return ERR_ILLEGAL_INSTANCE;
-  if (set) prettyName_ = value.GetString();
-  return ERR_NONE;
+  if (instance == nullptr) {
+    if (set) prettyName_ = value.GetString();
+    return ERR_NONE;
+  }
+  // Kept on the type: an instance's write is accepted and changes nothing.
+  return set ? ERR_NONE : PutText(value, prettyName_);
 }
 
-// Read-only rows whose type-level write does nothing.
-error_t CMetaType::AccessRoot(CScriptValue&, bool, CInstance* instance) {
-  return instance ? ERR_ILLEGAL_INSTANCE : ERR_NONE;
+namespace {
+
+// A read-only row computed from the instance; its type-level write does nothing.
+template <typename Read>
+error_t ReadFromInstance(bool set, CInstance* instance, Read read) {
+  if (instance == nullptr) return ERR_NONE;
+  if (set) return ERR_SET_CONSTANT_PROPERTY;
+  return read(*instance);
 }
-error_t CMetaType::AccessLoadedRoot(CScriptValue&, bool, CInstance* instance) {
-  return instance ? ERR_ILLEGAL_INSTANCE : ERR_NONE;
+
+}  // namespace
+
+error_t CMetaType::AccessRoot(CScriptValue& value, bool set, CInstance* instance) {
+  return ReadFromInstance(set, instance, [&](CInstance& i) {
+    return PutInstance(value, i.GetEnclosingDocument());
+  });
 }
-error_t CMetaType::AccessParent(CScriptValue&, bool, CInstance* instance) {
-  return instance ? ERR_ILLEGAL_INSTANCE : ERR_NONE;
+
+error_t CMetaType::AccessLoadedRoot(CScriptValue& value, bool set, CInstance* instance) {
+  return ReadFromInstance(set, instance,
+                          [&](CInstance& i) { return PutInstance(value, i.GetTopDocument()); });
 }
-error_t CMetaType::AccessType(CScriptValue&, bool, CInstance* instance) {
-  return instance ? ERR_ILLEGAL_INSTANCE : ERR_NONE;
+
+error_t CMetaType::AccessParent(CScriptValue& value, bool set, CInstance* instance) {
+  return ReadFromInstance(set, instance,
+                          [&](CInstance& i) { return PutInstance(value, i.GetParent()); });
 }
-error_t CMetaType::AccessAppHelpUrl(CScriptValue&, bool, CInstance* instance) {
-  return instance ? ERR_ILLEGAL_INSTANCE : ERR_NONE;
+
+error_t CMetaType::AccessType(CScriptValue& value, bool set, CInstance* instance) {
+  return ReadFromInstance(set, instance, [&](CInstance& i) {
+    return PutText(value, i.GetMetaType()->GetTypeName());
+  });
 }
-error_t CMetaType::AccessBeingDeleted(CScriptValue&, bool, CInstance* instance) {
-  return instance ? ERR_ILLEGAL_INSTANCE : ERR_NONE;
+
+error_t CMetaType::AccessAppHelpUrl(CScriptValue& value, bool set, CInstance* instance) {
+  return ReadFromInstance(set, instance, [&](CInstance&) {
+    return PutText(value, JoinPath(ProgramFolder(), "help"));
+  });
 }
-error_t CMetaType::AccessModel(CScriptValue&, bool, CInstance* instance) {
-  return instance ? ERR_ILLEGAL_INSTANCE : ERR_NONE;
+
+error_t CMetaType::AccessBeingDeleted(CScriptValue& value, bool set, CInstance* instance) {
+  return ReadFromInstance(set, instance,
+                          [&](CInstance& i) { return PutInteger(value, i.IsDeleted() ? 1 : 0); });
 }
-error_t CMetaType::AccessModified(CScriptValue&, bool, CInstance* instance) {
-  return instance ? ERR_ILLEGAL_INSTANCE : ERR_NONE;
+
+error_t CMetaType::AccessModel(CScriptValue& value, bool set, CInstance* instance) {
+  return ReadFromInstance(set, instance, [&](CInstance&) {
+    return PutText(value, metaModel_ ? metaModel_->GetName() : std::string());
+  });
 }
-error_t CMetaType::AccessVersion(CScriptValue&, bool, CInstance* instance) {
-  return instance ? ERR_ILLEGAL_INSTANCE : ERR_NONE;
+
+error_t CMetaType::AccessModified(CScriptValue& value, bool set, CInstance* instance) {
+  return ReadFromInstance(set, instance, [&](CInstance& i) {
+    return PutInteger(value, i.IsDocumentModified() ? 1 : 0);
+  });
 }
-error_t CMetaType::AccessIsProperty(CScriptValue&, bool, CInstance* instance) {
-  return instance ? ERR_ILLEGAL_INSTANCE : ERR_NONE;
+
+error_t CMetaType::AccessVersion(CScriptValue& value, bool set, CInstance* instance) {
+  return ReadFromInstance(set, instance, [&](CInstance& i) {
+    return PutInteger(value, static_cast<std::int32_t>(i.GetVersion()));
+  });
+}
+
+error_t CMetaType::AccessIsProperty(CScriptValue& value, bool set, CInstance* instance) {
+  return ReadFromInstance(set, instance, [&](CInstance& i) {
+    return PutInteger(value, i.IsReferenced() ? 1 : 0);
+  });
 }
 
 error_t CMetaType::AccessInTree(CScriptValue& value, bool set, CInstance* instance) {
@@ -170,26 +216,34 @@ error_t CMetaType::AccessHelpUrl(CScriptValue& value, bool set, CInstance* insta
 }
 
 error_t CMetaType::AccessIcon(CScriptValue& value, bool set, CInstance* instance) {
-  if (instance) return ERR_ILLEGAL_INSTANCE;
-  if (set) icon_ = value.GetInteger();
+  if (instance == nullptr) {
+    if (set) icon_ = value.GetInteger();
+    return ERR_NONE;
+  }
+  if (!set) return PutInteger(value, instance->GetIcon());
+  instance->SetIcon(value.GetInteger());
   return ERR_NONE;
 }
 
 error_t CMetaType::AccessActionMenu(CScriptValue& value, bool set, CInstance* instance) {
-  if (instance) return ERR_ILLEGAL_INSTANCE;
-  if (!set) return PutMenuName(value, actionMenu_);
+  if (!set) return PutMenuName(value, instance ? instance->GetActionMenu() : actionMenu_);
   CMenuDef* menu = nullptr;
   if (const error_t error = FindMenuByName(value, menu)) return error;
-  actionMenu_ = menu;
+  if (instance)
+    instance->SetActionMenu(menu);
+  else
+    actionMenu_ = menu;
   return ERR_NONE;
 }
 
 error_t CMetaType::AccessTreeMenu(CScriptValue& value, bool set, CInstance* instance) {
-  if (instance) return ERR_ILLEGAL_INSTANCE;
-  if (!set) return PutMenuName(value, treeMenu_);
+  if (!set) return PutMenuName(value, instance ? instance->GetTreeMenu() : treeMenu_);
   CMenuDef* menu = nullptr;
   if (const error_t error = FindMenuByName(value, menu)) return error;
-  treeMenu_ = menu;
+  if (instance)
+    instance->SetTreeMenu(menu);
+  else
+    treeMenu_ = menu;
   return ERR_NONE;
 }
 

@@ -15,7 +15,7 @@ namespace zarn::testing {
 
 class TinyMetaModel : public IMetaModel {
  public:
-  explicit TinyMetaModel(std::string name = "TestModel");
+  explicit TinyMetaModel(std::string name = "TinyModel");
   ~TinyMetaModel() override;
 
   // A type of that kind (with the kind's predefined table), derived from parent when given.

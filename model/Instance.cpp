@@ -1,0 +1,250 @@
+// Instances: construction with the identity rules, the registry of live instances, labels and
+// the queries over the instance tree.
+#include "model/Instance.h"
+
+#include <new>
+#include <unordered_set>
+#include <utility>
+
+namespace zarn {
+namespace {
+
+// Instances are made and freed on the user-interface thread only. Never destroyed, so that
+// instances freed during static destruction still find it.
+std::unordered_set<const void*>& LiveInstances() {
+  static auto* live = new std::unordered_set<const void*>();
+  return *live;
+}
+
+// Visits this instance and its subtree depth-first, each instance before its children, until
+// visit answers true; that instance, or null.
+template <typename Visit>
+CInstance* FindInSubtree(CInstance* start, Visit visit) {
+  std::vector<std::pair<CInstance*, POSITION>> stack;
+  if (visit(start)) return start;
+  stack.emplace_back(start, start->GetHeadPosition());
+  while (!stack.empty()) {
+    POSITION& position = stack.back().second;
+    if (position == nullptr) {
+      stack.pop_back();
+      continue;
+    }
+    CInstance* child = stack.back().first->GetNextChild(position);
+    if (visit(child)) return child;
+    stack.emplace_back(child, child->GetHeadPosition());
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool StrEqual(std::string_view a, std::string_view b) { return a == b; }
+
+CInstance::CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* owner)
+    : name_(metaType->GetDefaultName()),
+      icon_(metaType->GetIcon()),
+      metaType_(metaType),
+      parent_(parent),
+      owner_(owner),
+      treeMenu_(metaType->GetTreeMenu()),
+      actionMenu_(metaType->GetActionMenu()) {
+  oid_ = AllocateOid();
+  InitialiseValues();
+  LiveInstances().insert(this);  // last: a constructor that throws leaves no entry
+}
+
+CInstance::~CInstance() {
+  LiveInstances().erase(this);
+  DeleteMembers(*this);
+  referrers_.RemoveAll();
+}
+
+std::uint32_t CInstance::AllocateOid() const {
+  if (parent_ == nullptr) return metaType_->IsRootLinkType() ? 0 : 1;
+  CInstance* top = parent_;
+  while (top->parent_) top = top->parent_;
+  IDocumentRole* document = top->IsRootLink() ? nullptr : top->GetDocumentRole();
+  // Nothing is made below a root link, nor below a top that counts no oids.
+  if (document == nullptr) throw CzARNPLError(ERR_CREATION);
+  return document->AllocateOid();
+}
+
+void CInstance::InitialiseValues() {
+  const int count = metaType_->GetValueSlotCount();
+  if (count <= 0) return;
+  values_.resize(static_cast<std::size_t>(count));
+  links_.resize(values_.size());
+  // Losing a property's value silently is worse than not making the instance.
+  if (metaType_->CollectDefaultValues(values_) != count) throw std::bad_alloc();
+  for (std::size_t slot = 0; slot < values_.size(); ++slot) {
+    if (!(values_[slot].Type() & SV_OID)) continue;
+    // The default of an instance-valued property names its declared type, never an instance.
+    links_[slot].declaredType = static_cast<CMetaType*>(values_[slot].GetOid());
+    values_[slot].SetOid(nullptr);
+  }
+}
+
+bool CInstance::IsValidPointer(const void* pointer) {
+  return pointer != nullptr && LiveInstances().count(pointer) != 0;
+}
+
+void CInstance::SetName(std::string name) {
+  name_ = std::move(name);
+  InstanceObserver().InstanceRenamed(*this);
+}
+
+void CInstance::SetIcon(int icon) {
+  icon_ = icon;
+  InstanceObserver().InstanceIconChanged(*this);
+}
+
+CScriptProgram* CInstance::GetMetaModelProgram() const {
+  IMetaModel* metaModel = metaType_->GetMetaModel();
+  return metaModel ? &metaModel->GetScriptProgram() : nullptr;
+}
+
+// --- Tree queries ------------------------------------------------------------------------------
+
+bool CInstance::HasDescendant(const CInstance* other) const {
+  if (other == nullptr || other == this) return false;
+  auto* self = const_cast<CInstance*>(this);
+  return FindInSubtree(self, [&](const CInstance* i) { return i == other; }) != nullptr;
+}
+
+bool CInstance::IsDescendantOf(const CInstance* ancestor, bool withinDocument) const {
+  if (withinDocument && IsDocument()) return false;
+  for (const CInstance* p = parent_; p; p = p->parent_) {
+    if (p == ancestor) return true;
+    if (withinDocument && p->IsDocument()) return false;
+  }
+  return false;
+}
+
+bool CInstance::HasAncestorOfKind(int kind, bool withinDocument) const {
+  for (const CInstance* p = this; p; p = p->parent_) {
+    if (p->GetKind() == kind) return true;
+    if (withinDocument && p->IsDocument()) return false;
+  }
+  return false;
+}
+
+bool CInstance::Contains(const CInstance* other) const {
+  if (other == nullptr) return false;
+  if (other == this) return true;
+  std::vector<const CInstance*> pending{this};
+  while (!pending.empty()) {
+    const CInstance* current = pending.back();
+    pending.pop_back();
+    for (POSITION pos = current->GetHeadPosition(); pos;) {
+      const CInstance* child = current->GetNextChild(pos);
+      if (child->IsDocument() || child->IsRelationship()) continue;
+      if (child == other) return true;
+      pending.push_back(child);
+    }
+  }
+  return false;
+}
+
+CInstance* CInstance::GetEnclosingDocument() const {
+  for (const CInstance* p = this; p; p = p->parent_) {
+    if (p->IsDocument()) return const_cast<CInstance*>(p);
+  }
+  return nullptr;
+}
+
+CInstance* CInstance::GetHomeDocument() {
+  CInstance* document = GetEnclosingDocument();
+  if (document == nullptr) return this;
+  IDocumentRole* role = document->GetDocumentRole();
+  return role ? role->GetHomeDocument() : document;
+}
+
+CInstance* CInstance::GetTopDocument() const {
+  const CInstance* top = this;
+  while (top->parent_) top = top->parent_;
+  return top->IsRootLink() ? nullptr : const_cast<CInstance*>(top);
+}
+
+CLinkRecord* CInstance::GetLinkRecord() const {
+  return owner_ ? owner_->FindLinkRecord(GetTopDocument()) : nullptr;
+}
+
+void CInstance::SetDocumentModified(bool modified) {
+  CInstance* top = GetTopDocument();
+  IDocumentRole* role = top ? top->GetDocumentRole() : nullptr;
+  if (role == nullptr) return;
+  role->SetModifiedFlag(modified);
+  if (modified) role->SetTouched(true);
+}
+
+bool CInstance::IsDocumentModified() const {
+  CInstance* top = GetTopDocument();
+  IDocumentRole* role = top ? top->GetDocumentRole() : nullptr;
+  return role != nullptr && role->IsModified();
+}
+
+bool CInstance::IsDocumentReadOnly() const {
+  CInstance* top = GetTopDocument();
+  IDocumentRole* role = top ? top->GetDocumentRole() : nullptr;
+  return role != nullptr && role->IsReadOnly();
+}
+
+CInstance* CInstance::FindByOid(std::uint32_t oid) {
+  return FindInSubtree(this, [&](const CInstance* i) { return i->oid_ == oid; });
+}
+
+CInstance* CInstance::FindByOldOid(std::uint32_t oid) {
+  return FindInSubtree(this, [&](const CInstance* i) { return i->oldOid_ == oid; });
+}
+
+void CInstance::ClearOldOids() {
+  FindInSubtree(this, [](CInstance* i) {
+    i->oldOid_ = 0;
+    return false;
+  });
+}
+
+bool CInstance::Reaches(const CInstance* document, CObList& path) {
+  // Every instance is searched from once per call: a second search from it could find only
+  // what the first did, so many relationships into one subtree cost no more than one.
+  struct Frame {
+    CInstance* instance;
+    CInstance* target;  // a relationship's target, searched before its children
+    POSITION next;
+  };
+  std::unordered_set<const CInstance*> searched;
+  std::vector<Frame> stack;
+  // True when instance is a remote relationship into document; else it waits on the stack.
+  auto enter = [&](CInstance* instance) {
+    searched.insert(instance);
+    path.AddTail(instance);
+    if (instance->IsRemoteRelationship() && instance->GetLinkedDocument() == document &&
+        document != nullptr)
+      return true;
+    CInstance* target = instance->IsRelationship() ? instance->GetRelationshipTarget() : nullptr;
+    stack.push_back({instance, target, instance->GetHeadPosition()});
+    return false;
+  };
+  if (enter(this)) return true;
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    CInstance* next = nullptr;
+    if (frame.target != nullptr) {
+      if (searched.count(frame.target) == 0) next = frame.target;
+      frame.target = nullptr;
+    }
+    while (next == nullptr && frame.next != nullptr) {
+      CInstance* child = frame.instance->GetNextChild(frame.next);
+      if (searched.count(child) == 0) next = child;
+    }
+    if (next == nullptr) {
+      path.RemoveTail();
+      stack.pop_back();
+      continue;
+    }
+    if (enter(next)) return true;
+  }
+  return false;
+}
+
+}  // namespace zarn

@@ -1,0 +1,217 @@
+// CInstance: the base of every model object (identity, name, icon, meta type, child instances,
+// property values and back-references), with its tree queries, events and binary record.
+// Files: Instance.cpp (life, identity, tree queries), InstanceProperties.cpp,
+// InstanceEvents.cpp, InstanceSerialization.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/InstanceSeams.h"
+#include "model/MetaType.h"
+#include "model/ObjectRefSet.h"
+#include "platform/ObList.h"
+#include "script/ScriptValue.h"
+#include "script/zARNPLError.h"
+
+namespace zarn {
+
+class CDataStream;
+class CMenuDef;
+class CScriptProgram;
+
+// Byte-for-byte, case-sensitive equality: how the model compares keywords and names.
+bool StrEqual(std::string_view a, std::string_view b);
+
+// A model object. The list it is holds its child instances in order and owns them. Instances
+// are made only by their meta type's CreateInstance, which picks the class of the kind.
+class CInstance : public CObList {
+ public:
+  // Records nest children no deeper than this when read; deeper data is refused as damaged.
+  static constexpr int kMaxRecordDepth = 256;
+  // The name of event handler runs in error boxes.
+  static constexpr const char* kEventHandlerName = "instance event handler";
+
+  // Takes name, icon, menus and property defaults from the meta type and an oid by the
+  // identity rules. Throws CzARNPLError 85 when parent's top ancestor is a root link or no
+  // document, std::bad_alloc when memory runs out.
+  CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* owner);
+  // Deletes the children through their virtual destructors.
+  ~CInstance() override;
+
+  // --- Identity and labels
+
+  std::uint32_t GetOid() const { return oid_; }
+  void SetOid(std::uint32_t oid) { oid_ = oid; }
+  std::uint32_t GetVersion() const { return version_; }
+  void SetVersion(std::uint32_t version) { version_ = version; }
+  std::uint32_t GetOldOid() const { return oldOid_; }
+  void SetOldOid(std::uint32_t oid) { oldOid_ = oid; }
+  const std::string& GetName() const { return name_; }
+  // Both have the Navigator relabel the instance.
+  void SetName(std::string name);
+  int GetIcon() const { return icon_; }
+  void SetIcon(int icon);
+
+  CMetaType* GetMetaType() const { return metaType_; }
+  int GetKind() const { return metaType_->GetKind(); }
+  CInstance* GetParent() const { return parent_; }
+  IInstanceOwner* GetOwner() const { return owner_; }
+  CMenuDef* GetTreeMenu() const { return treeMenu_; }
+  CMenuDef* GetActionMenu() const { return actionMenu_; }
+  void SetTreeMenu(CMenuDef* menu) { treeMenu_ = menu; }
+  void SetActionMenu(CMenuDef* menu) { actionMenu_ = menu; }
+
+  bool IsBusy() const { return busy_ != 0; }
+  // Set when deletion started; the document's delete walk skips such instances.
+  bool IsDeleted() const { return deleted_ != 0; }
+  // The value of an instance-valued property of another instance.
+  bool IsReferenced() const { return referenced_ != 0; }
+  void SetReferenced(bool referenced) { referenced_ = referenced ? 1 : 0; }
+  CObjectRefSet& GetReferrers() { return referrers_; }
+
+  // The child at position, which moves on; every member of the list is an instance.
+  CInstance* GetNextChild(POSITION& position) const {
+    return static_cast<CInstance*>(GetNext(position));
+  }
+
+  // --- What subclasses add
+
+  // Document instances: their oid counter and window state; null for every other class.
+  virtual IDocumentRole* GetDocumentRole() { return nullptr; }
+  // Relationships: the instance pointed at, or null.
+  virtual CInstance* GetRelationshipTarget() const { return nullptr; }
+  // Remote relationships with a link record: the record's document; null otherwise.
+  virtual CInstance* GetLinkedDocument() const { return nullptr; }
+
+  // --- Properties
+
+  // 177 for an unknown name, else the accessor's code; never throws.
+  error_t GetPropertyValue(std::string_view name, CScriptValue& value);
+  // 177, 182 for a read-only, constant or instance-valued property, 179 for a value of another
+  // shape, else the accessor's code; no event runs and the version stays. Never throws.
+  error_t SetPropertyValue(std::string_view name, const CScriptValue& value);
+  // Creates, through the owner document, the instance of each instance-valued slot; the first
+  // error (85 without an owner).
+  error_t CreatePropertyInstances();
+  // Finds the instance of each unresolved instance-valued slot in this subtree by oid (by old
+  // oid with flags bit 2); a slot whose oid names no instance stays unresolved. Returns 0.
+  int ResolvePropertyReferences(int flags);
+
+  // The value slots, one per non-constant user property of the meta type, in slot order.
+  int GetSlotCount() const { return static_cast<int>(values_.size()); }
+  // An instance-valued slot holds a property instance, or a stored oid until resolved.
+  bool IsInstanceSlot(int slot) const;
+  // The value of a slot that is not instance-valued; null otherwise or out of range.
+  CScriptValue* GetSlotValue(int slot);
+  // An instance-valued slot's instance once resolved and still live; null otherwise.
+  CInstance* GetSlotInstance(int slot) const;
+  // The oid a record stores for an instance-valued slot: its instance's, else the stored one
+  // (0 when there is none).
+  std::uint32_t GetSlotOid(int slot) const;
+  // Makes an instance-valued slot unresolved with that stored oid.
+  void SetSlotOid(int slot, std::uint32_t oid);
+  // The meta type an instance-valued slot's instance is made of.
+  CMetaType* GetSlotDeclaredType(int slot) const;
+
+  // --- Tree queries
+
+  bool IsDocument() const { return IsDocumentKind(GetKind()); }
+  bool IsRelationship() const { return IsRelationshipKind(GetKind()); }
+  bool IsRemoteRelationship() const { return IsRemoteRelationshipKind(GetKind()); }
+  bool IsRootLink() const { return metaType_->IsRootLinkType(); }
+  // No parent, and not a root link.
+  bool IsTopLevelDocument() const { return parent_ == nullptr && !IsRootLink(); }
+  // other lies in the subtree below this instance.
+  bool HasDescendant(const CInstance* other) const;
+  // ancestor is a proper ancestor; withinDocument stops at the first document (and answers
+  // false at once for a document).
+  bool IsDescendantOf(const CInstance* ancestor, bool withinDocument) const;
+  // This instance or an ancestor has the kind; withinDocument stops after the first document.
+  bool HasAncestorOfKind(int kind, bool withinDocument) const;
+  // other is this instance or is reached through children that are neither documents nor
+  // relationships.
+  bool Contains(const CInstance* other) const;
+  // The first of this instance and its ancestors that is a document; null when none.
+  CInstance* GetEnclosingDocument() const;
+  // The enclosing document's home document; this instance when no document encloses it.
+  CInstance* GetHomeDocument();
+  // The ancestor without parent; null when that is a root link.
+  CInstance* GetTopDocument() const;
+  CLinkRecord* GetLinkRecord() const;
+  // The top document's bytes; true also marks it touched.
+  void SetDocumentModified(bool modified);
+  bool IsDocumentModified() const;
+  bool IsDocumentReadOnly() const;
+  // Depth-first, this instance first, children in order; null when absent.
+  CInstance* FindByOid(std::uint32_t oid);
+  CInstance* FindByOldOid(std::uint32_t oid);
+  void ClearOldOids();
+  // Whether document is reached from here through children, relationship targets and remote
+  // relationships' linked documents. path receives the instances on the way (it keeps them
+  // when the answer is true).
+  bool Reaches(const CInstance* document, CObList& path);
+  // pointer names a live instance; it is never dereferenced.
+  static bool IsValidPointer(const void* pointer);
+  // The program of the meta type's meta-model; null without one.
+  CScriptProgram* GetMetaModelProgram() const;
+
+  // --- Events and notifications
+
+  // Runs a handler with this instance as `this`, its enclosing document as `root` and its home
+  // document as `absolute_root`, restoring the previous three afterwards; 0 for an empty
+  // text. Never throws.
+  int FireEvent(const std::string& handler);
+  // Raises the version, runs OnUpdate and tells the referrers; 1 (doing nothing) while already
+  // busy in a notification of its own.
+  int NotifyChanged();
+  // Marks the instance deleted and tells the referrers, which are forgotten.
+  void NotifyDeleted();
+  // false only when memory runs out.
+  bool AddReferrer(CInstance* relationship);
+  void RemoveReferrer(CInstance* relationship);
+
+  // --- Binary record
+
+  // Writes or reads the record by the stream's direction. Reading raises CzARNPLError (185
+  // unknown type, 85 creation or memory, 131 damaged record) and the stream's exceptions.
+  virtual void SerializeBinary(CDataStream& stream);
+  // Reads one child record; with keep it is appended and returned, else deleted (null).
+  CInstance* CreateChildFromArchive(CDataStream& stream, bool keep);
+
+ private:
+  // What an instance-valued slot knows besides its value.
+  struct InstanceLink {
+    CMetaType* declaredType = nullptr;
+    std::uint32_t storedOid = 0;
+    bool resolved = false;
+  };
+
+  std::uint32_t AllocateOid() const;
+  void InitialiseValues();
+  const CScriptValue* SlotOf(const CPropertyDef& definition) const;
+  void WriteRecord(CDataStream& stream);
+  void ReadRecord(CDataStream& stream);
+  void ReadValues(CDataStream& stream);
+
+  unsigned char busy_ = 0;
+  unsigned char deleted_ = 0;
+  unsigned char referenced_ = 0;
+  std::vector<CScriptValue> values_;
+  std::vector<InstanceLink> links_;  // parallel to values_, used by instance-valued slots
+  std::uint32_t oid_ = 0;
+  std::uint32_t version_ = 0;
+  std::string name_;
+  int icon_ = -1;
+  std::uint32_t oldOid_ = 0;
+  CMetaType* metaType_;
+  CInstance* parent_;
+  IInstanceOwner* owner_;
+  CMenuDef* treeMenu_ = nullptr;
+  CMenuDef* actionMenu_ = nullptr;
+  CObjectRefSet referrers_;
+};
+
+}  // namespace zarn

@@ -1,0 +1,70 @@
+// Instance events: running a handler with the instance as context, and telling the referring
+// relationships of changes and deletion.
+#include "model/Instance.h"
+
+#include <new>
+
+#include "platform/UserInterface.h"
+#include "script/ScriptInterpreter.h"
+
+namespace zarn {
+
+int CInstance::FireEvent(const std::string& handler) {
+  if (handler.empty()) return 0;
+  CScriptInterpreter* interpreter = EventInterpreter();
+  CScriptProgram* program = GetMetaModelProgram();
+  if (interpreter == nullptr || program == nullptr) return ERR_EXCEPTION;
+  // The text may belong to a type setting that the handler itself changes.
+  const std::string text = handler;
+  CWaitCursorScope waitCursor;
+
+  void* savedAbsoluteRoot = nullptr;
+  void* savedThis = nullptr;
+  void* savedRoot = nullptr;
+  error_t error =
+      interpreter->GetContextVariables(*program, savedAbsoluteRoot, savedThis, savedRoot);
+  if (error != ERR_NONE) return error;
+
+  CInstance* document = GetEnclosingDocument();
+  CInstance* home = document ? document->GetHomeDocument() : this;
+  int result = interpreter->SetContextVariables(*program, home, this, document);
+  // Without its own context the handler would act on whatever the last run left there.
+  if (result == ERR_NONE)
+    result = interpreter->RunEventScript(text.c_str(), *program, kEventHandlerName);
+
+  error = interpreter->SetContextVariables(*program, savedAbsoluteRoot, savedThis, savedRoot);
+  if (error != ERR_NONE) ShowScriptError(error, nullptr, 0, MB_ICONEXCLAMATION);
+  // A handler that ended normally with a non-zero error_code has succeeded.
+  return result > 1000 ? 0 : result;
+}
+
+int CInstance::NotifyChanged() {
+  if (busy_) return 1;
+  ++version_;
+  struct BusyScope {
+    unsigned char& busy;
+    explicit BusyScope(unsigned char& flag) : busy(flag) { busy = 1; }
+    ~BusyScope() { busy = 0; }
+  } scope(busy_);
+  FireEvent(metaType_->GetOnUpdate());
+  referrers_.NotifyChanged();
+  return 0;
+}
+
+void CInstance::NotifyDeleted() {
+  deleted_ = 1;
+  referrers_.NotifyDeleted();
+}
+
+bool CInstance::AddReferrer(CInstance* relationship) {
+  try {
+    if (referrers_.Add(relationship) == nullptr) referrers_.Activate(relationship);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void CInstance::RemoveReferrer(CInstance* relationship) { referrers_.Deactivate(relationship); }
+
+}  // namespace zarn

@@ -1,0 +1,124 @@
+// The binary instance record: identity, name and icon, the child records, then the property
+// values in slot order. Subclasses append their fields after it.
+#include "model/Instance.h"
+
+#include <memory>
+#include <new>
+
+#include "model/DataStream.h"
+#include "script/ScriptValueSerialization.h"
+
+namespace zarn {
+namespace {
+
+// How deep CreateChildFromArchive calls are nested right now (one thread reads records).
+thread_local int g_recordDepth = 0;
+
+class RecordDepthScope {
+ public:
+  RecordDepthScope() {
+    // A file chooses the depth; the reader's stack must not.
+    if (g_recordDepth >= CInstance::kMaxRecordDepth) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
+    ++g_recordDepth;
+  }
+  ~RecordDepthScope() { --g_recordDepth; }
+  RecordDepthScope(const RecordDepthScope&) = delete;
+  RecordDepthScope& operator=(const RecordDepthScope&) = delete;
+};
+
+// The data's version; data without a header counts as the current 1.1.1.
+bool VersionAtLeast(const CDataStream& stream, int release, int major, int minor) {
+  int r = 1, m = 1, n = 1;
+  stream.GetVersion(r, m, n);
+  if (r != release) return r > release;
+  if (m != major) return m > major;
+  return n >= minor;
+}
+
+void WriteDword(CDataStream& stream, std::uint32_t value) {
+  stream.WriteInt(static_cast<std::int32_t>(value));
+}
+
+}  // namespace
+
+void CInstance::SerializeBinary(CDataStream& stream) {
+  if (stream.IsStoring())
+    WriteRecord(stream);
+  else
+    ReadRecord(stream);
+}
+
+void CInstance::WriteRecord(CDataStream& stream) {
+  WriteDword(stream, oid_);
+  WriteDword(stream, version_);
+  stream.WriteString(name_);
+  stream.WriteInt(icon_);
+  WriteDword(stream, static_cast<std::uint32_t>(GetCount()));
+  for (POSITION pos = GetHeadPosition(); pos;) {
+    CInstance* child = GetNextChild(pos);
+    stream.WriteString(child->metaType_->GetTypeName());
+    child->SerializeBinary(stream);
+  }
+  WriteDword(stream, static_cast<std::uint32_t>(values_.size()));
+  for (int slot = 0; slot < GetSlotCount(); ++slot) {
+    if (IsInstanceSlot(slot))
+      WriteDword(stream, GetSlotOid(slot));
+    else
+      zarn::SerializeBinary(values_[slot], stream);
+  }
+}
+
+void CInstance::ReadRecord(CDataStream& stream) {
+  const std::uint32_t storedOid = stream.ReadDword();
+  if (stream.IsImport()) {
+    oldOid_ = storedOid;  // merged data keeps the oid given here
+  } else {
+    oid_ = storedOid;
+    oldOid_ = 0;
+  }
+  version_ = stream.ReadDword();
+  stream.ReadString(name_);
+  icon_ = stream.ReadInt();
+  const std::uint32_t children = stream.ReadDword();
+  for (std::uint32_t i = 0; i < children; ++i) CreateChildFromArchive(stream, true);
+  ReadValues(stream);
+}
+
+void CInstance::ReadValues(CDataStream& stream) {
+  const std::uint32_t slots = static_cast<std::uint32_t>(values_.size());
+  const std::uint32_t stored = VersionAtLeast(stream, 1, 0, 1) ? stream.ReadDword() : slots;
+  if (stored > slots) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
+  for (std::uint32_t slot = 0; slot < stored; ++slot) {
+    const int index = static_cast<int>(slot);
+    if (IsInstanceSlot(index))
+      SetSlotOid(index, stream.ReadDword());
+    else
+      zarn::SerializeBinary(values_[slot], stream);
+  }
+  // Slots the data predates keep their defaults, but a property instance cannot be made up.
+  for (std::uint32_t slot = stored; slot < slots; ++slot) {
+    if (IsInstanceSlot(static_cast<int>(slot))) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
+  }
+}
+
+CInstance* CInstance::CreateChildFromArchive(CDataStream& stream, bool keep) {
+  RecordDepthScope depth;
+  std::string typeName;
+  stream.ReadString(typeName);
+  IMetaModel* metaModel = metaType_->GetMetaModel();
+  CMetaType* type = metaModel ? metaModel->FindType(typeName) : nullptr;
+  // The hidden root-link type is never a child: data naming it is no data of ours.
+  if (type == nullptr || type->IsRootLinkType()) throw CzARNPLError(ERR_UNKNOWN_META_TYPE_NAME);
+  try {
+    std::unique_ptr<CInstance> child(type->CreateInstance(this, GetHomeDocument()));
+    if (child == nullptr) throw CzARNPLError(ERR_CREATION);
+    child->SerializeBinary(stream);
+    if (!keep) return nullptr;
+    if (AddTailNoThrow(*this, child.get()) == nullptr) throw CzARNPLError(ERR_CREATION);
+    return child.release();
+  } catch (const std::bad_alloc&) {
+    throw CzARNPLError(ERR_CREATION);
+  }
+}
+
+}  // namespace zarn

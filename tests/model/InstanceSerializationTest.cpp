@@ -1,0 +1,301 @@
+// The binary instance record: its bytes, round trips, the property-count gates, import mode,
+// and damaged data (unknown types, deep nesting, truncation).
+#include "model/Instance.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "InstanceFixture.h"
+#include "model/DataStream.h"
+#include "platform/Exceptions.h"
+#include "platform/MemFile.h"
+
+namespace zarn {
+namespace {
+
+using testing::InstanceFixture;
+using testing::TinyDocument;
+using Bytes = std::vector<unsigned char>;
+
+// What write puts into a fresh stream.
+template <typename Write>
+Bytes Stored(Write write) {
+  CMemFile file;
+  CDataStream stream;
+  EXPECT_EQ(stream.OpenFile(&file, CArchive::store, false, 4096), ERR_NONE);
+  write(stream);
+  stream.Close();
+  return file.Detach();
+}
+
+Bytes Record(CInstance& instance) {
+  return Stored([&](CDataStream& stream) { instance.SerializeBinary(stream); });
+}
+
+// A child's type name followed by its record, as a parent stores each child.
+Bytes ChildRecord(CInstance& child) {
+  return Stored([&](CDataStream& stream) {
+    stream.WriteString(child.GetMetaType()->GetTypeName());
+    child.SerializeBinary(stream);
+  });
+}
+
+// A stream loading bytes; without a version set, the data counts as current.
+struct Loading {
+  explicit Loading(const Bytes& bytes, bool import = false) {
+    file.Attach(bytes);
+    stream.OpenFile(&file, CArchive::load, import, 4096);
+  }
+  CMemFile file;
+  CDataStream stream;
+};
+
+error_t ReadError(CInstance& into, const Bytes& bytes) {
+  Loading loading(bytes);
+  try {
+    into.SerializeBinary(loading.stream);
+  } catch (const CzARNPLError& error) {
+    return error.code;
+  }
+  return ERR_NONE;
+}
+
+class InstanceRecordTest : public InstanceFixture {
+ protected:
+  InstanceRecordTest() {
+    partType = &model.AddType("Part", OBJECT);
+    model.AddProperty(*thingType, "count", SV_INTEGER).GetValue()->SetInteger(1);
+    model.AddProperty(*thingType, "label", SV_STRING).GetValue()->SetString("none");
+    model.AddProperty(*thingType, "partner", SV_OID).GetValue()->SetOid(partType);
+  }
+
+  // A fresh project of the same types to read into.
+  std::unique_ptr<TinyDocument> NewProject() {
+    return std::make_unique<TinyDocument>(projectType, nullptr, rootLink.get(), &owner);
+  }
+
+  CMetaType* partType = nullptr;
+};
+
+TEST_F(InstanceRecordTest, TheRecordOfAnInstanceWithoutChildrenOrValues) {
+  project->SetName("R");
+  project->SetVersion(3);
+  const Bytes expected = {
+      1, 0, 0, 0,                // oid
+      3, 0, 0, 0,                // version
+      1, 0, 0, 0, 'R',           // name
+      0xFF, 0xFF, 0xFF, 0xFF,    // icon -1
+      0, 0, 0, 0,                // no children
+      0, 0, 0, 0,                // no property values
+  };
+  EXPECT_EQ(Record(*project), expected);
+}
+
+TEST_F(InstanceRecordTest, ChildrenAndValuesFollowInOrder) {
+  CInstance* part = Add(partType, project.get());
+  part->SetName("P");
+  const Bytes expected = {
+      1, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 'P', 'r', 'o', 'j', 'e', 'c', 't',
+      0xFF, 0xFF, 0xFF, 0xFF,
+      1, 0, 0, 0,                                  // one child
+      4, 0, 0, 0, 'P', 'a', 'r', 't',              // its type name
+      2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'P',     // its record
+      0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 0, 0,                                  // the project has no values
+  };
+  EXPECT_EQ(Record(*project), expected);
+
+  CInstance* thing = Add(thingType, project.get());
+  thing->GetSlotValue(0)->SetInteger(0x0102);
+  thing->SetSlotOid(2, 0x33);
+  const Bytes record = Record(*thing);
+  const Bytes expectedValues = {
+      3, 0, 0, 0,                  // three slots
+      2, 1, 0, 0,                  // count
+      5, 0, 0, 0, 0, 'e', 'n', 'o', 'n',  // label: its element count, then last first
+      0x33, 0, 0, 0,               // partner: the stored oid of an unresolved slot
+  };
+  ASSERT_GE(record.size(), expectedValues.size());
+  EXPECT_EQ(Bytes(record.end() - static_cast<long>(expectedValues.size()), record.end()),
+            expectedValues);
+  thing->SetSlotOid(2, 0);
+  const Bytes unset = Record(*thing);
+  EXPECT_EQ(Bytes(unset.end() - 4, unset.end()), (Bytes{0, 0, 0, 0}));
+}
+
+TEST_F(InstanceRecordTest, AProjectReadsBackAsItWasWritten) {
+  CInstance* a = Add(thingType, project.get());
+  a->SetName("Alpha");
+  a->SetIcon(5);
+  a->SetVersion(9);
+  a->GetSlotValue(0)->SetInteger(42);
+  a->GetSlotValue(1)->SetString("label text");
+  ASSERT_EQ(a->CreatePropertyInstances(), ERR_NONE);
+  CInstance* b = Add(thingType, a);
+  b->SetName("Beta");
+  const Bytes bytes = Record(*project);
+
+  auto copy = NewProject();
+  Loading loading(bytes);
+  copy->SerializeBinary(loading.stream);
+  ASSERT_EQ(copy->GetCount(), 1);
+  CInstance* a2 = static_cast<CInstance*>(copy->GetHead());
+  EXPECT_EQ(a2->GetName(), "Alpha");
+  EXPECT_EQ(a2->GetIcon(), 5);
+  EXPECT_EQ(a2->GetVersion(), 9u);
+  EXPECT_EQ(a2->GetOid(), a->GetOid());
+  EXPECT_EQ(a2->GetOldOid(), 0u);
+  EXPECT_EQ(a2->GetSlotValue(0)->GetInteger(), 42);
+  EXPECT_STREQ(a2->GetSlotValue(1)->GetString(), "label text");
+  ASSERT_EQ(a2->GetCount(), 2);  // the property instance and Beta
+  CInstance* b2 = static_cast<CInstance*>(a2->GetTail());
+  EXPECT_EQ(b2->GetName(), "Beta");
+  EXPECT_EQ(b2->GetOid(), b->GetOid());
+  EXPECT_EQ(b2->GetParent(), a2);
+
+  // Instance-valued slots wait for the resolution after the load.
+  EXPECT_EQ(a2->GetSlotInstance(2), nullptr);
+  EXPECT_EQ(a2->GetSlotOid(2), a->GetSlotInstance(2)->GetOid());
+  thingType->ResolveReferences(a2, 1);
+  ASSERT_NE(a2->GetSlotInstance(2), nullptr);
+  EXPECT_EQ(a2->GetSlotInstance(2), a2->GetHead());
+  EXPECT_TRUE(a2->GetSlotInstance(2)->IsReferenced());
+  EXPECT_EQ(Record(*copy), bytes);
+}
+
+TEST_F(InstanceRecordTest, SlotsTheDataPredatesKeepTheirDefaults) {
+  CMetaType& older = model.AddType("Older", OBJECT);
+  model.AddProperty(older, "a", SV_INTEGER);
+  model.AddProperty(older, "b", SV_INTEGER);
+  model.AddProperty(older, "c", SV_INTEGER);
+  CInstance* writer = Add(&older, project.get());
+  writer->GetSlotValue(2)->SetInteger(33);
+  const Bytes bytes = Record(*writer);
+
+  model.AddProperty(older, "d", SV_INTEGER).GetValue()->SetInteger(4);
+  CInstance* reader = Add(&older, project.get());
+  Loading loading(bytes);
+  reader->SerializeBinary(loading.stream);
+  EXPECT_EQ(reader->GetSlotValue(2)->GetInteger(), 33);
+  EXPECT_EQ(reader->GetSlotValue(3)->GetInteger(), 4);
+
+  model.AddProperty(older, "e", SV_OID).GetValue()->SetOid(partType);
+  CInstance* strict = Add(&older, project.get());
+  EXPECT_EQ(ReadError(*strict, bytes), ERR_INVALID_FILE_FORMAT);
+}
+
+TEST_F(InstanceRecordTest, MoreStoredValuesThanSlotsIsDamage) {
+  CInstance* thing = Add(thingType, project.get());
+  CInstance* part = Add(partType, project.get());  // no value slots
+  EXPECT_EQ(ReadError(*part, Record(*thing)), ERR_INVALID_FILE_FORMAT);
+}
+
+TEST_F(InstanceRecordTest, DataBeforeOneZeroOneHasNoPropertyCount) {
+  CMetaType& type = model.AddType("Plain", OBJECT);
+  model.AddProperty(type, "n", SV_INTEGER);
+  const Bytes bytes = {
+      5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // oid 5, version 0, empty name
+      0, 0, 0, 0, 0, 0, 0, 0,              // icon 0, no children
+      0x2A, 0, 0, 0,                       // the one slot's value, no count before it
+  };
+  CInstance* instance = Add(&type, project.get());
+  Loading loading(bytes);
+  loading.stream.SetVersion(1, 0, 0);
+  instance->SerializeBinary(loading.stream);
+  EXPECT_EQ(instance->GetOid(), 5u);
+  EXPECT_EQ(instance->GetSlotValue(0)->GetInteger(), 42);
+}
+
+TEST_F(InstanceRecordTest, ImportModeGivesNewOidsAndKeepsTheStoredOnesAsOldOids) {
+  CInstance* original = Add(thingType, project.get());
+  Add(partType, original);
+  const Bytes bytes = ChildRecord(*original);
+  std::vector<std::uint32_t> seen;
+  for (int round = 0; round < 2; ++round) {
+    Loading loading(bytes, true);
+    CInstance* copy = project->CreateChildFromArchive(loading.stream, true);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetOldOid(), original->GetOid());
+    EXPECT_EQ(static_cast<CInstance*>(copy->GetHead())->GetOldOid(),
+              static_cast<CInstance*>(original->GetHead())->GetOid());
+    seen.push_back(copy->GetOid());
+  }
+  EXPECT_NE(seen[0], original->GetOid());
+  EXPECT_NE(seen[1], seen[0]);
+  EXPECT_EQ(project->GetCount(), 3);
+  project->ClearOldOids();
+  EXPECT_EQ(project->FindByOldOid(original->GetOid()), nullptr);
+}
+
+TEST_F(InstanceRecordTest, AChildReadWithoutKeepIsDropped) {
+  CInstance* original = Add(partType, project.get());
+  Loading loading(ChildRecord(*original));
+  EXPECT_EQ(project->CreateChildFromArchive(loading.stream, false), nullptr);
+  EXPECT_EQ(project->GetCount(), 1);
+}
+
+TEST_F(InstanceRecordTest, AnUnknownTypeStopsTheReadAndKeepsTheChildrenBefore) {
+  Add(partType, project.get())->SetName("first");
+  Add(partType, project.get());
+  Bytes bytes = Record(*project);
+  // Rename the second child's type in the data to a name this meta-model lacks.
+  const std::string from = "Part";
+  auto where = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+  where = std::search(where + 1, bytes.end(), from.begin(), from.end());
+  ASSERT_NE(where, bytes.end());
+  std::copy_n("Nope", 4, where);
+
+  auto copy = NewProject();
+  EXPECT_EQ(ReadError(*copy, bytes), ERR_UNKNOWN_META_TYPE_NAME);
+  ASSERT_EQ(copy->GetCount(), 1);
+  EXPECT_EQ(static_cast<CInstance*>(copy->GetHead())->GetName(), "first");
+}
+
+TEST_F(InstanceRecordTest, TheHiddenRootLinkTypeIsNoChildType) {
+  const Bytes bytes = Stored([&](CDataStream& stream) {
+    stream.WriteString(model.GetRootLinkType()->GetTypeName());
+    Add(partType, project.get())->SerializeBinary(stream);
+  });
+  Loading loading(bytes);
+  try {
+    project->CreateChildFromArchive(loading.stream, true);
+    ADD_FAILURE() << "a root link was read as a child";
+  } catch (const CzARNPLError& error) {
+    EXPECT_EQ(error.code, ERR_UNKNOWN_META_TYPE_NAME);
+  }
+}
+
+TEST_F(InstanceRecordTest, NestingIsBoundedWhenRead) {
+  struct Case {
+    int depth;
+    error_t expected;
+  };
+  const Case cases[] = {{CInstance::kMaxRecordDepth, ERR_NONE},
+                        {CInstance::kMaxRecordDepth + 1, ERR_INVALID_FILE_FORMAT}};
+  for (const Case& c : cases) {
+    auto source = NewProject();
+    CInstance* tip = source.get();
+    for (int level = 0; level < c.depth; ++level) tip = Add(partType, tip);
+    const Bytes bytes = Record(*source);
+    auto copy = NewProject();
+    EXPECT_EQ(ReadError(*copy, bytes), c.expected) << c.depth;
+  }
+}
+
+TEST_F(InstanceRecordTest, TruncatedDataRaisesTheArchivesException) {
+  Add(partType, project.get())->SetName("whole");
+  Add(partType, project.get())->SetName("cut short");
+  Bytes bytes = Record(*project);
+  bytes.resize(bytes.size() - 10);
+  auto copy = NewProject();
+  Loading loading(bytes);
+  EXPECT_THROW(copy->SerializeBinary(loading.stream), CArchiveException);
+  ASSERT_EQ(copy->GetCount(), 1);
+  EXPECT_EQ(static_cast<CInstance*>(copy->GetHead())->GetName(), "whole");
+}
+
+}  // namespace
+}  // namespace zarn
