@@ -29,71 +29,126 @@ bool IsArray(std::uint32_t type) { return (type & SV_ARRAY_MASK) != 0; }
 
 error_t CScriptInterpreter::EvaluateExpression(Position& position, CScriptValue& result,
                                                CSymbolTable* scope) {
+  // The first operand goes straight into the result: most expressions are one operand, and
+  // most of the others two.
+  error_t error = EvaluateOperand(position, result, scope);
+  if (error != ERR_NONE) return error;
+  if (result.Type() == 0) return ERR_ASSIGN_TO_INVALID;  // a handler left it without a type
+  const CExprItem* op = OperatorAt(position);
+  if (op == nullptr) return ERR_NONE;
+  position += OperatorLength(*op);
+  // `a op v` with v a plain variable: v is last, so nothing can change it before the operator
+  // applies, and it is read where it stands instead of copied.
+  if (const CScriptValue* variable = LastPlainVariableAt(position, scope)) {
+    position += 2;
+    return static_cast<error_t>(op->operation(result, *variable, false));
+  }
+
   if (frameDepth_ == frames_.size()) frames_.push_back(std::make_unique<ExpressionFrame>());
   ExpressionFrame& frame = *frames_[frameDepth_];
   FrameScope frameScope(frameDepth_);
   frame.operandsUsed = 0;
   frame.operators.clear();
   frame.postfix.clear();
-  error_t error = ERR_NONE;
-  for (;;) {
-    CExprItem* item = nullptr;
-    CScriptValue& operand = frame.NewOperand(item);
-    error = EvaluateOperand(position, operand, scope);
-    if (error != ERR_NONE) break;
-    // A handler that left its result without a type.
-    if (operand.Type() == 0) {
-      error = ERR_ASSIGN_TO_INVALID;
-      break;
+  CExprItem* right = nullptr;
+  error = NextOperand(position, frame, scope, right);
+  const CExprItem* next = error == ERR_NONE ? OperatorAt(position) : nullptr;
+  if (error == ERR_NONE && next == nullptr) {
+    error = static_cast<error_t>(op->operation(result, *right->operand, IsCheckMode()));
+  } else if (error == ERR_NONE) {
+    // Three operands or more: the whole postfix list, with the first operand in front.
+    CExprItem* first = nullptr;
+    frame.NewOperand(first) = std::move(result);
+    frame.postfix.insert(frame.postfix.begin(), first);
+    frame.operators.push_back(op);
+    while (error == ERR_NONE && next != nullptr) {
+      PlaceOperator(position, next, frame);
+      error = NextOperand(position, frame, scope, right);
+      if (error == ERR_NONE) next = OperatorAt(position);
     }
-    frame.postfix.push_back(item);
-    error = ParseOperator(position, frame);
-    if (error == kNotHere) {
-      error = ERR_NONE;
+    if (error == ERR_NONE) {
       while (!frame.operators.empty()) {
         frame.postfix.push_back(const_cast<CExprItem*>(frame.operators.back()));
         frame.operators.pop_back();
       }
       error = EvaluatePostfix(frame, result);
-      break;
     }
-    if (error != ERR_NONE) break;
   }
   FreeExprList(frame);
   return error;
 }
 
+// The scalar variable `id` at position when it is read as it stands (no index, no property, no
+// call), only while running; else null.
+const CScriptValue* CScriptInterpreter::PlainVariableAt(Position position, int id,
+                                                        CSymbolTable* scope) const {
+  if (IsCheckMode()) return nullptr;
+  std::uint8_t after = Byte(position + 2);
+  if (after == '[' || after == '.') return nullptr;
+  CSymbol* symbol = LookupSymbol(id, scope);
+  if (symbol == nullptr) return nullptr;
+  std::uint32_t type = symbol->value->Type();
+  return (type & SV_SCALAR_MASK) != 0 && (type & ~SV_SCALAR_MASK) == 0 ? symbol->value : nullptr;
+}
+
+// Such a variable when it also ends the expression.
+const CScriptValue* CScriptInterpreter::LastPlainVariableAt(Position position,
+                                                            CSymbolTable* scope) const {
+  int id = 0;
+  if (!IdentifierAt(position, id) || id <= kLastReservedId) return nullptr;
+  if (OperatorAt(position + 2) != nullptr) return nullptr;
+  return PlainVariableAt(position, id, scope);
+}
+
+error_t CScriptInterpreter::CopyScalar(const CScriptValue& variable, CScriptValue& value) {
+  // INTEGER, the most common scalar, by its payload; the rest by the value's own copy.
+  int error = variable.Type() == SV_INTEGER ? value.SetInteger(variable.GetInteger())
+                                            : value.Copy(variable);
+  return static_cast<error_t>(error);
+}
+
+// An operand after an operator, into a pooled item appended to the postfix list.
+error_t CScriptInterpreter::NextOperand(Position& position, ExpressionFrame& frame,
+                                        CSymbolTable* scope, CExprItem*& item) {
+  CScriptValue& operand = frame.NewOperand(item);
+  if (error_t error = EvaluateOperand(position, operand, scope); error != ERR_NONE) return error;
+  if (operand.Type() == 0) return ERR_ASSIGN_TO_INVALID;
+  frame.postfix.push_back(item);
+  return ERR_NONE;
+}
+
+// The first operator of the table whose first character is the byte here and whose second
+// character, if it has one, is the next byte; or AND, OR.
 const CExprItem* CScriptInterpreter::OperatorAt(Position position) const {
   std::uint8_t first = Byte(position);
   if (first >= 32) {
+    const auto& candidates = operatorsByByte_[first];
+    if (candidates.empty()) return nullptr;
     std::uint8_t second = Byte(position + 1);
-    for (const auto& op : operators_) {
-      if (op->kind != CExprItem::kCharacterOperator) continue;
-      if (static_cast<std::uint8_t>(op->characters[0]) != first) continue;
+    for (const CExprItem* op : candidates) {
       if (op->characters[1] == 0 || static_cast<std::uint8_t>(op->characters[1]) == second) {
-        return op.get();
+        return op;
       }
     }
     return nullptr;
   }
   int id = 0;
-  if (!IdentifierAt(position, id) || (id != KW_AND && id != KW_OR)) return nullptr;
-  for (const auto& op : operators_) {
-    if (op->kind == CExprItem::kKeywordOperator && op->keywordId == id) return op.get();
-  }
+  if (!IdentifierAt(position, id)) return nullptr;
+  if (id == KW_AND) return keywordOperators_[0];
+  if (id == KW_OR) return keywordOperators_[1];
   return nullptr;
 }
 
-error_t CScriptInterpreter::ParseOperator(Position& position, ExpressionFrame& frame) {
-  const CExprItem* op = OperatorAt(position);
-  if (op == nullptr) return kNotHere;
-  position += op->kind == CExprItem::kKeywordOperator ? 2 : op->Length();
+// Moves past the operator and stacks it after every stacked operator that binds at least as
+// tightly, so all operators are left-associative.
+void CScriptInterpreter::PlaceOperator(Position& position, const CExprItem* op,
+                                       ExpressionFrame& frame) {
+  position += OperatorLength(*op);
   while (!frame.operators.empty() && frame.operators.back()->precedence >= op->precedence) {
     frame.postfix.push_back(const_cast<CExprItem*>(frame.operators.back()));
     frame.operators.pop_back();
   }
   frame.operators.push_back(op);
-  return ERR_NONE;
 }
 
 error_t CScriptInterpreter::EvaluatePostfix(ExpressionFrame& frame, CScriptValue& result) {
@@ -134,10 +189,19 @@ error_t CScriptInterpreter::EvaluateOperand(Position& position, CScriptValue& va
                                             CSymbolTable* scope) {
   NestingGuard nesting(nesting_);
   if (nesting.Exceeded()) return ERR_MEMORY;
+  int id = 0;
+  const bool identifier = IdentifierAt(position, id);
+  // User names first, the most frequent operand; the kinds below never start with one.
+  if (identifier && id > kLastReservedId) {
+    if (const CScriptValue* variable = PlainVariableAt(position, id, scope)) {
+      position += 2;
+      return CopyScalar(*variable, value);
+    }
+    return EvaluateName(position, value, scope);
+  }
   error_t error = ParseNumberLiteral(position, value);
   if (error != kNotHere) return error;
-  int id = 0;
-  if (IdentifierAt(position, id) && (id == KW_TRUE || id == KW_FALSE)) {
+  if (identifier && (id == KW_TRUE || id == KW_FALSE)) {
     position += 2;
     return value.SetBool(id == KW_TRUE) == 0 ? ERR_NONE : ERR_MEMORY;
   }
@@ -164,7 +228,13 @@ error_t CScriptInterpreter::EvaluateOperand(Position& position, CScriptValue& va
   }
   error = ParseUnary(position, value, scope);
   if (error != kNotHere) return error;
-  error = EvaluateIdentifier(position, value, scope);
+  return EvaluateName(position, value, scope);
+}
+
+// A name and the property reads after it.
+error_t CScriptInterpreter::EvaluateName(Position& position, CScriptValue& value,
+                                         CSymbolTable* scope) {
+  error_t error = EvaluateIdentifier(position, value, scope);
   if (error != ERR_NONE) return error;
   while (Byte(position) == '.') {
     if (program_->GetModel() == nullptr) return ERR_PROPERTY_REFERENCE;
@@ -221,6 +291,7 @@ error_t CScriptInterpreter::EvaluateIdentifier(Position& position, CScriptValue&
   if (id <= kLastReservedId) {
     if (id < kFirstBuiltinId) return ERR_UNDECLARED_NAME;
     if (id == kFirstBuiltinId) return ERR_PROCEDURE_IN_EXPRESSION;
+    value.Release();  // a handler that sets nothing leaves no type
     return CallBuiltin(id, position, value, scope);
   }
   CSymbol* symbol = LookupSymbol(id, scope);

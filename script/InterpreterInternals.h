@@ -17,13 +17,36 @@ struct CScriptInterpreter::ExpressionFrame {
   std::vector<CExprItem*> postfix;
   std::vector<CScriptValue*> values;
 
-  // A pooled operand value, emptied of any type.
+  // A pooled operand value. Every kind of operand gives it its type anew (a builtin's result
+  // is emptied before the handler runs), so what it held before does not matter.
   CScriptValue& NewOperand(CExprItem*& item) {
     if (operandsUsed == operandPool.size()) operandPool.push_back(std::make_unique<CExprItem>(0u));
     item = operandPool[operandsUsed++].get();
-    item->operand->Release();
     return *item->operand;
   }
+};
+
+// A value for the duration of one routine, taken from the interpreter's pool so that hot
+// statements construct none. It is handed back empty of arrays, so no large payload lingers.
+class CScriptInterpreter::ScratchValue {
+ public:
+  explicit ScratchValue(CScriptInterpreter& interpreter) : interpreter_(interpreter) {
+    auto& pool = interpreter.scratchPool_;
+    if (interpreter.scratchUsed_ == pool.size()) pool.push_back(std::make_unique<CScriptValue>());
+    value_ = pool[interpreter.scratchUsed_++].get();
+  }
+  ~ScratchValue() {
+    if (value_->Type() & (SV_ARRAY_MASK | SV_TWO_DIMENSIONS)) value_->Release();
+    --interpreter_.scratchUsed_;
+  }
+  ScratchValue(const ScratchValue&) = delete;
+  ScratchValue& operator=(const ScratchValue&) = delete;
+  CScriptValue& operator*() const { return *value_; }
+  CScriptValue* operator->() const { return value_; }
+
+ private:
+  CScriptInterpreter& interpreter_;
+  CScriptValue* value_;
 };
 
 // What one run owns: its source record and the ids it declared in the global scope, so that

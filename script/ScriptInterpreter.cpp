@@ -13,6 +13,13 @@ namespace zarn {
 CScriptInterpreter::CScriptInterpreter() {
   RegisterNames();
   operators_ = BuildOperatorTable(KW_AND, KW_OR);
+  for (const auto& op : operators_) {
+    if (op->kind == CExprItem::kCharacterOperator) {
+      operatorsByByte_[static_cast<std::uint8_t>(op->characters[0])].push_back(op.get());
+    } else {
+      keywordOperators_[op->keywordId == KW_AND ? 0 : 1] = op.get();
+    }
+  }
 }
 
 CScriptInterpreter::~CScriptInterpreter() = default;
@@ -32,32 +39,6 @@ bool CScriptInterpreter::RegisterBuiltins(std::span<const BuiltinRegistration> h
 BuiltinHandler CScriptInterpreter::GetBuiltinHandler(int id) const {
   if (id < kFirstBuiltinId || id > kLastReservedId) return nullptr;
   return builtins_.Handler(id - kFirstBuiltinId);
-}
-
-// --- Tokens --------------------------------------------------------------------------------
-
-bool CScriptInterpreter::IdentifierAt(Position position, int& id) const {
-  std::uint8_t first = Byte(position);
-  if (first >= 32) return false;
-  id = (first << 8) | Byte(position + 1);
-  return id < kFirstNonIdentifier;
-}
-
-bool CScriptInterpreter::IsKeywordAt(Position position, int keywordId) const {
-  int id = 0;
-  return IdentifierAt(position, id) && id == keywordId;
-}
-
-bool CScriptInterpreter::IsLineMarkerAt(Position position) const {
-  return Byte(position) == kTokenEscape && Byte(position + 1) == kTokenLine;
-}
-
-bool CScriptInterpreter::IsEndMarkerAt(Position position) const {
-  return Byte(position) == kTokenEscape && Byte(position + 1) == kTokenEnd;
-}
-
-bool CScriptInterpreter::IsAssignmentAt(Position position) const {
-  return Byte(position) == ':' && Byte(position + 1) == '=';
 }
 
 // --- Predefined symbols and context objects ------------------------------------------------

@@ -106,15 +106,31 @@ class CScriptInterpreter {
   struct RunRecord;
   class NestingGuard;
   class RunState;
+  class ScratchValue;
 
-  // --- Tokens of the current program
+  // --- Tokens of the current program, read through the program every time: a nested run
+  // may grow (and so move) the buffer.
   std::uint8_t Byte(Position position) const { return program_->Tokens()[position]; }
   // The identifier at position (false for literals, markers and characters).
-  bool IdentifierAt(Position position, int& id) const;
-  bool IsKeywordAt(Position position, int keywordId) const;
-  bool IsLineMarkerAt(Position position) const;
-  bool IsEndMarkerAt(Position position) const;
-  bool IsAssignmentAt(Position position) const;
+  bool IdentifierAt(Position position, int& id) const {
+    std::uint8_t first = Byte(position);
+    if (first >= 32) return false;
+    id = (first << 8) | Byte(position + 1);
+    return id < kFirstNonIdentifier;
+  }
+  bool IsKeywordAt(Position position, int keywordId) const {
+    int id = 0;
+    return IdentifierAt(position, id) && id == keywordId;
+  }
+  bool IsLineMarkerAt(Position position) const {
+    return Byte(position) == kTokenEscape && Byte(position + 1) == kTokenLine;
+  }
+  bool IsEndMarkerAt(Position position) const {
+    return Byte(position) == kTokenEscape && Byte(position + 1) == kTokenEnd;
+  }
+  bool IsAssignmentAt(Position position) const {
+    return Byte(position) == ':' && Byte(position + 1) == '=';
+  }
 
   // --- Programs and declarations (Declarations.cpp)
   error_t ExecuteProgram(Position& position);
@@ -136,6 +152,9 @@ class CScriptInterpreter {
   error_t ExecuteStatement(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteAssignment(Position& position, int id, CSymbolTable* scope);
   error_t ExecuteFor(Position& position, CSymbolTable* scope, CScriptValue* result);
+  error_t RunIntegerFor(Position& position, Position body, CScriptValue& variable,
+                        const CScriptValue& step, const CScriptValue& end, CSymbolTable* scope,
+                        CScriptValue* result);
   error_t ExecuteWhile(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteIf(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteReturn(Position& position, CSymbolTable* scope, CScriptValue* result);
@@ -159,22 +178,37 @@ class CScriptInterpreter {
   error_t EvaluateOperand(Position& position, CScriptValue& value, CSymbolTable* scope);
   error_t ParseNumberLiteral(Position& position, CScriptValue& value);
   error_t ParseUnary(Position& position, CScriptValue& value, CSymbolTable* scope);
+  error_t EvaluateName(Position& position, CScriptValue& value, CSymbolTable* scope);
   error_t EvaluateIdentifier(Position& position, CScriptValue& value, CSymbolTable* scope);
   error_t ReadElement(Position& position, const CScriptValue& variable, CScriptValue& value,
                       CSymbolTable* scope);
   error_t GetProperty(Position& position, CScriptValue& value);
-  error_t ParseOperator(Position& position, ExpressionFrame& frame);
+  static Position OperatorLength(const CExprItem& op) {
+    return op.kind == CExprItem::kKeywordOperator ? 2 : op.Length();
+  }
+  // Recognising a binary operator (OperatorAt) and placing it on the operator stack.
+  const CExprItem* OperatorAt(Position position) const;
+  void PlaceOperator(Position& position, const CExprItem* op, ExpressionFrame& frame);
+  const CScriptValue* PlainVariableAt(Position position, int id, CSymbolTable* scope) const;
+  const CScriptValue* LastPlainVariableAt(Position position, CSymbolTable* scope) const;
+  static error_t CopyScalar(const CScriptValue& variable, CScriptValue& value);
+  error_t NextOperand(Position& position, ExpressionFrame& frame, CSymbolTable* scope,
+                      CExprItem*& item);
   error_t EvaluatePostfix(ExpressionFrame& frame, CScriptValue& result);
   void FreeExprList(ExpressionFrame& frame);
-  const CExprItem* OperatorAt(Position position) const;
 
   // --- Builtin calls (BuiltinCalls.cpp)
   error_t CallBuiltin(int id, Position& position, CScriptValue& result, CSymbolTable* scope);
   const CScriptValue& FetchArgument(const CArgList& arguments, std::size_t& position,
                                     std::uint32_t typeBit) const;
 
-  // --- Scopes
-  CSymbol* LookupSymbol(int id, CSymbolTable* scope) const;
+  // --- Scopes: the local scope of the running call first, then the program's global scope.
+  CSymbol* LookupSymbol(int id, CSymbolTable* scope) const {
+    if (scope != nullptr) {
+      if (CSymbol* symbol = scope->FindSymbol(id)) return symbol;
+    }
+    return program_->GlobalScope().FindSymbol(id);
+  }
   CScriptValue* ErrorCodeValue() const;
 
   // --- Runs (ScriptInterpreter.cpp)
@@ -190,6 +224,9 @@ class CScriptInterpreter {
   int traceLevel_ = 0;
   CBuiltinTable builtins_;
   std::vector<std::unique_ptr<CExprItem>> operators_;
+  // For each first byte, the character operators that start with it, in table order.
+  std::vector<const CExprItem*> operatorsByByte_[256];
+  const CExprItem* keywordOperators_[2] = {};  // AND, OR
   // Each run's source record and what it declared in the global scope.
   RunRecord* run_ = nullptr;
   // A text that goes with the error being returned (the builtin without a handler).
@@ -199,6 +236,8 @@ class CScriptInterpreter {
   // expressions so that evaluating allocates nothing in steady state.
   std::vector<std::unique_ptr<ExpressionFrame>> frames_;
   std::size_t frameDepth_ = 0;
+  std::vector<std::unique_ptr<CScriptValue>> scratchPool_;
+  std::size_t scratchUsed_ = 0;
 };
 
 }  // namespace zarn

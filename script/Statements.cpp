@@ -59,8 +59,8 @@ error_t CScriptInterpreter::ExecuteStatementList(Position& position, CSymbolTabl
 
 error_t CScriptInterpreter::ExecuteBody(Position& position, CSymbolTable* scope,
                                         CScriptValue* result) {
-  error_t error = ExecuteBlock(position, scope, result);
-  if (error == kNotHere) error = ExecuteStatement(position, scope, result);
+  error_t error = IsKeywordAt(position, KW_BEGIN) ? ExecuteBlock(position, scope, result)
+                                                  : ExecuteStatement(position, scope, result);
   return error == kNotHere ? ERR_STATEMENT : error;
 }
 
@@ -115,9 +115,11 @@ error_t CScriptInterpreter::ExecuteAssignment(Position& position, int id, CSymbo
 
   int indexCount = 0;
   std::uint32_t indexes[2] = {0, 0};
-  if (error_t error = ParseIndexes(position, variable, scope, indexCount, indexes);
-      error != ERR_NONE) {
-    return error;
+  if (Byte(position) == '[') {
+    if (error_t error = ParseIndexes(position, variable, scope, indexCount, indexes);
+        error != ERR_NONE) {
+      return error;
+    }
   }
   void* object = nullptr;
   int propertyId = 0;
@@ -130,7 +132,8 @@ error_t CScriptInterpreter::ExecuteAssignment(Position& position, int id, CSymbo
   }
   if (!IsAssignmentAt(position)) return ERR_EXPECTED_ASSIGNMENT;
   position += 2;
-  CScriptValue value;
+  ScratchValue scratch(*this);
+  CScriptValue& value = *scratch;
   if (error_t error = EvaluateExpression(position, value, scope); error != ERR_NONE) return error;
 
   if (propertyId != 0) return IsCheckMode() ? ERR_NONE : StoreProperty(object, propertyId, value);
@@ -147,8 +150,14 @@ error_t CScriptInterpreter::ExecuteAssignment(Position& position, int id, CSymbo
   }
   int error = 0;
   if (indexCount == 0) {
-    // The right-hand side is scratch: when the shapes match, its payload moves in.
-    error = variable.SameShape(value) ? (variable = std::move(value), 0) : variable.Assign(value);
+    // The right-hand side is scratch: when the shapes match (for scalars: the types), its
+    // payload moves in.
+    bool sameScalar = type == value.Type() && (type & ~SV_SCALAR_MASK) == 0;
+    if (sameScalar || variable.SameShape(value)) {
+      variable = std::move(value);
+    } else {
+      error = variable.Assign(value);
+    }
   } else if (indexCount == 1) {
     error = variable.SetElement(value, indexes[0]);
   } else {
@@ -327,6 +336,7 @@ error_t CScriptInterpreter::ExecuteFor(Position& position, CSymbolTable* scope,
     return down ? end.Exceeds(variable) : variable.Exceeds(end);
   };
   if (over()) return ExecuteSkippedBody(position, scope, result);
+  if (type == SV_INTEGER) return RunIntegerFor(position, body, variable, step, end, scope, result);
   for (;;) {
     position = body;
     if (error_t error = ExecuteBody(position, scope, result); error != ERR_NONE) return error;
@@ -334,6 +344,28 @@ error_t CScriptInterpreter::ExecuteFor(Position& position, CSymbolTable* scope,
     if (StepWouldStall(variable, step)) return ERR_NONE;
     if (int error = variable.Add(step, false); error != 0) return static_cast<error_t>(error);
     if (over()) return ERR_NONE;
+  }
+}
+
+// The rounds of an INTEGER FOR, the most common kind, with its bounds read once: the same
+// steps, wrap stop and end test as the general loop, in plain integers.
+error_t CScriptInterpreter::RunIntegerFor(Position& position, Position body,
+                                          CScriptValue& variable, const CScriptValue& step,
+                                          const CScriptValue& end, CSymbolTable* scope,
+                                          CScriptValue* result) {
+  const std::int64_t stepValue = step.GetInteger();
+  const std::int64_t endValue = end.GetInteger();
+  for (;;) {
+    position = body;
+    if (error_t error = ExecuteBody(position, scope, result); error != ERR_NONE) return error;
+    if (IsCheckMode()) return ERR_NONE;  // a RETURN ran
+    const std::int64_t next = std::int64_t{variable.GetInteger()} + stepValue;
+    if (stepValue == 0 || next > std::numeric_limits<std::int32_t>::max() ||
+        next < std::numeric_limits<std::int32_t>::min()) {
+      return ERR_NONE;
+    }
+    if (variable.SetInteger(static_cast<std::int32_t>(next)) != 0) return ERR_MEMORY;
+    if (stepValue < 0 ? endValue > next : next > endValue) return ERR_NONE;
   }
 }
 

@@ -41,6 +41,7 @@ error_t CSymbolTable::Define(int id, std::uint32_t type, std::uint32_t count,
   }
   if (Insert(symbol.get(), true) == nullptr) return ERR_MEMORY;
   symbol.release();
+  ClearCache();
   ++addedCount_;
   return ERR_NONE;
 }
@@ -57,15 +58,26 @@ error_t CSymbolTable::Lookup(int id, CScriptValue*& value) const {
   return ERR_NONE;
 }
 
-CSymbol* CSymbolTable::FindSymbol(int id) const {
-  // The key never owns a value, so building it on the stack costs nothing.
-  CSymbol key(id, nullptr);
-  key.owns = 0;
-  CTreeNode* node = Find(&key);
-  return node != nullptr ? static_cast<CSymbol*>(node->item) : nullptr;
+void CSymbolTable::ClearCache() const {
+  for (CacheSlot& slot : cache_) slot = CacheSlot{};
+}
+
+CSymbol* CSymbolTable::FindAndCache(int id) const {
+  CacheSlot& slot = cache_[id & (kCacheSlots - 1)];
+  // The descent of Find, with the comparison by id written out.
+  CTreeNode* node = GetRoot();
+  while (node != nullptr) {
+    int nodeId = static_cast<const CSymbol*>(node->item)->id;
+    if (nodeId == id) break;
+    node = id < nodeId ? node->left : node->right;
+  }
+  CSymbol* symbol = node != nullptr ? static_cast<CSymbol*>(node->item) : nullptr;
+  slot = CacheSlot{id, symbol};
+  return symbol;
 }
 
 void CSymbolTable::DropAdded() {
+  ClearCache();
   for (; addedCount_ > 0; --addedCount_) {
     CTreeNode* newest = GetLastPosition();
     if (newest == nullptr) break;
@@ -75,6 +87,7 @@ void CSymbolTable::DropAdded() {
 }
 
 bool CSymbolTable::Remove(int id) {
+  ClearCache();
   CSymbol key(id, nullptr);
   key.owns = 0;
   CTreeNode* node = Find(&key);

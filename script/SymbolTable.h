@@ -46,7 +46,11 @@ class CSymbolTable : public CTree {
   // search allocates nothing.
   error_t Lookup(int id, CScriptValue*& value) const;
   // The entry of `id`, or null.
-  CSymbol* FindSymbol(int id) const;
+  CSymbol* FindSymbol(int id) const {
+    const CacheSlot& slot = cache_[id & (kCacheSlots - 1)];
+    if (slot.id == id && id != 0) return slot.symbol;
+    return FindAndCache(id);
+  }
 
   // Removes the newest entry as many times as the added count says, then clears the count.
   void DropAdded();
@@ -59,7 +63,22 @@ class CSymbolTable : public CTree {
   void SetAddedCount(int count) { addedCount_ = count; }
 
  private:
+  // Loops look the same few ids up again and again: a small direct-mapped cache of answers
+  // (absent ones included) in front of the tree, cleared whenever an entry comes or goes.
+  struct CacheSlot {
+    int id = 0;
+    CSymbol* symbol = nullptr;
+  };
+  static constexpr int kCacheSlots = 16;
+  void ClearCache() const;
+  CSymbol* FindAndCache(int id) const;
+  // Entries come and go through Define, Remove and DropAdded only, which keep the cache right.
+  using CTree::Insert;
+  using CTree::RemoveAll;
+  using CTree::RemoveNode;
+
   int addedCount_ = 0;
+  mutable CacheSlot cache_[kCacheSlots];
 };
 
 }  // namespace zarn

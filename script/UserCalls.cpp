@@ -23,6 +23,7 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
   CSymbolTable local;
   std::uint32_t byReference = 0;
   if (error_t error = ParseParameters(declaration, byReference, local); error != ERR_NONE) {
+    position = declaration;
     return error;
   }
   const bool tracing = !IsCheckMode() && traceLevel_ > 1;
@@ -78,13 +79,17 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
     WriteTrace(");");
     WriteTrace("");
   }
-  if (error_t error = ExpectTerminator(declaration); error != ERR_NONE) return error;
-  error_t error = ParseVarSection(declaration, &local);
-  if (error != ERR_NONE && error != kNotHere) return error;
-  error = ExecuteBlock(declaration, &local, result);
+  error_t error = ExpectTerminator(declaration);
+  if (error == ERR_NONE) error = ParseVarSection(declaration, &local);
+  if (error == ERR_NONE || error == kNotHere) {
+    error = ExecuteBlock(declaration, &local, result);
+    if (error == kNotHere) error = ERR_EXPECTED_BEGIN;
+  }
   // A RETURN switched check mode on for the rest of the body only.
   checkMode_ = 0;
-  return error == kNotHere ? ERR_EXPECTED_BEGIN : error;
+  // An error inside the callee is reported where it arose, not at the call.
+  if (error != ERR_NONE) position = declaration;
+  return error;
 }
 
 error_t CScriptInterpreter::ParseRefArgument(Position& position, CSymbolTable* scope,
@@ -115,13 +120,6 @@ void CScriptInterpreter::TraceArgument(const CScriptValue& value, bool more) {
   if (value.IsString() || text.empty()) text = "\"" + text + "\"";
   if (more) text += ", ";
   WriteTrace(text.c_str());
-}
-
-CSymbol* CScriptInterpreter::LookupSymbol(int id, CSymbolTable* scope) const {
-  if (scope != nullptr) {
-    if (CSymbol* symbol = scope->FindSymbol(id)) return symbol;
-  }
-  return program_->GlobalScope().FindSymbol(id);
 }
 
 }  // namespace zarn

@@ -1,0 +1,140 @@
+// ZARN-PL against Lua 5.4 on the same three programs: an integer loop of 10 million
+// additions, a million calls of a two-argument function, and a 100,000-character string built
+// one character at a time. The Lua programs run in Debian's lua5.4 (when it is installed),
+// which times its own loop, so process start-up is not counted.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/OutputSinks.h"
+#include "platform/UserInterface.h"
+#include "script/ScriptInterpreter.h"
+
+extern char** environ;
+
+namespace {
+
+// Heap allocations, so that a run can say how many it made.
+std::atomic<long> g_allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+
+namespace {
+
+struct Program {
+  const char* name;
+  const char* zarn;
+  const char* lua;
+};
+
+const Program kPrograms[] = {
+    {"IntegerLoop",
+     "VAR INTEGER i, s;\nBEGIN\n  FOR i := 1 TO 10000000 DO s := s + i;\nEND;\n",
+     "local s = 0\nfor i = 1, 10000000 do s = s + i end\n"},
+    {"FunctionCalls",
+     "VAR INTEGER i, s;\nFUNCTION add(INTEGER a, INTEGER b) INTEGER;\nBEGIN\n  RETURN a + b;\n"
+     "END;\nBEGIN\n  FOR i := 1 TO 1000000 DO s := add(s, i);\nEND;\n",
+     "local function add(a, b) return a + b end\nlocal s = 0\n"
+     "for i = 1, 1000000 do s = add(s, i) end\n"},
+    {"StringAppend",
+     "VAR INTEGER i; CHAR s[];\nBEGIN\n  FOR i := 1 TO 100000 DO s := s + \"x\";\nEND;\n",
+     "local s = ''\nfor i = 1, 100000 do s = s .. 'x' end\nassert(#s == 100000)\n"},
+};
+
+// Boxes and lines of a failing script go nowhere; the result says it failed.
+class Silent final : public zarn::IUserInterface {
+ public:
+  int MessageBox(const std::string&, const std::string&, unsigned, zarn::BoxOwner) override {
+    return zarn::IDOK;
+  }
+};
+
+void RunZarn(benchmark::State& state, const Program& program) {
+  Silent silent;
+  zarn::IUserInterface* previous = zarn::SetUserInterface(&silent);
+  zarn::CScriptInterpreter interpreter;
+  long allocations = 0;
+  for (auto _ : state) {
+    zarn::CScriptProgram scriptProgram;
+    long before = g_allocations.load();
+    int result = interpreter.RunScript(program.zarn, program.name, scriptProgram, false);
+    allocations = g_allocations.load() - before;
+    if (result != 0) state.SkipWithError("the script failed");
+  }
+  state.counters["heap_allocations_per_run"] = static_cast<double>(allocations);
+  zarn::SetUserInterface(previous);
+}
+
+// Runs `lua5.4 -e <program timed by os.clock>` and reads the seconds it prints.
+bool RunLua(const Program& program, double& seconds) {
+  std::string code = std::string("local t0 = os.clock()\n") + program.lua +
+                     "io.write(string.format('%.9f', os.clock() - t0))\n";
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  char lua[] = "lua5.4";
+  char flag[] = "-e";
+  char* argv[] = {lua, flag, code.data(), nullptr};
+  pid_t child = 0;
+  int spawned = posix_spawnp(&child, lua, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  std::string output;
+  char buffer[256];
+  for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, got);
+  close(pipeEnds[0]);
+  if (spawned != 0) return false;
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || output.empty()) return false;
+  seconds = std::strtod(output.c_str(), nullptr);
+  return true;
+}
+
+void RunLuaBenchmark(benchmark::State& state, const Program& program) {
+  for (auto _ : state) {
+    double seconds = 0;
+    if (!RunLua(program, seconds)) {
+      state.SkipWithError("lua5.4 is not installed (bench/run installs it)");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const Program& program : kPrograms) {
+    benchmark::RegisterBenchmark((std::string("ZarnPl/") + program.name).c_str(), RunZarn, program)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("Lua54/") + program.name).c_str(), RunLuaBenchmark,
+                                 program)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

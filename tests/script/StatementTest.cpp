@@ -1,0 +1,404 @@
+// Programs, declarations and statements: VAR sections, procedures and functions with their
+// checks, assignments, loops, conditions, RETURN, user calls and check mode.
+#include <string>
+
+#include "InterpreterFixture.h"
+
+namespace zarn::testing {
+namespace {
+
+class StatementTest : public InterpreterFixture {
+ protected:
+  std::int32_t IntegerOf(const char* name) { return Global(name)->GetInteger(); }
+  // Runs and keeps, so that the globals can be read afterwards.
+  int Keep(const std::string& text) { return Run(text, true); }
+};
+
+struct ProgramError {
+  const char* text;
+  error_t error;
+  std::uint32_t line;  // of the error box
+};
+
+class ProgramErrorTest : public StatementTest,
+                         public ::testing::WithParamInterface<ProgramError> {};
+
+TEST_P(ProgramErrorTest, StopsWithTheErrorAndItsLine) {
+  const ProgramError& c = GetParam();
+  EXPECT_EQ(Run(c.text), c.error) << c.text;
+  ASSERT_EQ(ui.boxes.size(), 1u) << c.text;
+  std::string expected = "ZARN-PL Error: " + std::to_string(c.error) + " " +
+                         GetErrorText(c.error) + " on or before line " +
+                         std::to_string(c.line) + "\ntest";
+  EXPECT_EQ(LastBox(), expected) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Declarations, ProgramErrorTest,
+    ::testing::Values(
+        ProgramError{"VAR INTEGER print;", ERR_KEYWORD_AS_VARIABLE, 1},
+        ProgramError{"VAR INTEGER BEGIN;", ERR_KEYWORD_AS_VARIABLE, 1},
+        ProgramError{"VAR INTEGER a[0];", ERR_ARRAY_SUBSCRIPT, 1},
+        ProgramError{"VAR INTEGER a[65536];", ERR_ARRAY_SUBSCRIPT, 1},
+        ProgramError{"VAR INTEGER n, a[n];", ERR_ARRAY_SUBSCRIPT, 1},
+        ProgramError{"VAR INTEGER a[1.5];", ERR_ARRAY_SUBSCRIPT, 1},
+        ProgramError{"VAR INTEGER a[3;", ERR_EXPECTED_CLOSE_BRACKET, 1},
+        ProgramError{"VAR INTEGER a[3][x];", ERR_ARRAY_SUBSCRIPT, 1},
+        ProgramError{"VAR\nfoo x;", ERR_VARIABLE_TYPE, 2},
+        ProgramError{"VAR INTEGER 5;", ERR_VARIABLE_NAME, 1},
+        ProgramError{"VAR INTEGER a\nBEGIN END;", ERR_EXPECTED_TERMINATOR, 2},
+        ProgramError{"VAR INTEGER a;\n  REAL a;", ERR_REDECLARED_VARIABLE, 2},
+        ProgramError{"VAR INTEGER error_code;", ERR_REDECLARED_VARIABLE, 1},
+        ProgramError{"FUNCTION f() INTEGER;\nBEGIN\nEND;", ERR_FUNCTION_WITHOUT_RETURN, 3},
+        ProgramError{"FUNCTION f() INTEGER;\nBEGIN\n  RETURN;\nEND;", ERR_FUNCTION_WITHOUT_RETURN,
+                     3},
+        ProgramError{"FUNCTION f() INTEGER;\nBEGIN\n  RETURN 1.5;\nEND;", ERR_TYPE_MISMATCH, 3},
+        ProgramError{"FUNCTION f();\nBEGIN\n  RETURN 1;\nEND;", ERR_RETURN_TYPE, 1},
+        ProgramError{"PROCEDURE p();\nBEGIN\n  RETURN 1;\nEND;", ERR_PROCEDURE_RETURN, 3},
+        ProgramError{"PROCEDURE p;\nBEGIN\nEND;", ERR_EXPECTED_OPEN_PAREN, 1},
+        ProgramError{"PROCEDURE p(INTEGER a\n, INTEGER b);", ERR_EXPECTED_CLOSE_PAREN_ARGS, 2},
+        ProgramError{"PROCEDURE p(foo a);", ERR_FORMAL_PARAMETER_TYPE, 1},
+        ProgramError{"PROCEDURE p(INTEGER 1);", ERR_FORMAL_PARAMETER_NAME, 1},
+        ProgramError{"PROCEDURE p(INTEGER VAR);", ERR_FORMAL_PARAMETER_NAME, 1},
+        ProgramError{"PROCEDURE p(INTEGER a, REAL a);", ERR_REDECLARED_VARIABLE, 1},
+        ProgramError{"PROCEDURE p()\nBEGIN\nEND;", ERR_EXPECTED_TERMINATOR, 2},
+        ProgramError{"PROCEDURE p();\nx := 1;", ERR_EXPECTED_BEGIN, 2},
+        ProgramError{"BEGIN\n  x := 1;\nEND;", ERR_UNDECLARED_NAME, 2},
+        ProgramError{"BEGIN\nEND;\nBEGIN\nEND;", ERR_UNEXPECTED_SYMBOL, 3},
+        ProgramError{"BEGIN\n  BEGIN\n  END;\nEND;", ERR_EXPECTED_END, 2},
+        ProgramError{"BEGIN\nEND", ERR_EXPECTED_TERMINATOR, 2}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, ProgramErrorTest,
+    ::testing::Values(
+        ProgramError{"VAR INTEGER x;\nBEGIN\n  IF x > 1\n  THEN x := 2;\nEND;", ERR_EXPECTED_THEN, 4},
+        ProgramError{"VAR INTEGER x;\nBEGIN\n  WHILE x > 1\n  DO x := 2;\nEND;", ERR_EXPECTED_DO, 4},
+        ProgramError{"VAR INTEGER x;\nBEGIN\n  x := 1.5;\nEND;", ERR_TYPE_MISMATCH, 3},
+        ProgramError{"VAR INTEGER x;\nBEGIN\n  x = 1;\nEND;", ERR_EXPECTED_ASSIGNMENT, 3},
+        ProgramError{"VAR INTEGER x;\nBEGIN\n  x := 1\n  x := 2;\nEND;", ERR_EXPECTED_TERMINATOR,
+                     4},
+        ProgramError{"VAR INTEGER x;\nBEGIN\n  x := 1 +\n 2;\nEND;", ERR_INVALID_EXPRESSION, 4},
+        ProgramError{"VAR INTEGER a[];\nBEGIN\n  a[70000] := 1;\nEND;", ERR_INDEX_OUT_OF_RANGE, 3},
+        ProgramError{"VAR INTEGER a[2];\nBEGIN\n  a[2] := 1;\nEND;", ERR_INDEX_OUT_OF_RANGE, 3},
+        ProgramError{"VAR INTEGER a[2];\nBEGIN\n  a[y] := 1;\nEND;", ERR_INVALID_INDEX_VALUE, 3},
+        ProgramError{"VAR INTEGER a[2];\nBEGIN\n  a[1.0] := 1;\nEND;", ERR_INDEX_TYPE, 3},
+        ProgramError{"VAR INTEGER a[2];\nBEGIN\n  a[1] := 1.0;\nEND;", ERR_TYPE_MISMATCH, 3},
+        ProgramError{"VAR INTEGER a[2];\nBEGIN\n  a[1][1] := 1;\nEND;", ERR_DUAL_INDEX_NON_MATRIX,
+                     3},
+        ProgramError{"VAR INTEGER x;\nBEGIN\n  x[1] := 1;\nEND;", ERR_INDEX_NON_ARRAY, 3},
+        ProgramError{"VAR INTEGER x;\nBEGIN\n  x.P := 1;\nEND;", ERR_PROPERTY_OF_NON_OBJECT, 3},
+        ProgramError{"VAR OID o;\nBEGIN\n  o.A.B := 1;\nEND;", ERR_PROPERTY_REFERENCE, 3},
+        ProgramError{"VAR OID o;\nBEGIN\n  o.1 := 1;\nEND;", ERR_PROPERTY_NAME, 3},
+        ProgramError{"VAR BOOL b;\nBEGIN\n  FOR b := TRUE TO FALSE DO b := TRUE;\nEND;",
+                     ERR_FOR_VARIABLE_TYPE, 3},
+        ProgramError{"VAR INTEGER a[2];\nBEGIN\n  FOR a := 1 TO 2 DO a[0] := 1;\nEND;",
+                     ERR_FOR_VARIABLE_TYPE, 3},
+        ProgramError{"BEGIN\n  FOR print := 1 TO 2 DO print();\nEND;", ERR_FOR_VARIABLE_NAME, 2},
+        ProgramError{"BEGIN\n  FOR z := 1 TO 2 DO z := 1;\nEND;", ERR_UNDECLARED_NAME, 2},
+        ProgramError{"VAR INTEGER i;\nBEGIN\n  FOR i = 1 TO 2 DO i := 1;\nEND;",
+                     ERR_EXPECTED_ASSIGNMENT, 3},
+        ProgramError{"VAR INTEGER i;\nBEGIN\n  FOR i := 1 UPTO 2 DO i := 1;\nEND;",
+                     ERR_EXPECTED_TO, 3},
+        ProgramError{"VAR INTEGER i;\nBEGIN\n  FOR i := 1 TO 2.0 DO i := 1;\nEND;",
+                     ERR_TYPE_MISMATCH, 3},
+        ProgramError{"VAR INTEGER i;\nBEGIN\n  FOR i := 1 TO 2 STEP 'a' DO i := 1;\nEND;",
+                     ERR_TYPE_MISMATCH, 3},
+        ProgramError{"VAR INTEGER i;\nBEGIN\n  FOR i := 1 TO 2 i := 1;\nEND;", ERR_EXPECTED_DO, 3},
+        ProgramError{"VAR INTEGER i;\nBEGIN\n  FOR i := 1 TO 2 DO\nEND;", ERR_STATEMENT, 4},
+        ProgramError{"VAR INTEGER i;\nBEGIN\n  RETURN;\n  i := 1;\nEND;", ERR_UNREACHABLE_CODE, 5},
+        ProgramError{"VAR INTEGER i;\nBEGIN\n  IF TRUE THEN RETURN;\n  i := z;\nEND;",
+                     ERR_UNDECLARED_NAME, 4}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ProgramErrorTest,
+    ::testing::Values(
+        ProgramError{"PROCEDURE p(INTEGER a, INTEGER b);\nBEGIN\nEND;\nBEGIN\n  p(1, 2, 3);\nEND;",
+                     ERR_FORMAL_PARAMETER_COUNT, 5},
+        ProgramError{"PROCEDURE p(INTEGER a, INTEGER b);\nBEGIN\nEND;\nBEGIN\n  p(1);\nEND;",
+                     ERR_FORMAL_PARAMETER_COUNT, 5},
+        ProgramError{"PROCEDURE p();\nBEGIN\nEND;\nBEGIN\n  p(1);\nEND;",
+                     ERR_FORMAL_PARAMETER_COUNT, 5},
+        ProgramError{"PROCEDURE p(INTEGER a);\nBEGIN\nEND;\nBEGIN\n  p;\nEND;",
+                     ERR_EXPECTED_OPEN_PAREN, 5},
+        ProgramError{"PROCEDURE p(INTEGER a);\nBEGIN\nEND;\nBEGIN\n  p(1.5);\nEND;",
+                     ERR_TYPE_MISMATCH, 5},
+        ProgramError{"VAR INTEGER a[2];\nPROCEDURE p(INTEGER VAR x);\nBEGIN\nEND;\nBEGIN\n"
+                     "  p(a);\nEND;",
+                     ERR_ARRAY_BY_REFERENCE, 6},
+        ProgramError{"FUNCTION f() INTEGER;\nBEGIN\n  RETURN 1;\nEND;\nPROCEDURE p(INTEGER VAR x);\n"
+                     "BEGIN\nEND;\nBEGIN\n  p(f);\nEND;",
+                     ERR_RESULT_BY_REFERENCE, 9},
+        ProgramError{"PROCEDURE p(INTEGER VAR x);\nBEGIN\nEND;\nBEGIN\n  p(abs);\nEND;",
+                     ERR_RESULT_BY_REFERENCE, 5},
+        ProgramError{"PROCEDURE p(INTEGER VAR x);\nBEGIN\nEND;\nBEGIN\n  p(p);\nEND;",
+                     ERR_PROCEDURE_IN_EXPRESSION, 5},
+        ProgramError{"PROCEDURE p(INTEGER VAR x);\nBEGIN\nEND;\nBEGIN\n  p(1);\nEND;",
+                     ERR_INVALID_EXPRESSION, 5},
+        ProgramError{"VAR INTEGER x;\nPROCEDURE p(INTEGER VAR y);\nBEGIN\nEND;\nBEGIN\n"
+                     "  p(x + 1);\nEND;",
+                     ERR_EXPECTED_CLOSE_PAREN_ARGS, 6},
+        ProgramError{"VAR INTEGER x;\nPROCEDURE p(INTEGER VAR y, INTEGER z);\nBEGIN\nEND;\n"
+                     "BEGIN\n  p(x + 1, 2);\nEND;",
+                     ERR_FORMAL_PARAMETER_COUNT, 6},
+        ProgramError{"VAR REAL r;\nPROCEDURE p(INTEGER VAR y);\nBEGIN\nEND;\nBEGIN\n  p(r);\nEND;",
+                     ERR_TYPE_MISMATCH, 6},
+        ProgramError{"FUNCTION f(BOOL b) INTEGER;\nBEGIN\n  IF b THEN RETURN 1;\nEND;\n"
+                     "VAR INTEGER x;\nBEGIN\nEND;",
+                     ERR_UNEXPECTED_SYMBOL, 5},
+        ProgramError{"VAR INTEGER x;\nFUNCTION f(BOOL b) INTEGER;\nBEGIN\n  IF b THEN RETURN 1;\n"
+                     "END;\nBEGIN\n  x := f(FALSE) + 1;\nEND;",
+                     ERR_NO_VALUE_RETURNED, 7},
+        ProgramError{"VAR INTEGER x;\nPROCEDURE p();\nBEGIN\nEND;\nBEGIN\n  x := p();\nEND;",
+                     ERR_PROCEDURE_IN_EXPRESSION, 6}));
+
+TEST_F(StatementTest, VariablesGetTheirShapes) {
+  ASSERT_EQ(Keep("VAR INTEGER i, a[3];\n  CHAR s[], m[2][4];\n  REAL grid[][];\n"
+                 "  DATE d;\n  OID o;\n  POS p;\n  BOOL b;"),
+            0);
+  EXPECT_EQ(Global("i")->Type(), SV_INTEGER);
+  EXPECT_EQ(Global("a")->Type(), SV_INTEGER << SV_ARRAY_SHIFT);
+  EXPECT_EQ(Global("a")->Count(), 3u);
+  EXPECT_EQ(Global("s")->Type(), SV_STRING);
+  EXPECT_EQ(Global("m")->Type(), (SV_CHAR << SV_ARRAY_SHIFT) | SV_TWO_DIMENSIONS);
+  EXPECT_EQ(Global("m")->Count(), 2u);
+  EXPECT_EQ(Global("m")->Row(0)->Count(), 4u);
+  EXPECT_EQ(Global("grid")->Type(), (SV_REAL << SV_ARRAY_SHIFT) | SV_OPEN | SV_TWO_DIMENSIONS);
+  EXPECT_EQ(Global("d")->Type(), SV_DATE);
+  EXPECT_EQ(Global("p")->Type(), SV_POS);
+}
+
+TEST_F(StatementTest, AssignmentsStoreWholeValuesElementsAndRows) {
+  ASSERT_EQ(Keep("VAR INTEGER a[], m[2][3]; CHAR s[], t[];\nBEGIN\n  a[10] := 5;\n"
+                 "  m[1][2] := 7;\n  s := \"abc\";\n  t := s;\n  t[0] := 'X';\nEND;"),
+            0);
+  EXPECT_EQ(Global("a")->Count(), 11u);
+  CScriptValue element;
+  Global("m")->GetElement(element, 1, 2);
+  EXPECT_EQ(element.GetInteger(), 7);
+  EXPECT_STREQ(Global("s")->GetString(), "abc");
+  EXPECT_STREQ(Global("t")->GetString(), "Xbc");
+}
+
+TEST_F(StatementTest, ProceduresMayBeCalledBeforeTheyAreDeclaredAndMayRecurse) {
+  ASSERT_EQ(Keep("VAR INTEGER result;\n"
+                 "PROCEDURE first(INTEGER n);\nBEGIN\n  second(n * 2);\nEND;\n"
+                 "PROCEDURE second(INTEGER n);\nBEGIN\n  result := fact(n);\nEND;\n"
+                 "FUNCTION fact(INTEGER n) INTEGER;\nBEGIN\n  IF n <= 1 THEN RETURN 1;\n"
+                 "  RETURN n * fact(n - 1);\nEND;\n"
+                 "BEGIN\n  first(3);\nEND;"),
+            0);
+  EXPECT_EQ(IntegerOf("result"), 720);
+}
+
+TEST_F(StatementTest, VarParametersChangeTheCallersVariable) {
+  ASSERT_EQ(Keep("VAR INTEGER total, other;\n"
+                 "PROCEDURE add(INTEGER n, INTEGER VAR sum);\nVAR INTEGER unused;\n"
+                 "BEGIN\n  sum := sum + n;\n  n := 0;\nEND;\n"
+                 "PROCEDURE twice(INTEGER VAR x);\nBEGIN\n  add(x, x);\nEND;\n"
+                 "BEGIN\n  total := 5;\n  add(3, total);\n  other := 2;\n  twice(other);\nEND;"),
+            0);
+  EXPECT_EQ(IntegerOf("total"), 8);
+  EXPECT_EQ(IntegerOf("other"), 4);
+}
+
+TEST_F(StatementTest, LocalVariablesAreFreshInEveryCall) {
+  ASSERT_EQ(Keep("VAR INTEGER seen;\nPROCEDURE p(INTEGER depth);\nVAR INTEGER local;\nBEGIN\n"
+                 "  seen := seen + local;\n  local := 100;\n  IF depth > 0 THEN p(depth - 1);\n"
+                 "END;\nBEGIN\n  p(3);\nEND;"),
+            0);
+  EXPECT_EQ(IntegerOf("seen"), 0);
+}
+
+TEST_F(StatementTest, ReturnInsideWhileEndsTheLoopAndTheCall) {
+  ASSERT_EQ(Keep("VAR INTEGER rounds, r;\n"
+                 "FUNCTION f() INTEGER;\nBEGIN\n  WHILE TRUE DO\n  BEGIN\n"
+                 "    rounds := rounds + 1;\n    IF rounds = 3 THEN RETURN 42;\n  END;\n"
+                 "  RETURN 0;\nEND;\n"
+                 "BEGIN\n  r := f();\nEND;"),
+            0);
+  EXPECT_EQ(IntegerOf("rounds"), 3);
+  EXPECT_EQ(IntegerOf("r"), 42);
+}
+
+TEST_F(StatementTest, ACheckedWhileTrueWithReturnDoesNotLoop) {
+  // In check mode (the declaration check) the body is read once.
+  EXPECT_EQ(Run("PROCEDURE p();\nBEGIN\n  WHILE TRUE DO RETURN;\nEND;\nBEGIN\n  p();\nEND;"), 0);
+}
+
+TEST_F(StatementTest, AFunctionsResultIsCheckedAgainstItsUse) {
+  EXPECT_EQ(Run("VAR REAL r;\nFUNCTION f() INTEGER;\nBEGIN\n  RETURN 1;\nEND;\n"
+                "BEGIN\n  IF FALSE THEN r := f();\nEND;"),
+            ERR_TYPE_MISMATCH);
+}
+
+TEST_F(StatementTest, IfRunsOneBranchAndChecksTheOther) {
+  ASSERT_EQ(Keep("VAR INTEGER x, y;\nBEGIN\n  IF 1 THEN x := 1;\n  ELSE x := 2;\n"
+                 "  IF FALSE THEN\n    y := 1;\n  ELSE\n  BEGIN\n    y := 2;\n  END;\nEND;"),
+            0);
+  EXPECT_EQ(IntegerOf("x"), 1);
+  EXPECT_EQ(IntegerOf("y"), 2);
+  EXPECT_EQ(Run("VAR INTEGER z;\nBEGIN\n  IF TRUE THEN z := 1;\n  ELSE z := undeclared;\nEND;"),
+            ERR_UNDECLARED_NAME);
+}
+
+TEST_F(StatementTest, ConditionsAreTrueOnlyForTrueAndNonZeroIntegersAndChars) {
+  ASSERT_EQ(Keep("VAR INTEGER n; REAL r;\nBEGIN\n  r := 1.0;\n  IF r THEN n := n + 1;\n"
+                 "  IF 'a' THEN n := n + 10;\n  IF -1 THEN n := n + 100;\nEND;"),
+            0);
+  EXPECT_EQ(IntegerOf("n"), 110);
+}
+
+TEST_F(StatementTest, ForCountsUpDownAndByStep) {
+  ASSERT_EQ(Keep("VAR INTEGER i, up, down, by; REAL x, sum; CHAR c, count;\nBEGIN\n"
+                 "  FOR i := 1 TO 5 DO up := up + i;\n"
+                 "  FOR i := 5 TO 1 STEP -1 DO down := down * 10 + i;\n"
+                 "  FOR i := 0 TO 10 STEP 3 DO by := by + 1;\n"
+                 "  FOR x := 0.5 TO 2.0 DO sum := sum + x;\n"
+                 "  FOR c := 'a' TO 'e' DO count := count + ('b' - 'a');\nEND;"),
+            0);
+  EXPECT_EQ(IntegerOf("up"), 15);
+  EXPECT_EQ(IntegerOf("down"), 54321);
+  EXPECT_EQ(IntegerOf("by"), 4);
+  EXPECT_EQ(IntegerOf("i"), 12) << "the variable ends one step past the end";
+  EXPECT_EQ(Global("sum")->GetReal(), 2.0);
+}
+
+TEST_F(StatementTest, AForThatIsOverAtOnceChecksItsBodyButNeverRunsIt) {
+  ASSERT_EQ(Keep("VAR INTEGER i, runs;\nBEGIN\n  FOR i := 5 TO 1 DO runs := runs + 1;\n"
+                 "  FOR i := 1 TO 5 STEP -1 DO runs := runs + 1;\nEND;"),
+            0);
+  EXPECT_EQ(IntegerOf("runs"), 0);
+  EXPECT_EQ(Run("VAR INTEGER j;\nBEGIN\n  FOR j := 5 TO 1 DO j := nothing;\nEND;"),
+            ERR_UNDECLARED_NAME);
+}
+
+TEST_F(StatementTest, AForOverADateStepsOneDayAtATime) {
+  ASSERT_EQ(Keep("VAR DATE d, first, last; INTEGER days;\nBEGIN\n  last := first + 4;\n"
+                 "  FOR d := first TO last DO days := days + 1;\n"
+                 "  FOR d := last TO first STEP -2 DO days := days + 10;\nEND;"),
+            0);
+  EXPECT_EQ(IntegerOf("days"), 35);
+}
+
+TEST_F(StatementTest, ReturnInsideForEndsTheLoop) {
+  ASSERT_EQ(Keep("VAR INTEGER i, n;\nPROCEDURE p();\nBEGIN\n  FOR i := 1 TO 100 DO\n  BEGIN\n"
+                 "    n := n + 1;\n    IF i = 4 THEN RETURN;\n  END;\nEND;\nBEGIN\n  p();\nEND;"),
+            0);
+  EXPECT_EQ(IntegerOf("n"), 4);
+}
+
+struct EndlessFor {
+  const char* loop;
+  std::int32_t rounds;
+};
+
+class ForAlwaysEndsTest : public StatementTest, public ::testing::WithParamInterface<EndlessFor> {};
+
+TEST_P(ForAlwaysEndsTest, StopsAtTheEdgeOfItsRange) {
+  std::string text = std::string("VAR INTEGER i, rounds; CHAR c; REAL r, huge; DATE d, e;\nBEGIN\n") +
+                     "  huge := 1" + std::string(308, '0') + ".0 * 10.0;\n  " +
+                     GetParam().loop + " rounds := rounds + 1;\nEND;";
+  ASSERT_EQ(Keep(text), 0) << GetParam().loop;
+  EXPECT_EQ(IntegerOf("rounds"), GetParam().rounds) << GetParam().loop;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, ForAlwaysEndsTest,
+    ::testing::Values(EndlessFor{"FOR i := 2147483645 TO 2147483647 DO", 3},
+                      EndlessFor{"FOR i := -2147483646 TO -2147483647 - 1 STEP -1 DO", 3},
+                      EndlessFor{"FOR i := 2147483600 TO 2147483647 STEP 1000 DO", 1},
+                      EndlessFor{"FOR c := '}' TO '\x7f' DO", 3},
+                      EndlessFor{"FOR c := '\x82' TO '\x80' STEP '\xff' DO", 3},
+                      EndlessFor{"FOR i := 1 TO 10 STEP 0 DO", 1},
+                      EndlessFor{"FOR r := 0.0 TO huge - huge DO", 0},
+                      EndlessFor{"FOR r := huge - huge TO 1.0 DO", 0},
+                      EndlessFor{"FOR r := huge TO huge DO", 1}));
+
+TEST_F(StatementTest, WhileRepeatsWhileItsConditionHolds) {
+  ASSERT_EQ(Keep("VAR INTEGER n, skipped;\nBEGIN\n  WHILE n < 10 DO n := n + 3;\n"
+                 "  WHILE FALSE DO skipped := 1;\nEND;"),
+            0);
+  EXPECT_EQ(IntegerOf("n"), 12);
+  EXPECT_EQ(IntegerOf("skipped"), 0);
+}
+
+TEST_F(StatementTest, DeepRecursionIsAMemoryErrorNotACrash) {
+  EXPECT_EQ(Run("PROCEDURE down(INTEGER n);\nBEGIN\n  down(n + 1);\nEND;\nBEGIN\n  down(0);\nEND;"),
+            ERR_MEMORY);
+  EXPECT_EQ(LastBox(), "ZARN-PL Error: 1 Memory Error on or before line 3\ntest");
+  // Moderate depths work.
+  EXPECT_EQ(Run("VAR INTEGER deepest;\nPROCEDURE down(INTEGER n);\nBEGIN\n  deepest := n;\n"
+                "  IF n < 200 THEN down(n + 1);\nEND;\nBEGIN\n  down(0);\nEND;"),
+            0);
+}
+
+TEST_F(StatementTest, DeeplyNestedStatementsAreAMemoryErrorNotACrash) {
+  std::string text = "VAR INTEGER x;\nBEGIN\n";
+  for (int n = 0; n < 10000; ++n) text += "IF TRUE THEN ";
+  text += "x := 1;\nEND;";
+  EXPECT_EQ(Run(text), ERR_MEMORY);
+}
+
+TEST_F(StatementTest, ATraceLevelAboveOneTracesUserCalls) {
+  UseModel();
+  interpreter.SetTraceLevel(2);
+  ASSERT_EQ(Run("VAR INTEGER x;\nFUNCTION f(INTEGER n, CHAR s[], REAL r) INTEGER;\nBEGIN\n"
+                "  RETURN n;\nEND;\nPROCEDURE p(INTEGER VAR v);\nBEGIN\nEND;\n"
+                "BEGIN\n  x := f(1, \"a\", 0.5);\n  p(x);\n  f(2, \"\", 1.0);\nEND;"),
+            0);
+  EXPECT_EQ(sink.lines,
+            (std::vector<std::string>{"executing function  - f(1, \"a\", 0.500000);",
+                                      "executing procedure - p(1);",
+                                      "executing function  - f(2, \"\", 1.000000);", ""}));
+}
+
+class PropertyAssignmentTest : public StatementTest {
+ protected:
+  void* node_ = nullptr;
+};
+
+TEST_F(PropertyAssignmentTest, InTmlThePropertyIsSetAndTheInstanceNotified) {
+  UseModel();
+  node_ = model.AddObject("node");
+  void* owner = model.AddObject("owner");
+  CScriptValue link;
+  link.SetOid(owner);
+  model.Set(node_, "Owner", link);
+  ASSERT_EQ(Keep("VAR OID n, list[2];"), 0);
+  Global("n")->SetOid(node_);
+  Global("list")->SetElement(*Global("n"), 1);
+  ASSERT_EQ(Run("BEGIN\n  n.Weight := 3;\n  n.Owner.Name := \"Ann\";\n  list[1].Size := 2;\nEND;"),
+            0);
+  EXPECT_EQ(model.log, (std::vector<std::string>{"node.Weight := 3", "changed node",
+                                                 "owner.Name := Ann", "changed owner",
+                                                 "node.Size := 2", "changed node"}));
+  EXPECT_EQ(Run("BEGIN\n  list.Size := 2;\nEND;"), ERR_INDEX_OUT_OF_RANGE);
+  EXPECT_EQ(Run("BEGIN\n  list[0].Size := 2;\nEND;"), ERR_ILLEGAL_INSTANCE);
+  EXPECT_EQ(Run("BEGIN\n  n.Missing.Name := 2;\nEND;"), ERR_INVALID_PROPERTY_NAME);
+}
+
+TEST_F(PropertyAssignmentTest, PropertyAssignmentsAreNotCheckedWhereTheyDoNotRun) {
+  UseModel();
+  ASSERT_EQ(Run("VAR OID n;\nBEGIN\n  IF FALSE THEN n.A.B.C := 1.5;\nEND;"), 0);
+  EXPECT_TRUE(model.log.empty());
+}
+
+TEST_F(PropertyAssignmentTest, InTdlTheMetaTypesPropertyIsSetThroughTheMetaModel) {
+  program.SetMetaModel(&metaModel);
+  ASSERT_EQ(Keep("VAR OID type;"), 0);
+  int object = 0;
+  Global("type")->SetOid(&object);
+  ASSERT_EQ(Run("BEGIN\n  type.OnCreate := \"count(this);\";\nEND;"), 0);
+  EXPECT_EQ(metaModel.log, std::vector<std::string>{"type property OnCreate := count(this);"});
+  Global("type")->SetOid(nullptr);
+  EXPECT_EQ(Run("BEGIN\n  type.OnCreate := 1;\nEND;"), ERR_ILLEGAL_META_TYPE);
+}
+
+TEST_F(PropertyAssignmentTest, InTdlWithoutAMetaModelTheAssignmentFailsVisibly) {
+  ASSERT_EQ(Keep("VAR OID type;"), 0);
+  EXPECT_EQ(Run("BEGIN\n  type.Name := 1;\nEND;"), ERR_EXCEPTION);
+  EXPECT_NE(LastBox().find("meta-model"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zarn::testing
