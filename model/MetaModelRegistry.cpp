@@ -3,11 +3,19 @@
 
 #include <cassert>
 
+#include "platform/ProgramFolder.h"
+
 namespace zarn {
 
-CMetaModelRegistry::CMetaModelRegistry() { BuildTables(); }
+CMetaModelRegistry::CMetaModelRegistry(CScriptInterpreter* interpreter)
+    : interpreter_(interpreter), metaModelsFolder_(JoinPath(ProgramFolder(), "MetaModels")) {
+  BuildTables();
+  RegisterModelTypeFactories();
+  InstallMetaModelHolds();
+}
 
 CMetaModelRegistry::~CMetaModelRegistry() {
+  navigatorMetaModel_ = nullptr;
   while (!metaModels_.IsEmpty()) delete metaModels_.RemoveHead();
   for (auto& table : tables_) table.reset();
 }

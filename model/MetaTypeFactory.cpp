@@ -1,0 +1,49 @@
+// The type factory's table: which meta-type class each kind's types are made of. The model's
+// own kinds are registered here; the drawable, diagram, blob, URL, animation and embedded
+// relationship kinds by the layers that build their classes.
+#include "model/MetaContentTypes.h"
+#include "model/MetaDbTypes.h"
+#include "model/MetaDocumentTypes.h"
+#include "model/MetaKind.h"
+#include "model/MetaModelRegistry.h"
+#include "model/MetaRelationshipTypes.h"
+#include "model/MetaType.h"
+
+namespace zarn {
+namespace {
+
+std::unique_ptr<CMetaType> MakeObjectType(const std::string& name, CMetaType* parent,
+                                          IMetaModel* model, CPropertyTable* table) {
+  return std::make_unique<CMetaType>(name, parent, model, table, OBJECT);
+}
+
+}  // namespace
+
+void CMetaModelRegistry::RegisterModelTypeFactories() {
+  RegisterTypeFactory(OBJECT, MakeObjectType);
+  RegisterTypeFactory(PROJECT, MakeMetaType<CMetaProject>);
+  RegisterTypeFactory(TEXTBOX, MakeMetaType<CMetaTextBox>);
+  RegisterTypeFactory(RELATIONSHIP, MakeMetaType<CMetaRelationship>);
+  RegisterTypeFactory(REMOTE_HETERO_REL, MakeMetaType<CMetaRemoteHeteroRel>);
+  RegisterTypeFactory(REMOTE_HOMO_REL, MakeMetaType<CMetaRemoteHomoRel>);
+  RegisterTypeFactory(TEXT, MakeMetaType<CMetaText>);
+  RegisterTypeFactory(TEXT_TAG, MakeMetaType<CMetaTextTag>);
+  RegisterTypeFactory(RICHTEXT, MakeMetaType<CMetaRichText>);
+  RegisterTypeFactory(VALUE, MakeMetaType<CMetaValue>);
+  // Built-in types only: the type factory refuses these kinds.
+  RegisterTypeFactory(DB, MakeMetaType<CMetaDb>);
+  RegisterTypeFactory(DB_TABLE, MakeMetaType<CMetaDbTable>);
+  RegisterTypeFactory(DB_COLUMN, MakeMetaType<CMetaDbColumn>);
+}
+
+void CMetaModelRegistry::RegisterTypeFactory(int kind, MetaTypeFactory factory) {
+  if (kind < 0 || kind >= static_cast<int>(factories_.size())) return;
+  factories_[static_cast<std::size_t>(kind)] = factory;
+}
+
+MetaTypeFactory CMetaModelRegistry::GetTypeFactory(int kind) const {
+  if (kind < 0 || kind >= static_cast<int>(factories_.size())) return nullptr;
+  return factories_[static_cast<std::size_t>(kind)];
+}
+
+}  // namespace zarn
