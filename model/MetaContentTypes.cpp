@@ -2,6 +2,8 @@
 // value rows, and the factory hand-off of new content instances.
 #include "model/MetaContentTypes.h"
 
+#include <cstdint>
+
 #include "model/KindAccessors.h"
 #include "model/KindInstanceSeams.h"
 
@@ -12,7 +14,8 @@ namespace {
 error_t PutTextSize(CScriptValue& value, CInstance* instance) {
   const auto* content = dynamic_cast<const ITextContent*>(instance);
   if (content == nullptr) return ERR_ILLEGAL_TYPE;
-  return static_cast<error_t>(value.SetInteger(static_cast<std::int32_t>(content->GetText().size())));
+  const auto size = static_cast<std::int32_t>(content->GetText().size());
+  return static_cast<error_t>(value.SetInteger(size));
 }
 
 // Only these value types have a name that ValueType reads back.
