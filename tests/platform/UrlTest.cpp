@@ -18,7 +18,9 @@ TEST_P(UrlParseTest, ParsesAndNamesTheScheme) {
   const UrlCase& c = GetParam();
   UrlParts parts;
   ASSERT_EQ(ParseUrl(c.text, parts), c.parses) << c.text;
-  if (c.parses) EXPECT_EQ(parts.scheme, c.scheme) << c.text;
+  if (c.parses) {
+    EXPECT_EQ(parts.scheme, c.scheme) << c.text;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,129 @@
+// Document instances: the oid counter with its stored form, and text boxes with their two
+// stored forms.
+#include "model/DocumentInstance.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "model/Blob.h"
+#include "model/DataStream.h"
+#include "model/MetaDocumentTypes.h"
+
+namespace zarn {
+namespace {
+
+// The data's version; data without a header counts as the current 1.1.1.
+bool VersionBefore(const CDataStream& stream, int release, int major, int minor) {
+  int r = 1, m = 1, n = 1;
+  stream.GetVersion(r, m, n);
+  if (r != release) return r < release;
+  if (m != major) return m < major;
+  return n < minor;
+}
+
+// The largest oid in the subtree of root, root included.
+std::uint32_t LargestOid(CInstance& root) {
+  std::uint32_t largest = root.GetOid();
+  std::vector<CInstance*> pending{&root};
+  while (!pending.empty()) {
+    CInstance* current = pending.back();
+    pending.pop_back();
+    for (POSITION pos = current->GetHeadPosition(); pos;) {
+      CInstance* child = current->GetNextChild(pos);
+      largest = std::max(largest, child->GetOid());
+      pending.push_back(child);
+    }
+  }
+  return largest;
+}
+
+template <class DocumentClass>
+CInstance* MakeDocument(CMetaType& type, CInstance* parent, CInstance* home,
+                        IInstanceOwner* owner) {
+  return new DocumentClass(&type, parent, home, owner);
+}
+
+}  // namespace
+
+// --- CDocumentInstance ---------------------------------------------------------------------
+
+CDocumentInstance::CDocumentInstance(CMetaType* metaType, CInstance* parent, CInstance* home,
+                                     IInstanceOwner* owner)
+    : CInstance(metaType, parent, owner), home_(home) {
+  if (const auto* documentType = dynamic_cast<const CMetaDocument*>(metaType)) {
+    rootMenu_ = documentType->GetRootMenu();
+    rootToolBar_ = documentType->GetRootToolBar();
+  }
+}
+
+CDocumentInstance::~CDocumentInstance() = default;
+
+std::uint32_t CDocumentInstance::AllocateOid() { return ++nextOid_; }
+
+void CDocumentInstance::SerializeBinary(CDataStream& stream) {
+  CInstance::SerializeBinary(stream);
+  if (!IsTopLevelDocument()) return;
+  if (stream.IsStoring()) {
+    stream.WriteInt(static_cast<std::int32_t>(nextOid_));
+    return;
+  }
+  // A counter below an oid already in the tree would hand that oid out a second time.
+  nextOid_ = std::max(stream.ReadDword(), LargestOid(*this));
+}
+
+// --- CTextBox ------------------------------------------------------------------------------
+
+CTextBox::CTextBox(CMetaType* metaType, CInstance* parent, CInstance* home,
+                   IInstanceOwner* owner)
+    : CDocumentInstance(metaType, parent, home, owner) {
+  if (const auto* textBoxType = dynamic_cast<const CMetaTextBox*>(metaType)) {
+    font_ = textBoxType->GetFont();
+    url_ = textBoxType->GetUrl();
+    body_ = textBoxType->GetBody();
+    title_ = textBoxType->GetTitle();
+    script_ = textBoxType->GetScript();
+  }
+}
+
+CTextBox::~CTextBox() = default;
+
+void CTextBox::SerializeBinary(CDataStream& stream) {
+  CDocumentInstance::SerializeBinary(stream);
+  if (stream.IsStoring()) {
+    for (const std::string* text : {&font_, &url_, &body_, &title_, &script_})
+      stream.WriteString(*text);
+    return;
+  }
+  if (VersionBefore(stream, 1, 0, 6)) {
+    ReadOldForm(stream);
+    return;
+  }
+  for (std::string* text : {&font_, &url_, &body_, &title_, &script_}) stream.ReadString(*text);
+}
+
+void CTextBox::ReadOldForm(CDataStream& stream) {
+  stream.ReadString(font_);
+  // The old block is passed over in small pieces, however long it claims to be, so that the
+  // stream always ends up after the record.
+  std::uint32_t remaining = stream.ReadDword();
+  std::array<char, 4096> chunk;
+  while (remaining > 0) {
+    const std::size_t step = std::min<std::size_t>(chunk.size(), remaining);
+    if (stream.Read(chunk.data(), step) != step) throw CzARNPLError(ERR_END_OF_FILE);
+    remaining -= static_cast<std::uint32_t>(step);
+  }
+  stream.ReadDword();
+  url_.clear();
+  body_.clear();
+  title_.clear();
+  script_.clear();
+}
+
+void RegisterDocumentInstanceFactories() {
+  SetInstanceFactory(PROJECT, &MakeDocument<CProject>);
+  SetInstanceFactory(TEXTBOX, &MakeDocument<CTextBox>);
+  SetInstanceFactory(BLOB, &MakeDocument<CBlob>);
+}
+
+}  // namespace zarn

@@ -1,0 +1,215 @@
+// Relationships: resolving and dropping targets, the target scripts, the link-record
+// operations of remote relationships, and their stored forms.
+#include "model/Relationship.h"
+
+#include "model/DataStream.h"
+#include "model/MetaRelationshipTypes.h"
+
+namespace zarn {
+namespace {
+
+void WriteDword(CDataStream& stream, std::uint32_t value) {
+  stream.WriteInt(static_cast<std::int32_t>(value));
+}
+
+template <class RelationshipClass>
+CInstance* MakeRelationship(CMetaType& type, CInstance* parent, CInstance*,
+                            IInstanceOwner* owner) {
+  return new RelationshipClass(&type, parent, owner);
+}
+
+}  // namespace
+
+// --- CRelationship -------------------------------------------------------------------------
+
+CRelationship::CRelationship(CMetaType* metaType, CInstance* parent, IInstanceOwner* owner)
+    : CInstance(metaType, parent, owner) {}
+
+CRelationship::~CRelationship() = default;
+
+void CRelationship::PointAt(CInstance* target) {
+  if (target != target_) DropTarget();
+  target_ = target;
+}
+
+void CRelationship::DropTarget() {
+  DetachFromTarget();
+  target_ = nullptr;
+}
+
+void CRelationship::SetTarget(CInstance* target) {
+  PointAt(target);
+  targetOid_ = target ? target->GetOid() : 0;
+}
+
+void CRelationship::DetachFromTarget() {
+  // A target freed behind our back is not touched; a live one forgets this referrer.
+  if (target_ != nullptr && CInstance::IsValidPointer(target_)) target_->RemoveReferrer(this);
+}
+
+void CRelationship::ResolveTarget(int flags) {
+  if (targetOid_ == 0) {
+    DropTarget();
+    return;
+  }
+  if (target_ != nullptr) return;
+  CInstance* top = GetTopDocument();
+  if (top == nullptr) return;
+  if ((flags & kResolveByOldOid) == 0) {
+    PointAt(top->FindByOid(targetOid_));
+    return;
+  }
+  CInstance* found = top->FindByOldOid(targetOid_);
+  if (found == nullptr && (flags & kResolveByOid) != 0) found = top->FindByOid(targetOid_);
+  PointAt(found);
+  targetOid_ = found ? found->GetOid() : 0;
+}
+
+int CRelationship::RunOnRefDelete() {
+  const auto* type = dynamic_cast<const CMetaRelationship*>(GetMetaType());
+  return type ? FireEvent(type->GetOnRefDelete()) : 0;
+}
+
+int CRelationship::RunOnRefUpdate() {
+  const auto* type = dynamic_cast<const CMetaRelationship*>(GetMetaType());
+  return type ? FireEvent(type->GetOnRefUpdate()) : 0;
+}
+
+int CRelationship::FireTargetDeleted() {
+  if (target_ == nullptr) return 0;
+  const int result = RunOnRefDelete();
+  DropTarget();
+  targetOid_ = 0;
+  return result;
+}
+
+int CRelationship::FireTargetUpdated() { return target_ ? RunOnRefUpdate() : 0; }
+
+void CRelationship::SerializeBinary(CDataStream& stream) {
+  CInstance::SerializeBinary(stream);
+  if (stream.IsStoring()) {
+    WriteDword(stream, targetOid_);
+    return;
+  }
+  targetOid_ = stream.ReadDword();
+  DropTarget();
+}
+
+// --- CRemoteRelationship -------------------------------------------------------------------
+
+CRemoteRelationship::CRemoteRelationship(CMetaType* metaType, CInstance* parent,
+                                         IInstanceOwner* owner)
+    : CRelationship(metaType, parent, owner) {}
+
+CRemoteRelationship::~CRemoteRelationship() = default;
+
+CInstance* CRemoteRelationship::GetLinkedDocument() const {
+  return record_ ? record_->GetTargetDocument() : nullptr;
+}
+
+void CRemoteRelationship::ResolveTarget(int) {}
+
+error_t CRemoteRelationship::ReleaseRecord() {
+  ILinkRecord* record = record_;
+  if (record == nullptr) return ERR_NONE;
+  // Forgotten before the release runs: closing the project may come back here.
+  record_ = nullptr;
+  return record->ReleaseReference();
+}
+
+void CRemoteRelationship::BindTarget(CInstance* target) {
+  PointAt(target);
+  if (target == nullptr) return;
+  SetTargetOid(target->GetOid());
+  targetVersion_ = target->GetVersion();
+}
+
+void CRemoteRelationship::SetLinkRecord(ILinkRecord* record) {
+  DropTarget();
+  if (record == record_) return;
+  if (record) record->AddReference();
+  ReleaseRecord();
+  record_ = record;
+}
+
+void CRemoteRelationship::AttachLinkRecord(ILinkRecord* record) {
+  SetLinkRecord(record);
+  SetTargetOid(0);
+  if (record == nullptr) return;
+  key_ = record->GetKey();
+  if (record->IsFlagSet()) key_.SetProjectVersion(0);
+}
+
+error_t CRemoteRelationship::DetachLinkRecord() {
+  if (record_ == nullptr) return ERR_NONE;
+  DropTarget();
+  return ReleaseRecord();
+}
+
+void CRemoteRelationship::ResolveInRecord() {
+  CInstance* root = record_ ? record_->GetTargetDocument() : nullptr;
+  CInstance* found = root && GetTargetOid() != 0 ? root->FindByOid(GetTargetOid()) : nullptr;
+  if (found == nullptr) {
+    DropTarget();
+    return;
+  }
+  BindTarget(found);
+}
+
+int CRemoteRelationship::LoseTarget() {
+  if (record_ == nullptr) return 0;
+  DropTarget();
+  SetTargetOid(0);
+  // The registry's result is not ours to report: the handler's is.
+  ReleaseRecord();
+  return RunOnRefDelete();
+}
+
+int CRemoteRelationship::TargetChanged() {
+  if (record_ == nullptr || GetTarget() == nullptr) return 0;
+  targetVersion_ = GetTarget()->GetVersion();
+  return RunOnRefUpdate();
+}
+
+void CRemoteRelationship::SetRemoteTarget(std::uint32_t projectVersion,
+                                          const std::string& rootTypeName) {
+  DetachLinkRecord();
+  DropTarget();
+  SetTargetOid(0);
+  key_ = CReferenceKey(0, projectVersion, rootTypeName);
+}
+
+void CRemoteRelationship::SerializeBinary(CDataStream& stream) {
+  CRelationship::SerializeBinary(stream);
+  key_.Serialize(stream);
+  if (stream.IsStoring()) {
+    WriteDword(stream, targetVersion_);
+    return;
+  }
+  targetVersion_ = stream.ReadDword();
+  ReleaseRecord();
+}
+
+// --- CRemoteHeteroRel ----------------------------------------------------------------------
+
+CRemoteHeteroRel::CRemoteHeteroRel(CMetaType* metaType, CInstance* parent,
+                                   IInstanceOwner* owner)
+    : CRemoteRelationship(metaType, parent, owner) {}
+
+CRemoteHeteroRel::~CRemoteHeteroRel() = default;
+
+void CRemoteHeteroRel::SerializeBinary(CDataStream& stream) {
+  CRemoteRelationship::SerializeBinary(stream);
+  if (stream.IsStoring())
+    stream.WriteString(metaModelName_);
+  else
+    stream.ReadString(metaModelName_);
+}
+
+void RegisterRelationshipInstanceFactories() {
+  SetInstanceFactory(RELATIONSHIP, &MakeRelationship<CRelationship>);
+  SetInstanceFactory(REMOTE_HOMO_REL, &MakeRelationship<CRemoteHomoRel>);
+  SetInstanceFactory(REMOTE_HETERO_REL, &MakeRelationship<CRemoteHeteroRel>);
+}
+
+}  // namespace zarn
