@@ -25,7 +25,9 @@ CInstance* MakeRelationship(CMetaType& type, CInstance* parent, CInstance*,
 CRelationship::CRelationship(CMetaType* metaType, CInstance* parent, IInstanceOwner* owner)
     : CInstance(metaType, parent, owner) {}
 
-CRelationship::~CRelationship() = default;
+// A relationship freed while still among its target's referrers would leave the target an
+// entry that its next notice follows.
+CRelationship::~CRelationship() { DetachFromTarget(); }
 
 void CRelationship::PointAt(CInstance* target) {
   if (target != target_) DropTarget();

@@ -25,6 +25,7 @@ class CRelationship : public CInstance, public IRelationshipOperations {
   enum : int { kResolveByOid = 1, kResolveByOldOid = 2 };
 
   CRelationship(CMetaType* metaType, CInstance* parent, IInstanceOwner* owner);
+  // Leaves the target's referrers.
   ~CRelationship() override;
 
   CInstance* GetTarget() const { return target_; }

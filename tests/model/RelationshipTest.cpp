@@ -156,6 +156,15 @@ TEST_F(RelationshipTest, DeletingATargetRunsOnRefDeleteOfEachActiveReferrerOnly)
   EXPECT_EQ(detached->GetTarget(), target);
 }
 
+TEST_F(RelationshipTest, AFreedRelationshipIsNoLongerAmongItsTargetsReferrers) {
+  CRelationship* relationship = Relate(source, target);
+  source->RemoveAt(source->Find(relationship));
+  delete relationship;
+  target->NotifyChanged();
+  target->NotifyDeleted();
+  EXPECT_EQ(GlobalInteger("deleted") + GlobalInteger("updated"), 0);
+}
+
 TEST_F(RelationshipTest, AChangedTargetRunsOnRefUpdateAfterItsOwnUpdate) {
   Relate(source, target);
   Relate(other, target);
