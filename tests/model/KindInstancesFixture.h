@@ -131,7 +131,7 @@ class KindInstancesFixture : public ::testing::Test {
                  static_cast<std::size_t>(file.GetLength()));
   }
 
-  // A stream loading bytes, of that data version when given.
+  // A stream loading bytes, in import mode when asked (as pastes and clones read).
   struct Loaded {
     explicit Loaded(const Bytes& bytes, bool import = false) {
       file.Attach(std::vector<unsigned char>(bytes.begin(), bytes.end()));
