@@ -225,7 +225,9 @@ class NavRelationshipTest : public NavQueryTest {
 
   TinyRelationship* Link(CMetaType* type, CInstance* source, CInstance* target) {
     TinyRelationship* relationship = AddRelationship(type, source, target);
-    if (target) EXPECT_TRUE(target->AddReferrer(relationship));
+    if (target) {
+      EXPECT_TRUE(target->AddReferrer(relationship));
+    }
     return relationship;
   }
 
