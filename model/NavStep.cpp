@@ -1,6 +1,5 @@
 // Navigation step specs and running steps: what a simple step walks over and which result
 // each element gives; the step keywords and the collection check.
-#include <utility>
 
 #include "model/Instance.h"
 #include "model/NamedObList.h"
