@@ -2,6 +2,7 @@
 // and write through `.property`, every write and change notification kept as a log line.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,7 +41,7 @@ class TestModel final : public IScriptModel {
     if (object == nullptr) return ERR_ILLEGAL_INSTANCE;
     if (set) {
       object->properties[name] = value;
-      log.push_back(object->name + "." + name + " := " + value.ToString());
+      Log(object->name + "." + name + " := " + Shown(value));
       return ERR_NONE;
     }
     auto found = object->properties.find(name);
@@ -50,16 +51,31 @@ class TestModel final : public IScriptModel {
   error_t NotifyInstanceChanged(void* instance, bool refreshNavigator) override {
     Object* object = Find(instance);
     if (object == nullptr) return ERR_ILLEGAL_INSTANCE;
-    log.push_back("changed " + object->name + (refreshNavigator ? " (navigator)" : ""));
+    Log("changed " + object->name + (refreshNavigator ? " (navigator)" : ""));
     return ERR_NONE;
   }
   error_t StartRemoteCommands(const char* port) override {
-    log.push_back(std::string("start server ") + (port != nullptr ? port : "default"));
+    Log(std::string("start server ") + (port != nullptr ? port : "default"));
     return ERR_NONE;
   }
-  void StopRemoteCommands() override { log.push_back("stop server"); }
+  void StopRemoteCommands() override { Log("stop server"); }
+
+  // A value's text, objects of this model by their names.
+  std::string Shown(const CScriptValue& value) const {
+    if (value.Type() == SV_OID) {
+      if (Object* object = Find(value.GetOid())) return object->name;
+      return value.GetOid() == nullptr ? "(null)" : "(no object)";
+    }
+    return value.ToString();
+  }
+  void Log(const std::string& line) {
+    log.push_back(line);
+    if (onLog) onLog(line);
+  }
 
   std::vector<std::string> log;
+  // Called with every line as it is logged.
+  std::function<void(const std::string&)> onLog;
 
  private:
   std::vector<std::unique_ptr<Object>> objects_;
@@ -69,11 +85,14 @@ class TestMetaModel final : public IScriptMetaModel {
  public:
   error_t SetTypeProperty(void* type, const char* name, const CScriptValue& value) override {
     if (type == nullptr) return ERR_ILLEGAL_META_TYPE;
-    log.push_back(std::string("type property ") + name + " := " + value.ToString());
+    std::string line = std::string("type property ") + name + " := " + value.ToString();
+    log.push_back(line);
+    if (onLog) onLog(line);
     return ERR_NONE;
   }
 
   std::vector<std::string> log;
+  std::function<void(const std::string&)> onLog;
 };
 
 }  // namespace zarn::testing
