@@ -1,6 +1,8 @@
 // The type factory's table: which meta-type class each kind's types are made of. The model's
-// own kinds are registered here; the drawable, diagram, blob, URL, animation and embedded
-// relationship kinds by the layers that build their classes.
+// own kinds, and the instance classes they create, are registered here; the drawable, diagram,
+// blob, URL, animation and embedded relationship kinds by the layers that build their classes.
+#include "model/ContentInstances.h"
+#include "model/DocumentInstance.h"
 #include "model/MetaContentTypes.h"
 #include "model/MetaDbTypes.h"
 #include "model/MetaDocumentTypes.h"
@@ -8,6 +10,7 @@
 #include "model/MetaModelRegistry.h"
 #include "model/MetaRelationshipTypes.h"
 #include "model/MetaType.h"
+#include "model/Relationship.h"
 
 namespace zarn {
 namespace {
@@ -34,6 +37,10 @@ void CMetaModelRegistry::RegisterModelTypeFactories() {
   RegisterTypeFactory(DB, MakeMetaType<CMetaDb>);
   RegisterTypeFactory(DB_TABLE, MakeMetaType<CMetaDbTable>);
   RegisterTypeFactory(DB_COLUMN, MakeMetaType<CMetaDbColumn>);
+  // The instances those types create.
+  RegisterDocumentInstanceFactories();
+  RegisterContentInstanceFactories();
+  RegisterRelationshipInstanceFactories();
 }
 
 void CMetaModelRegistry::RegisterTypeFactory(int kind, MetaTypeFactory factory) {

@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "model/ContentInstances.h"
+#include "model/DocumentInstance.h"
 #include "model/MetaContentTypes.h"
 #include "model/MetaDbTypes.h"
 #include "model/MetaDocumentTypes.h"
 #include "model/MetaModelRegistry.h"
 #include "model/MetaRelationshipTypes.h"
+#include "model/Relationship.h"
 #include "script/ScriptInterpreter.h"
 #include "support/RecordingUserInterface.h"
 
@@ -193,6 +196,28 @@ TEST_F(MetaModelTest, ATypeDerivedFromLocalRelDeletesItselfWithItsTarget) {
   ASSERT_NE(relationship, nullptr);
   EXPECT_EQ(relationship->GetOnRefDelete(), "delete_instance(this);");
   EXPECT_EQ(relationship->GetInverseName(), "inverseowns");
+}
+
+// Each test runs in a process of its own, so nothing but the registry has registered the
+// instance classes here.
+TEST_F(MetaModelTest, TypesOfTheModelsKindsCreateInstancesOfTheirClasses) {
+  CMetaType* project = nullptr;
+  CMetaType* box = nullptr;
+  CMetaType* owns = nullptr;
+  ASSERT_EQ(model.CreateType("PROJECT", "Repository", project), ERR_NONE);
+  ASSERT_EQ(model.CreateType("TEXTBOX", "Note", box), ERR_NONE);
+  ASSERT_EQ(model.CreateType("LOCAL_REL", "owns", owns), ERR_NONE);
+  CRemoteHeteroRel rootLink(model.GetRootLinkType(), nullptr, nullptr);
+  std::unique_ptr<CInstance> root(project->CreateInstance(nullptr, &rootLink));
+  ASSERT_NE(dynamic_cast<CProject*>(root.get()), nullptr);
+  CInstance* note = box->CreateInstance(root.get(), root->GetHomeDocument());
+  ASSERT_NE(note, nullptr);
+  root->AddTail(note);
+  EXPECT_NE(dynamic_cast<CTextBox*>(note), nullptr);
+  CInstance* link = owns->CreateInstance(note, note->GetHomeDocument());
+  ASSERT_NE(link, nullptr);
+  note->AddTail(link);
+  EXPECT_NE(dynamic_cast<CRelationship*>(link), nullptr);
 }
 
 std::unique_ptr<CMetaType> MakeTestNode(const std::string& name, CMetaType* parent,
