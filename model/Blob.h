@@ -11,6 +11,7 @@
 namespace zarn {
 
 class CDataStream;
+class CXmlStream;
 
 // Names the project file whose data a stream reads while the scope lives, so that BLOB
 // records read from it may recreate their files in that file's folder. A stream without one
@@ -64,6 +65,8 @@ class CBlob : public CDocumentInstance {
   // Writing: 138 when an accepted path's file cannot be opened. Reading: 207 when the stream
   // ends inside the bytes, 80 on a file error, 85 when memory runs out.
   void SerializeBinary(CDataStream& stream) override;
+  // file_path, then the document's; the contents are not written. A path read is a stored one.
+  void SerializeXml(CXmlStream& stream) override;
 
  private:
   void WriteContents(CDataStream& stream);

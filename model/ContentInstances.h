@@ -14,6 +14,7 @@
 namespace zarn {
 
 class CDataStream;
+class CXmlStream;
 
 // URL types' defaults for new URL instances. The URL meta type implements it; a type without
 // it gives service 1 (any) and an empty URL.
@@ -62,6 +63,8 @@ class CTextInstance : public CInstance, public ITextContent {
 
   // The instance record, then the text (string).
   void SerializeBinary(CDataStream& stream) override;
+  // The instance's body, then the text as character data.
+  void SerializeXml(CXmlStream& stream) override;
 
  private:
   std::string text_;
@@ -80,6 +83,8 @@ class CTextTag : public CInstance, public ITextContent, public ITextTagVisibilit
 
   // The instance record, the text (string), then visible (bool byte).
   void SerializeBinary(CDataStream& stream) override;
+  // visible, the instance's body, then the text as character data.
+  void SerializeXml(CXmlStream& stream) override;
 
  private:
   std::string text_;
@@ -103,6 +108,8 @@ class CValueInstance : public CInstance, public IValueContent {
   // The instance record, the value's type flags (u32), then the value's binary form. Stored
   // flags that are no legal value type are refused with 131.
   void SerializeBinary(CDataStream& stream) override;
+  // type, the instance's body, then the value's element; an illegal type is refused with 106.
+  void SerializeXml(CXmlStream& stream) override;
 
  private:
   CScriptValue value_;
@@ -135,6 +142,8 @@ class CUrlInstance : public CInstance {
 
   // The instance record, the url (string), then service_type (u32).
   void SerializeBinary(CDataStream& stream) override;
+  // service_type and url, then the instance's body.
+  void SerializeXml(CXmlStream& stream) override;
 
  private:
   std::string url_;
@@ -184,6 +193,8 @@ class CEmbeddedRel : public CRelationship {
   // The relationship part, then start_pos, font, font_size, style, fg_col, old_font,
   // old_font_size, old_style and old_fg_col. Reading resets the end position and the flag.
   void SerializeBinary(CDataStream& stream) override;
+  // Those nine from start_pos on (style before fg_col), then the relationship's.
+  void SerializeXml(CXmlStream& stream) override;
 
  private:
   std::int32_t startPos_ = -1;

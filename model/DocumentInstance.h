@@ -11,6 +11,7 @@
 namespace zarn {
 
 class CDataStream;
+class CXmlStream;
 
 // An instance shown in a window of its own. The top document of a tree hands out the oids of
 // every instance below it; nested documents keep a counter that is neither used nor stored.
@@ -46,6 +47,8 @@ class CDocumentInstance : public CInstance, public IDocumentRole, public IDocume
 
   // The instance record, then next_oid (u32) for a top-level document only.
   void SerializeBinary(CDataStream& stream) override;
+  // next_oid (every document), then the instance's body.
+  void SerializeXml(CXmlStream& stream) override;
 
  private:
   std::uint32_t nextOid_ = 1;
@@ -84,6 +87,8 @@ class CTextBox : public CDocumentInstance, public ITextBoxFields {
   // The document part, then font, url, body, title and script. Data older than 1.0.6 holds
   // the font, a skipped block and a skipped u32 instead, and the other four become empty.
   void SerializeBinary(CDataStream& stream) override;
+  // font, url, body, title and script, then the document's.
+  void SerializeXml(CXmlStream& stream) override;
 
  private:
   void ReadOldForm(CDataStream& stream);

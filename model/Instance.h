@@ -1,7 +1,7 @@
 // CInstance: the base of every model object (identity, name, icon, meta type, child instances,
 // property values and back-references), with its tree queries, events and binary record.
 // Files: Instance.cpp (life, identity, tree queries), InstanceProperties.cpp,
-// InstanceEvents.cpp, InstanceSerialization.cpp.
+// InstanceEvents.cpp, InstanceSerialization.cpp, InstanceXml.cpp.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@ namespace zarn {
 class CDataStream;
 class CMenuDef;
 class CScriptProgram;
+class CXmlStream;
 
 // Byte-for-byte, case-sensitive equality: how the model compares keywords and names.
 bool StrEqual(std::string_view a, std::string_view b);
@@ -181,6 +182,16 @@ class CInstance : public CObList {
   // Reads one child record; with keep it is appended and returned, else deleted (null).
   CInstance* CreateChildFromArchive(CDataStream& stream, bool keep);
 
+  // --- XML element body
+
+  // Writes or reads the element body after `<child metatype="TYPE"`: a subclass puts its own
+  // attributes first, then runs its base, then adds its content. Reading raises CzARNPLError
+  // (106 damaged or too deeply nested, 185 unknown type, 85 creation or memory) and the
+  // stream's exceptions.
+  virtual void SerializeXml(CXmlStream& stream);
+  // Reads one child element body of the named type and appends the child.
+  CInstance* CreateChildFromXml(CXmlStream& stream, const std::string& typeName);
+
  private:
   // What an instance-valued slot knows besides its value.
   struct InstanceLink {
@@ -195,6 +206,10 @@ class CInstance : public CObList {
   void WriteRecord(CDataStream& stream);
   void ReadRecord(CDataStream& stream);
   void ReadValues(CDataStream& stream);
+  void WriteXmlBody(CXmlStream& stream);
+  void ReadXmlIdentity(CXmlStream& stream);
+  void ReadXmlChildren(CXmlStream& stream);
+  void ReadXmlValues(CXmlStream& stream);
 
   unsigned char busy_ = 0;
   unsigned char deleted_ = 0;

@@ -14,6 +14,7 @@
 namespace zarn {
 
 class CDataStream;
+class CXmlStream;
 
 // A relationship from its parent (the source) to a target instance. Only the target's oid is
 // stored; the pointer is found again after every read. Whenever the pointer is dropped or
@@ -50,6 +51,8 @@ class CRelationship : public CInstance, public IRelationshipOperations {
 
   // The instance record, then the target oid (u32). Reading drops the target pointer.
   void SerializeBinary(CDataStream& stream) override;
+  // dest_oid, then the instance's body.
+  void SerializeXml(CXmlStream& stream) override;
 
  protected:
   // Leaves the referrers of the current target and forgets it; the oid stays.
@@ -111,6 +114,8 @@ class CRemoteRelationship : public CRelationship, public IRemoteRelationshipOper
   // The relationship part, the key, then the target version (u32). Reading gives back a
   // record held before.
   void SerializeBinary(CDataStream& stream) override;
+  // dest_version, then the relationship's; the key is not written.
+  void SerializeXml(CXmlStream& stream) override;
 
  private:
   // Forgets the record and gives its reference back; the registry's result.
@@ -139,6 +144,8 @@ class CRemoteHeteroRel : public CRemoteRelationship {
 
   // The remote part, then the meta-model name (string).
   void SerializeBinary(CDataStream& stream) override;
+  // meta_model, then the remote relationship's.
+  void SerializeXml(CXmlStream& stream) override;
 
  private:
   std::string metaModelName_;

@@ -1,0 +1,65 @@
+// The XML element bodies of documents and text boxes: the oid counter on every document, the
+// five texts of a text box.
+#include <algorithm>
+#include <vector>
+
+#include "model/DocumentInstance.h"
+#include "model/InstanceXml.h"
+#include "model/XmlStream.h"
+
+namespace zarn {
+namespace {
+
+// The largest oid in the subtree of root, root included.
+std::uint32_t LargestOidBelow(CInstance& root) {
+  std::uint32_t largest = root.GetOid();
+  std::vector<CInstance*> pending{&root};
+  while (!pending.empty()) {
+    CInstance* current = pending.back();
+    pending.pop_back();
+    for (POSITION pos = current->GetHeadPosition(); pos;) {
+      CInstance* child = current->GetNextChild(pos);
+      largest = std::max(largest, child->GetOid());
+      pending.push_back(child);
+    }
+  }
+  return largest;
+}
+
+}  // namespace
+
+void CDocumentInstance::SerializeXml(CXmlStream& stream) {
+  if (stream.IsStoring()) {
+    WriteXmlUnsigned(stream, "next_oid", nextOid_);
+    CInstance::SerializeXml(stream);
+    return;
+  }
+  ReadXmlUnsignedAttribute(stream, "next_oid", nextOid_);
+  // Every child read takes a new oid from here before its stored one replaces it, so the
+  // counter ends above the stored one; a damaged file may still name larger oids.
+  CInstance::SerializeXml(stream);
+  if (IsTopLevelDocument()) nextOid_ = std::max(nextOid_, LargestOidBelow(*this));
+}
+
+void CTextBox::SerializeXml(CXmlStream& stream) {
+  struct Field {
+    const char* name;
+    std::string* text;
+  };
+  const Field fields[] = {
+      {"font", &font_}, {"url", &url_}, {"body", &body_}, {"title", &title_}, {"script", &script_}};
+  if (stream.IsStoring()) {
+    for (const Field& field : fields) WriteXmlAttribute(stream, field.name, *field.text);
+    CDocumentInstance::SerializeXml(stream);
+    return;
+  }
+  std::string name, value;
+  for (const Field& field : fields) {
+    stream.ReadAttribute(name, value);
+    if (name != field.name) throw CzARNPLError(ERR_INVALID_XML);
+    *field.text = XmlUnescape(value);
+  }
+  CDocumentInstance::SerializeXml(stream);
+}
+
+}  // namespace zarn

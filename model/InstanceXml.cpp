@@ -1,0 +1,302 @@
+// The XML element body of an instance (identity attributes, child elements, one element per
+// value slot) and the attribute and character-data pieces that every instance class uses.
+#include "model/InstanceXml.h"
+
+#include <memory>
+#include <new>
+
+#include "model/Instance.h"
+#include "model/XmlStream.h"
+#include "platform/Format.h"
+#include "script/ScriptValueSerialization.h"
+
+namespace zarn {
+namespace {
+
+// How deep CreateChildFromXml calls are nested right now (one thread reads a file).
+thread_local int g_elementDepth = 0;
+
+class ElementDepthScope {
+ public:
+  ElementDepthScope() {
+    // The file chooses the nesting; the reader's stack must not.
+    if (g_elementDepth >= CInstance::kMaxRecordDepth) throw CzARNPLError(ERR_INVALID_XML);
+    ++g_elementDepth;
+  }
+  ~ElementDepthScope() { --g_elementDepth; }
+  ElementDepthScope(const ElementDepthScope&) = delete;
+  ElementDepthScope& operator=(const ElementDepthScope&) = delete;
+};
+
+bool IsScanBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+struct Scan {
+  std::string_view text;
+  std::size_t at = 0;
+
+  void SkipBlanks() {
+    while (at < text.size() && IsScanBlank(text[at])) ++at;
+  }
+  bool Minus() {
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) return text[at++] == '-';
+    return false;
+  }
+  // Digits of base into value modulo 2^32; overflowed tells whether 2^32 was ever reached.
+  bool Digits(unsigned base, std::uint32_t& value, bool& overflowed) {
+    std::uint64_t sum = 0;
+    overflowed = false;
+    const std::size_t start = at;
+    for (int d; at < text.size() && (d = DigitValue(text[at])) >= 0 &&
+                static_cast<unsigned>(d) < base;
+         ++at) {
+      sum = sum * base + static_cast<unsigned>(d);
+      if (sum > 0xFFFFFFFFull) {
+        overflowed = true;
+        sum &= 0xFFFFFFFFull;
+      }
+    }
+    value = static_cast<std::uint32_t>(sum);
+    return at > start;
+  }
+};
+
+// Character references of a text's first byte, written where the reader would pass over it.
+constexpr std::string_view kLeadingBlank = "&#32;";
+constexpr std::string_view kLeadingSlash = "&#47;";
+
+}  // namespace
+
+// --- Number texts --------------------------------------------------------------------------
+
+bool ScanXmlUnsigned(std::string_view text, std::uint32_t& number) {
+  Scan scan{text};
+  scan.SkipBlanks();
+  const bool negative = scan.Minus();
+  std::uint32_t value = 0;
+  bool overflowed = false;
+  if (!scan.Digits(10, value, overflowed)) return false;
+  if (overflowed)
+    number = 0xFFFFFFFFu;
+  else
+    number = negative ? 0u - value : value;
+  return true;
+}
+
+bool ScanXmlInteger(std::string_view text, std::int32_t& number, bool anyBase) {
+  Scan scan{text};
+  scan.SkipBlanks();
+  const bool negative = scan.Minus();
+  unsigned base = 10;
+  if (anyBase && scan.at < text.size() && text[scan.at] == '0') {
+    const std::size_t x = scan.at + 1;
+    if (x + 1 < text.size() && (text[x] == 'x' || text[x] == 'X') &&
+        DigitValue(text[x + 1]) >= 0) {
+      base = 16;
+      scan.at += 2;
+    } else {
+      base = 8;
+    }
+  }
+  std::uint32_t value = 0;
+  bool overflowed = false;
+  if (!scan.Digits(base, value, overflowed)) return false;
+  number = static_cast<std::int32_t>(negative ? 0u - value : value);
+  return true;
+}
+
+// --- Attributes ----------------------------------------------------------------------------
+
+void WriteXmlAttribute(CXmlStream& stream, const char* name, const std::string& text) {
+  stream.WriteString(Format(" %s=\"", name) + XmlEscapeString(text) + "\"");
+}
+
+void WriteXmlUnsigned(CXmlStream& stream, const char* name, std::uint32_t number) {
+  stream.WriteString(Format(" %s=\"%lu\"", name, number));
+}
+
+void WriteXmlSigned(CXmlStream& stream, const char* name, std::int32_t number) {
+  stream.WriteString(Format(" %s=\"%li\"", name, number));
+}
+
+std::string ReadXmlStringAttribute(CXmlStream& stream, const char* name) {
+  std::string value;
+  stream.ReadExpectedAttribute(name, value);
+  return XmlUnescape(value);
+}
+
+void ReadXmlUnsignedAttribute(CXmlStream& stream, const char* name, std::uint32_t& number) {
+  std::string value;
+  stream.ReadExpectedAttribute(name, value);
+  ScanXmlUnsigned(value, number);
+}
+
+void ReadXmlIntegerAttribute(CXmlStream& stream, const char* name, std::int32_t& number) {
+  std::string value;
+  stream.ReadExpectedAttribute(name, value);
+  ScanXmlInteger(value, number, true);
+}
+
+void ReadXmlDecimalAttribute(CXmlStream& stream, const char* name, std::int32_t& number) {
+  std::string value;
+  stream.ReadExpectedAttribute(name, value);
+  ScanXmlInteger(value, number, false);
+}
+
+// --- Character data ------------------------------------------------------------------------
+
+void WriteXmlCharacterData(CXmlStream& stream, const std::string& text) {
+  std::string escaped = XmlEscapeString(text);
+  if (!escaped.empty() && escaped[0] == ' ')
+    escaped.replace(0, 1, kLeadingBlank);
+  else if (!escaped.empty() && escaped[0] == '/')
+    escaped.replace(0, 1, kLeadingSlash);
+  stream.WriteString(escaped);
+}
+
+void ReadXmlCharacterData(CXmlStream& stream, std::string& text) {
+  text.clear();
+  std::string tag;
+  stream.ReadTag(tag);
+  if (!tag.empty()) {  // no character data: the closing tag or an element follows
+    stream.UnreadTag();
+    return;
+  }
+  std::string raw;
+  stream.ReadText(raw);
+  // The writer's line end and the indentation of the closing tag are no part of the text.
+  const std::size_t lineEnd = raw.rfind('\n');
+  if (lineEnd != std::string::npos &&
+      raw.find_first_not_of(" \t", lineEnd + 1) == std::string::npos) {
+    raw.erase(lineEnd);
+  }
+  std::string_view rest(raw);
+  if (rest.starts_with(kLeadingBlank)) {
+    text = " ";
+    rest.remove_prefix(kLeadingBlank.size());
+  } else if (rest.starts_with(kLeadingSlash)) {
+    text = "/";
+    rest.remove_prefix(kLeadingSlash.size());
+  }
+  text += XmlUnescape(std::string(rest));
+}
+
+// --- The instance's element body ---------------------------------------------------------
+
+void CInstance::SerializeXml(CXmlStream& stream) {
+  if (stream.IsStoring()) {
+    WriteXmlBody(stream);
+    return;
+  }
+  ReadXmlIdentity(stream);
+  ReadXmlChildren(stream);
+  ReadXmlValues(stream);
+}
+
+void CInstance::WriteXmlBody(CXmlStream& stream) {
+  WriteXmlUnsigned(stream, "oid", oid_);
+  WriteXmlUnsigned(stream, "version", version_);
+  WriteXmlAttribute(stream, "name", name_);
+  WriteXmlUnsigned(stream, "icon", static_cast<std::uint32_t>(icon_));
+  stream.WriteString(">");
+  for (POSITION pos = GetHeadPosition(); pos;) {
+    CInstance* child = GetNextChild(pos);
+    stream.WriteString("\n");
+    stream.Indent();
+    stream.WriteIndent();
+    stream.WriteString("<child metatype=\"" + XmlEscapeString(child->metaType_->GetTypeName()) +
+                       "\"");
+    child->SerializeXml(stream);
+    stream.WriteString("\n");
+    stream.WriteIndent();
+    stream.WriteString("</child>\n");
+    stream.Outdent();
+  }
+  for (int slot = 0; slot < GetSlotCount(); ++slot) {
+    if (IsInstanceSlot(slot)) {
+      stream.Indent();
+      stream.WriteIndent();
+      stream.WriteString(
+          Format("<property oid=\"%lu\"/>\n", GetSlotOid(slot)));
+      stream.Outdent();
+    } else {
+      zarn::SerializeXml(values_[slot], stream);
+    }
+  }
+}
+
+void CInstance::ReadXmlIdentity(CXmlStream& stream) {
+  oldOid_ = 0;
+  std::string name, value;
+  // Any order, and names of no use here are passed over.
+  for (;;) {
+    stream.ReadAttribute(name, value);
+    if (name.empty()) return;
+    if (name == "oid") {
+      ScanXmlUnsigned(value, oid_);
+    } else if (name == "version") {
+      ScanXmlUnsigned(value, version_);
+    } else if (name == "name") {
+      name_ = XmlUnescape(value);
+    } else if (name == "icon") {
+      std::uint32_t icon = static_cast<std::uint32_t>(icon_);
+      if (ScanXmlUnsigned(value, icon)) icon_ = static_cast<int>(icon);
+    }
+  }
+}
+
+void CInstance::ReadXmlChildren(CXmlStream& stream) {
+  std::string tag, typeName;
+  for (;;) {
+    stream.ReadTag(tag);
+    if (tag != "child") {
+      stream.UnreadTag();
+      return;
+    }
+    stream.ReadExpectedAttribute("metatype", typeName);
+    CreateChildFromXml(stream, XmlUnescape(typeName));
+    stream.ReadTag(tag);
+    if (tag != "/child") throw CzARNPLError(ERR_INVALID_XML);
+  }
+}
+
+void CInstance::ReadXmlValues(CXmlStream& stream) {
+  std::string tag, oid;
+  for (int slot = 0; slot < GetSlotCount(); ++slot) {
+    if (!IsInstanceSlot(slot)) {
+      zarn::SerializeXml(values_[slot], stream);
+      continue;
+    }
+    stream.ReadTag(tag);
+    if (tag != "property") throw CzARNPLError(ERR_INVALID_XML);
+    stream.ReadExpectedAttribute("oid", oid);
+    std::uint32_t stored = 0;
+    ScanXmlUnsigned(oid, stored);
+    SetSlotOid(slot, stored);
+  }
+}
+
+CInstance* CInstance::CreateChildFromXml(CXmlStream& stream, const std::string& typeName) {
+  ElementDepthScope depth;
+  IMetaModel* metaModel = metaType_->GetMetaModel();
+  CMetaType* type = metaModel ? metaModel->FindType(typeName) : nullptr;
+  // The hidden root-link type is never a child: a file naming it is no file of ours.
+  if (type == nullptr || type->IsRootLinkType()) throw CzARNPLError(ERR_UNKNOWN_META_TYPE_NAME);
+  try {
+    std::unique_ptr<CInstance> child(type->CreateInstance(this, GetHomeDocument()));
+    if (child == nullptr) throw CzARNPLError(ERR_CREATION);
+    child->SerializeXml(stream);
+    if (AddTailNoThrow(*this, child.get()) == nullptr) throw CzARNPLError(ERR_CREATION);
+    return child.release();
+  } catch (const std::bad_alloc&) {
+    throw CzARNPLError(ERR_CREATION);
+  }
+}
+
+}  // namespace zarn

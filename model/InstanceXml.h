@@ -1,0 +1,47 @@
+// The pieces from which instance classes build their XML element bodies: attributes written
+// and read by the formats of the stored file, and character data that reads back as written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zarn {
+
+class CXmlStream;
+
+// --- Writing: each attribute as a blank, the name, '=' and the value in double quotes
+
+// The text escaped.
+void WriteXmlAttribute(CXmlStream& stream, const char* name, const std::string& text);
+// "%lu".
+void WriteXmlUnsigned(CXmlStream& stream, const char* name, std::uint32_t number);
+// "%li", "%i" and "%d" all write decimal.
+void WriteXmlSigned(CXmlStream& stream, const char* name, std::int32_t number);
+
+// --- Reading the next attribute, which must have that name (106 with the line text)
+
+std::string ReadXmlStringAttribute(CXmlStream& stream, const char* name);
+// A malformed number leaves number as it was, as the C library's scanning does.
+void ReadXmlUnsignedAttribute(CXmlStream& stream, const char* name, std::uint32_t& number);
+// "%i" and "%li": decimal, "0x" hexadecimal or a leading "0" octal, with a sign.
+void ReadXmlIntegerAttribute(CXmlStream& stream, const char* name, std::int32_t& number);
+// "%d": decimal with a sign.
+void ReadXmlDecimalAttribute(CXmlStream& stream, const char* name, std::int32_t& number);
+
+// The scanning itself, as 32-bit Windows reads "%lu" and "%i": leading blanks, a sign; false
+// when no digit follows. "%lu" saturates at 2^32 - 1 and negates a minus modulo 2^32.
+bool ScanXmlUnsigned(std::string_view text, std::uint32_t& number);
+bool ScanXmlInteger(std::string_view text, std::int32_t& number, bool anyBase);
+
+// --- Character data of TEXT and TEXT_TAG instances
+
+// The text escaped, right where the element body stands; a leading blank or slash as a
+// character reference, since a reader passes over those before character data.
+void WriteXmlCharacterData(CXmlStream& stream, const std::string& text);
+// The character data up to the next tag, less the line end and indentation that the writer
+// puts before the closing tag; empty when a tag comes first. Lines of a file that kept line
+// breaks in its texts are joined by LF.
+void ReadXmlCharacterData(CXmlStream& stream, std::string& text);
+
+}  // namespace zarn
