@@ -1,5 +1,7 @@
 // The TDL builtins of shapes and images: named shapes and their parts with colours and
 // styles, named images and the icon list.
+#include <limits>
+
 #include "model/TdlBuiltins.h"
 #include "model/TdlBuiltinsSupport.h"
 
@@ -7,6 +9,15 @@ namespace zarn {
 namespace {
 
 using namespace tdl;
+
+// The number in single precision. One beyond the float range becomes an infinity, which no
+// ratio check accepts, instead of a conversion without a defined result.
+float ToSingle(double number) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  if (number > kLargest) return std::numeric_limits<float>::infinity();
+  if (number < -kLargest) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(number);
+}
 
 // create_shape (name, flag)
 void CreateShape(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValue& result) {
@@ -31,7 +42,7 @@ void CreateSubShape(CScriptInterpreter& interpreter, CArgList& arguments,
   float numbers[4] = {};
   for (float& number : numbers) {
     if (position >= arguments.size()) break;
-    number = static_cast<float>(interpreter.GetArgReal(arguments, position));
+    number = ToSingle(interpreter.GetArgReal(arguments, position));
   }
   if (CheckOnly(interpreter, result, SV_OID)) return;
   CObject* part = nullptr;

@@ -373,6 +373,21 @@ TEST_F(TdlBuiltinsTest, FormsReportsShapesAndImagesGoThroughTheirLayers) {
   EXPECT_FLOAT_EQ(static_cast<FakeShape*>(Oid("s"))->parts[0]->xOffset, 0.0f);
 }
 
+TEST_F(TdlBuiltinsTest, RatiosBeyondSinglePrecisionAreRefused) {
+  interpreter.SetTraceLevel(-1);
+  ASSERT_EQ(Run(std::string(kGlobals) +
+                "BEGIN\n"
+                "  s := create_shape(\"Box\", 0);\n"
+                "  r := 1000000000000000000000000000000000000000000000000.0;\n"
+                "  m := create_sub_shape(s, \"RECT1\", r, 0.5);\n"
+                "  e := error_code;\n"
+                "  m := create_sub_shape(s, \"RECT1\", 0.5, 0.5, 0.0 - r, 0.0);\n"
+                "END;\n"),
+            1000 + ERR_ILLEGAL_RATIO);
+  EXPECT_EQ(Int("e"), ERR_ILLEGAL_RATIO);
+  EXPECT_TRUE(static_cast<FakeShape*>(Oid("s"))->parts.empty());
+}
+
 TEST_F(TdlBuiltinsTest, WithoutTheLaterLayersTheirBuiltinsReportCreationFailures) {
   SetFormDefinitions(nullptr);
   SetImageDefinitions(nullptr);
