@@ -78,35 +78,6 @@ error_t CScriptInterpreter::EvaluateExpression(Position& position, CScriptValue&
   return error;
 }
 
-// The scalar variable `id` at position when it is read as it stands (no index, no property, no
-// call), only while running; else null.
-const CScriptValue* CScriptInterpreter::PlainVariableAt(Position position, int id,
-                                                        CSymbolTable* scope) const {
-  if (IsCheckMode()) return nullptr;
-  std::uint8_t after = Byte(position + 2);
-  if (after == '[' || after == '.') return nullptr;
-  CSymbol* symbol = LookupSymbol(id, scope);
-  if (symbol == nullptr) return nullptr;
-  std::uint32_t type = symbol->value->Type();
-  return (type & SV_SCALAR_MASK) != 0 && (type & ~SV_SCALAR_MASK) == 0 ? symbol->value : nullptr;
-}
-
-// Such a variable when it also ends the expression.
-const CScriptValue* CScriptInterpreter::LastPlainVariableAt(Position position,
-                                                            CSymbolTable* scope) const {
-  int id = 0;
-  if (!IdentifierAt(position, id) || id <= kLastReservedId) return nullptr;
-  if (OperatorAt(position + 2) != nullptr) return nullptr;
-  return PlainVariableAt(position, id, scope);
-}
-
-error_t CScriptInterpreter::CopyScalar(const CScriptValue& variable, CScriptValue& value) {
-  // INTEGER, the most common scalar, by its payload; the rest by the value's own copy.
-  int error = variable.Type() == SV_INTEGER ? value.SetInteger(variable.GetInteger())
-                                            : value.Copy(variable);
-  return static_cast<error_t>(error);
-}
-
 // An operand after an operator, into a pooled item appended to the postfix list.
 error_t CScriptInterpreter::NextOperand(Position& position, ExpressionFrame& frame,
                                         CSymbolTable* scope, CExprItem*& item) {
@@ -115,28 +86,6 @@ error_t CScriptInterpreter::NextOperand(Position& position, ExpressionFrame& fra
   if (operand.Type() == 0) return ERR_ASSIGN_TO_INVALID;
   frame.postfix.push_back(item);
   return ERR_NONE;
-}
-
-// The first operator of the table whose first character is the byte here and whose second
-// character, if it has one, is the next byte; or AND, OR.
-const CExprItem* CScriptInterpreter::OperatorAt(Position position) const {
-  std::uint8_t first = Byte(position);
-  if (first >= 32) {
-    const auto& candidates = operatorsByByte_[first];
-    if (candidates.empty()) return nullptr;
-    std::uint8_t second = Byte(position + 1);
-    for (const CExprItem* op : candidates) {
-      if (op->characters[1] == 0 || static_cast<std::uint8_t>(op->characters[1]) == second) {
-        return op;
-      }
-    }
-    return nullptr;
-  }
-  int id = 0;
-  if (!IdentifierAt(position, id)) return nullptr;
-  if (id == KW_AND) return keywordOperators_[0];
-  if (id == KW_OR) return keywordOperators_[1];
-  return nullptr;
 }
 
 // Moves past the operator and stacks it after every stacked operator that binds at least as

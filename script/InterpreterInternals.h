@@ -92,4 +92,69 @@ class CScriptInterpreter::RunState {
   RunRecord* run_;
 };
 
+// --- Small routines of the hot paths, inline so that every statement and operand does not pay
+// for calls.
+
+inline void CScriptInterpreter::SkipLineMarkers(Position& position) {
+  while (IsLineMarkerAt(position)) position += 2;
+}
+
+inline error_t CScriptInterpreter::ExpectTerminator(Position& position) {
+  if (Byte(position) != ';') return ERR_EXPECTED_TERMINATOR;
+  ++position;
+  SkipLineMarkers(position);
+  return ERR_NONE;
+}
+
+// The first operator of the table whose first character is the byte here and whose second
+// character, if it has one, is the next byte; or AND, OR.
+inline const CExprItem* CScriptInterpreter::OperatorAt(Position position) const {
+  std::uint8_t first = Byte(position);
+  if (first >= 32) {
+    const auto& candidates = operatorsByByte_[first];
+    if (candidates.empty()) return nullptr;
+    std::uint8_t second = Byte(position + 1);
+    for (const CExprItem* op : candidates) {
+      if (op->characters[1] == 0 || static_cast<std::uint8_t>(op->characters[1]) == second) {
+        return op;
+      }
+    }
+    return nullptr;
+  }
+  int id = 0;
+  if (!IdentifierAt(position, id)) return nullptr;
+  if (id == KW_AND) return keywordOperators_[0];
+  if (id == KW_OR) return keywordOperators_[1];
+  return nullptr;
+}
+
+// The scalar variable `id` at position when it is read as it stands (no index, no property, no
+// call), only while running; else null.
+inline const CScriptValue* CScriptInterpreter::PlainVariableAt(Position position, int id,
+                                                               CSymbolTable* scope) const {
+  if (IsCheckMode()) return nullptr;
+  std::uint8_t after = Byte(position + 2);
+  if (after == '[' || after == '.') return nullptr;
+  CSymbol* symbol = LookupSymbol(id, scope);
+  if (symbol == nullptr) return nullptr;
+  std::uint32_t type = symbol->value->Type();
+  return (type & SV_SCALAR_MASK) != 0 && (type & ~SV_SCALAR_MASK) == 0 ? symbol->value : nullptr;
+}
+
+// Such a variable when it also ends the expression.
+inline const CScriptValue* CScriptInterpreter::LastPlainVariableAt(Position position,
+                                                            CSymbolTable* scope) const {
+  int id = 0;
+  if (!IdentifierAt(position, id) || id <= kLastReservedId) return nullptr;
+  if (OperatorAt(position + 2) != nullptr) return nullptr;
+  return PlainVariableAt(position, id, scope);
+}
+
+inline error_t CScriptInterpreter::CopyScalar(const CScriptValue& variable, CScriptValue& value) {
+  // INTEGER, the most common scalar, by its payload; the rest by the value's own copy.
+  int error = variable.Type() == SV_INTEGER ? value.SetInteger(variable.GetInteger())
+                                            : value.Copy(variable);
+  return static_cast<error_t>(error);
+}
+
 }  // namespace zarn

@@ -19,17 +19,6 @@ bool ShapesMatch(const CScriptValue& a, const CScriptValue& b) {
 
 }  // namespace
 
-void CScriptInterpreter::SkipLineMarkers(Position& position) {
-  while (IsLineMarkerAt(position)) position += 2;
-}
-
-error_t CScriptInterpreter::ExpectTerminator(Position& position) {
-  if (Byte(position) != ';') return ERR_EXPECTED_TERMINATOR;
-  ++position;
-  SkipLineMarkers(position);
-  return ERR_NONE;
-}
-
 error_t CScriptInterpreter::ExecuteBlock(Position& position, CSymbolTable* scope,
                                          CScriptValue* result) {
   if (!IsKeywordAt(position, KW_BEGIN)) return kNotHere;
