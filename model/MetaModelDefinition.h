@@ -1,12 +1,6 @@
 // CMetaModelDefinition: the definition operations through which the TDL builtins build a
-// meta-model while its definition script runs. Each checks its arguments in a fixed order (the
-// first failure gives the result and changes nothing), builds through the class that owns the
-// thing built and returns an error number, 0 for success; none throws. Script handles (types,
-// menus, forms, items, reports, bands, shapes, parts, images, computed relationships) are
-// accepted only after a membership test on this meta-model's own lists; "out" handles are null
-// whenever the result is not 0. Files: MetaModelDefinitionTypes.cpp (properties, computed
-// relationships), ...Menus.cpp, ...Forms.cpp (forms, reports), ...Shapes.cpp (shapes, images),
-// ...Links.cpp (drawable geometry, link rules).
+// meta-model while its definition script runs. Files: MetaModelDefinitionTypes.cpp, ...Menus,
+// ...Forms (forms, reports), ...Shapes (shapes, images), ...Links (drawables, link rules).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +22,11 @@ inline constexpr std::uint32_t kDefaultImageMask = 0xFF00FF;
 // The most items a user form holds below its window: their control ids fill one block.
 inline constexpr int kMaxFormItems = 1024;
 
+// The definition operations of one meta-model. Each checks its arguments in a fixed order (the
+// first failure gives the result and changes nothing), builds through the class that owns the
+// thing built and returns an error number, 0 for success; none throws. Script handles are
+// accepted only after a membership test on this meta-model's own lists; "out" handles are null
+// whenever the result is not 0.
 class CMetaModelDefinition {
  public:
   explicit CMetaModelDefinition(CMetaModel& metaModel) : metaModel_(metaModel) {}
