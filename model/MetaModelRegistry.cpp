@@ -3,6 +3,7 @@
 
 #include <cassert>
 
+#include "model/TdlBuiltins.h"
 #include "platform/ProgramFolder.h"
 
 namespace zarn {
@@ -12,6 +13,8 @@ CMetaModelRegistry::CMetaModelRegistry(CScriptInterpreter* interpreter)
   BuildTables();
   RegisterModelTypeFactories();
   InstallMetaModelHolds();
+  // Definition scripts run on this interpreter, so it gets their builtins.
+  if (interpreter_) RegisterTdlBuiltins(*interpreter_);
 }
 
 CMetaModelRegistry::~CMetaModelRegistry() {

@@ -5,6 +5,7 @@
 
 #include "platform/ProgramFolder.h"
 #include "platform/UserInterface.h"
+#include "script/GeneralBuiltins.h"
 #include "script/InterpreterInternals.h"
 #include "script/ScriptFile.h"
 
@@ -20,6 +21,9 @@ CScriptInterpreter::CScriptInterpreter() {
       keywordOperators_[op->keywordId == KW_AND ? 0 : 1] = op.get();
     }
   }
+  // The builtins of both modes belong to the language; the TDL and TML ones are registered by
+  // the model and the application.
+  RegisterGeneralBuiltins(*this);
 }
 
 CScriptInterpreter::~CScriptInterpreter() = default;

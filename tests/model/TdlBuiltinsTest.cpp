@@ -9,8 +9,6 @@
 #include "DefinitionFixture.h"
 #include "model/MenuDef.h"
 #include "model/NavQuery.h"
-#include "model/TdlBuiltins.h"
-#include "script/GeneralBuiltins.h"
 #include "support/RecordingSinks.h"
 #include "script/TestModel.h"
 
@@ -20,8 +18,7 @@ namespace {
 class TdlBuiltinsTest : public DefinitionFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(RegisterGeneralBuiltins(interpreter));
-    ASSERT_TRUE(RegisterTdlBuiltins(interpreter));
+    // The interpreter brings the general builtins and the registry the TDL ones.
     program.SetMetaModel(&model);
   }
   // Runs a definition text in the program, keeping its globals for the test to read.

@@ -92,9 +92,10 @@ class BuiltinCallTest : public InterpreterFixture {
 };
 
 TEST_F(BuiltinCallTest, RegistrationRefusesUnknownNamesAndRegistersNothingThen) {
-  const BuiltinRegistration entries[] = {{"trim", Echo}, {"no_such_builtin", Echo}};
+  // TML slots: the interpreter fills only the general ones itself.
+  const BuiltinRegistration entries[] = {{"exec", Echo}, {"no_such_builtin", Echo}};
   EXPECT_FALSE(interpreter.RegisterBuiltins(entries));
-  EXPECT_EQ(interpreter.GetBuiltinHandler(kFirstBuiltinId + CBuiltinTable::SlotOf("trim")),
+  EXPECT_EQ(interpreter.GetBuiltinHandler(kFirstBuiltinId + CBuiltinTable::SlotOf("exec")),
             nullptr);
   EXPECT_EQ(interpreter.GetBuiltinHandler(kFirstBuiltinId + CBuiltinTable::SlotOf("abs")), &Echo);
 }
@@ -115,11 +116,12 @@ TEST_F(BuiltinCallTest, AModeErrorIsFoundInCodeThatDoesNotRun) {
 }
 
 TEST_F(BuiltinCallTest, ASlotWithoutAHandlerFailsWithTwoAndNamesTheBuiltin) {
-  EXPECT_EQ(Run("VAR INTEGER i;\nBEGIN\n  i := sizeof(\"abc\");\nEND;"), ERR_EXCEPTION);
+  UseModel();  // a TML builtin, which nothing registers in these tests
+  EXPECT_EQ(Run("VAR INTEGER i;\nBEGIN\n  i := get_error_str(1);\nEND;"), ERR_EXCEPTION);
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_NE(LastBox().find("ZARN-PL Error: 2 Exception occurred on or before line 3\ntest\n"),
             std::string::npos);
-  EXPECT_NE(LastBox().find("sizeof"), std::string::npos);
+  EXPECT_NE(LastBox().find("get_error_str"), std::string::npos);
 }
 
 TEST_F(BuiltinCallTest, AWrongArgumentCountFailsAlreadyWhenTheProcedureIsDeclared) {

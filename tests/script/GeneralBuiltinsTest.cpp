@@ -7,14 +7,13 @@
 #include "InterpreterFixture.h"
 #include "platform/Mailer.h"
 #include "platform/Random.h"
-#include "script/GeneralBuiltins.h"
 
 namespace zarn::testing {
 namespace {
 
 class GeneralBuiltinsTest : public InterpreterFixture {
  protected:
-  GeneralBuiltinsTest() { EXPECT_TRUE(RegisterGeneralBuiltins(interpreter)); }
+  // The interpreter registers them itself.
 
   int ErrorCode() { return Global("error_code")->GetInteger(); }
 };
