@@ -114,7 +114,7 @@ void CLinkedDocuments::PurgeUnused() {
       kept.push_back(record);
       continue;
     }
-    RemoveNode(Find(record));
+    if (CTreeNode* node = Find(record)) RemoveNode(node);
     if (walks_ > 0)
       retired_.emplace_back(record);
     else
@@ -148,11 +148,11 @@ int CLinkedDocuments::ResolveAll() {
         link->ResolveInRecord();
       }
     }
-    for (CLinkRecord* record : GetRecords()) {
+    for (CLinkRecord* record : Snapshot()) {
       if (record->GetTargetDocument()) record->BindRelationships(nullptr);
     }
     // Handlers run from here on and may open or close projects.
-    for (CLinkRecord* record : GetRecords()) record->CheckTargets();
+    for (CLinkRecord* record : Snapshot()) record->CheckTargets();
   }
   PurgeUnused();
   if (owner_) owner_->RefreshNavigator();
@@ -203,7 +203,7 @@ error_t CLinkedDocuments::LetGoOf(CInstance* root) {
   error_t first = ERR_NONE;
   CRemoteHeteroRel* link = owner_ ? owner_->GetRootLink() : nullptr;
   if (link && link->GetLinkedDocument() == root) KeepFirst(first, link->DetachLinkRecord());
-  for (CLinkRecord* record : GetRecords()) {
+  for (CLinkRecord* record : Snapshot()) {
     if (record->GetTargetDocument()) KeepFirst(first, record->DetachRelationshipsTo(root));
   }
   // A project that nothing ever held would otherwise never close.

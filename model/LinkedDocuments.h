@@ -52,7 +52,7 @@ class CLinkedDocuments : public CTree {
   // Removes the records that have neither a document nor a reference.
   void PurgeUnused();
   // The records in the order they were added.
-  std::vector<CLinkRecord*> GetRecords() const { return order_; }
+  const std::vector<CLinkRecord*>& GetRecords() const { return order_; }
   // Re-keys record with that project version; false when another record has it.
   bool ChangeProjectVersion(CLinkRecord& record, std::uint32_t version);
 
@@ -122,6 +122,8 @@ class CLinkedDocuments : public CTree {
   class WalkScope;
   friend class WalkScope;
 
+  // A copy of the records for walks during which records may be added or purged.
+  std::vector<CLinkRecord*> Snapshot() const { return order_; }
   error_t CloseRecord(CLinkRecord& record);
   error_t LetGoOf(CInstance* root);
   error_t FindUnreachable(const std::vector<const CInstance*>& tried, CInstance*& out) const;

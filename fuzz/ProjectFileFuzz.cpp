@@ -1,0 +1,120 @@
+// Fuzz target for the project-file reader: any bytes as a project file of a small meta-model
+// with a type of every kind the model builds. Damaged input may only end in the system's
+// errors; a file that reads must write back to bytes that read again to the same bytes, and
+// survive binding and release in the linked-document registry.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/ContentInstances.h"
+#include "model/DataStream.h"
+#include "model/DocumentInstance.h"
+#include "model/LinkedDocuments.h"
+#include "model/MetaModel.h"
+#include "model/MetaModelRegistry.h"
+#include "model/ProjectFile.h"
+#include "model/Relationship.h"
+#include "platform/MemFile.h"
+
+namespace {
+
+using namespace zarn;
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// The meta-model every input is read with: the built-in types and one of each kind.
+struct FuzzModel {
+  FuzzModel() {
+    RegisterDocumentInstanceFactories();
+    RegisterContentInstanceFactories();
+    RegisterRelationshipInstanceFactories();
+    metaModel = std::make_unique<CMetaModel>("Fuzz", registry, nullptr);
+    metaModel->AddUser();
+    CMetaType* thing = Make("OBJECT", "Thing");
+    CPropertyDef* added = nullptr;
+    thing->AddValueProperty("size", SV_INTEGER, false, added);
+    thing->AddValueProperty("label", SV_STRING, false, added);
+    thing->AddValueProperty("ratio", SV_REAL, false, added);
+    thing->AddValueProperty("when", SV_DATE, false, added);
+    thing->AddValueProperty("ok", SV_BOOL, false, added);
+    for (const char* kind : {"TEXT", "TEXT_TAG", "VALUE", "RICHTEXT", "RELATIONSHIP",
+                             "REMOTE_HOMO_REL", "REMOTE_HETERO_REL", "TEXTBOX"}) {
+      Make(kind, (std::string(kind) + "_type").c_str());
+    }
+    projectType = metaModel->FindType("Project");
+  }
+  CMetaType* Make(const char* base, const char* name) {
+    CMetaType* type = nullptr;
+    metaModel->CreateType(base, name, type);
+    Check(type != nullptr);
+    return type;
+  }
+
+  CMetaModelRegistry registry;
+  std::unique_ptr<CMetaModel> metaModel;
+  CMetaType* projectType = nullptr;
+};
+
+FuzzModel& Model() {
+  static FuzzModel* model = new FuzzModel();
+  return *model;
+}
+
+std::vector<unsigned char> Written(CInstance& root) {
+  CMemFile file;
+  CDataStream stream;
+  stream.OpenFile(&file, CArchive::store, false, kProjectFileBufferSize);
+  WriteProject(root, stream);
+  stream.Close();
+  return file.Detach();
+}
+
+// Reads bytes into a new root; the reader's result.
+zarn::error_t ReadInto(const std::vector<unsigned char>& bytes, std::unique_ptr<CInstance>& root) {
+  root.reset(Model().projectType->CreateInstance(nullptr, nullptr));
+  Check(root != nullptr);
+  CMemFile file;
+  file.Attach(bytes);
+  return ReadProject(file, *root);
+}
+
+// Binds what was read in a registry, checks a handle of every instance, and lets it go.
+void BindAndRelease(std::unique_ptr<CInstance> root) {
+  CLinkedDocuments store;
+  Model().metaModel->AddUser();  // the use that the release gives back
+  CLinkRecord* record = store.AddRecord(CReferenceKey(1, 0, "Project"), root.get(), 1, true);
+  Check(record != nullptr);
+  CInstance* document = root.release();
+  // Held as the project document's entry link holds its project.
+  record->AddReference();
+  record->ResolveReferences();
+  store.ResolveAll();
+  Check(ValidateInstance(store, document, PROJECT) == ERR_NONE);
+  for (POSITION position = document->GetHeadPosition(); position;)
+    Check(ValidateInstance(store, document->GetNextChild(position), 255) == ERR_NONE);
+  record->ReleaseReference();
+  // Its own relationships may still hold it: releasing the document lets them go.
+  store.ReleaseDocument(document);
+  Check(store.FindByTarget(document) == nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::vector<unsigned char> bytes(data, data + size);
+  std::unique_ptr<CInstance> root;
+  const zarn::error_t result = ReadInto(bytes, root);
+  Check(result >= ERR_NONE && result <= ERR_REMOTE_CONNECTION_BROKEN);
+  if (result != ERR_NONE) return 0;
+  const std::vector<unsigned char> once = Written(*root);
+  std::unique_ptr<CInstance> again;
+  Check(ReadInto(once, again) == ERR_NONE);
+  Check(Written(*again) == once);
+  BindAndRelease(std::move(root));
+  return 0;
+}
