@@ -4,9 +4,10 @@
 #include <filesystem>
 
 #include "TestModel.h"
+#include "model/MetaModel.h"
+#include "model/MetaModelRegistry.h"
 #include "platform/OutputSinks.h"
 #include "platform/UserInterface.h"
-#include "script/GeneralBuiltins.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptInterpreter.h"
 
@@ -81,7 +82,7 @@ bool ParseScriptDriverArguments(const std::vector<std::string>& arguments,
       options.tml = true;
     } else if (argument == "--tdl") {
       options.tml = false;
-    } else if (argument == "--trace" || argument == "--event") {
+    } else if (argument == "--trace" || argument == "--event" || argument == "--metamodel") {
       if (i + 1 == arguments.size()) {
         error = argument + " needs a value";
         return false;
@@ -89,6 +90,11 @@ bool ParseScriptDriverArguments(const std::vector<std::string>& arguments,
       const std::string& value = arguments[++i];
       if (argument == "--event") {
         options.files.push_back({value, true});
+        continue;
+      }
+      if (argument == "--metamodel") {
+        options.metaModel = value;
+        options.tml = true;
         continue;
       }
       try {
@@ -111,28 +117,52 @@ bool ParseScriptDriverArguments(const std::vector<std::string>& arguments,
   return true;
 }
 
+namespace {
+
+// Loads the meta-model named by folder and runs its start-up scripts; null when it fails.
+CMetaModel* LoadMetaModel(const std::string& folder, CMetaModelRegistry& registry,
+                          CScriptInterpreter& interpreter, Transcript& transcript) {
+  std::filesystem::path path(folder);
+  if (!path.has_filename()) path = path.parent_path();
+  const std::string name = path.filename().string();
+  registry.SetMetaModelsFolder(path.parent_path().string());
+  bool created = false;
+  CMetaModel* metaModel = registry.CreateMetaModel(name, created);
+  transcript.Line("[metamodel] " + name + (metaModel ? ": loaded" : ": not loaded"));
+  if (metaModel) metaModel->RunStartupScripts(interpreter);
+  return metaModel;
+}
+
+}  // namespace
+
 std::string RunScriptDriver(const ScriptDriverOptions& options) {
   Transcript transcript;
   TestModel model;
   TestMetaModel metaModel;
   CScriptInterpreter interpreter;
-  RegisterGeneralBuiltins(interpreter);
   interpreter.SetTraceLevel(options.traceLevel);
-  CScriptProgram program;
+  CMetaModelRegistry registry(&interpreter);
+  CScriptProgram ownProgram;
+  CScriptProgram* program = &ownProgram;
+  model.onLog = [&](const std::string& line) { transcript.Line("[model] " + line); };
+  metaModel.onLog = model.onLog;
+  if (!options.metaModel.empty()) {
+    CMetaModel* loaded = LoadMetaModel(options.metaModel, registry, interpreter, transcript);
+    if (!loaded) return transcript.Finish();
+    program = &loaded->GetScriptProgram();
+  }
   if (options.tml) {
     // A meta-model's own program on a project: this, root and absolute_root are objects of
     // the test model.
-    interpreter.DefinePredefinedSymbols(program);
-    program.SetModel(&model);
+    if (program == &ownProgram) interpreter.DefinePredefinedSymbols(*program);
+    program->SetModel(&model);
     void* project = model.AddObject("project");
     void* document = model.AddObject("document");
     void* self = model.AddObject("this");
-    interpreter.SetContextVariables(program, project, self, document);
+    interpreter.SetContextVariables(*program, project, self, document);
   } else {
-    program.SetMetaModel(&metaModel);
+    program->SetMetaModel(&metaModel);
   }
-  model.onLog = [&](const std::string& line) { transcript.Line("[model] " + line); };
-  metaModel.onLog = model.onLog;
   for (const ScriptDriverOptions::File& file : options.files) {
     // Test scripts are plain texts; they are named by their file name alone, so that the
     // transcript does not depend on where they lie.
@@ -142,9 +172,9 @@ std::string RunScriptDriver(const ScriptDriverOptions& options) {
     if (ReadScriptFile(file.path, text) != ScriptFileStatus::kRead) {
       transcript.Line("[box] cannot read " + name);
     } else if (file.event) {
-      result = interpreter.RunEventScript(text.c_str(), program, name.c_str());
+      result = interpreter.RunEventScript(text.c_str(), *program, name.c_str());
     } else {
-      result = interpreter.RunScript(text.c_str(), name.c_str(), program, true);
+      result = interpreter.RunScript(text.c_str(), name.c_str(), *program, true);
     }
     transcript.Line("[result] " + name + ": " + std::to_string(result));
   }

@@ -1,5 +1,5 @@
 // zarn_script_driver: runs ZARN-PL files as the golden-file tests do and prints the transcript.
-//   zarn_script_driver [--tml | --tdl] [--trace N] FILE... [--event FILE]...
+//   zarn_script_driver [--tml | --tdl] [--trace N] [--metamodel FOLDER] FILE... [--event FILE]...
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
   std::string error;
   if (!zarn::testing::ParseScriptDriverArguments(arguments, options, error)) {
     std::cerr << "zarn_script_driver: " << error << "\n"
-              << "usage: zarn_script_driver [--tml | --tdl] [--trace N] FILE... [--event FILE]...\n";
+              << "usage: zarn_script_driver [--tml | --tdl] [--trace N] [--metamodel FOLDER]"
+                 " FILE... [--event FILE]...\n";
     return 2;
   }
   std::string transcript = zarn::testing::RunScriptDriver(options);
