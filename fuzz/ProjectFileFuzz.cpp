@@ -1,7 +1,6 @@
-// Fuzz target for the project-file reader: any bytes as a project file of a small meta-model
-// with a type of every kind the model builds. Damaged input may only end in the system's
-// errors; a file that reads must write back to bytes that read again to the same bytes, and
-// survive binding and release in the linked-document registry.
+// Fuzz target for the project-file reader, over a meta-model with a type of every kind built:
+// damaged input ends in the system's errors; a file that reads writes back to bytes that read
+// and write again the same, and survives binding and release in the registry.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

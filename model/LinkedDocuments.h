@@ -1,8 +1,6 @@
-// CLinkedDocuments: the project document's registry of open project documents, which opens,
-// creates, binds, saves, publishes and releases them; the check of the instance handles that
-// scripts pass; and the walks from an instance into the linked documents it reaches.
-// Files: LinkedDocuments.cpp (records, binding, releasing, checks), LinkedDocumentsOpening.cpp
-// (open, create, edit mode), LinkedDocumentsSaving.cpp (save, publish, mail, export).
+// CLinkedDocuments: the registry of open project documents (opening, creating, binding, saving,
+// publishing, releasing; LinkedDocuments*.cpp), the check of instance handles that scripts
+// pass, and the walks from an instance into the linked documents it reaches.
 #pragma once
 
 #include <cstdint>
@@ -88,7 +86,7 @@ class CLinkedDocuments : public CTree {
   // publishes the editable linked projects the document reaches (whose error is the result).
   error_t SaveDocument(CLinkRecord& record);
   // The project file into the caller's archive, for a mail attachment. The archive's and the
-  // records' exceptions pass through.
+  // records' exceptions pass through; a record without document throws CzARNPLError 86.
   void WriteToArchive(CLinkRecord& record, CArchive& archive);
 
   // --- Releasing

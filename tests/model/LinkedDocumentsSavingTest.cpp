@@ -130,7 +130,11 @@ TEST_F(LinkedDocumentsSavingTest, ASavedProjectIsNoLongerModifiedHasItsFileAndSt
   EXPECT_FALSE(RootOf(*record).IsModified());
   EXPECT_TRUE(record->HasFile());
   EXPECT_EQ(RootOf(*record).GetName(), path);
-  EXPECT_EQ(Read(path).substr(0, 20), std::string("zARN\1\0\0\0\1\0\0\0\1\0\0\0\0\0\0\0", 20));
+  const std::string bytes = Read(path);
+  EXPECT_EQ(bytes.substr(0, 20), std::string("zARN\1\0\0\0\1\0\0\0\1\0\0\0\0\0\0\0", 20));
+  // The root's record carries the file's own path, never the temporary file it was written to.
+  EXPECT_NE(bytes.find(path), std::string::npos);
+  EXPECT_EQ(bytes.find(".zarn-save"), std::string::npos);
 }
 
 TEST_F(LinkedDocumentsSavingTest, APathThatCannotBeCreatedGives38AndTheRootKeepsItsNameAndState) {
