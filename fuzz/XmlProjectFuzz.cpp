@@ -50,8 +50,9 @@ struct FuzzModel {
     Check(thing->AddValueProperty("label", SV_STRING, false, definition) == ERR_NONE);
     Check(thing->AddValueProperty("ratio", SV_REAL, false, definition) == ERR_NONE);
     Check(thing->AddValueProperty("when", SV_DATE, false, definition) == ERR_NONE);
-    Check(thing->AddValueProperty("flags", SV_OPEN | (SV_BOOL << SV_ARRAY_SHIFT), false, definition) ==
-          ERR_NONE);
+    const value_type_t flags = SV_OPEN | (SV_BOOL << SV_ARRAY_SHIFT);
+    Check(thing->AddValueProperty("flags", flags, false, definition) == ERR_NONE);
+    Check(thing->AddValueProperty("initial", SV_CHAR, false, definition) == ERR_NONE);
     Check(thing->AddValueProperty("part", SV_OID, false, definition) == ERR_NONE);
     definition->GetValue()->SetOid(model.FindType("Part"));
     CMetaType* note = model.FindType("Note");

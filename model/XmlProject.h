@@ -55,7 +55,8 @@ bool ImportProjectXmlHeader(CFile& file, CXmlStream& stream, std::string& metaMo
 
 // Reads the root element, whose type must be root's, into root, under the wait cursor: 0; a
 // CzARNPLError's code (shown in the script error box): 106 for damaged or cut-off data, 185
-// and 85 from the children; 1 for memory, 105 for file failures. Never throws.
+// and 85 from the children; 1 for memory, 105 for file failures. Never throws. BLOB paths read
+// are opened later only beside a project file that a CBlobFolderScope names for the stream.
 error_t ReadProjectXmlRoot(CXmlStream& stream, CInstance& root);
 // The same into the record's root document; 86 without one.
 error_t ReadProjectXmlRoot(CXmlStream& stream, CLinkRecord& record);

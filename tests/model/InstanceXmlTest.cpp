@@ -147,7 +147,8 @@ TEST_F(InstanceXmlTest, TextBoxTextsOnSeveralLinesComeBack) {
 }
 
 TEST_F(InstanceXmlTest, ATextBoxReadsItsFiveTextsInTheirOrderOnly) {
-  const std::string own = " url=\"u\" font=\"f\" body=\"b\" title=\"t\" script=\"s\" next_oid=\"1\"";
+  const std::string own =
+      " url=\"u\" font=\"f\" body=\"b\" title=\"t\" script=\"s\" next_oid=\"1\"";
   const std::string body = " next_oid=\"3\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
                            Element("Page", own, "2");
   EXPECT_EQ(Import(FileAround(body)), ERR_INVALID_XML);

@@ -277,6 +277,28 @@ TEST_F(XmlProjectTest, ImportingAFileChosenInTheDialogReadsTheProject) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST_F(XmlProjectTest, ABlobPathIsOpenedOnlyWhereTheFolderRuleAllowsIt) {
+  Add<CBlob>(fileType, project.get())->SetFilePath("data.bin");
+  const std::string file = Exported(*project);
+  for (bool beside : {false, true}) {
+    XmlText source(file);
+    std::string name;
+    ASSERT_EQ(ReadProjectXmlHeader(source.xml, name), ERR_NONE);
+    std::unique_ptr<CInstance> root(NewRoot(projectType));
+    {
+      // Whoever reads the file may name the project file whose folder BLOB paths may use.
+      std::unique_ptr<CBlobFolderScope> scope;
+      if (beside)
+        scope = std::make_unique<CBlobFolderScope>(source.xml, (folder / "p.zarn").string());
+      ASSERT_EQ(ReadProjectXmlRoot(source.xml, *root), ERR_NONE);
+    }
+    auto* blob = ChildAt<CBlob>(*root, 0);
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(blob->GetFilePath(), "data.bin");
+    EXPECT_EQ(blob->IsPathAccepted(), beside);
+  }
+}
+
 TEST_F(XmlProjectTest, AnExportedProjectIsWellFormedXml) {
   if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
