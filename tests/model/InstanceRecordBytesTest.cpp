@@ -1,0 +1,224 @@
+// The exact bytes of a small project record with values of every stored type, arrays among
+// them, and nested children: any change of the stored layout fails here. Also the record read
+// back and written again, through archive buffers of several sizes.
+#include "model/Instance.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "InstanceFixture.h"
+#include "model/DataStream.h"
+#include "platform/MemFile.h"
+#include "platform/OleDate.h"
+
+namespace zarn {
+namespace {
+
+using testing::InstanceFixture;
+using testing::TinyDocument;
+using Bytes = std::vector<unsigned char>;
+
+constexpr std::uint32_t ArrayType(std::uint32_t element, bool open = true) {
+  return (element << SV_ARRAY_SHIFT) | (open ? SV_OPEN : 0);
+}
+
+Bytes Record(CInstance& instance, int bufferSize) {
+  CMemFile file;
+  CDataStream stream;
+  EXPECT_EQ(stream.OpenFile(&file, CArchive::store, false, bufferSize), ERR_NONE);
+  instance.SerializeBinary(stream);
+  stream.Close();
+  return file.Detach();
+}
+
+std::string Hex(const Bytes& bytes) {
+  std::string text;
+  char digits[3];
+  for (unsigned char byte : bytes) {
+    std::snprintf(digits, sizeof digits, "%02x", byte);
+    text += digits;
+  }
+  return text;
+}
+
+double Date(int y, int mo, int d, int h, int mi, int s) {
+  double date = 0;
+  EXPECT_TRUE(OleDateFromFields(y, mo, d, h, mi, s, date));
+  return date;
+}
+
+class InstanceRecordBytesTest : public InstanceFixture {
+ protected:
+  InstanceRecordBytesTest() {
+    partType = &model.AddType("Part", OBJECT);
+    model.AddProperty(*thingType, "label", SV_STRING);
+    model.AddProperty(*thingType, "counts", ArrayType(SV_INTEGER));
+    model.AddProperty(*thingType, "reals", ArrayType(SV_REAL));
+    model.AddProperty(*thingType, "dates", ArrayType(SV_DATE));
+    model.AddProperty(*thingType, "flags", ArrayType(SV_BOOL));
+    model.AddProperty(*thingType, "code", ArrayType(SV_CHAR, false));
+    model.AddProperty(*thingType, "size", SV_INTEGER);
+    model.AddProperty(*thingType, "ratio", SV_REAL);
+    model.AddProperty(*thingType, "when", SV_DATE);
+    model.AddProperty(*thingType, "done", SV_BOOL);
+    model.AddProperty(*thingType, "mark", SV_CHAR);
+    model.AddProperty(*thingType, "partner", SV_OID);
+    Fill();
+  }
+
+  // Project "P" holding thing "Alpha" (every value set, a part and a default thing below
+  // it) and an empty part.
+  void Fill() {
+    project->SetName("P");
+    CInstance* alpha = Add(thingType, project.get());
+    alpha->SetName("Alpha");
+    alpha->SetIcon(3);
+    alpha->SetVersion(2);
+    alpha->GetSlotValue(0)->SetString("hi\xE9");
+    CScriptValue& counts = *alpha->GetSlotValue(1);
+    counts.Allocate(counts.Type(), 3, 0);
+    counts.Integers()[0] = 1;
+    counts.Integers()[1] = -2;
+    counts.Integers()[2] = 0x7FFFFFFF;
+    CScriptValue& reals = *alpha->GetSlotValue(2);
+    reals.Allocate(reals.Type(), 2, 0);
+    reals.Reals()[0] = 0.5;
+    reals.Reals()[1] = -1e300;
+    CScriptValue& dates = *alpha->GetSlotValue(3);
+    dates.Allocate(dates.Type(), 3, 0);
+    dates.Dates()[0] = DateRecord{Date(2021, 3, 14, 15, 9, 26), kDateValid};
+    dates.Dates()[1] = DateRecord{0.0, kDateInvalid};
+    dates.Dates()[2] = DateRecord{0.0, kDateNull};
+    CScriptValue& flags = *alpha->GetSlotValue(4);
+    flags.Allocate(flags.Type(), 3, 0);
+    flags.Bools()[0] = 1;
+    flags.Bools()[1] = 0;
+    flags.Bools()[2] = 7;  // any nonzero byte is true and goes out as 1
+    CScriptValue& code = *alpha->GetSlotValue(5);
+    code.Allocate(code.Type(), 3, 0);
+    code.Chars()[0] = 'x';
+    code.Chars()[1] = '\0';
+    code.Chars()[2] = '\x80';
+    alpha->GetSlotValue(6)->SetInteger(-5);
+    alpha->GetSlotValue(7)->SetReal(2.25);
+    alpha->GetSlotValue(8)->SetDate(DateRecord{Date(1999, 12, 31, 23, 59, 59), kDateValid});
+    alpha->GetSlotValue(9)->SetBool(true);
+    alpha->GetSlotValue(10)->SetChar('Z');
+    alpha->SetSlotOid(11, 0x0A0B0C0D);
+    Add(partType, alpha)->SetName("inner");
+    Add(thingType, alpha);
+    Add(partType, project.get());
+  }
+
+  CMetaType* partType = nullptr;
+};
+
+// Project "P": thing "Alpha" with every value set, holding part "inner" and a thing with the
+// default values; then a part. The bytes as the element-by-element writer stored them.
+const char kProjectRecord[] =
+    "01000000"  // oid
+    "00000000"  // version
+    "0100000050"  // name
+    "ffffffff"  // icon
+    "02000000"  // children
+    "050000005468696e67"  // type Thing
+    "02000000"  //   oid
+    "02000000"  //   version
+    "05000000416c706861"  //   name
+    "03000000"  //   icon
+    "02000000"  //   children
+    "0400000050617274"  //   type Part
+    "03000000"  //     oid
+    "00000000"  //     version
+    "05000000696e6e6572"  //     name
+    "ffffffff"  //     icon
+    "00000000"  //     children
+    "00000000"  //     values
+    "050000005468696e67"  //   type Thing
+    "04000000"  //     oid
+    "00000000"  //     version
+    "050000005468696e67"  //     name
+    "ffffffff"  //     icon
+    "00000000"  //     children
+    "0c000000"  //     values: the defaults
+    "0100000000"  //       label
+    "0100000000000000"  //       counts
+    "010000000000000000000000"  //       reals
+    "010000006b0700000c0000001e000000000000000000000000000000"  //       dates
+    "0100000000"  //       flags
+    "0100000000"  //       code
+    "00000000"  //       size
+    "0000000000000000"  //       ratio
+    "6b0700000c0000001e000000000000000000000000000000"  //       when
+    "00"  //       done
+    "00"  //       mark
+    "00000000"  //       partner
+    "0c000000"  //   values: twelve slots
+    "0400000000e96968"  //     label "hi\xE9": four elements, the NUL first
+    "03000000ffffff7ffeffffff01000000"  //     counts {1, -2, 0x7FFFFFFF}, last first
+    "020000009c7500883ce437fe000000000000e03f"  //     reals {0.5, -1e300}
+    "03000000"  //     dates: three, last first
+    "ffffffffffffffffffffffffffffffffffffffffffffffff"  //     null: six -1 fields
+    "ffffffffffffffffffffffffffffffffffffffffffffffff"  //     invalid: the same
+    "e5070000030000000e0000000f000000090000001a000000"  //     14 March 2021 15:09:26
+    "03000000010001"  //     flags {1, 0, 7}: true as 1
+    "03000000800078"  //     code {'x', NUL, 0x80}
+    "fbffffff"  //     size
+    "0000000000000240"  //     ratio
+    "cf0700000c0000001f000000170000003b0000003b000000"  //     when
+    "01"  //     done
+    "5a"  //     mark 'Z'
+    "0d0c0b0a"  //     partner: the stored oid
+    "0400000050617274"  // type Part
+    "05000000"  //   oid
+    "00000000"  //   version
+    "0400000050617274"  //   name
+    "ffffffff"  //   icon
+    "00000000"  //   children
+    "00000000"  //   values
+    "00000000";  // values
+
+Bytes Unhex(const char* text) {
+  Bytes bytes;
+  for (const char* p = text; p[0] && p[1]; p += 2) {
+    unsigned value = 0;
+    std::sscanf(p, "%2x", &value);
+    bytes.push_back(static_cast<unsigned char>(value));
+  }
+  return bytes;
+}
+
+// The smallest archive buffer, one that splits most values, and the usual one.
+constexpr int kBufferSizes[] = {16, 19, 4096};
+
+TEST_F(InstanceRecordBytesTest, TheRecordKeepsItsLayout) {
+  for (int bufferSize : kBufferSizes)
+    EXPECT_EQ(Hex(Record(*project, bufferSize)), kProjectRecord) << bufferSize;
+}
+
+TEST_F(InstanceRecordBytesTest, TheRecordReadsBackToTheSameBytes) {
+  const Bytes bytes = Unhex(kProjectRecord);
+  for (int bufferSize : kBufferSizes) {
+    TinyDocument copy(projectType, nullptr, rootLink.get(), &owner);
+    CMemFile file;
+    file.Attach(bytes);
+    CDataStream stream;
+    ASSERT_EQ(stream.OpenFile(&file, CArchive::load, false, bufferSize), ERR_NONE);
+    copy.SerializeBinary(stream);
+    EXPECT_EQ(file.GetPosition(), bytes.size());
+    ASSERT_EQ(copy.GetCount(), 2);
+    CInstance* alpha = static_cast<CInstance*>(copy.GetHead());
+    EXPECT_STREQ(alpha->GetSlotValue(0)->GetString(), "hi\xE9");
+    EXPECT_EQ(alpha->GetSlotValue(1)->Integers()[1], -2);
+    EXPECT_EQ(alpha->GetSlotValue(3)->Dates()[1].status, kDateInvalid);
+    EXPECT_EQ(alpha->GetSlotValue(4)->Bools()[2], 1);
+    EXPECT_EQ(alpha->GetSlotValue(5)->Chars()[2], '\x80');
+    EXPECT_EQ(Hex(Record(copy, bufferSize)), kProjectRecord) << bufferSize;
+  }
+}
+
+}  // namespace
+}  // namespace zarn
