@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "model/TdlBuiltins.h"
+#include "model/XmlProject.h"
 #include "platform/ProgramFolder.h"
 
 namespace zarn {
@@ -13,6 +14,7 @@ CMetaModelRegistry::CMetaModelRegistry(CScriptInterpreter* interpreter)
   BuildTables();
   RegisterModelTypeFactories();
   InstallMetaModelHolds();
+  RegisterProjectXmlExport();
   // Definition scripts run on this interpreter, so it gets their builtins.
   if (interpreter_) RegisterTdlBuiltins(*interpreter_);
 }

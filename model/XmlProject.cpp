@@ -11,7 +11,7 @@
 #include "model/LinkedDocumentsSeams.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
-#include "model/OpenFileDialog.h"
+#include "platform/OpenFileDialog.h"
 #include "model/ProjectFile.h"
 #include "model/SaveFileDialog.h"
 #include "model/XmlStream.h"

@@ -1,5 +1,5 @@
 // The registration slot of the open-file dialog and its headless default.
-#include "model/OpenFileDialog.h"
+#include "platform/OpenFileDialog.h"
 
 namespace zarn {
 namespace {

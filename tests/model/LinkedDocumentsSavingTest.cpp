@@ -291,10 +291,13 @@ error_t ExportForTest(CLinkRecord& record) {
 TEST_F(LinkedDocumentsSavingTest, XmlExportGoesToTheRegisteredExporterAndXmiWritesNothing) {
   CLinkRecord* record = NewProject();
   ASSERT_NE(record, nullptr);
+  // The registry registers the XML project writer; without any exporter the export fails.
+  const ProjectXmlExporter registered = SetProjectXmlExporter(nullptr);
+  EXPECT_NE(registered, nullptr);
   EXPECT_EQ(store.ExportDocumentXml(*record), ERR_FILE);
-  const ProjectXmlExporter previous = SetProjectXmlExporter(&ExportForTest);
+  SetProjectXmlExporter(&ExportForTest);
   EXPECT_EQ(store.ExportDocumentXml(*record), ERR_INVALID_XML);
-  SetProjectXmlExporter(previous);
+  SetProjectXmlExporter(registered);
   EXPECT_EQ(store.ExportDocumentXmi(*record), ERR_NONE);
 }
 

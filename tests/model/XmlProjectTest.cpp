@@ -17,7 +17,7 @@
 #include "model/ContentInstances.h"
 #include "model/DocumentInstance.h"
 #include "model/LinkedDocuments.h"
-#include "model/OpenFileDialog.h"
+#include "platform/OpenFileDialog.h"
 #include "model/Relationship.h"
 #include "model/SaveFileDialog.h"
 #include "platform/File.h"
