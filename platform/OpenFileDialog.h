@@ -1,4 +1,4 @@
-// The open-file dialog as the model asks for it (XML files to import): what the dialog shows
+// The open-file dialog as the core asks for it (XML files to import, among others): what the dialog shows
 // and the path chosen. The window layer registers its dialog; tests script one.
 #pragma once
 
