@@ -51,7 +51,7 @@ const INavCollectionCheck* SetNavCollectionCheck(const INavCollectionCheck* chec
 
 // One step of a navigation: its kind with a type filter, and what the kind walks over. The
 // nested steps are those of a computed relationship (a list of CNavStepSpec); nothing here is
-// owned by the spec, nor by the steps and queries that run it.
+// owned by the step spec, nor by the steps and queries that run it.
 class CNavStepSpec : public CObject {
  public:
   CNavStepSpec(nav_step_kind_t kind, const CMetaType* filter, const CNamedObList* nestedSteps,
