@@ -8,6 +8,7 @@
 #include "model/Instance.h"
 #include "model/LinkedDocuments.h"
 #include "model/MetaRelationshipTypes.h"
+#include "model/OidIndex.h"
 #include "model/Relationship.h"
 #include "platform/Uuid.h"
 
@@ -106,6 +107,8 @@ bool CLinkRecord::MatchesKey(const CReferenceKey& key) const {
 
 void CLinkRecord::ResolveReferences() {
   if (target_ == nullptr) return;
+  // One index for the whole pass: a walk of the document per relationship is quadratic.
+  CResolvePassScope pass(*target_);
   VisitSubtree(target_, [](CInstance* instance) {
     instance->GetMetaType()->ResolveReferences(instance, CRelationship::kResolveByOid);
   });

@@ -4,6 +4,7 @@
 
 #include "model/DataStream.h"
 #include "model/MetaRelationshipTypes.h"
+#include "model/OidIndex.h"
 
 namespace zarn {
 namespace {
@@ -58,11 +59,11 @@ void CRelationship::ResolveTarget(int flags) {
   CInstance* top = GetTopDocument();
   if (top == nullptr) return;
   if ((flags & kResolveByOldOid) == 0) {
-    PointAt(top->FindByOid(targetOid_));
+    PointAt(FindByOidIn(*top, targetOid_));
     return;
   }
   CInstance* found = top->FindByOldOid(targetOid_);
-  if (found == nullptr && (flags & kResolveByOid) != 0) found = top->FindByOid(targetOid_);
+  if (found == nullptr && (flags & kResolveByOid) != 0) found = FindByOidIn(*top, targetOid_);
   PointAt(found);
   targetOid_ = found ? found->GetOid() : 0;
 }
@@ -150,7 +151,7 @@ error_t CRemoteRelationship::DetachLinkRecord() {
 
 void CRemoteRelationship::ResolveInRecord() {
   CInstance* root = record_ ? record_->GetTargetDocument() : nullptr;
-  CInstance* found = root && GetTargetOid() != 0 ? root->FindByOid(GetTargetOid()) : nullptr;
+  CInstance* found = root && GetTargetOid() != 0 ? FindByOidIn(*root, GetTargetOid()) : nullptr;
   if (found == nullptr) {
     DropTarget();
     return;

@@ -39,6 +39,7 @@ class CRelationship : public CInstance, public IRelationshipOperations {
   // Finds the target in the top document: by the stored oid, or with kResolveByOldOid by old
   // oid (then by oid too when kResolveByOid is set), after which the stored oid follows the
   // target found (0 when none). A target already set stays; a stored oid of 0 clears it.
+  // Oids are looked up in the index of a resolve pass over the top document when one is open.
   void ResolveTarget(int flags) override;
   // Deactivates this relationship among its target's referrers.
   void DetachFromTarget();

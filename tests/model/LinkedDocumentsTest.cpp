@@ -320,6 +320,66 @@ TEST_F(LinkedDocumentsTest, AutoLoadedLinksOpenTheirProjectsWithTheProjectThatHo
   EXPECT_EQ(document.opened[1]->GetName(), PathOf("c.zarn"));
 }
 
+// The active referrers of target, in the order they were entered.
+std::vector<CInstance*> ReferrersOf(CInstance& target) {
+  std::vector<CInstance*> referrers;
+  for (CTreeNode* position = target.GetReferrers().FirstActive(); position;)
+    referrers.push_back(target.GetReferrers().NextActive(position));
+  return referrers;
+}
+
+TEST_F(LinkedDocumentsTest, AnOpenedProjectFindsTargetsAfterTheirRelationshipsAndKeepsADanglingOid) {
+  const std::string path = PathOf("forward.zarn");
+  {
+    CLinkRecord* saved = NewProject(path);
+    ASSERT_NE(saved, nullptr);
+    CInstance* root = saved->GetTargetDocument();
+    // Every relationship comes before its target in the tree; one names an oid that is gone.
+    auto* first = Add<CRelationship>(usesType, root, "first");
+    auto* dangling = Add<CRelationship>(usesType, root, "dangling");
+    CInstance* box = Add(thingType, root, "box");
+    auto* inner = Add<CRelationship>(usesType, box, "inner");
+    CInstance* lid = Add(thingType, box, "lid");
+    CInstance* hinge = Add(thingType, lid, "hinge");
+    ASSERT_TRUE(first && dangling && inner && hinge);
+    first->SetTarget(hinge);
+    inner->SetTarget(hinge);
+    dangling->SetTarget(lid);
+    dangling->SetTargetOid(4242);
+    ASSERT_EQ(store.SaveToFile(*saved, path), ERR_NONE);
+    ASSERT_EQ(store.ReleaseDocument(root), ERR_NONE);
+    document.rootLink.reset();
+  }
+  CLinkRecord* record = nullptr;
+  ASSERT_EQ(OpenProject(path, record), ERR_NONE);
+  ASSERT_NE(record, nullptr);
+  CInstance& root = *record->GetTargetDocument();
+  auto named = [&](CInstance& parent, const std::string& name) -> CInstance* {
+    for (POSITION at = parent.GetHeadPosition(); at;) {
+      CInstance* child = parent.GetNextChild(at);
+      if (child->GetName() == name) return child;
+    }
+    return nullptr;
+  };
+  CInstance* box = named(root, "box");
+  ASSERT_NE(box, nullptr);
+  CInstance* lid = named(*box, "lid");
+  ASSERT_NE(lid, nullptr);
+  CInstance* hinge = named(*lid, "hinge");
+  auto* first = dynamic_cast<CRelationship*>(named(root, "first"));
+  auto* inner = dynamic_cast<CRelationship*>(named(*box, "inner"));
+  auto* dangling = dynamic_cast<CRelationship*>(named(root, "dangling"));
+  ASSERT_TRUE(hinge && first && inner && dangling);
+  EXPECT_EQ(first->GetTarget(), hinge);
+  EXPECT_EQ(inner->GetTarget(), hinge);
+  EXPECT_EQ(first->GetTargetOid(), hinge->GetOid());
+  // The oid that names nothing stays stored, so a later save writes it back unchanged.
+  EXPECT_EQ(dangling->GetTarget(), nullptr);
+  EXPECT_EQ(dangling->GetTargetOid(), 4242u);
+  EXPECT_EQ(ReferrersOf(*hinge), (std::vector<CInstance*>{first, inner}));
+  EXPECT_TRUE(ReferrersOf(*lid).empty());
+}
+
 // --- Releasing -------------------------------------------------------------------------------
 
 TEST_F(LinkedDocumentsTest, ReleasingTheLastLinkClosesThatProjectAndWhatOnlyItReached) {

@@ -1,0 +1,51 @@
+// The index by oid of a document's instances that one pass of reference resolution (after a
+// read) uses in place of a walk of the whole document for every reference.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace zarn {
+
+class CInstance;
+
+// A document's instances by oid. Where oids repeat (a damaged file), an oid names the first
+// instance in the walk order of CInstance::FindByOid (each instance before its children,
+// children in order), so a look-up finds exactly what that walk would.
+class COidIndex {
+ public:
+  explicit COidIndex(CInstance& document);
+
+  // The first instance with that oid; null when there is none.
+  CInstance* Find(std::uint32_t oid) const;
+
+ private:
+  std::vector<std::pair<std::uint32_t, CInstance*>> entries_;  // by oid, then walk order
+};
+
+// One pass of resolution over document: while the scope lives, FindByOidIn(document, ...)
+// answers from one index of the document, built at the first look-up. The pass must not add,
+// remove or renumber instances of the document meanwhile. Scopes nest; the innermost one of a
+// document answers.
+class CResolvePassScope {
+ public:
+  explicit CResolvePassScope(CInstance& document);
+  ~CResolvePassScope();
+  CResolvePassScope(const CResolvePassScope&) = delete;
+  CResolvePassScope& operator=(const CResolvePassScope&) = delete;
+
+ private:
+  friend CInstance* FindByOidIn(CInstance& document, std::uint32_t oid);
+
+  CInstance* document_;
+  std::unique_ptr<COidIndex> index_;
+  CResolvePassScope* outer_;
+};
+
+// document.FindByOid(oid): through the index of the pass over document when one is open, else
+// by walking the document.
+CInstance* FindByOidIn(CInstance& document, std::uint32_t oid);
+
+}  // namespace zarn

@@ -1,0 +1,91 @@
+// The oid index of a resolve pass: it finds what a walk of the document finds, also where
+// oids repeat, and a pass over a record's document resolves exactly as without it.
+#include "model/OidIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "LinkedDocumentsFixture.h"
+
+namespace zarn::testing {
+namespace {
+
+class OidIndexTest : public LinkedDocumentsFixture {
+ protected:
+  // A project whose walk order is root, a, a1, a2, b, b1, c, with oids 7 twice (a1 and b, a1
+  // first in the walk) and 9 twice (b1 and c), as a damaged file may bring them.
+  void SetUp() override {
+    CLinkRecord* record = NewProject("p");
+    ASSERT_NE(record, nullptr);
+    this->record = record;
+    root = record->GetTargetDocument();
+    CInstance* a = Add(thingType, root, "a");
+    Add(thingType, a, "a1")->SetOid(7);
+    Add(thingType, a, "a2");
+    CInstance* b = Add(thingType, root, "b");
+    b->SetOid(7);
+    Add(thingType, b, "b1")->SetOid(9);
+    Add(thingType, root, "c")->SetOid(9);
+  }
+
+  // Every oid up to two past the largest one given out.
+  std::vector<std::uint32_t> Oids() const {
+    std::vector<std::uint32_t> oids;
+    for (std::uint32_t oid = 0; oid <= 12; ++oid) oids.push_back(oid);
+    return oids;
+  }
+
+  CLinkRecord* record = nullptr;
+  CInstance* root = nullptr;
+};
+
+TEST_F(OidIndexTest, EveryOidFindsWhatTheWalkOfTheDocumentFinds) {
+  const COidIndex index(*root);
+  EXPECT_EQ(index.Find(7)->GetName(), "a1");
+  EXPECT_EQ(index.Find(9)->GetName(), "b1");
+  EXPECT_EQ(index.Find(1), root);
+  for (std::uint32_t oid : Oids()) EXPECT_EQ(index.Find(oid), root->FindByOid(oid)) << oid;
+}
+
+TEST_F(OidIndexTest, OnlyAPassOverTheSameDocumentAnswersAndTheInnermostOneWins) {
+  std::unique_ptr<CInstance> other(plan->FindType("Project")->CreateInstance(nullptr, nullptr));
+  ASSERT_NE(other, nullptr);
+  {
+    CResolvePassScope outer(*root);
+    CResolvePassScope inner(*other);
+    for (std::uint32_t oid : Oids()) {
+      EXPECT_EQ(FindByOidIn(*root, oid), root->FindByOid(oid)) << oid;
+      EXPECT_EQ(FindByOidIn(*other, oid), other->FindByOid(oid)) << oid;
+    }
+  }
+  EXPECT_EQ(FindByOidIn(*root, 7)->GetName(), "a1");
+}
+
+TEST_F(OidIndexTest, APassOverTheRecordResolvesEachRelationshipAsTheWalkWould) {
+  // Relationships before and after their targets, into repeated, missing and cleared oids.
+  const std::uint32_t stored[] = {7, 9, 1, 4, 99, 0};
+  std::vector<CRelationship*> relationships;
+  for (std::uint32_t oid : stored) {
+    for (CInstance* parent : {root, root->FindByOid(7)}) {
+      auto* relationship = Add<CRelationship>(usesType, parent, "uses");
+      ASSERT_NE(relationship, nullptr);
+      relationship->SetTargetOid(oid);
+      relationships.push_back(relationship);
+    }
+  }
+  // The walk's answers, taken before any target is set.
+  std::vector<CInstance*> expected;
+  for (CRelationship* relationship : relationships)
+    expected.push_back(root->FindByOid(relationship->GetTargetOid()));
+  record->ResolveReferences();
+  for (std::size_t i = 0; i < relationships.size(); ++i) {
+    EXPECT_EQ(relationships[i]->GetTarget(), expected[i]) << i;
+    EXPECT_EQ(relationships[i]->GetTargetOid(), stored[i / 2]) << i;
+  }
+  EXPECT_EQ(relationships[0]->GetTarget()->GetName(), "a1");
+  EXPECT_EQ(relationships[8]->GetTarget(), nullptr);
+}
+
+}  // namespace
+}  // namespace zarn::testing
