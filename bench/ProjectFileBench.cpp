@@ -1,11 +1,6 @@
 // Saving and opening a binary project file of 100,000 instances through the linked-document
 // registry, as the project document does, and the writer, reader and reference pass alone.
 // The aim is under 1 microsecond per instance each way.
-#include <stdlib.h>
-
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/LargeProject.h"
 #include "model/DataStream.h"
 #include "model/LinkedDocuments.h"
 #include "model/MetaModel.h"
@@ -21,25 +17,14 @@
 #include "model/ProjectFile.h"
 #include "model/Relationship.h"
 #include "platform/MemFile.h"
-#include "script/ScriptInterpreter.h"
-#include "script/ScriptValue.h"
 
 namespace zarn {
 namespace {
 
-// Below the root: 1,000 folders, each with 9 things of 9 parts each and 9 relationships to
-// parts spread over the whole tree (as many before their relationship as after it).
-constexpr int kFolders = 1000;
-constexpr int kThingsPerFolder = 9;
-constexpr int kPartsPerThing = 9;
-constexpr int kUsesPerFolder = 9;
-constexpr int kInstances =
-    kFolders * (1 + kThingsPerFolder * (1 + kPartsPerThing) + kUsesPerFolder);
+using bench::Fail;
+using bench::LargeProject;
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "project file benchmark: %s\n", what);
-  std::abort();
-}
+constexpr int kInstances = LargeProject::kInstances;
 
 // The project document as the registry sees it: the entry link, and the roots the registry
 // hands back when it closes a project, deleted at the next Purge.
@@ -104,56 +89,34 @@ class BenchDocument final : public ILinkedDocumentsOwner, public IInstanceOwner,
   std::vector<CInstance*> parked_;
 };
 
-// The meta-model "Bench" loaded from a folder of its own, its types made through CreateType
-// and AddValueProperty, and a project of kInstances built in it and saved to a file.
+// The large project built in the save registry's new project and saved to a file, and a
+// second registry that opens that file.
 class BenchProject {
  public:
   BenchProject() {
-    char pattern[] = "/tmp/zarn-projectbench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) Fail("no temporary folder");
-    folder_ = pattern;
-    std::filesystem::create_directories(folder_ + "/MetaModels/Bench");
-    std::ofstream(folder_ + "/MetaModels/Bench/Def.tdl", std::ios::binary) << "BEGIN\nEND;\n";
-    registry_.SetMetaModelsFolder(folder_ + "/MetaModels");
-    bool created = false;
-    metaModel_ = registry_.CreateMetaModel("Bench", created);
-    if (metaModel_ == nullptr) Fail("the meta-model did not load");
-    folderType_ = Create("OBJECT", "Folder");
-    AddValue(folderType_, "code", SV_INTEGER);
-    AddValue(folderType_, "title", SV_STRING);
-    thingType_ = Create("OBJECT", "Thing");
-    AddValue(thingType_, "size", SV_INTEGER);
-    AddValue(thingType_, "label", SV_STRING);
-    AddValue(thingType_, "weight", SV_REAL);
-    partType_ = Create("OBJECT", "Part");
-    AddValue(partType_, "count", SV_INTEGER);
-    AddValue(partType_, "note", SV_STRING);
-    AddValue(partType_, "ratio", SV_REAL);
-    usesType_ = Create("RELATIONSHIP", "Uses");
-
-    saver_ = std::make_unique<BenchDocument>(saveStore_, registry_, *metaModel_);
+    CMetaModel& metaModel = project_.MetaModel();
+    saver_ = std::make_unique<BenchDocument>(saveStore_, project_.Registry(), metaModel);
     CLinkRecord* record = nullptr;
     if (saveStore_.CreateRemoteDocument(saver_->ResetRootLink(), record) != ERR_NONE)
       Fail("the project was not created");
     saveStore_.ResolveAll();
     record_ = record;
-    Fill(*record->GetTargetDocument());
-    path_ = folder_ + "/project.zarn";
+    project_.Fill(*record->GetTargetDocument());
+    path_ = project_.Folder() + "/project.zarn";
     if (saveStore_.SaveToFile(*record_, path_) != ERR_NONE) Fail("the project was not saved");
-    opener_ = std::make_unique<BenchDocument>(openStore_, registry_, *metaModel_);
+    opener_ = std::make_unique<BenchDocument>(openStore_, project_.Registry(), metaModel);
   }
   ~BenchProject() {
     saveStore_.ReleaseDocument(record_->GetTargetDocument());
     saver_.reset();
     opener_.reset();
-    std::filesystem::remove_all(folder_);
   }
 
   CLinkRecord& Record() { return *record_; }
   CLinkedDocuments& SaveStore() { return saveStore_; }
   const std::string& Path() const { return path_; }
   double FileBytes() const { return static_cast<double>(std::filesystem::file_size(path_)); }
-  CInstance* NewRoot() { return metaModel_->FindType("Project")->CreateInstance(nullptr, nullptr); }
+  CInstance* NewRoot() { return project_.NewRoot(); }
 
   // Opens the saved file as the application does: a new entry link (project id 1, target
   // oid 1), the registry's open, then its binding of every relationship.
@@ -179,77 +142,8 @@ class BenchProject {
   }
 
  private:
-  CMetaType* Create(const char* base, const char* name) {
-    CMetaType* type = nullptr;
-    if (metaModel_->CreateType(base, name, type) != ERR_NONE) Fail("a type was not created");
-    return type;
-  }
-  static void AddValue(CMetaType* type, const char* name, std::uint32_t valueType) {
-    CPropertyDef* definition = nullptr;
-    if (type->AddValueProperty(name, valueType, false, definition) != ERR_NONE)
-      Fail("a property was not added");
-  }
-
-  CInstance* Add(CMetaType* type, CInstance* parent, const std::string& name) {
-    CInstance* instance = type->CreateInstance(parent, parent->GetHomeDocument());
-    if (instance == nullptr) Fail("an instance was not created");
-    parent->AddTail(instance);
-    instance->SetName(name);
-    return instance;
-  }
-  static void Set(CInstance* instance, const char* name, const CScriptValue& value) {
-    if (instance->SetPropertyValue(name, value) != ERR_NONE) Fail("a value was not set");
-  }
-
-  void Fill(CInstance& root) {
-    CScriptValue integer, text, real;
-    std::vector<CInstance*> parts;
-    std::vector<CRelationship*> uses;
-    for (int f = 0; f < kFolders; ++f) {
-      CInstance* folder = Add(folderType_, &root, "folder " + std::to_string(f));
-      integer.SetInteger(f);
-      Set(folder, "code", integer);
-      text.SetString(("Folder number " + std::to_string(f)).c_str());
-      Set(folder, "title", text);
-      for (int t = 0; t < kThingsPerFolder; ++t) {
-        CInstance* thing = Add(thingType_, folder, "thing " + std::to_string(t));
-        integer.SetInteger(f * 10 + t);
-        Set(thing, "size", integer);
-        text.SetString(("a label of some length for thing " + std::to_string(t)).c_str());
-        Set(thing, "label", text);
-        real.SetReal(t * 0.25);
-        Set(thing, "weight", real);
-        for (int p = 0; p < kPartsPerThing; ++p) {
-          CInstance* part = Add(partType_, thing, "part " + std::to_string(p));
-          integer.SetInteger(p);
-          Set(part, "count", integer);
-          text.SetString("part note");
-          Set(part, "note", text);
-          real.SetReal(p / 8.0);
-          Set(part, "ratio", real);
-          parts.push_back(part);
-        }
-      }
-      for (int u = 0; u < kUsesPerFolder; ++u)
-        uses.push_back(static_cast<CRelationship*>(Add(usesType_, folder, "uses")));
-    }
-    // Targets by a fixed linear congruential sequence: anywhere in the tree, reproducibly.
-    std::uint32_t seed = 12345;
-    for (CRelationship* relationship : uses) {
-      seed = seed * 1103515245u + 12345u;
-      relationship->SetTarget(parts[(seed >> 8) % parts.size()]);
-    }
-  }
-
-  CScriptInterpreter interpreter_;
-  CMetaModelRegistry registry_{&interpreter_};
-  std::string folder_;
+  LargeProject project_;  // first in, last out: the stores and documents use its registry
   std::string path_;
-  CMetaModel* metaModel_ = nullptr;
-  CMetaType* folderType_ = nullptr;
-  CMetaType* thingType_ = nullptr;
-  CMetaType* partType_ = nullptr;
-  CMetaType* usesType_ = nullptr;
   CLinkedDocuments saveStore_;
   CLinkedDocuments openStore_;
   std::unique_ptr<BenchDocument> saver_;
@@ -266,27 +160,6 @@ void PerInstance(benchmark::State& state) {
   state.counters["per_instance"] = benchmark::Counter(
       kInstances, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["instances"] = kInstances;
-}
-
-// Every relationship of the opened tree points at a part named like the saved one's target.
-bool TargetsResolved(CInstance& root) {
-  int resolved = 0;
-  POSITION folders = root.GetHeadPosition();
-  while (folders) {
-    CInstance* folder = root.GetNextChild(folders);
-    POSITION children = folder->GetHeadPosition();
-    while (children) {
-      auto* uses = dynamic_cast<CRelationship*>(folder->GetNextChild(children));
-      if (uses == nullptr) continue;
-      CInstance* target = uses->GetTarget();
-      if (target == nullptr || target->GetOid() != uses->GetTargetOid() ||
-          target->GetName().rfind("part ", 0) != 0) {
-        return false;
-      }
-      ++resolved;
-    }
-  }
-  return resolved == kFolders * kUsesPerFolder;
 }
 
 // The whole save: a temporary file beside the target, flushed to disk, renamed over it.
@@ -311,10 +184,14 @@ void OpenProject(benchmark::State& state) {
       state.SkipWithError("the project was not opened");
       break;
     }
-    if (!checked && !TargetsResolved(*record->GetTargetDocument()))
-      state.SkipWithError("the relationships were not resolved");
+    const bool resolved = checked || LargeProject::TargetsResolved(*record->GetTargetDocument());
     checked = true;
     project.Close(*record);
+    // Resuming after a skip stops the whole run, so the skip ends the loop.
+    if (!resolved) {
+      state.SkipWithError("the relationships were not resolved");
+      break;
+    }
     state.ResumeTiming();
   }
   PerInstance(state);
