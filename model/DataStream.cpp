@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/LittleEndian.h"
 #include "script/TextBuffer.h"
 
 namespace zarn {
@@ -18,17 +19,10 @@ SocketStreamFactory g_socketStreamFactory = nullptr;
 // Reads of outside lengths proceed in steps of this size when the remaining size is unknown,
 // so memory grows only with the bytes that actually arrive.
 constexpr std::size_t kReadStep = 64 * 1024;
+// Lengths up to this are read without asking the file how much it holds.
+constexpr std::size_t kShortRead = 4096;
 
 [[noreturn]] void ThrowCorruptLength() { throw CzARNPLError(ERR_END_OF_FILE); }
-
-void PutLittleEndian32(std::uint32_t value, unsigned char* out) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-std::uint32_t GetLittleEndian32(const unsigned char* in) {
-  return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 |
-         std::uint32_t{in[3]} << 24;
-}
 
 }  // namespace
 
@@ -111,36 +105,26 @@ void CDataStream::RequireOpen() const {
 
 // --- writing ---------------------------------------------------------------------------------
 
-CDataStream& CDataStream::WriteByte(std::uint8_t value) {
+// Without an archive the stream is either closed or over a socket stream.
+CDataStream& CDataStream::WriteByteToPort(std::uint8_t value) {
   RequireOpen();
-  if (socketStream_)
-    socketStream_->WriteByte(value);
-  else
-    *archive_ << value;
+  socketStream_->WriteByte(value);
   return *this;
 }
 
-CDataStream& CDataStream::WriteBool(int value) { return WriteByte(value != 0 ? 1 : 0); }
-
-CDataStream& CDataStream::WriteInt(std::int32_t value) {
+CDataStream& CDataStream::WriteIntToPort(std::int32_t value) {
   RequireOpen();
-  if (socketStream_)
-    socketStream_->WriteInt(value);
-  else
-    *archive_ << value;
+  socketStream_->WriteInt(value);
   return *this;
 }
 
-CDataStream& CDataStream::WriteDouble(double value) {
+CDataStream& CDataStream::WriteDoubleToPort(double value) {
   RequireOpen();
-  if (socketStream_)
-    socketStream_->WriteDouble(value);
-  else
-    *archive_ << value;
+  socketStream_->WriteDouble(value);
   return *this;
 }
 
-CDataStream& CDataStream::WriteString(const std::string& text) {
+CDataStream& CDataStream::WriteStringGeneral(const std::string& text) {
   if (rawStrings_) return Write(text.data(), text.size());
   RequireOpen();
   if (text.size() > INT32_MAX) throw CArchiveException(CArchiveException::generic);
@@ -155,18 +139,14 @@ CDataStream& CDataStream::WriteString(const std::string& text) {
 
 CDataStream& CDataStream::WriteText(const char* text) { return WriteString(text ? text : ""); }
 
-CDataStream& CDataStream::Write(const void* data, std::size_t count) {
+CDataStream& CDataStream::WriteToPort(const void* data, std::size_t count) {
   RequireOpen();
-  if (socketStream_) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    while (count > 0) {
-      int n = static_cast<int>(std::min<std::size_t>(count, INT_MAX));
-      socketStream_->Write(bytes, n);
-      bytes += n;
-      count -= static_cast<std::size_t>(n);
-    }
-  } else {
-    archive_->Write(data, count);
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  while (count > 0) {
+    int n = static_cast<int>(std::min<std::size_t>(count, INT_MAX));
+    socketStream_->Write(bytes, n);
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
   }
   return *this;
 }
@@ -189,7 +169,7 @@ CDataStream& CDataStream::WriteDwordArray(const std::vector<std::uint32_t>& valu
   if (socketStream_) {
     socketStream_->WriteInt(static_cast<std::int32_t>(values.size()));
     std::vector<unsigned char> block(values.size() * 4);
-    for (std::size_t i = 0; i < values.size(); ++i) PutLittleEndian32(values[i], &block[i * 4]);
+    for (std::size_t i = 0; i < values.size(); ++i) StoreLittleEndian(values[i], &block[i * 4]);
     if (!block.empty()) Write(block.data(), block.size());
   } else {
     archive_->WriteCount(static_cast<std::uint32_t>(values.size()));
@@ -234,39 +214,24 @@ void CDataStream::WriteLibraryString(const std::string& text) {
 
 // --- reading ---------------------------------------------------------------------------------
 
-std::uint8_t CDataStream::ReadByte() {
+std::uint8_t CDataStream::ReadByteFromPort() {
   RequireOpen();
   std::uint8_t value = 0;
-  if (socketStream_)
-    socketStream_->ReadByte(value);
-  else
-    *archive_ >> value;
+  socketStream_->ReadByte(value);
   return value;
 }
 
-char CDataStream::ReadChar() { return static_cast<char>(ReadByte()); }
-
-bool CDataStream::ReadBool() { return ReadByte() != 0; }
-
-std::int32_t CDataStream::ReadInt() {
+std::int32_t CDataStream::ReadIntFromPort() {
   RequireOpen();
   std::int32_t value = 0;
-  if (socketStream_)
-    socketStream_->ReadInt(value);
-  else
-    *archive_ >> value;
+  socketStream_->ReadInt(value);
   return value;
 }
 
-std::uint32_t CDataStream::ReadDword() { return static_cast<std::uint32_t>(ReadInt()); }
-
-double CDataStream::ReadDouble() {
+double CDataStream::ReadDoubleFromPort() {
   RequireOpen();
   double value = 0;
-  if (socketStream_)
-    socketStream_->ReadDouble(value);
-  else
-    *archive_ >> value;
+  socketStream_->ReadDouble(value);
   return value;
 }
 
@@ -279,6 +244,15 @@ std::uint32_t CDataStream::ReadStoredLength() {
 
 void CDataStream::ReadBytesInto(std::string& out, std::uint64_t length) {
   out.clear();
+  if (length <= kShortRead) {
+    // Too short to matter as an allocation: read at once, and a short stream is the same 82.
+    out.resize(static_cast<std::size_t>(length));
+    if (length != 0 && archive_->Read(out.data(), out.size()) != out.size()) {
+      out.clear();
+      ThrowCorruptLength();
+    }
+    return;
+  }
   std::uint64_t remaining = 0;
   bool known = archive_->GetRemaining(remaining);
   if (known && length > remaining) ThrowCorruptLength();
@@ -338,9 +312,8 @@ std::unique_ptr<char[]> CDataStream::ReadNewBuffer(std::uint32_t* length) {
   return block;
 }
 
-std::size_t CDataStream::Read(void* buffer, std::size_t count) {
+std::size_t CDataStream::ReadFromPort(void* buffer, std::size_t count) {
   RequireOpen();
-  if (!socketStream_) return archive_->Read(buffer, count);
   auto* bytes = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
@@ -355,6 +328,31 @@ std::size_t CDataStream::Read(void* buffer, std::size_t count) {
 
 void CDataStream::ReadExact(void* buffer, std::size_t count) {
   if (Read(buffer, count) != count) throw CArchiveException(CArchiveException::endOfFile);
+}
+
+void CDataStream::ReadBlock(void* buffer, std::size_t count) {
+  if (archive_)
+    archive_->ReadExact(buffer, count);
+  else
+    ReadExact(buffer, count);
+}
+
+void CDataStream::ReadBlock(std::vector<unsigned char>& out, std::uint64_t count) {
+  out.clear();
+  RequireOpen();
+  std::uint64_t remaining = 0;
+  const bool known = archive_ && archive_->GetRemaining(remaining);
+  if (known && count > remaining) {
+    CFile* file = archive_->GetFile();
+    throw CArchiveException(CArchiveException::endOfFile, file ? file->GetFilePath() : "");
+  }
+  const std::uint64_t step = known ? count : kReadStep;
+  while (out.size() < count) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(step, count - out.size()));
+    const std::size_t old = out.size();
+    out.resize(old + n);
+    ReadBlock(out.data() + old, n);
+  }
 }
 
 void CDataStream::CheckCount(std::uint64_t count, std::uint64_t minimumBytesEach) {
@@ -382,7 +380,8 @@ void CDataStream::ReadDwordArray(std::vector<std::uint32_t>& values) {
   while (read.size() < count) {
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count - read.size(), sizeof block / 4));
     ReadExact(block, n * 4);
-    for (std::size_t i = 0; i < n; ++i) read.push_back(GetLittleEndian32(block + i * 4));
+    for (std::size_t i = 0; i < n; ++i)
+      read.push_back(LoadLittleEndian<std::uint32_t>(block + i * 4));
   }
   values.swap(read);
 }

@@ -42,34 +42,82 @@ class CDataStream : public CObject {
   // is closed), drops a borrowed one, deletes a socket stream. The version stays.
   void Close();
 
-  CDataStream& WriteByte(std::uint8_t value);
+  // The fixed-size primitives go straight to an archive; a socket stream, or a stream that is
+  // not open, takes the general path.
+  CDataStream& WriteByte(std::uint8_t value) {
+    if (!archive_) return WriteByteToPort(value);
+    *archive_ << value;
+    return *this;
+  }
   // Any non-zero value is written as 1.
-  CDataStream& WriteBool(int value);
-  CDataStream& WriteInt(std::int32_t value);
-  CDataStream& WriteDouble(double value);
+  CDataStream& WriteBool(int value) { return WriteByte(value != 0 ? 1 : 0); }
+  CDataStream& WriteInt(std::int32_t value) {
+    if (!archive_) return WriteIntToPort(value);
+    *archive_ << value;
+    return *this;
+  }
+  CDataStream& WriteDouble(double value) {
+    if (!archive_) return WriteDoubleToPort(value);
+    *archive_ << value;
+    return *this;
+  }
   // An int32 length and the bytes; the bytes alone in raw-strings mode.
-  CDataStream& WriteString(const std::string& text);
+  CDataStream& WriteString(const std::string& text) {
+    if (!archive_ || rawStrings_ || text.size() > INT32_MAX) return WriteStringGeneral(text);
+    *archive_ << static_cast<std::int32_t>(text.size());
+    archive_->Write(text.data(), text.size());
+    return *this;
+  }
   CDataStream& WriteText(const char* text);
-  CDataStream& Write(const void* data, std::size_t count);
+  CDataStream& Write(const void* data, std::size_t count) {
+    if (!archive_) return WriteToPort(data, count);
+    archive_->Write(data, count);
+    return *this;
+  }
   // The text and CR LF; nothing at all for an empty text.
   CDataStream& WriteLine(const char* text);
   CDataStream& WriteLineString(const std::string& text);
   CDataStream& WriteDwordArray(const std::vector<std::uint32_t>& values);
   CDataStream& WriteStringArray(const std::vector<std::string>& values);
 
-  std::uint8_t ReadByte();
-  char ReadChar();
-  bool ReadBool();
-  std::int32_t ReadInt();
-  std::uint32_t ReadDword();
-  double ReadDouble();
+  std::uint8_t ReadByte() {
+    if (!archive_) return ReadByteFromPort();
+    std::uint8_t value;
+    *archive_ >> value;
+    return value;
+  }
+  char ReadChar() { return static_cast<char>(ReadByte()); }
+  bool ReadBool() { return ReadByte() != 0; }
+  std::int32_t ReadInt() {
+    if (!archive_) return ReadIntFromPort();
+    std::int32_t value;
+    *archive_ >> value;
+    return value;
+  }
+  std::uint32_t ReadDword() { return static_cast<std::uint32_t>(ReadInt()); }
+  double ReadDouble() {
+    if (!archive_) return ReadDoubleFromPort();
+    double value;
+    *archive_ >> value;
+    return value;
+  }
   // Strings are always read with their length, raw-strings mode or not.
   void ReadString(std::string& text);
   // A stored string into a new block of length + 1 bytes ending in NUL (85 when it cannot be
   // had); `length` receives the stored length when given.
   std::unique_ptr<char[]> ReadNewBuffer(std::uint32_t* length = nullptr);
   // Up to `count` bytes; the number read.
-  std::size_t Read(void* buffer, std::size_t count);
+  std::size_t Read(void* buffer, std::size_t count) {
+    if (!archive_) return ReadFromPort(buffer, count);
+    return archive_->Read(buffer, count);
+  }
+  // Exactly `count` bytes, or the end-of-file exception that a fixed-size read would raise
+  // there (over an archive, the archive's, naming its file).
+  void ReadBlock(void* buffer, std::size_t count);
+  // Exactly `count` bytes into `out`, as ReadBlock. A count beyond the bytes the stream is
+  // known to hold raises that exception before anything is allocated for it; where the size
+  // is unknown, `out` grows only with the bytes that arrive.
+  void ReadBlock(std::vector<unsigned char>& out, std::uint64_t count);
   void ReadDwordArray(std::vector<std::uint32_t>& values);
   void ReadStringArray(std::vector<std::string>& values);
 
@@ -94,6 +142,16 @@ class CDataStream : public CObject {
 
  private:
   void RequireOpen() const;
+  // Every form of WriteString: raw strings, socket streams, refused lengths, a closed stream.
+  CDataStream& WriteStringGeneral(const std::string& text);
+  CDataStream& WriteByteToPort(std::uint8_t value);
+  CDataStream& WriteIntToPort(std::int32_t value);
+  CDataStream& WriteDoubleToPort(double value);
+  CDataStream& WriteToPort(const void* data, std::size_t count);
+  std::uint8_t ReadByteFromPort();
+  std::int32_t ReadIntFromPort();
+  double ReadDoubleFromPort();
+  std::size_t ReadFromPort(void* buffer, std::size_t count);
   void ReadExact(void* buffer, std::size_t count);
   std::uint32_t ReadStoredLength();
   void ReadBytesInto(std::string& out, std::uint64_t length);
@@ -108,7 +166,7 @@ class CDataStream : public CObject {
   bool rawStrings_ = false;
   bool ownsArchive_ = true;
   std::unique_ptr<ISocketStreamPort> socketStream_;
-  CArchive* archive_ = nullptr;
+  CArchive* archive_ = nullptr;  // set exactly while open over an archive
   int release_ = 0;
   int major_ = 0;
   int minor_ = 0;

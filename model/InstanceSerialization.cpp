@@ -39,6 +39,45 @@ void WriteDword(CDataStream& stream, std::uint32_t value) {
   stream.WriteInt(static_cast<std::int32_t>(value));
 }
 
+// The type the previous child record of one parent named. Children of one type mostly follow
+// each other, and finding a type by name walks the meta-model's types; the types cannot
+// change while records are read, so the name gives the same type again.
+struct ChildTypeCache {
+  std::string name;
+  CMetaType* type = nullptr;
+};
+
+CMetaType* FindChildType(const CInstance& parent, const std::string& typeName,
+                         ChildTypeCache* cache) {
+  if (cache && cache->type && cache->name == typeName) return cache->type;
+  IMetaModel* metaModel = parent.GetMetaType()->GetMetaModel();
+  CMetaType* type = metaModel ? metaModel->FindType(typeName) : nullptr;
+  // The hidden root-link type is never a child: data naming it is no data of ours.
+  if (type == nullptr || type->IsRootLinkType()) throw CzARNPLError(ERR_UNKNOWN_META_TYPE_NAME);
+  if (cache) {
+    cache->name = typeName;
+    cache->type = type;
+  }
+  return type;
+}
+
+CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTypeCache* cache) {
+  RecordDepthScope depth;
+  std::string typeName;
+  stream.ReadString(typeName);
+  CMetaType* type = FindChildType(parent, typeName, cache);
+  try {
+    std::unique_ptr<CInstance> child(type->CreateInstance(&parent, parent.GetHomeDocument()));
+    if (child == nullptr) throw CzARNPLError(ERR_CREATION);
+    child->SerializeBinary(stream);
+    if (!keep) return nullptr;
+    if (AddTailNoThrow(parent, child.get()) == nullptr) throw CzARNPLError(ERR_CREATION);
+    return child.release();
+  } catch (const std::bad_alloc&) {
+    throw CzARNPLError(ERR_CREATION);
+  }
+}
+
 }  // namespace
 
 void CInstance::SerializeBinary(CDataStream& stream) {
@@ -80,7 +119,8 @@ void CInstance::ReadRecord(CDataStream& stream) {
   stream.ReadString(name_);
   icon_ = stream.ReadInt();
   const std::uint32_t children = stream.ReadDword();
-  for (std::uint32_t i = 0; i < children; ++i) CreateChildFromArchive(stream, true);
+  ChildTypeCache cache;
+  for (std::uint32_t i = 0; i < children; ++i) ReadChild(*this, stream, true, &cache);
   ReadValues(stream);
 }
 
@@ -102,23 +142,7 @@ void CInstance::ReadValues(CDataStream& stream) {
 }
 
 CInstance* CInstance::CreateChildFromArchive(CDataStream& stream, bool keep) {
-  RecordDepthScope depth;
-  std::string typeName;
-  stream.ReadString(typeName);
-  IMetaModel* metaModel = metaType_->GetMetaModel();
-  CMetaType* type = metaModel ? metaModel->FindType(typeName) : nullptr;
-  // The hidden root-link type is never a child: data naming it is no data of ours.
-  if (type == nullptr || type->IsRootLinkType()) throw CzARNPLError(ERR_UNKNOWN_META_TYPE_NAME);
-  try {
-    std::unique_ptr<CInstance> child(type->CreateInstance(this, GetHomeDocument()));
-    if (child == nullptr) throw CzARNPLError(ERR_CREATION);
-    child->SerializeBinary(stream);
-    if (!keep) return nullptr;
-    if (AddTailNoThrow(*this, child.get()) == nullptr) throw CzARNPLError(ERR_CREATION);
-    return child.release();
-  } catch (const std::bad_alloc&) {
-    throw CzARNPLError(ERR_CREATION);
-  }
+  return ReadChild(*this, stream, keep, nullptr);
 }
 
 }  // namespace zarn

@@ -4,28 +4,12 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <type_traits>
 
 namespace zarn {
 
 namespace {
 
 constexpr std::size_t kMinimumBuffer = 16;
-
-template <typename T>
-void ToLittleEndian(T value, unsigned char* out) {
-  using U = std::make_unsigned_t<T>;
-  U bits = static_cast<U>(value);
-  for (std::size_t i = 0; i < sizeof(T); ++i) out[i] = static_cast<unsigned char>(bits >> (8 * i));
-}
-
-template <typename T>
-T FromLittleEndian(const unsigned char* in) {
-  using U = std::make_unsigned_t<T>;
-  U bits = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<U>(static_cast<U>(in[i]) << (8 * i));
-  return static_cast<T>(bits);
-}
 
 }  // namespace
 
@@ -34,7 +18,9 @@ CArchive::CArchive(CFile* file, unsigned mode, std::size_t bufferSize)
       loading_((mode & load) != 0),
       bufferSize_(std::max(bufferSize, kMinimumBuffer)),
       buffer_(new unsigned char[bufferSize_]),
-      fileName_(file ? file->GetFilePath() : std::string()) {}
+      fileName_(file ? file->GetFilePath() : std::string()) {
+  if (file_ && !loading_) storeEnd_ = bufferSize_;
+}
 
 CArchive::CArchive(std::unique_ptr<CFile> file, unsigned mode, std::size_t bufferSize)
     : CArchive(file.get(), mode, bufferSize) {
@@ -55,7 +41,7 @@ bool CArchive::Fill() {
   return end_ != 0;
 }
 
-std::size_t CArchive::Read(void* buffer, std::size_t count) {
+std::size_t CArchive::ReadBuffered(void* buffer, std::size_t count) {
   Require(true);
   auto* out = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
@@ -77,12 +63,11 @@ std::size_t CArchive::Read(void* buffer, std::size_t count) {
   return done;
 }
 
-void CArchive::ReadExact(void* buffer, std::size_t count) {
-  if (Read(buffer, count) != count)
-    throw CArchiveException(CArchiveException::endOfFile, fileName_);
+void CArchive::ThrowEndOfFile() const {
+  throw CArchiveException(CArchiveException::endOfFile, fileName_);
 }
 
-void CArchive::Write(const void* buffer, std::size_t count) {
+void CArchive::WriteBuffered(const void* buffer, std::size_t count) {
   Require(false);
   const auto* in = static_cast<const unsigned char*>(buffer);
   if (count >= bufferSize_) {
@@ -98,56 +83,6 @@ void CArchive::Write(const void* buffer, std::size_t count) {
     in += n;
     count -= n;
   }
-}
-
-#define ZARN_ARCHIVE_VALUE(T)                       \
-  CArchive& CArchive::operator<<(T value) {         \
-    unsigned char bytes[sizeof(T)];                 \
-    ToLittleEndian<T>(value, bytes);                \
-    Write(bytes, sizeof bytes);                     \
-    return *this;                                   \
-  }                                                 \
-  CArchive& CArchive::operator>>(T& value) {        \
-    unsigned char bytes[sizeof(T)];                 \
-    ReadExact(bytes, sizeof bytes);                 \
-    value = FromLittleEndian<T>(bytes);             \
-    return *this;                                   \
-  }
-
-ZARN_ARCHIVE_VALUE(std::uint8_t)
-ZARN_ARCHIVE_VALUE(std::int8_t)
-ZARN_ARCHIVE_VALUE(std::uint16_t)
-ZARN_ARCHIVE_VALUE(std::int16_t)
-ZARN_ARCHIVE_VALUE(std::uint32_t)
-ZARN_ARCHIVE_VALUE(std::int32_t)
-ZARN_ARCHIVE_VALUE(std::uint64_t)
-ZARN_ARCHIVE_VALUE(std::int64_t)
-#undef ZARN_ARCHIVE_VALUE
-
-CArchive& CArchive::operator<<(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return *this << bits;
-}
-
-CArchive& CArchive::operator<<(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return *this << bits;
-}
-
-CArchive& CArchive::operator>>(float& value) {
-  std::uint32_t bits;
-  *this >> bits;
-  std::memcpy(&value, &bits, sizeof value);
-  return *this;
-}
-
-CArchive& CArchive::operator>>(double& value) {
-  std::uint64_t bits;
-  *this >> bits;
-  std::memcpy(&value, &bits, sizeof value);
-  return *this;
 }
 
 void CArchive::WriteCount(std::uint32_t count) {
@@ -218,7 +153,7 @@ void CArchive::Release(bool reportFailures) {
   }
   CFile* file = file_;
   file_ = nullptr;
-  cursor_ = end_ = 0;
+  cursor_ = end_ = storeEnd_ = 0;
   if (ownedFile_) {
     try {
       file->Close();
@@ -237,6 +172,7 @@ void CArchive::Close() { Release(false); }
 void CArchive::Abort() {
   if (!file_) return;
   cursor_ = 0;
+  storeEnd_ = 0;
   if (loading_) end_ = 0;
   if (ownedFile_) ownedFile_->Abort();
   ownedFile_.reset();

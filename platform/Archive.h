@@ -2,14 +2,17 @@
 // fixed-size values, the class library's count encoding, and text lines.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/Exceptions.h"
 #include "platform/File.h"
+#include "platform/LittleEndian.h"
 #include "platform/OpenFile.h"
 
 namespace zarn {
@@ -39,29 +42,58 @@ class CArchive final : public IOpenFile {
   CFile* GetFile() const { return file_; }
 
   // Up to `count` bytes; fewer only at the end.
-  std::size_t Read(void* buffer, std::size_t count);
-  void Write(const void* buffer, std::size_t count);
+  std::size_t Read(void* buffer, std::size_t count) {
+    if (count != 0 && cursor_ + count <= end_) {
+      std::memcpy(buffer, buffer_.get() + cursor_, count);
+      cursor_ += count;
+      return count;
+    }
+    return ReadBuffered(buffer, count);
+  }
+  // Exactly `count` bytes; endOfFile, as a fixed-size read raises, when fewer are left.
+  void ReadExact(void* buffer, std::size_t count) {
+    if (Read(buffer, count) != count) ThrowEndOfFile();
+  }
+  void Write(const void* buffer, std::size_t count) {
+    // What fits in the buffer's room goes there, as the general path would put it.
+    if (count != 0 && count < bufferSize_ && cursor_ + count <= storeEnd_) {
+      std::memcpy(buffer_.get() + cursor_, buffer, count);
+      cursor_ += count;
+      return;
+    }
+    WriteBuffered(buffer, count);
+  }
 
-  CArchive& operator<<(std::uint8_t value);
-  CArchive& operator<<(std::int8_t value);
-  CArchive& operator<<(std::uint16_t value);
-  CArchive& operator<<(std::int16_t value);
-  CArchive& operator<<(std::uint32_t value);
-  CArchive& operator<<(std::int32_t value);
-  CArchive& operator<<(std::uint64_t value);
-  CArchive& operator<<(std::int64_t value);
-  CArchive& operator<<(float value);
-  CArchive& operator<<(double value);
-  CArchive& operator>>(std::uint8_t& value);
-  CArchive& operator>>(std::int8_t& value);
-  CArchive& operator>>(std::uint16_t& value);
-  CArchive& operator>>(std::int16_t& value);
-  CArchive& operator>>(std::uint32_t& value);
-  CArchive& operator>>(std::int32_t& value);
-  CArchive& operator>>(std::uint64_t& value);
-  CArchive& operator>>(std::int64_t& value);
-  CArchive& operator>>(float& value);
-  CArchive& operator>>(double& value);
+  CArchive& operator<<(std::uint8_t value) { return Put(value); }
+  CArchive& operator<<(std::int8_t value) { return Put(value); }
+  CArchive& operator<<(std::uint16_t value) { return Put(value); }
+  CArchive& operator<<(std::int16_t value) { return Put(value); }
+  CArchive& operator<<(std::uint32_t value) { return Put(value); }
+  CArchive& operator<<(std::int32_t value) { return Put(value); }
+  CArchive& operator<<(std::uint64_t value) { return Put(value); }
+  CArchive& operator<<(std::int64_t value) { return Put(value); }
+  CArchive& operator<<(float value) { return Put(std::bit_cast<std::uint32_t>(value)); }
+  CArchive& operator<<(double value) { return Put(std::bit_cast<std::uint64_t>(value)); }
+  CArchive& operator>>(std::uint8_t& value) { return Get(value); }
+  CArchive& operator>>(std::int8_t& value) { return Get(value); }
+  CArchive& operator>>(std::uint16_t& value) { return Get(value); }
+  CArchive& operator>>(std::int16_t& value) { return Get(value); }
+  CArchive& operator>>(std::uint32_t& value) { return Get(value); }
+  CArchive& operator>>(std::int32_t& value) { return Get(value); }
+  CArchive& operator>>(std::uint64_t& value) { return Get(value); }
+  CArchive& operator>>(std::int64_t& value) { return Get(value); }
+  CArchive& operator>>(float& value) {
+    std::uint32_t bits;
+    Get(bits);
+    value = std::bit_cast<float>(bits);
+    return *this;
+  }
+  CArchive& operator>>(double& value) {
+    std::uint64_t bits;
+    Get(bits);
+    value = std::bit_cast<double>(bits);
+    return *this;
+  }
   // Neither has a fixed size in the library's sense; write them as a sized integer.
   CArchive& operator<<(bool) = delete;
   CArchive& operator<<(char) = delete;
@@ -92,9 +124,26 @@ class CArchive final : public IOpenFile {
   bool IsForReading() const override { return loading_; }
 
  private:
+  template <typename T>
+  CArchive& Put(T value) {
+    unsigned char bytes[sizeof(T)];
+    StoreLittleEndian(value, bytes);
+    Write(bytes, sizeof bytes);
+    return *this;
+  }
+  template <typename T>
+  CArchive& Get(T& value) {
+    unsigned char bytes[sizeof(T)];
+    ReadExact(bytes, sizeof bytes);
+    value = LoadLittleEndian<T>(bytes);
+    return *this;
+  }
+
   void Require(bool forLoading);
   bool Fill();
-  void ReadExact(void* buffer, std::size_t count);
+  std::size_t ReadBuffered(void* buffer, std::size_t count);
+  void WriteBuffered(const void* buffer, std::size_t count);
+  [[noreturn]] void ThrowEndOfFile() const;
   void Release(bool reportFailures);
 
   CFile* file_;
@@ -103,7 +152,8 @@ class CArchive final : public IOpenFile {
   std::size_t bufferSize_;
   std::unique_ptr<unsigned char[]> buffer_;
   std::size_t cursor_ = 0;  // next byte to read, or the fill when storing
-  std::size_t end_ = 0;     // bytes held when loading
+  std::size_t end_ = 0;     // bytes held when loading; 0 when storing or closed
+  std::size_t storeEnd_ = 0;  // the buffer's size while open for storing, else 0
   std::string fileName_;
 };
 

@@ -2,14 +2,17 @@
 // read the same way whatever the process locale: the XML form is shared between machines.
 #include "script/ScriptValueSerialization.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "model/DataStream.h"
 #include "model/XmlStream.h"
 #include "platform/Format.h"
+#include "platform/LittleEndian.h"
 #include "platform/OleDate.h"
 #include "script/zARNPLError.h"
 
@@ -73,57 +76,157 @@ void ReadScalar(CScriptValue& value, std::uint32_t element, CDataStream& stream)
   }
 }
 
-void WriteArray(CScriptValue& value, std::uint32_t element, CDataStream& stream) {
-  const std::uint32_t count = value.Count();
-  stream.WriteInt(static_cast<std::int32_t>(count));
-  for (std::uint32_t i = count; i-- > 0;) {
-    switch (element) {
-      case SV_INTEGER: stream.WriteInt(value.Integers()[i]); break;
-      case SV_REAL: stream.WriteDouble(value.Reals()[i]); break;
-      case SV_BOOL: stream.WriteBool(value.Bools()[i]); break;
-      case SV_CHAR: stream.WriteByte(static_cast<std::uint8_t>(value.Chars()[i])); break;
-      case SV_DATE: SerializeDate(value.Dates()[i], stream); break;
-      default: break;
-    }
+// The six integers of a date record, -1 each for a date that is not valid.
+void DateToFields(const DateRecord& record, std::int32_t (&fields)[6]) {
+  DateFields f;
+  if (record.status == kDateValid && OleDateToFields(record.date, f)) {
+    const std::int32_t known[6] = {f.year, f.month, f.day, f.hour, f.minute, f.second};
+    std::memcpy(fields, known, sizeof fields);
+  } else {
+    for (std::int32_t& field : fields) field = -1;
   }
 }
 
-// Reads `count` elements, last first, before the value is re-allocated: a count larger than
-// the stream holds runs into the stream's end instead of allocating for it first.
-template <typename T, typename ReadOne>
+DateRecord DateFromFields(const std::int32_t (&fields)[6]) {
+  double date = 0;
+  if (OleDateFromFields(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], date))
+    return DateRecord{date, kDateValid};
+  return DateRecord{0.0, kDateInvalid};
+}
+
+// The stored form of each element type: its width and its little-endian bytes.
+struct IntegerForm {
+  static constexpr std::size_t kWidth = 4;
+  static void Put(std::int32_t v, unsigned char* out) { StoreLittleEndian(v, out); }
+  static std::int32_t Get(const unsigned char* in) { return LoadLittleEndian<std::int32_t>(in); }
+};
+struct RealForm {
+  static constexpr std::size_t kWidth = 8;
+  static void Put(double v, unsigned char* out) {
+    StoreLittleEndian(std::bit_cast<std::uint64_t>(v), out);
+  }
+  static double Get(const unsigned char* in) {
+    return std::bit_cast<double>(LoadLittleEndian<std::uint64_t>(in));
+  }
+};
+struct BoolForm {  // any nonzero element is true, stored as 1
+  static constexpr std::size_t kWidth = 1;
+  static void Put(std::uint8_t v, unsigned char* out) { *out = v != 0 ? 1 : 0; }
+  static std::uint8_t Get(const unsigned char* in) { return *in != 0 ? 1 : 0; }
+};
+struct CharForm {
+  static constexpr std::size_t kWidth = 1;
+  static void Put(char v, unsigned char* out) { *out = static_cast<unsigned char>(v); }
+  static char Get(const unsigned char* in) { return static_cast<char>(*in); }
+};
+struct DateForm {
+  static constexpr std::size_t kWidth = 24;
+  static void Put(const DateRecord& v, unsigned char* out) {
+    std::int32_t fields[6];
+    DateToFields(v, fields);
+    for (int i = 0; i < 6; ++i) StoreLittleEndian(fields[i], out + 4 * i);
+  }
+  static DateRecord Get(const unsigned char* in) {
+    std::int32_t fields[6];
+    for (int i = 0; i < 6; ++i) fields[i] = LoadLittleEndian<std::int32_t>(in + 4 * i);
+    return DateFromFields(fields);
+  }
+};
+
+// Arrays go through the stream in blocks of this many bytes at most, so that a string costs
+// one raw write or read instead of one call per character.
+constexpr std::size_t kBlockBytes = 4096;
+
+// The n bytes before `end`, last first, eight at a time where they can be.
+void ReverseBytes(const unsigned char* end, std::size_t n, unsigned char* out) {
+  for (; n >= 8; n -= 8, end -= 8, out += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, end - 8, sizeof word);
+    word = __builtin_bswap64(word);
+    std::memcpy(out, &word, sizeof word);
+  }
+  while (n-- > 0) *out++ = *--end;
+}
+
+// The n elements before `end`, last first, in their stored bytes.
+template <typename Form, typename T>
+void PutReversed(const T* end, std::size_t n, unsigned char* out) {
+  if constexpr (std::is_same_v<Form, CharForm>) {
+    ReverseBytes(reinterpret_cast<const unsigned char*>(end), n, out);
+  } else {
+    for (; n > 0; --n, out += Form::kWidth) Form::Put(*--end, out);
+  }
+}
+
+// Stored elements, the first of them the last element: into the n elements before `end`.
+template <typename Form, typename T>
+void GetReversed(const unsigned char* in, std::size_t n, T* end) {
+  if constexpr (std::is_same_v<Form, CharForm>) {
+    ReverseBytes(in + n, n, reinterpret_cast<unsigned char*>(end - n));
+  } else {
+    for (; n > 0; --n, in += Form::kWidth) *--end = Form::Get(in);
+  }
+}
+
+// The count as an int32, then the elements last first, in blocks of their stored bytes.
+template <typename Form, typename T>
+void WriteElements(const T* elements, std::uint32_t count, CDataStream& stream) {
+  unsigned char block[kBlockBytes];
+  StoreLittleEndian(static_cast<std::int32_t>(count), block);
+  std::size_t used = 4;
+  for (std::uint32_t i = count;;) {
+    const std::size_t room = (kBlockBytes - used) / Form::kWidth;
+    const std::size_t n = i < room ? i : room;
+    PutReversed<Form>(elements + i, n, block + used);
+    i -= static_cast<std::uint32_t>(n);
+    stream.Write(block, used + n * Form::kWidth);
+    if (i == 0) return;
+    used = 0;
+  }
+}
+
+void WriteArray(CScriptValue& value, std::uint32_t element, CDataStream& stream) {
+  const std::uint32_t count = value.Count();
+  switch (element) {
+    case SV_INTEGER: WriteElements<IntegerForm>(value.Integers(), count, stream); break;
+    case SV_REAL: WriteElements<RealForm>(value.Reals(), count, stream); break;
+    case SV_BOOL: WriteElements<BoolForm>(value.Bools(), count, stream); break;
+    case SV_CHAR: WriteElements<CharForm>(value.Chars(), count, stream); break;
+    case SV_DATE: WriteElements<DateForm>(value.Dates(), count, stream); break;
+    default: stream.WriteInt(static_cast<std::int32_t>(count)); break;  // no element form
+  }
+}
+
+// Reads the bytes of `count` elements, last first, before the value is re-allocated: a short
+// stream leaves the value as it was, and a count larger than the stream holds ends in the
+// stream's end-of-file exception instead of allocating for it first.
+template <typename Form, typename T>
 void ReadElements(CScriptValue& value, std::uint32_t count, T* (CScriptValue::*elements)(),
-                  ReadOne readOne) {
-  std::vector<T> read;
-  read.reserve(count < 4096 ? count : 4096);
-  for (std::uint32_t i = 0; i < count; ++i) read.push_back(readOne());
+                  CDataStream& stream) {
+  const std::uint64_t bytes = std::uint64_t{count} * Form::kWidth;
+  unsigned char block[kBlockBytes];
+  std::vector<unsigned char> large;
+  const unsigned char* in = block;
+  if (bytes <= sizeof block) {
+    stream.ReadBlock(block, static_cast<std::size_t>(bytes));
+  } else {
+    stream.ReadBlock(large, bytes);
+    in = large.data();
+  }
   if (!value.Allocate(value.Type(), count, 0)) throw CzARNPLError(ERR_MEMORY);
-  T* out = (value.*elements)();
-  for (std::uint32_t i = 0; i < count; ++i) out[count - 1 - i] = read[i];
+  GetReversed<Form>(in, count, (value.*elements)() + count);
 }
 
 void ReadArray(CScriptValue& value, std::uint32_t element, CDataStream& stream) {
   const std::uint32_t count = stream.ReadDword();
   switch (element) {
     case SV_INTEGER:
-      ReadElements(value, count, &CScriptValue::Integers, [&] { return stream.ReadInt(); });
+      ReadElements<IntegerForm>(value, count, &CScriptValue::Integers, stream);
       break;
-    case SV_REAL:
-      ReadElements(value, count, &CScriptValue::Reals, [&] { return stream.ReadDouble(); });
-      break;
-    case SV_BOOL:
-      ReadElements(value, count, &CScriptValue::Bools,
-                   [&] { return static_cast<std::uint8_t>(stream.ReadBool() ? 1 : 0); });
-      break;
-    case SV_CHAR:
-      ReadElements(value, count, &CScriptValue::Chars, [&] { return stream.ReadChar(); });
-      break;
-    case SV_DATE:
-      ReadElements(value, count, &CScriptValue::Dates, [&] {
-        DateRecord record{0.0, kDateValid};
-        SerializeDate(record, stream);
-        return record;
-      });
-      break;
+    case SV_REAL: ReadElements<RealForm>(value, count, &CScriptValue::Reals, stream); break;
+    case SV_BOOL: ReadElements<BoolForm>(value, count, &CScriptValue::Bools, stream); break;
+    case SV_CHAR: ReadElements<CharForm>(value, count, &CScriptValue::Chars, stream); break;
+    case SV_DATE: ReadElements<DateForm>(value, count, &CScriptValue::Dates, stream); break;
     default: break;
   }
 }
@@ -426,24 +529,14 @@ bool ParseDateFields(std::string_view text, double& date) {
 // --- Public operations ---------------------------------------------------------------------
 
 void SerializeDate(DateRecord& record, CDataStream& stream) {
+  std::int32_t fields[6];
   if (stream.IsStoring()) {
-    std::int32_t fields[6] = {-1, -1, -1, -1, -1, -1};
-    DateFields f;
-    if (record.status == kDateValid && OleDateToFields(record.date, f)) {
-      const std::int32_t known[6] = {f.year, f.month, f.day, f.hour, f.minute, f.second};
-      std::memcpy(fields, known, sizeof fields);
-    }
+    DateToFields(record, fields);
     for (std::int32_t field : fields) stream.WriteInt(field);
     return;
   }
-  std::int32_t fields[6];
   for (std::int32_t& field : fields) field = stream.ReadInt();
-  double date = 0;
-  if (OleDateFromFields(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], date)) {
-    record = DateRecord{date, kDateValid};
-  } else {
-    record = DateRecord{0.0, kDateInvalid};
-  }
+  record = DateFromFields(fields);
 }
 
 void SerializeBinary(CScriptValue& value, CDataStream& stream) {
