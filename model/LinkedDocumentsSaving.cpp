@@ -4,8 +4,8 @@
 #include "model/Instance.h"
 #include "model/LinkedDocuments.h"
 #include "model/ProjectFile.h"
-#include "model/SaveFileDialog.h"
 #include "platform/Archive.h"
+#include "platform/SaveFileDialog.h"
 
 namespace zarn {
 

@@ -13,7 +13,7 @@
 #include "model/MetaModelRegistry.h"
 #include "platform/OpenFileDialog.h"
 #include "model/ProjectFile.h"
-#include "model/SaveFileDialog.h"
+#include "platform/SaveFileDialog.h"
 #include "model/XmlStream.h"
 #include "platform/File.h"
 #include "platform/Format.h"

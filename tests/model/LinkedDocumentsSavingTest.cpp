@@ -9,8 +9,8 @@
 #include "model/DataStream.h"
 #include "model/DocumentInstance.h"
 #include "model/ProjectFile.h"
-#include "model/SaveFileDialog.h"
 #include "platform/Archive.h"
+#include "platform/SaveFileDialog.h"
 #include "platform/MemFile.h"
 
 namespace zarn::testing {

@@ -19,7 +19,7 @@
 #include "model/LinkedDocuments.h"
 #include "platform/OpenFileDialog.h"
 #include "model/Relationship.h"
-#include "model/SaveFileDialog.h"
+#include "platform/SaveFileDialog.h"
 #include "platform/File.h"
 
 namespace zarn::testing {

@@ -1,5 +1,5 @@
 // The registration slot of the save-file dialog and its headless default.
-#include "model/SaveFileDialog.h"
+#include "platform/SaveFileDialog.h"
 
 namespace zarn {
 namespace {
