@@ -3,8 +3,11 @@
 // XML parser accepts.
 #include "model/XmlProject.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -299,9 +302,25 @@ TEST_F(XmlProjectTest, ABlobPathIsOpenedOnlyWhereTheFolderRuleAllowsIt) {
   }
 }
 
+// xmllint's exit status for `path` (quiet), or -1 when it cannot be started.
+int Xmllint(const fs::path& path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string file = path.string();
+  char* argv[] = {const_cast<char*>("xmllint"), const_cast<char*>("--noout"), file.data(),
+                  nullptr};
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, "xmllint", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || waitpid(child, &status, 0) != child) return -1;
+  if (!WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
+}
+
 TEST_F(XmlProjectTest, AnExportedProjectIsWellFormedXml) {
-  if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
   model.AddProperty(*thingType, "count", SV_INTEGER);
   model.AddProperty(*thingType, "label", SV_STRING);
   model.AddProperty(*thingType, "when", SV_DATE);
@@ -325,8 +344,9 @@ TEST_F(XmlProjectTest, AnExportedProjectIsWellFormedXml) {
 
   const fs::path path = folder / "wellformed.xml";
   WriteText(path, Exported(*project));
-  const std::string command = "xmllint --noout '" + path.string() + "' 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << ReadWhole(path);
+  const int status = Xmllint(path);
+  if (status < 0) GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+  EXPECT_EQ(status, 0) << ReadWhole(path);
 }
 
 }  // namespace
