@@ -11,7 +11,7 @@
 namespace zarn {
 namespace {
 
-// How deep CreateChildFromArchive calls are nested right now (one thread reads records).
+// How deep child records are being read right now (one thread reads records).
 thread_local int g_recordDepth = 0;
 
 class RecordDepthScope {
