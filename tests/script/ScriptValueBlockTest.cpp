@@ -3,12 +3,12 @@
 // size and through socket streams; and reads that a short or lying stream cannot get past.
 #include "script/ScriptValueSerialization.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
