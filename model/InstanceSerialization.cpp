@@ -6,6 +6,7 @@
 #include <new>
 
 #include "model/DataStream.h"
+#include "model/RecordNesting.h"
 #include "script/ScriptValueSerialization.h"
 
 namespace zarn {
@@ -13,18 +14,6 @@ namespace {
 
 // How deep child records are being read right now (one thread reads records).
 thread_local int g_recordDepth = 0;
-
-class RecordDepthScope {
- public:
-  RecordDepthScope() {
-    // A file chooses the depth; the reader's stack must not.
-    if (g_recordDepth >= CInstance::kMaxRecordDepth) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
-    ++g_recordDepth;
-  }
-  ~RecordDepthScope() { --g_recordDepth; }
-  RecordDepthScope(const RecordDepthScope&) = delete;
-  RecordDepthScope& operator=(const RecordDepthScope&) = delete;
-};
 
 // The data's version; data without a header counts as the current 1.1.1.
 bool VersionAtLeast(const CDataStream& stream, int release, int major, int minor) {
@@ -62,7 +51,7 @@ CMetaType* FindChildType(const CInstance& parent, const std::string& typeName,
 }
 
 CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTypeCache* cache) {
-  RecordDepthScope depth;
+  CRecordNestingScope depth(g_recordDepth, ERR_INVALID_FILE_FORMAT);
   std::string typeName;
   stream.ReadString(typeName);
   CMetaType* type = FindChildType(parent, typeName, cache);

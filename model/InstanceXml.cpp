@@ -6,6 +6,7 @@
 #include <new>
 
 #include "model/Instance.h"
+#include "model/RecordNesting.h"
 #include "model/XmlStream.h"
 #include "platform/Format.h"
 #include "script/ScriptValueSerialization.h"
@@ -15,18 +16,6 @@ namespace {
 
 // How deep CreateChildFromXml calls are nested right now (one thread reads a file).
 thread_local int g_elementDepth = 0;
-
-class ElementDepthScope {
- public:
-  ElementDepthScope() {
-    // The file chooses the nesting; the reader's stack must not.
-    if (g_elementDepth >= CInstance::kMaxRecordDepth) throw CzARNPLError(ERR_INVALID_XML);
-    ++g_elementDepth;
-  }
-  ~ElementDepthScope() { --g_elementDepth; }
-  ElementDepthScope(const ElementDepthScope&) = delete;
-  ElementDepthScope& operator=(const ElementDepthScope&) = delete;
-};
 
 bool IsScanBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -283,7 +272,7 @@ void CInstance::ReadXmlValues(CXmlStream& stream) {
 }
 
 CInstance* CInstance::CreateChildFromXml(CXmlStream& stream, const std::string& typeName) {
-  ElementDepthScope depth;
+  CRecordNestingScope depth(g_elementDepth, ERR_INVALID_XML);
   IMetaModel* metaModel = metaType_->GetMetaModel();
   CMetaType* type = metaModel ? metaModel->FindType(typeName) : nullptr;
   // The hidden root-link type is never a child: a file naming it is no file of ours.
