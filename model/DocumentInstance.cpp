@@ -22,22 +22,6 @@ bool VersionBefore(const CDataStream& stream, int release, int major, int minor)
   return n < minor;
 }
 
-// The largest oid in the subtree of root, root included.
-std::uint32_t LargestOid(CInstance& root) {
-  std::uint32_t largest = root.GetOid();
-  std::vector<CInstance*> pending{&root};
-  while (!pending.empty()) {
-    CInstance* current = pending.back();
-    pending.pop_back();
-    for (POSITION pos = current->GetHeadPosition(); pos;) {
-      CInstance* child = current->GetNextChild(pos);
-      largest = std::max(largest, child->GetOid());
-      pending.push_back(child);
-    }
-  }
-  return largest;
-}
-
 template <class DocumentClass>
 CInstance* MakeDocument(CMetaType& type, CInstance* parent, CInstance* home,
                         IInstanceOwner* owner) {
@@ -69,7 +53,7 @@ void CDocumentInstance::SerializeBinary(CDataStream& stream) {
     return;
   }
   // A counter below an oid already in the tree would hand that oid out a second time.
-  nextOid_ = std::max(stream.ReadDword(), LargestOid(*this));
+  nextOid_ = std::max(stream.ReadDword(), LargestOidInSubtree(*this));
 }
 
 // --- CTextBox ------------------------------------------------------------------------------

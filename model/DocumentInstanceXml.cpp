@@ -10,22 +10,6 @@
 namespace zarn {
 namespace {
 
-// The largest oid in the subtree of root, root included.
-std::uint32_t LargestOidBelow(CInstance& root) {
-  std::uint32_t largest = root.GetOid();
-  std::vector<CInstance*> pending{&root};
-  while (!pending.empty()) {
-    CInstance* current = pending.back();
-    pending.pop_back();
-    for (POSITION pos = current->GetHeadPosition(); pos;) {
-      CInstance* child = current->GetNextChild(pos);
-      largest = std::max(largest, child->GetOid());
-      pending.push_back(child);
-    }
-  }
-  return largest;
-}
-
 }  // namespace
 
 void CDocumentInstance::SerializeXml(CXmlStream& stream) {
@@ -38,7 +22,7 @@ void CDocumentInstance::SerializeXml(CXmlStream& stream) {
   // Every child read takes a new oid from here before its stored one replaces it, so the
   // counter ends above the stored one; a damaged file may still name larger oids.
   CInstance::SerializeXml(stream);
-  if (IsTopLevelDocument()) nextOid_ = std::max(nextOid_, LargestOidBelow(*this));
+  if (IsTopLevelDocument()) nextOid_ = std::max(nextOid_, LargestOidInSubtree(*this));
 }
 
 void CTextBox::SerializeXml(CXmlStream& stream) {

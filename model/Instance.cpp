@@ -16,26 +16,6 @@ std::unordered_set<const void*>& LiveInstances() {
   return *live;
 }
 
-// Visits this instance and its subtree depth-first, each instance before its children, until
-// visit answers true; that instance, or null.
-template <typename Visit>
-CInstance* FindInSubtree(CInstance* start, Visit visit) {
-  std::vector<std::pair<CInstance*, POSITION>> stack;
-  if (visit(start)) return start;
-  stack.emplace_back(start, start->GetHeadPosition());
-  while (!stack.empty()) {
-    POSITION& position = stack.back().second;
-    if (position == nullptr) {
-      stack.pop_back();
-      continue;
-    }
-    CInstance* child = stack.back().first->GetNextChild(position);
-    if (visit(child)) return child;
-    stack.emplace_back(child, child->GetHeadPosition());
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 bool StrEqual(std::string_view a, std::string_view b) { return a == b; }

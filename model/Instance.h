@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/InstanceSeams.h"
@@ -228,5 +229,36 @@ class CInstance : public CObList {
   CMenuDef* actionMenu_ = nullptr;
   CObjectRefSet referrers_;
 };
+
+// Walks start's subtree in pre-order (children in list order) without recursion, so a deep
+// tree cannot exhaust the stack; stops at the first instance for which visit answers true and
+// returns it, or null.
+template <typename Visit>
+CInstance* FindInSubtree(CInstance* start, Visit visit) {
+  std::vector<std::pair<CInstance*, POSITION>> stack;
+  if (visit(start)) return start;
+  stack.emplace_back(start, start->GetHeadPosition());
+  while (!stack.empty()) {
+    POSITION& position = stack.back().second;
+    if (position == nullptr) {
+      stack.pop_back();
+      continue;
+    }
+    CInstance* child = stack.back().first->GetNextChild(position);
+    if (visit(child)) return child;
+    stack.emplace_back(child, child->GetHeadPosition());
+  }
+  return nullptr;
+}
+
+// The largest oid in root's subtree, root included.
+inline std::uint32_t LargestOidInSubtree(CInstance& root) {
+  std::uint32_t largest = 0;
+  FindInSubtree(&root, [&](CInstance* instance) {
+    if (instance->GetOid() > largest) largest = instance->GetOid();
+    return false;
+  });
+  return largest;
+}
 
 }  // namespace zarn

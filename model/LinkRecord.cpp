@@ -15,23 +15,13 @@
 namespace zarn {
 namespace {
 
-// Visits start and its subtree depth-first, each instance before its children, children in
-// order. visit must not change the tree.
+// Visits start and its subtree, each instance before its children.
 template <class Visit>
 void VisitSubtree(CInstance* start, Visit&& visit) {
-  std::vector<std::pair<CInstance*, POSITION>> stack;
-  visit(start);
-  stack.emplace_back(start, start->GetHeadPosition());
-  while (!stack.empty()) {
-    POSITION& position = stack.back().second;
-    if (position == nullptr) {
-      stack.pop_back();
-      continue;
-    }
-    CInstance* child = stack.back().first->GetNextChild(position);
-    visit(child);
-    stack.emplace_back(child, child->GetHeadPosition());
-  }
+  FindInSubtree(start, [&](CInstance* instance) {
+    visit(instance);
+    return false;
+  });
 }
 
 CRemoteRelationship* AsRemote(CInstance* instance) {
