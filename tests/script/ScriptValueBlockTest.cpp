@@ -16,6 +16,7 @@
 #include "platform/MemFile.h"
 #include "platform/OleDate.h"
 #include "script/TextBuffer.h"
+#include "support/FakeSocketStream.h"
 
 namespace zarn {
 namespace {
@@ -167,53 +168,8 @@ TEST(ScriptValueBlockTest, AHugeCountOverAPipeEndsWithTheData) {
   EXPECT_STREQ(value.GetString(), "kept");
 }
 
-// A socket stream over byte strings: what is sent, and what is there to receive; running out
-// is the peer closing the connection.
-class ByteSocket final : public ISocketStreamPort {
- public:
-  ByteSocket(Bytes* sent, Bytes received) : sent_(sent), received_(std::move(received)) {}
 
-  void WriteDouble(double value) override { Put(&value, 8); }
-  void WriteInt(std::int32_t value) override { Put(&value, 4); }
-  void WriteByte(int value) override {
-    const auto byte = static_cast<unsigned char>(value);
-    Put(&byte, 1);
-  }
-  int Write(const void* data, int length) override {
-    Put(data, length);
-    return 0;
-  }
-  void WriteString(std::string_view text) override {
-    WriteInt(static_cast<std::int32_t>(text.size()));
-    Put(text.data(), static_cast<int>(text.size()));
-  }
-  void ReadDouble(double& value) override { Take(&value, 8); }
-  void ReadInt(std::int32_t& value) override { Take(&value, 4); }
-  void ReadByte(std::uint8_t& value) override { Take(&value, 1); }
-  int Read(void* buffer, int length) override {
-    Take(buffer, length);
-    return length;
-  }
-  void ReadString(CTextBuffer&) override { throw CzARNPLError(ERR_REMOTE_RECEIVE_FAILED); }
-  void SetMeasureOnly(bool) override {}
-  int GetCount() const override { return 0; }
-
- private:
-  void Put(const void* data, int length) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    sent_->insert(sent_->end(), bytes, bytes + length);
-  }
-  void Take(void* data, int length) {
-    if (static_cast<std::size_t>(length) > received_.size() - offset_)
-      throw CzARNPLError(ERR_REMOTE_CONNECTION_CLOSED);
-    std::memcpy(data, received_.data() + offset_, static_cast<std::size_t>(length));
-    offset_ += static_cast<std::size_t>(length);
-  }
-
-  Bytes* sent_;
-  Bytes received_;
-  std::size_t offset_ = 0;
-};
+using ByteSocket = testing::FakeSocketStream<Bytes>;
 
 TEST(ScriptValueBlockTest, ASocketStreamCarriesTheSameBytes) {
   for (const ArrayCase& c : kLongArrays) {
