@@ -9,13 +9,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/DataStream.h"
 #include "bench/LargeProject.h"
-#include "model/DataStream.h"
-#include "model/LinkedDocuments.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
-#include "model/ProjectFile.h"
 #include "model/Relationship.h"
+#include "model/files/LinkedDocuments.h"
+#include "model/files/ProjectFile.h"
 #include "platform/MemFile.h"
 
 namespace zarn {

@@ -12,7 +12,7 @@
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
 #include "model/Relationship.h"
-#include "model/UndoHistory.h"
+#include "model/files/UndoHistory.h"
 #include "script/ScriptValue.h"
 
 namespace {

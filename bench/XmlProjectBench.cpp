@@ -19,10 +19,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/XmlStream.h"
 #include "bench/LargeProject.h"
 #include "model/Instance.h"
-#include "model/XmlProject.h"
-#include "model/XmlStream.h"
+#include "model/files/XmlProject.h"
 #include "platform/File.h"
 #include "platform/MemFile.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "model/DataStream.h"
+#include "base/DataStream.h"
+#include "base/TextBuffer.h"
 #include "platform/MemFile.h"
-#include "script/TextBuffer.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "base/DataStream.h"
 #include "model/ContentInstances.h"
-#include "model/DataStream.h"
 #include "model/DocumentInstance.h"
-#include "model/LinkedDocuments.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
-#include "model/ProjectFile.h"
 #include "model/Relationship.h"
+#include "model/files/LinkedDocuments.h"
+#include "model/files/ProjectFile.h"
 #include "platform/MemFile.h"
 
 namespace {

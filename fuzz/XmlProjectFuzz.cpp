@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "base/XmlStream.h"
 #include "model/DocumentInstance.h"
 #include "model/Instance.h"
 #include "model/KindInstanceSeams.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
 #include "model/Relationship.h"
-#include "model/XmlProject.h"
-#include "model/XmlStream.h"
+#include "model/files/XmlProject.h"
 #include "platform/MemFile.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/XmlStream.h"
+#include "base/XmlStream.h"
 #include "platform/MemFile.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <limits>
 #include <new>
 
-#include "model/DataStream.h"
+#include "base/DataStream.h"
 #include "platform/Exceptions.h"
 #include "platform/File.h"
 #include "platform/OutputSinks.h"

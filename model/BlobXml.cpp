@@ -1,7 +1,7 @@
 // The XML element body of a BLOB: its file path, never the file's contents.
+#include "base/XmlStream.h"
 #include "model/Blob.h"
 #include "model/InstanceXml.h"
-#include "model/XmlStream.h"
 
 namespace zarn {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <new>
 
-#include "model/DataStream.h"
+#include "base/DataStream.h"
 #include "model/MetaContentTypes.h"
 #include "platform/Url.h"
 #include "script/ScriptValueSerialization.h"

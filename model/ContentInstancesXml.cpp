@@ -2,9 +2,9 @@
 // texts have none of their own: their bytes are not exported.
 #include <new>
 
+#include "base/XmlStream.h"
 #include "model/ContentInstances.h"
 #include "model/InstanceXml.h"
-#include "model/XmlStream.h"
 #include "script/ScriptValueSerialization.h"
 
 namespace zarn {

@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
+#include "base/DataStream.h"
 #include "model/Blob.h"
-#include "model/DataStream.h"
 #include "model/MetaDocumentTypes.h"
 
 namespace zarn {

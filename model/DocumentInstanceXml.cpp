@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/XmlStream.h"
 #include "model/DocumentInstance.h"
 #include "model/InstanceXml.h"
-#include "model/XmlStream.h"
 
 namespace zarn {
 namespace {

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/ObjectRefSet.h"
+#include "base/zARNPLError.h"
 #include "model/InstanceSeams.h"
 #include "model/MetaType.h"
-#include "model/ObjectRefSet.h"
 #include "platform/ObList.h"
 #include "script/ScriptValue.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 

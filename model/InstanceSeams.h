@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "script/zARNPLError.h"
+#include "base/zARNPLError.h"
 
 namespace zarn {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "model/DataStream.h"
+#include "base/DataStream.h"
 #include "model/RecordNesting.h"
 #include "script/ScriptValueSerialization.h"
 

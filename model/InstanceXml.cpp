@@ -5,9 +5,9 @@
 #include <memory>
 #include <new>
 
+#include "base/XmlStream.h"
 #include "model/Instance.h"
 #include "model/RecordNesting.h"
-#include "model/XmlStream.h"
 #include "platform/Format.h"
 #include "script/ScriptValueSerialization.h"
 

@@ -6,10 +6,10 @@
 #include <span>
 #include <string>
 
+#include "base/zARNPLError.h"
 #include "model/Instance.h"
 #include "model/PropertyAccessor.h"
 #include "script/ScriptValue.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <new>
 
+#include "base/zARNPLError.h"
 #include "model/Instance.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 namespace {

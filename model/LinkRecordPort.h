@@ -2,8 +2,8 @@
 // open project. The registry's record class implements it.
 #pragma once
 
+#include "base/zARNPLError.h"
 #include "model/ReferenceKey.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 

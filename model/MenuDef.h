@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/NamedObList.h"
-#include "model/OwningObList.h"
+#include "base/NamedObList.h"
+#include "base/OwningObList.h"
 #include "platform/ObList.h"
 #include "platform/Object.h"
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/OwningObList.h"
+#include "base/zARNPLError.h"
 #include "model/MenuDef.h"
 #include "model/MetaDocumentTypes.h"
 #include "model/MetaType.h"
-#include "model/OwningObList.h"
 #include "platform/ObList.h"
 #include "script/ScriptModel.h"
 #include "script/ScriptProgram.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 

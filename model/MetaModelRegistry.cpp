@@ -3,8 +3,6 @@
 
 #include <cassert>
 
-#include "model/TdlBuiltins.h"
-#include "model/XmlProject.h"
 #include "platform/ProgramFolder.h"
 
 namespace zarn {
@@ -14,9 +12,6 @@ CMetaModelRegistry::CMetaModelRegistry(CScriptInterpreter* interpreter)
   BuildTables();
   RegisterModelTypeFactories();
   InstallMetaModelHolds();
-  RegisterProjectXmlExport();
-  // Definition scripts run on this interpreter, so it gets their builtins.
-  if (interpreter_) RegisterTdlBuiltins(*interpreter_);
 }
 
 CMetaModelRegistry::~CMetaModelRegistry() {

@@ -55,7 +55,9 @@ void InstallMetaModelHolds();
 class CMetaModelRegistry {
  public:
   // Builds the tables and registers the type factories of the model's own kinds; memory
-  // exhaustion throws std::bad_alloc. Without an interpreter nothing can be loaded.
+  // exhaustion throws std::bad_alloc. Without an interpreter nothing can be loaded; the
+  // interpreter's TDL builtins come from RegisterTdlBuiltins (model/define/), which the
+  // program registers at start-up.
   explicit CMetaModelRegistry(CScriptInterpreter* interpreter = nullptr);
   virtual ~CMetaModelRegistry();
   CMetaModelRegistry(const CMetaModelRegistry&) = delete;

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "base/ObjectRefSet.h"
 #include "model/MetaType.h"
-#include "model/ObjectRefSet.h"
 
 namespace zarn {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/NamedObList.h"
+#include "base/OwningObList.h"
+#include "base/zARNPLError.h"
 #include "model/MetaKind.h"
-#include "model/NamedObList.h"
-#include "model/OwningObList.h"
 #include "model/PropertyTable.h"
 #include "platform/Object.h"
 #include "script/ScriptValue.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 

@@ -4,9 +4,9 @@
 
 #include <string_view>
 
+#include "base/Tree.h"
+#include "base/zARNPLError.h"
 #include "model/PropertyDef.h"
-#include "model/Tree.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 

@@ -2,8 +2,8 @@
 // reader's stack must not follow it past CInstance::kMaxRecordDepth.
 #pragma once
 
+#include "base/zARNPLError.h"
 #include "model/Instance.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 

@@ -1,7 +1,7 @@
 // The reference key's order and stored form.
 #include "model/ReferenceKey.h"
 
-#include "model/DataStream.h"
+#include "base/DataStream.h"
 
 namespace zarn {
 

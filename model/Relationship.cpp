@@ -2,7 +2,7 @@
 // operations of remote relationships, and their stored forms.
 #include "model/Relationship.h"
 
-#include "model/DataStream.h"
+#include "base/DataStream.h"
 #include "model/MetaRelationshipTypes.h"
 #include "model/OidIndex.h"
 

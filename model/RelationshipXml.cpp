@@ -1,8 +1,8 @@
 // The XML element bodies of relationships: the target's oid, a remote one's target version and
 // a hetero one's meta-model name. The reference key of remote relationships is not exported.
+#include "base/XmlStream.h"
 #include "model/InstanceXml.h"
 #include "model/Relationship.h"
-#include "model/XmlStream.h"
 
 namespace zarn {
 

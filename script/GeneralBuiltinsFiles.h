@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "base/zARNPLError.h"
 #include "platform/Archive.h"
 #include "script/ScriptValue.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/zARNPLError.h"
 #include "script/BuiltinTable.h"
 #include "script/ScriptValue.h"
-#include "script/zARNPLError.h"
 
 namespace zarn::builtins {
 

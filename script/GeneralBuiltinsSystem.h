@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "base/zARNPLError.h"
 #include "platform/Mailer.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/zARNPLError.h"
 #include "script/BuiltinTable.h"
 #include "script/ExprItem.h"
 #include "script/NameTable.h"
@@ -23,7 +24,6 @@
 #include "script/ScriptProgram.h"
 #include "script/ScriptValue.h"
 #include "script/SymbolTable.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 

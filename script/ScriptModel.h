@@ -3,8 +3,8 @@
 // document and the meta-model implement them; the interpreter knows nothing more of either.
 #pragma once
 
+#include "base/zARNPLError.h"
 #include "script/ScriptValue.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "base/zARNPLError.h"
 #include "platform/Object.h"
 #include "platform/OpenFile.h"
 #include "platform/UserInterface.h"
 #include "script/ScriptModel.h"
 #include "script/ScriptValue.h"
 #include "script/SymbolTable.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 

@@ -10,10 +10,10 @@
 #include <new>
 #include <utility>
 
+#include "base/zARNPLError.h"
 #include "platform/Format.h"
 #include "platform/OleDate.h"
 #include "script/ScriptValueStorage.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/zARNPLError.h"
 #include "platform/OleDate.h"
 #include "script/ScriptValue.h"
 #include "script/ScriptValueStorage.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 namespace {

@@ -9,12 +9,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "model/DataStream.h"
-#include "model/XmlStream.h"
+#include "base/DataStream.h"
+#include "base/XmlStream.h"
+#include "base/zARNPLError.h"
 #include "platform/Format.h"
 #include "platform/LittleEndian.h"
 #include "platform/OleDate.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 namespace {

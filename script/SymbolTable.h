@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "model/Tree.h"
+#include "base/Tree.h"
+#include "base/zARNPLError.h"
 #include "script/ScriptValue.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "InstanceFixture.h"
-#include "model/DataStream.h"
+#include "base/DataStream.h"
 #include "platform/MemFile.h"
 #include "platform/OleDate.h"
 

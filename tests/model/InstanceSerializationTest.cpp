@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "InstanceFixture.h"
-#include "model/DataStream.h"
+#include "base/DataStream.h"
 #include "platform/Exceptions.h"
 #include "platform/MemFile.h"
 

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "XmlProjectFixture.h"
 #include "model/Blob.h"
 #include "model/ContentInstances.h"
 #include "model/DocumentInstance.h"
 #include "model/MetaModel.h"
 #include "model/Relationship.h"
+#include "model/files/XmlProjectFixture.h"
 
 namespace zarn::testing {
 namespace {

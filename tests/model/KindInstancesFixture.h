@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "TinyMetaModel.h"
+#include "base/DataStream.h"
 #include "model/ContentInstances.h"
-#include "model/DataStream.h"
 #include "model/DocumentInstance.h"
 #include "model/MetaContentTypes.h"
 #include "model/MetaDocumentTypes.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "LinkedDocumentsFixture.h"
+#include "model/files/LinkedDocumentsFixture.h"
 
 namespace zarn::testing {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/DataStream.h"
+#include "base/DataStream.h"
 #include "platform/MemFile.h"
 
 namespace zarn {

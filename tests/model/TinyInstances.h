@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ObjectRefSet.h"
 #include "model/Instance.h"
-#include "model/ObjectRefSet.h"
 
 namespace zarn::testing {
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "TestModel.h"
 #include "script/ScriptInterpreter.h"
 #include "support/RecordingSinks.h"
 #include "support/RecordingUserInterface.h"
-#include "TestModel.h"
 
 namespace zarn::testing {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "model/DataStream.h"
+#include "base/DataStream.h"
+#include "base/TextBuffer.h"
 #include "platform/MemFile.h"
 #include "platform/OleDate.h"
-#include "script/TextBuffer.h"
 #include "support/FakeSocketStream.h"
 
 namespace zarn {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ScriptValueTestSupport.h"
+#include "base/zARNPLError.h"
 #include "script/ScriptValue.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "model/DataStream.h"
-#include "model/XmlStream.h"
+#include "base/DataStream.h"
+#include "base/XmlStream.h"
+#include "base/zARNPLError.h"
 #include "platform/MemFile.h"
 #include "platform/OleDate.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "ScriptValueTestSupport.h"
+#include "base/zARNPLError.h"
 #include "platform/OleDate.h"
-#include "script/zARNPLError.h"
 
 namespace zarn {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "model/SocketStreamPort.h"
-#include "script/TextBuffer.h"
-#include "script/zARNPLError.h"
+#include "base/SocketStreamPort.h"
+#include "base/TextBuffer.h"
+#include "base/zARNPLError.h"
 
 namespace zarn::testing {
 

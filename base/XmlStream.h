@@ -1,0 +1,74 @@
+// CXmlStream: the line-based XML writer and tolerant reader of the project export, with the
+// entity escapes and the hexadecimal form of binary blocks that its writers use.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "base/DataStream.h"
+
+namespace zarn {
+
+// Writes through the data stream in raw-strings mode, lines ending in LF. Reads lines ending
+// in LF or CR LF and tokenizes tags, attributes and character data; names come back
+// lower-cased, closing tags with their slash ("/child").
+class CXmlStream : public CDataStream {
+ public:
+  CXmlStream() = default;
+
+  // The data stream on `file` (no import, buffer 4096); raw strings when storing.
+  error_t Open(CFile* file, unsigned archiveMode);
+
+  void Indent() { indent_ += 2; }
+  void Outdent() { indent_ -= 2; }
+  // `indent` blanks.
+  void WriteIndent();
+
+  // The next line into the current line; false at the end of the file (the line then empty).
+  bool ReadLine();
+  // The next tag's name, or empty when character data or the end of the file comes first.
+  void ReadTag(std::string& tag);
+  // The next ReadTag returns the last tag again, when there was one.
+  void UnreadTag();
+  // The next attribute of the open tag, name lower-cased, value as written without its
+  // quotes; an empty name when the tag ends. True when "/>" follows. A quoted value may run
+  // over several lines (joined by LF); one whose closing quote never comes raises 106.
+  bool ReadAttribute(std::string& name, std::string& value);
+  // As ReadAttribute; raises 106 when the attribute has another name.
+  bool ReadExpectedAttribute(const char* name, std::string& value);
+  // Character data up to the next '<', lines joined by LF.
+  void ReadText(std::string& text);
+
+  int GetLineNumber() const { return lineNumber_; }
+  // The unread rest of the current line.
+  std::string CurrentLine() const { return line_.substr(position_); }
+
+ private:
+  bool AtEnd() const { return position_ >= line_.size(); }
+  char Peek() const { return line_[position_]; }
+  void SkipBlanks();
+  // Skips blanks and lines that hold only blanks; false at the end of the file.
+  bool SkipBlankLines();
+  void SkipRun(char c);
+  void ReadQuotedValue(std::string& value);
+
+  std::string line_;
+  std::size_t position_ = 0;  // the current line is line_ from here on
+  std::string lastTag_;
+  bool pushedBack_ = false;
+  int lineNumber_ = 0;
+  int indent_ = 0;
+};
+
+// The five entities, and CR, LF and TAB as character references; other bytes as they are.
+std::string XmlEscape(const char* text);
+std::string XmlEscapeString(const std::string& text);
+// Turns those entities back in one left-to-right pass; any other '&' stays as it is.
+std::string XmlUnescape(const std::string& text);
+// Two upper-case hexadecimal digits per byte.
+std::string HexEncode(const void* data, std::size_t count);
+// Digit pairs into `buffer`, at most `capacity` bytes; an odd last digit is ignored. Returns
+// the number of bytes stored.
+std::size_t HexDecode(const char* text, void* buffer, std::size_t capacity);
+
+}  // namespace zarn

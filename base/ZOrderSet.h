@@ -1,0 +1,29 @@
+// The drawables of a diagram in drawing order: ascending z-order key, equal keys in the order
+// they were collected.
+#pragma once
+
+#include "base/Tree.h"
+
+namespace zarn {
+
+// What a z-order set asks of its items; drawables implement it.
+class IZOrderKeyed {
+ public:
+  // The key the drawable is drawn by: lower keys are drawn first, so they lie behind.
+  virtual int GetZOrderKey() const = 0;
+
+ protected:
+  ~IZOrderKeyed() = default;
+};
+
+// A tree of drawables (objects that are also IZOrderKeyed) ordered by z-order key. It keeps
+// duplicates, owns nothing and does not rebalance.
+class CZOrderSet : public CTree {
+ public:
+  CZOrderSet() : CTree(true, false, false) {}
+
+  // Items that have no key order as key 0.
+  int Compare(const CObject* a, const CObject* b) const override;
+};
+
+}  // namespace zarn

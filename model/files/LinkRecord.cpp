@@ -1,0 +1,202 @@
+// Link records: their order and keys, and the walks over a record's document that resolve,
+// bind, check and detach its relationships.
+#include "model/files/LinkRecord.h"
+
+#include <utility>
+#include <vector>
+
+#include "model/Instance.h"
+#include "model/MetaRelationshipTypes.h"
+#include "model/OidIndex.h"
+#include "model/Relationship.h"
+#include "model/files/LinkedDocuments.h"
+#include "platform/Uuid.h"
+
+namespace zarn {
+namespace {
+
+// Visits start and its subtree, each instance before its children.
+template <class Visit>
+void VisitSubtree(CInstance* start, Visit&& visit) {
+  FindInSubtree(start, [&](CInstance* instance) {
+    visit(instance);
+    return false;
+  });
+}
+
+CRemoteRelationship* AsRemote(CInstance* instance) {
+  return instance->IsRemoteRelationship() ? dynamic_cast<CRemoteRelationship*>(instance)
+                                          : nullptr;
+}
+
+// The remote relationships of root's tree that pass keep, in walk order. Walks that run
+// handlers or close documents work on such a list, never on the live child lists.
+template <class Keep>
+std::vector<CInstance*> CollectRemote(CInstance* root, Keep&& keep) {
+  std::vector<CInstance*> found;
+  VisitSubtree(root, [&](CInstance* instance) {
+    if (CRemoteRelationship* remote = AsRemote(instance); remote && keep(*remote))
+      found.push_back(instance);
+  });
+  return found;
+}
+
+// A collected relationship that is still alive; null when a handler or a release freed it.
+CRemoteRelationship* StillRemote(CInstance* collected) {
+  return CInstance::IsValidPointer(collected) ? AsRemote(collected) : nullptr;
+}
+
+bool LoadsAutomatically(const CRemoteRelationship& relationship) {
+  const auto* type = dynamic_cast<const CMetaRemoteRel*>(relationship.GetMetaType());
+  return type != nullptr && type->IsAutoLoad();
+}
+
+void KeepFirst(error_t& first, error_t result) {
+  if (first == ERR_NONE) first = result;
+}
+
+}  // namespace
+
+CLinkRecord::CLinkRecord(CLinkedDocuments& registry, const CReferenceKey& key, CInstance* root,
+                         bool flag)
+    : key_(key), target_(root), flag_(flag ? 1 : 0), guid_(NewUuidText()), registry_(&registry) {}
+
+CLinkRecord::CLinkRecord(ProbeTag, const CReferenceKey& key) : key_(key) {}
+
+CLinkRecord::~CLinkRecord() { delete target_; }
+
+error_t CLinkRecord::ReleaseReference() {
+  return registry_ ? registry_->ReleaseRecord(*this) : ERR_NONE;
+}
+
+bool CLinkRecord::IsDocumentReadOnly() const {
+  IDocumentRole* role = target_ ? target_->GetDocumentRole() : nullptr;
+  return role == nullptr || role->IsReadOnly();
+}
+
+bool CLinkRecord::SetProjectVersion(std::uint32_t version) {
+  return registry_ != nullptr && registry_->ChangeProjectVersion(*this, version);
+}
+
+int CLinkRecord::Compare(const CLinkRecord& a, const CLinkRecord& b) {
+  const int byId = a.key_.CompareProjectId(b.key_);
+  if (byId != 0) return byId;
+  const std::uint32_t va = a.key_.GetProjectVersion();
+  const std::uint32_t vb = b.key_.GetProjectVersion();
+  if (va == vb) return 0;
+  return va < vb ? -1 : 1;
+}
+
+bool CLinkRecord::MatchesKey(const CReferenceKey& key) const {
+  if (key.GetProjectId() != key_.GetProjectId()) return false;
+  if (key.GetProjectVersion() == key_.GetProjectVersion()) return true;
+  return key.GetProjectVersion() == 0 && flag_ != 0;
+}
+
+// --- Walks ----------------------------------------------------------------------------------
+
+void CLinkRecord::ResolveReferences() {
+  if (target_ == nullptr) return;
+  // One index for the whole pass: a walk of the document per relationship is quadratic.
+  CResolvePassScope pass(*target_);
+  VisitSubtree(target_, [](CInstance* instance) {
+    instance->GetMetaType()->ResolveReferences(instance, CRelationship::kResolveByOid);
+  });
+}
+
+error_t CLinkRecord::AutoLoadLinkedDocuments() {
+  ILinkedDocumentsOwner* owner = registry_ ? registry_->GetOwner() : nullptr;
+  CInstance* root = target_;
+  if (owner == nullptr || root == nullptr) return ERR_NONE;
+  const std::vector<CInstance*> pending = CollectRemote(root, [](CRemoteRelationship& r) {
+    return r.GetTargetRecord() == nullptr && LoadsAutomatically(r);
+  });
+  for (CInstance* collected : pending) {
+    // Opening runs start-up scripts, which may close this project or change its tree.
+    if (target_ != root) break;
+    CRemoteRelationship* relationship = StillRemote(collected);
+    if (relationship == nullptr || relationship->IsDeleted() ||
+        relationship->GetTargetRecord() != nullptr) {
+      continue;
+    }
+    const error_t result = owner->OpenLinkedProject(*relationship);
+    if (result != ERR_NONE) return result;
+  }
+  return ERR_NONE;
+}
+
+void CLinkRecord::BindRelationships(CInstance* start) {
+  CInstance* from = start ? start : target_;
+  if (from == nullptr || registry_ == nullptr) return;
+  VisitSubtree(from, [&](CInstance* instance) {
+    if (!instance->IsRelationship()) return;
+    if (CRemoteRelationship* remote = AsRemote(instance);
+        remote && remote->GetTargetRecord() == nullptr) {
+      if (CLinkRecord* record = registry_->FindByKey(remote->GetKey())) {
+        remote->SetLinkRecord(record);  // takes its reference itself
+        remote->ResolveInRecord();
+      }
+    }
+    if (CInstance* target = instance->GetRelationshipTarget()) target->AddReferrer(instance);
+  });
+}
+
+void CLinkRecord::CheckTargets() {
+  CInstance* root = target_;
+  if (root == nullptr) return;
+  const std::vector<CInstance*> bound = CollectRemote(
+      root, [](CRemoteRelationship& r) { return r.GetTargetRecord() != nullptr; });
+  for (CInstance* collected : bound) {
+    // A handler that released this project has detached the rest already.
+    if (target_ != root) break;
+    CRemoteRelationship* relationship = StillRemote(collected);
+    if (relationship == nullptr || relationship->GetTargetRecord() == nullptr) continue;
+    CInstance* target = relationship->GetTarget();
+    if (target == nullptr)
+      relationship->LoseTarget();
+    else if (target->GetVersion() != relationship->GetTargetVersion())
+      relationship->TargetChanged();
+  }
+}
+
+error_t CLinkRecord::DetachRelationshipsTo(const CInstance* root) {
+  if (target_ == nullptr || root == nullptr) return ERR_NONE;
+  const std::vector<CInstance*> into = CollectRemote(
+      target_, [&](CRemoteRelationship& r) { return r.GetLinkedDocument() == root; });
+  error_t first = ERR_NONE;
+  for (CInstance* collected : into) {
+    CRemoteRelationship* relationship = StillRemote(collected);
+    if (relationship == nullptr || relationship->GetLinkedDocument() != root) continue;
+    KeepFirst(first, relationship->DetachLinkRecord());
+  }
+  return first;
+}
+
+error_t CLinkRecord::DetachRelationships() {
+  if (target_ == nullptr) return ERR_NONE;
+  const std::vector<CInstance*> remote =
+      CollectRemote(target_, [](CRemoteRelationship&) { return true; });
+  error_t first = ERR_NONE;
+  for (CInstance* collected : remote) {
+    CRemoteRelationship* relationship = StillRemote(collected);
+    if (relationship == nullptr) continue;
+    relationship->DetachFromTarget();
+    KeepFirst(first, relationship->DetachLinkRecord());
+  }
+  return first;
+}
+
+bool CLinkRecord::ContainsInstance(const void* pointer, bool strict) const {
+  if (target_ == nullptr || pointer == nullptr) return false;
+  if (pointer == target_) return true;
+  if (strict) return target_->HasDescendant(static_cast<const CInstance*>(pointer));
+  // A parent freed under a detached child is never read: each step is checked first.
+  const auto* instance = static_cast<const CInstance*>(pointer);
+  for (const CInstance* parent = instance->GetParent(); parent; parent = parent->GetParent()) {
+    if (!CInstance::IsValidPointer(parent)) return false;
+    if (parent == target_) return true;
+  }
+  return false;
+}
+
+}  // namespace zarn

@@ -1,0 +1,106 @@
+// CLinkRecord: one open project document of the linked-document registry, and the walks over
+// its document that resolve, bind, check and detach the relationships in it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/zARNPLError.h"
+#include "model/LinkRecordPort.h"
+#include "model/ReferenceKey.h"
+#include "platform/Object.h"
+
+namespace zarn {
+
+class CInstance;
+class CLinkedDocuments;
+
+// An open project: the key that remote relationships name it by, the references that they
+// and the project document's entry link hold, and the project's root document, which the
+// record owns while it is set. At no reference left the registry closes the project.
+class CLinkRecord : public CObject, public ILinkRecord {
+ public:
+  // A record of registry for root, which it owns from now on (null for none). A new GUID.
+  CLinkRecord(CLinkedDocuments& registry, const CReferenceKey& key, CInstance* root, bool flag);
+  // Deletes the document it still holds.
+  ~CLinkRecord() override;
+  CLinkRecord(const CLinkRecord&) = delete;
+  CLinkRecord& operator=(const CLinkRecord&) = delete;
+
+  // --- What remote relationships see
+
+  const CReferenceKey& GetKey() const override { return key_; }
+  bool IsFlagSet() const override { return flag_ != 0; }
+  CInstance* GetTargetDocument() const override { return target_; }
+  void AddReference() override { ++references_; }
+  // The registry's ReleaseRecord.
+  error_t ReleaseReference() override;
+
+  // --- State
+
+  int GetReferenceCount() const { return references_; }
+  CLinkedDocuments& GetRegistry() const { return *registry_; }
+  // The visit mark of the save and publish walks.
+  bool IsMarked() const { return mark_ != 0; }
+  void SetMarked(bool marked) { mark_ = marked ? 1 : 0; }
+  // Read from or saved to a file: saving goes to the root's name without a dialog.
+  bool HasFile() const { return hasFile_ != 0; }
+  void SetHasFile(bool hasFile) { hasFile_ = hasFile ? 1 : 0; }
+  // The GUID's standard text form (36 characters).
+  const std::string& GetGuidString() const { return guid_; }
+  // The root's read-only byte; true without a root.
+  bool IsDocumentReadOnly() const;
+  // The key's project version (the repository raises it on publishing); the registry's order
+  // follows. False, with nothing changed, when another record has that id and version.
+  bool SetProjectVersion(std::uint32_t version);
+
+  // The registry's order: by project id, then by project version, both unsigned.
+  static int Compare(const CLinkRecord& a, const CLinkRecord& b);
+  // Whether a relationship's key names this record: the same project id, and the same
+  // version, or version 0 (any) when this record's flag is set.
+  bool MatchesKey(const CReferenceKey& key) const;
+
+  // --- Walks over the document, each instance before its children, children in order
+
+  // Each instance's stored references, through its meta type, by plain oid.
+  void ResolveReferences();
+  // Asks the owner document to open the project of every remote relationship without record
+  // whose type loads automatically; the first error.
+  error_t AutoLoadLinkedDocuments();
+  // Gives every remote relationship below start (the whole document for null) without record
+  // the open record its key finds, with its target in it; then enters every relationship that
+  // has a target among its target's referrers.
+  void BindRelationships(CInstance* start);
+  // Every remote relationship with a record: a lost target or a changed target version runs
+  // the relationship's handler.
+  void CheckTargets();
+  // Every remote relationship whose record's document is root gives its record back; the
+  // first error.
+  error_t DetachRelationshipsTo(const CInstance* root);
+  // Every remote relationship leaves its target's referrers and gives its record back; the
+  // first error.
+  error_t DetachRelationships();
+  // pointer is the document or lies in it: strict searches the document downward, else
+  // pointer's parents are followed upward (pointer must name a live instance then).
+  bool ContainsInstance(const void* pointer, bool strict) const;
+  // Forgets the document without deleting it.
+  void ClearTarget() { target_ = nullptr; }
+
+ private:
+  friend class CLinkedDocuments;
+  struct ProbeTag {};
+  // A search key of the registry: no document, no GUID, flag clear.
+  CLinkRecord(ProbeTag, const CReferenceKey& key);
+
+  CReferenceKey key_;
+  int references_ = 0;
+  CInstance* target_ = nullptr;
+  unsigned char flag_ = 0;
+  unsigned char mark_ = 0;
+  unsigned char hasFile_ = 0;
+  unsigned char closing_ = 0;  // set while the registry closes the document
+  std::string guid_;
+  CLinkedDocuments* registry_ = nullptr;
+};
+
+}  // namespace zarn

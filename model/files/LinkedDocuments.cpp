@@ -1,0 +1,361 @@
+// The linked-document registry: its records, binding everything after a load, releasing
+// projects, the check of instance handles, and the walks into linked documents.
+#include "model/files/LinkedDocuments.h"
+
+#include <algorithm>
+#include <new>
+
+#include "model/Instance.h"
+#include "model/MetaModel.h"
+#include "model/Relationship.h"
+#include "script/ScriptInterpreter.h"
+
+namespace zarn {
+namespace {
+
+void KeepFirst(error_t& first, error_t result) {
+  if (first == ERR_NONE) first = result;
+}
+
+CLinkRecord* RecordOf(const CInstance* instance) {
+  if (!instance->IsRemoteRelationship()) return nullptr;
+  const auto* remote = dynamic_cast<const CRemoteRelationship*>(instance);
+  return remote ? dynamic_cast<CLinkRecord*>(remote->GetTargetRecord()) : nullptr;
+}
+
+}  // namespace
+
+// Counts the walks over the records in progress: records purged meanwhile are kept until the
+// outermost walk ends.
+class CLinkedDocuments::WalkScope {
+ public:
+  explicit WalkScope(CLinkedDocuments& registry) : registry_(registry) { ++registry_.walks_; }
+  ~WalkScope() {
+    if (--registry_.walks_ == 0) registry_.retired_.clear();
+  }
+  WalkScope(const WalkScope&) = delete;
+  WalkScope& operator=(const WalkScope&) = delete;
+
+ private:
+  CLinkedDocuments& registry_;
+};
+
+// The records are deleted here, not by the tree, so that a purge during a walk can keep them.
+CLinkedDocuments::CLinkedDocuments() : CTree(false, false, true) {}
+
+CLinkedDocuments::~CLinkedDocuments() {
+  orphans_.clear();
+  const std::vector<CLinkRecord*> records = std::move(order_);
+  RemoveAll();
+  for (CLinkRecord* record : records) delete record;
+  retired_.clear();
+}
+
+int CLinkedDocuments::Compare(const CObject* a, const CObject* b) const {
+  return CLinkRecord::Compare(*static_cast<const CLinkRecord*>(a),
+                              *static_cast<const CLinkRecord*>(b));
+}
+
+// --- Records ---------------------------------------------------------------------------------
+
+CLinkRecord* CLinkedDocuments::AddRecord(const CReferenceKey& key, CInstance* root,
+                                         std::uint32_t projectVersion, bool flag) {
+  PurgeUnused();
+  CReferenceKey recordKey(key);
+  recordKey.SetProjectVersion(projectVersion);
+  try {
+    order_.reserve(order_.size() + 1);
+    auto record = std::make_unique<CLinkRecord>(*this, recordKey, root, flag);
+    if (Insert(record.get(), true) == nullptr) {
+      record->ClearTarget();  // a refused root stays the caller's
+      return nullptr;
+    }
+    order_.push_back(record.get());
+    return record.release();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+CLinkRecord* CLinkedDocuments::FindByKey(const CReferenceKey& key) const {
+  if (key.GetProjectVersion() != 0) {
+    const CLinkRecord probe(CLinkRecord::ProbeTag{}, key);
+    CTreeNode* node = Find(&probe);
+    auto* record = node ? static_cast<CLinkRecord*>(node->item) : nullptr;
+    return record && record->GetTargetDocument() ? record : nullptr;
+  }
+  // Any version: the first open record of the project id in the tree's order.
+  for (CTreeNode* position = GetMinNode(); position;) {
+    auto* record = static_cast<CLinkRecord*>(NextInOrder(position));
+    if (record->GetTargetDocument() && record->MatchesKey(key)) return record;
+  }
+  return nullptr;
+}
+
+CLinkRecord* CLinkedDocuments::FindByTarget(const CInstance* root) const {
+  if (root == nullptr) return nullptr;
+  for (CLinkRecord* record : order_) {
+    if (record->GetTargetDocument() == root) return record;
+  }
+  return nullptr;
+}
+
+void CLinkedDocuments::ClearMarks() {
+  for (CLinkRecord* record : order_) record->SetMarked(false);
+}
+
+void CLinkedDocuments::PurgeUnused() {
+  // A record that relationships still hold stays, even without its document: they give their
+  // references back to it later.
+  std::vector<CLinkRecord*> kept;
+  kept.reserve(order_.size());
+  for (CLinkRecord* record : order_) {
+    if (record->GetTargetDocument() != nullptr || record->GetReferenceCount() > 0) {
+      kept.push_back(record);
+      continue;
+    }
+    if (CTreeNode* node = Find(record)) RemoveNode(node);
+    if (walks_ > 0)
+      retired_.emplace_back(record);
+    else
+      delete record;
+  }
+  order_ = std::move(kept);
+}
+
+bool CLinkedDocuments::ChangeProjectVersion(CLinkRecord& record, std::uint32_t version) {
+  CTreeNode* node = Find(&record);
+  if (node == nullptr || node->item != &record) return false;
+  const std::uint32_t old = record.key_.GetProjectVersion();
+  RemoveNode(node);
+  record.key_.SetProjectVersion(version);
+  if (Insert(&record, true) != nullptr) return true;
+  record.key_.SetProjectVersion(old);
+  // The old place was just freed, so the record fits there again.
+  Insert(&record, true);
+  return false;
+}
+
+// --- Binding ---------------------------------------------------------------------------------
+
+int CLinkedDocuments::ResolveAll() {
+  {
+    WalkScope walk(*this);
+    CRemoteHeteroRel* link = owner_ ? owner_->GetRootLink() : nullptr;
+    if (link && link->GetTargetRecord() == nullptr) {
+      if (CLinkRecord* record = FindByKey(link->GetKey())) {
+        link->SetLinkRecord(record);
+        link->ResolveInRecord();
+      }
+    }
+    for (CLinkRecord* record : Snapshot()) {
+      if (record->GetTargetDocument()) record->BindRelationships(nullptr);
+    }
+    // Handlers run from here on and may open or close projects.
+    for (CLinkRecord* record : Snapshot()) record->CheckTargets();
+  }
+  PurgeUnused();
+  if (owner_) owner_->RefreshNavigator();
+  return 0;
+}
+
+// --- Releasing -------------------------------------------------------------------------------
+
+error_t CLinkedDocuments::ReleaseRecord(CLinkRecord& record) {
+  if (record.references_ > 0) --record.references_;
+  if (record.references_ > 0 || record.target_ == nullptr || record.closing_) return ERR_NONE;
+  return CloseRecord(record);
+}
+
+error_t CLinkedDocuments::CloseRecord(CLinkRecord& record) {
+  WalkScope walk(*this);
+  CInstance* root = record.target_;
+  record.closing_ = 1;
+  if (owner_) {
+    owner_->BroadcastRootDeleted(*root);
+    owner_->RefreshNavigator();
+  }
+  // Closing goes on after a failure: a half-closed project would never close.
+  const error_t result = record.DetachRelationships();
+  LinkRepository().CloseDocument(record);
+  if (auto* metaModel = dynamic_cast<CMetaModel*>(root->GetMetaType()->GetMetaModel()))
+    metaModel->Release();
+  record.target_ = nullptr;
+  record.closing_ = 0;
+  ParkRoot(root);
+  return result;
+}
+
+void CLinkedDocuments::ParkRoot(CInstance* root) {
+  if (owner_) {
+    owner_->ParkDeletedInstance(root);
+    return;
+  }
+  // Walks in progress may still hold it: it goes with the registry.
+  try {
+    orphans_.emplace_back(root);
+  } catch (const std::bad_alloc&) {
+    // Leaking one closed project is better than freeing what a walk still reads.
+  }
+}
+
+error_t CLinkedDocuments::LetGoOf(CInstance* root) {
+  error_t first = ERR_NONE;
+  CRemoteHeteroRel* link = owner_ ? owner_->GetRootLink() : nullptr;
+  if (link && link->GetLinkedDocument() == root) KeepFirst(first, link->DetachLinkRecord());
+  for (CLinkRecord* record : Snapshot()) {
+    if (record->GetTargetDocument()) KeepFirst(first, record->DetachRelationshipsTo(root));
+  }
+  // A project that nothing ever held would otherwise never close.
+  CLinkRecord* record = FindByTarget(root);
+  if (record && record->GetReferenceCount() == 0 && !record->closing_)
+    KeepFirst(first, CloseRecord(*record));
+  return first;
+}
+
+error_t CLinkedDocuments::ReleaseDocument(CInstance* root) {
+  error_t first = ERR_NONE;
+  {
+    WalkScope walk(*this);
+    KeepFirst(first, LetGoOf(root));
+    KeepFirst(first, ReleaseUnreachable());
+  }
+  PurgeUnused();
+  return first;
+}
+
+error_t CLinkedDocuments::FindUnreachable(const std::vector<const CInstance*>& tried,
+                                          CInstance*& out) const {
+  out = nullptr;
+  CRemoteHeteroRel* link = owner_ ? owner_->GetRootLink() : nullptr;
+  const bool held = link != nullptr && link->GetTargetRecord() != nullptr;
+  for (CLinkRecord* record : order_) {
+    CInstance* document = record->GetTargetDocument();
+    if (document == nullptr || std::find(tried.begin(), tried.end(), document) != tried.end())
+      continue;
+    if (!held) {
+      out = document;
+      return ERR_NONE;
+    }
+    try {
+      CObList path;
+      if (!link->Reaches(document, path)) {
+        out = document;
+        return ERR_NONE;
+      }
+    } catch (const std::bad_alloc&) {
+      return ERR_CREATION;
+    }
+  }
+  return ERR_NONE;
+}
+
+error_t CLinkedDocuments::ReleaseUnreachable() {
+  error_t first = ERR_NONE;
+  {
+    WalkScope walk(*this);
+    // Each document is let go of once: one that still stays open cannot stop the others.
+    std::vector<const CInstance*> tried;
+    for (;;) {
+      CInstance* document = nullptr;
+      if (const error_t failed = FindUnreachable(tried, document); failed != ERR_NONE)
+        return failed;
+      if (document == nullptr) break;
+      try {
+        tried.push_back(document);
+      } catch (const std::bad_alloc&) {
+        return ERR_CREATION;
+      }
+      KeepFirst(first, LetGoOf(document));
+    }
+  }
+  PurgeUnused();
+  return first;
+}
+
+// --- Handles that scripts pass ---------------------------------------------------------------
+
+error_t ValidateInstance(const CLinkedDocuments& registry, const void* pointer,
+                         int expectedKind) {
+  if (!CInstance::IsValidPointer(pointer)) return ERR_ILLEGAL_INSTANCE;
+  const CScriptInterpreter* interpreter = EventInterpreter();
+  const bool strict = interpreter != nullptr && interpreter->GetTraceLevel() >= 1;
+  bool contained = false;
+  for (CLinkRecord* record : registry.GetRecords()) {
+    if (record->ContainsInstance(pointer, strict)) {
+      contained = true;
+      break;
+    }
+  }
+  if (!contained) return ERR_ILLEGAL_INSTANCE;
+  const auto* instance = static_cast<const CInstance*>(pointer);
+  if (expectedKind != 255 && instance->GetKind() != expectedKind) return ERR_ILLEGAL_TYPE;
+  return ERR_NONE;
+}
+
+error_t ValidateAttachableInstance(const CLinkedDocuments& registry, const void* pointer,
+                                   int expectedKind) {
+  const error_t result = ValidateInstance(registry, pointer, expectedKind);
+  if (result != ERR_NONE) return result;
+  // The purge of a deleted instance would leave whatever is made under it or points at it
+  // dangling.
+  for (const auto* i = static_cast<const CInstance*>(pointer); i; i = i->GetParent()) {
+    if (!CInstance::IsValidPointer(i) || i->IsDeleted()) return ERR_ILLEGAL_INSTANCE;
+  }
+  return ERR_NONE;
+}
+
+// --- Walks into linked documents -------------------------------------------------------------
+
+namespace {
+
+enum class LinkedStep { kSearchOn, kStop };
+
+// Depth first from start; at each remote relationship whose record is unmarked, the record is
+// marked and at decides whether to stop or to search on inside its document.
+template <class AtLinked>
+bool WalkLinkedDocuments(CInstance& start, AtLinked&& at) {
+  std::vector<CInstance*> pending{&start};
+  while (!pending.empty()) {
+    CInstance* instance = pending.back();
+    pending.pop_back();
+    const std::size_t children = pending.size();
+    for (POSITION position = instance->GetHeadPosition(); position;)
+      pending.push_back(instance->GetNextChild(position));
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(children), pending.end());
+    CLinkRecord* record = RecordOf(instance);
+    if (record == nullptr || record->IsMarked() || record->GetTargetDocument() == nullptr)
+      continue;
+    record->SetMarked(true);
+    if (at(*record) == LinkedStep::kStop) return true;
+    pending.push_back(record->GetTargetDocument());
+  }
+  return false;
+}
+
+bool IsEditable(const CLinkRecord& record) { return !record.IsDocumentReadOnly(); }
+
+}  // namespace
+
+bool ReachesEditableLinkedDocument(CInstance& start, bool modifiedOnly) {
+  return WalkLinkedDocuments(start, [&](CLinkRecord& record) {
+    if (!IsEditable(record)) return LinkedStep::kSearchOn;
+    if (modifiedOnly && !record.GetTargetDocument()->IsDocumentModified())
+      return LinkedStep::kSearchOn;
+    return LinkedStep::kStop;
+  });
+}
+
+error_t PublishLinkedDocuments(CInstance& start) {
+  error_t result = ERR_NONE;
+  WalkLinkedDocuments(start, [&](CLinkRecord& record) {
+    if (!IsEditable(record)) return LinkedStep::kSearchOn;
+    result = LinkRepository().SendDocument(record, false);
+    if (result != ERR_NONE) return LinkedStep::kStop;
+    if (CInstance* document = record.GetTargetDocument()) document->SetDocumentModified(false);
+    return LinkedStep::kSearchOn;
+  });
+  return result;
+}
+
+}  // namespace zarn

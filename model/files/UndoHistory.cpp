@@ -1,0 +1,86 @@
+// The undo states: writing the root's record into a new memory file, the slot shifts of a
+// full history, and reading a neighbouring state into a fresh root.
+#include "model/files/UndoHistory.h"
+
+#include <algorithm>
+
+#include "base/DataStream.h"
+#include "model/Instance.h"
+#include "model/files/ProjectFile.h"
+
+namespace zarn {
+
+CUndoHistory::CUndoHistory() = default;
+
+CUndoHistory::~CUndoHistory() { Clear(); }
+
+void CUndoHistory::Clear() {
+  for (auto& slot : slots_) slot.reset();
+  count_ = 0;
+  lastError_ = ERR_NONE;
+}
+
+bool CUndoHistory::SaveState(CInstance& root) {
+  // The state is complete before any slot moves, so a failed write changes nothing.
+  std::unique_ptr<CMemFile> file;
+  lastError_ = RunProjectFileWork([&] {
+    file = std::make_unique<CMemFile>(kGrowBytes);
+    CDataStream stream;
+    stream.OpenFile(file.get(), CArchive::store, false, kBufferSize);
+    root.SerializeBinary(stream);
+    stream.Close();
+  });
+  if (lastError_ != ERR_NONE) return false;
+  if (count_ == kSlotCount) {
+    std::rotate(slots_.begin(), slots_.begin() + 1, slots_.end());
+    slots_.back().reset();
+    count_ = kSlotCount - 1;
+  }
+  slots_[count_] = std::move(file);
+  ++count_;
+  for (int slot = count_; slot < kSlotCount; ++slot) slots_[slot].reset();
+  return true;
+}
+
+bool CUndoHistory::Undo(CInstance& root) {
+  lastError_ = ERR_NONE;
+  if (count_ <= 1) return false;
+  if (!ReadState(count_ - 2, root)) return false;
+  --count_;
+  return true;
+}
+
+bool CUndoHistory::Redo(CInstance& root) {
+  lastError_ = ERR_NONE;
+  if (!CanRedo()) return false;
+  if (!ReadState(count_, root)) return false;
+  ++count_;
+  return true;
+}
+
+bool CUndoHistory::CanRedo() const { return count_ < kSlotCount && slots_[count_] != nullptr; }
+
+bool CUndoHistory::HasState(int slot) const {
+  return slot >= 0 && slot < kSlotCount && slots_[slot] != nullptr;
+}
+
+std::uint64_t CUndoHistory::GetStateSize(int slot) const {
+  return HasState(slot) ? slots_[slot]->GetLength() : 0;
+}
+
+bool CUndoHistory::ReadState(int slot, CInstance& root) {
+  CMemFile& file = *slots_[slot];
+  // Plain reading: the stored oids are taken as they are, and no BLOB file is written (a
+  // stream without a project file accepts no stored path), so a read that fails halfway has
+  // changed nothing outside root.
+  lastError_ = RunProjectFileWork([&] {
+    file.SeekToBegin();
+    CDataStream stream;
+    stream.OpenFile(&file, CArchive::load, false, kBufferSize);
+    root.SerializeBinary(stream);
+    stream.Close();
+  });
+  return lastError_ == ERR_NONE;
+}
+
+}  // namespace zarn

@@ -1,0 +1,317 @@
+#include "base/XmlStream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/MemFile.h"
+
+namespace zarn {
+namespace {
+
+// An XML stream reading `text` from a memory file.
+struct XmlReader {
+  explicit XmlReader(const std::string& text) {
+    file.Attach(std::vector<unsigned char>(text.begin(), text.end()));
+    EXPECT_EQ(xml.Open(&file, CArchive::load), ERR_NONE);
+  }
+  std::string Tag() {
+    std::string tag;
+    xml.ReadTag(tag);
+    return tag;
+  }
+  CMemFile file;
+  CXmlStream xml;
+};
+
+struct Attribute {
+  std::string name, value;
+  bool ends;
+  bool operator==(const Attribute&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Attribute& a) {
+  return out << a.name << "=[" << a.value << "]" << (a.ends ? " />" : "");
+}
+
+Attribute Next(CXmlStream& xml) {
+  Attribute a;
+  a.ends = xml.ReadAttribute(a.name, a.value);
+  return a;
+}
+
+TEST(XmlEscape, EntitiesAndLineBreaks) {
+  EXPECT_EQ(XmlEscape("a<b&c\"d'e>f"), "a&lt;b&amp;c&quot;d&apos;e&gt;f");
+  EXPECT_EQ(XmlEscapeString("line1\r\nline2\tend"), "line1&#13;&#10;line2&#9;end");
+  EXPECT_EQ(XmlEscapeString("caf\xE9 \x80"), "caf\xE9 \x80");
+  EXPECT_EQ(XmlEscape(nullptr), "");
+}
+
+TEST(XmlEscape, UnescapingIsOneLeftToRightPass) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"&lt;&gt;&amp;&quot;&apos;", "<>&\"'"},
+      {"&amp;lt;", "&lt;"},
+      {"&amp;#10;", "&#10;"},
+      {"a&#10;b&#13;&#9;", "a\nb\r\t"},
+      {"&foo; & &", "&foo; & &"},
+      {"&lt", "&lt"},
+      {"&&amp;", "&&"},
+      {"&#11;", "&#11;"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(XmlUnescape(c.in), c.out) << c.in;
+  std::string every;
+  for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
+  EXPECT_EQ(XmlUnescape(XmlEscapeString(every)), every);
+}
+
+TEST(HexCoding, EncodeIsUpperCasePairs) {
+  const unsigned char bytes[] = {0x00, 0x0A, 0x1B, 0xFF};
+  EXPECT_EQ(HexEncode(bytes, sizeof bytes), "000A1BFF");
+  EXPECT_EQ(HexEncode(bytes, 0), "");
+}
+
+TEST(HexCoding, DecodeStopsAtCapacityAndIgnoresAnOddDigit) {
+  struct Case {
+    const char* text;
+    std::size_t capacity;
+    std::vector<unsigned char> bytes;
+  } cases[] = {
+      {"0A1B", 1, {0x0A}},
+      {"0A1B", 2, {0x0A, 0x1B}},
+      {"0A1B", 8, {0x0A, 0x1B}},
+      {"", 8, {}},
+      {"0A1", 8, {0x0A}},
+      {"ff0a", 8, {0xFF, 0x0A}},
+      {"0A1B", 0, {}},
+  };
+  for (const Case& c : cases) {
+    unsigned char buffer[9];
+    std::fill(std::begin(buffer), std::end(buffer), 0xEE);
+    std::size_t stored = HexDecode(c.text, buffer, c.capacity);
+    EXPECT_EQ(std::vector<unsigned char>(buffer, buffer + stored), c.bytes) << c.text << " " << c.capacity;
+    EXPECT_EQ(buffer[stored], 0xEE) << "wrote past what it reported";
+  }
+  EXPECT_EQ(HexDecode(nullptr, nullptr, 4), 0u);
+}
+
+TEST(XmlStream, WritesRawTextWithIndentation) {
+  CMemFile file;
+  CXmlStream xml;
+  ASSERT_EQ(xml.Open(&file, CArchive::store), ERR_NONE);
+  EXPECT_TRUE(xml.IsRawStrings());
+  xml.WriteText("<a>\n");
+  xml.Indent();
+  xml.WriteIndent();
+  xml.WriteString("<b x=\"" + XmlEscapeString("1<2\n") + "\"/>\n");
+  xml.Indent();
+  xml.Outdent();
+  xml.WriteIndent();
+  xml.Outdent();
+  xml.WriteIndent();
+  xml.WriteText("</a>\n");
+  xml.Close();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.Data()), file.GetLength()),
+            "<a>\n  <b x=\"1&lt;2&#10;\"/>\n  </a>\n");
+}
+
+TEST(XmlStream, ReadsTheProjectHeader) {
+  XmlReader r(
+      "<?xml version = \"1.0\"?>\r\n"
+      "<zarn_tandrel release=\"1\" META_MODEL=\"Flow Chart\" mm_ver=\"3\">\n"
+      "  <child metatype=\"Project\" oid=\"1\"/>\n"
+      "</zarn_tandrel>\n");
+  CXmlStream& x = r.xml;
+  EXPECT_EQ(r.Tag(), "?xml");
+  EXPECT_EQ(Next(x), (Attribute{"version", "1.0", false}));
+  // The "?>" of the declaration reads as an attribute named "?".
+  EXPECT_EQ(Next(x), (Attribute{"?", "", false}));
+  EXPECT_EQ(Next(x), (Attribute{"", "", false}));
+  EXPECT_EQ(r.Tag(), "zarn_tandrel");
+  EXPECT_EQ(Next(x), (Attribute{"release", "1", false}));
+  EXPECT_EQ(Next(x), (Attribute{"meta_model", "Flow Chart", false}));
+  EXPECT_EQ(Next(x), (Attribute{"mm_ver", "3", false}));
+  EXPECT_EQ(Next(x), (Attribute{"", "", false}));
+  EXPECT_EQ(r.Tag(), "child");
+  std::string value;
+  EXPECT_FALSE(x.ReadExpectedAttribute("metatype", value));
+  EXPECT_EQ(value, "Project");
+  EXPECT_EQ(Next(x), (Attribute{"oid", "1", true}));
+  EXPECT_EQ(Next(x), (Attribute{"", "", true}));
+  EXPECT_EQ(r.Tag(), "/zarn_tandrel");
+  EXPECT_EQ(x.GetLineNumber(), 4);
+  EXPECT_EQ(r.Tag(), "");
+  EXPECT_FALSE(x.ReadLine());
+  EXPECT_EQ(x.CurrentLine(), "");
+}
+
+TEST(XmlStream, TagsAreToleratedAsStoredFilesWriteThem) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> tags;
+  } cases[] = {
+      {"<\nchild a=\"1\">", {"child"}},
+      {"<  \n\n   CHILD>", {"child"}},
+      {"<Child/>\n<b/>", {"child", "b"}},
+      {"</child>\n</zarn_tandrel>", {"/child", "/zarn_tandrel"}},
+      {"<<a>", {"a"}},
+      {"  //>> <a>", {"a"}},
+      {"<a>text<b>", {"a", ""}},
+      {"", {""}},
+      {"<", {""}},
+  };
+  for (const Case& c : cases) {
+    XmlReader r(c.text);
+    std::vector<std::string> tags;
+    for (std::size_t i = 0; i < c.tags.size(); ++i) tags.push_back(r.Tag());
+    EXPECT_EQ(tags, c.tags) << c.text;
+  }
+}
+
+TEST(XmlStream, CharacterDataStopsAtTheNextTag) {
+  XmlReader r("<a>text<b>");
+  EXPECT_EQ(r.Tag(), "a");
+  EXPECT_EQ(r.Tag(), "");
+  EXPECT_EQ(r.xml.CurrentLine(), "text<b>");
+  std::string text;
+  r.xml.ReadText(text);
+  EXPECT_EQ(text, "text");
+  EXPECT_EQ(r.Tag(), "b");
+}
+
+TEST(XmlStream, PushedBackTagComesAgainOnce) {
+  XmlReader r("<a><b>");
+  EXPECT_EQ(r.Tag(), "a");
+  r.xml.UnreadTag();
+  EXPECT_EQ(r.Tag(), "a");
+  EXPECT_EQ(r.Tag(), "b");
+  EXPECT_EQ(r.Tag(), "");
+  r.xml.UnreadTag();  // nothing to push back after an empty tag
+  EXPECT_EQ(r.Tag(), "");
+}
+
+TEST(XmlStream, AttributeForms) {
+  struct Case {
+    const char* text;
+    std::vector<Attribute> attributes;
+  } cases[] = {
+      {"<v size=4 value=ab/>", {{"size", "4", false}, {"value", "ab", true}}},
+      {"<v A = \"x y\"\n  B=\"\" >", {{"a", "x y", false}, {"b", "", false}, {"", "", false}}},
+      {"<v flag other=\"1\">", {{"flag", "", false}, {"other", "1", false}}},
+      {"<v a\n=\n\"1\"\n/>", {{"a", "1", true}}},
+      {"<v a=\"&lt;&amp;\"/>", {{"a", "&lt;&amp;", true}}},
+      {"<v a=\"x\" >", {{"a", "x", false}, {"", "", false}}},
+      {"<v", {{"", "", false}}},
+  };
+  for (const Case& c : cases) {
+    XmlReader r(c.text);
+    EXPECT_EQ(r.Tag(), "v") << c.text;
+    for (const Attribute& want : c.attributes) EXPECT_EQ(Next(r.xml), want) << c.text;
+  }
+}
+
+TEST(XmlStream, QuotedValuesMayRunOverLines) {
+  XmlReader r("<c body=\"line1\r\n  line2\n\" next=\"2\"/>");
+  EXPECT_EQ(r.Tag(), "c");
+  EXPECT_EQ(Next(r.xml), (Attribute{"body", "line1\n  line2\n", false}));
+  EXPECT_EQ(Next(r.xml), (Attribute{"next", "2", true}));
+}
+
+TEST(XmlStream, AnUnterminatedValueFailsAtTheEnd) {
+  XmlReader r("<c body=\"never\nclosed\n");
+  EXPECT_EQ(r.Tag(), "c");
+  std::string name, value;
+  try {
+    r.xml.ReadAttribute(name, value);
+    FAIL() << "read a value without its closing quote";
+  } catch (const CzARNPLError& e) {
+    EXPECT_EQ(e.code, ERR_INVALID_XML);
+  }
+}
+
+TEST(XmlStream, AnUnexpectedAttributeNamesLineAndName) {
+  XmlReader r("<child\n metatype=\"Project\" oid=\"1\">");
+  EXPECT_EQ(r.Tag(), "child");
+  std::string value;
+  try {
+    r.xml.ReadExpectedAttribute("next_oid", value);
+    FAIL();
+  } catch (const CzARNPLError& e) {
+    EXPECT_EQ(e.code, ERR_INVALID_XML);
+    EXPECT_STREQ(e.text.Text(), "XML file line 2, expected 'next_oid' attribute\n");
+  }
+  EXPECT_FALSE(r.xml.ReadExpectedAttribute("OID", value));
+  EXPECT_EQ(value, "1");
+}
+
+TEST(XmlStream, TextRunsOverLinesUpToTheNextTag) {
+  XmlReader r("<child a=\"1\">  Hello\n  world\n\n    </child>\n");
+  EXPECT_EQ(r.Tag(), "child");
+  EXPECT_EQ(Next(r.xml), (Attribute{"a", "1", false}));
+  EXPECT_EQ(Next(r.xml), (Attribute{"", "", false}));
+  // The importer looks for a child element first, which trims the blanks before the text.
+  EXPECT_EQ(r.Tag(), "");
+  std::string text;
+  r.xml.ReadText(text);
+  EXPECT_EQ(text, "Hello\n  world\n    ");
+  EXPECT_EQ(r.Tag(), "/child");
+  r.xml.ReadText(text);
+  EXPECT_EQ(text, "");
+}
+
+TEST(XmlStream, EscapedValuesRoundTrip) {
+  const std::string name = "a <b> & \"c\"\r\nsecond line\ttab";
+  CMemFile file;
+  {
+    CXmlStream out;
+    out.Open(&file, CArchive::store);
+    out.WriteString("<child name=\"" + XmlEscapeString(name) + "\">" + XmlEscapeString(name) +
+                    "</child>\n");
+    out.Close();
+  }
+  file.SeekToBegin();
+  CXmlStream in;
+  in.Open(&file, CArchive::load);
+  std::string tag, value, text;
+  in.ReadTag(tag);
+  EXPECT_FALSE(in.ReadExpectedAttribute("name", value));
+  EXPECT_EQ(XmlUnescape(value), name);
+  in.ReadAttribute(tag, value);
+  in.ReadText(text);
+  EXPECT_EQ(XmlUnescape(text), name);
+  EXPECT_EQ(in.GetLineNumber(), 1);
+}
+
+TEST(XmlStream, ReadingNeverStallsOnDamagedText) {
+  const char* inputs[] = {
+      "<", "<child a=", "<child a=\"", "<<<<", ">>>>", "/////", "<child a", "&", "<a =x>",
+      "<=\"\">", "<a b=\"1\"c=\"2\"d>", "\r\r\r", "<\n\n\n", "<a/\n>", "\"\"\"", "<a\t\tb\t=\t1>",
+  };
+  for (const char* input : inputs) {
+    XmlReader r(input);
+    // Each call either consumes input or reports that the tag or the file ends.
+    for (int step = 0; step < 64; ++step) {
+      std::string tag, name, value, text;
+      r.xml.ReadTag(tag);
+      try {
+        while (true) {
+          r.xml.ReadAttribute(name, value);
+          if (name.empty()) break;
+        }
+      } catch (const CzARNPLError& e) {
+        EXPECT_EQ(e.code, ERR_INVALID_XML);
+      }
+      r.xml.ReadText(text);
+      if (tag.empty() && text.empty() && r.xml.CurrentLine().find_first_not_of(" \t\r/>") ==
+                                             std::string::npos &&
+          !r.xml.ReadLine())
+        break;
+      ASSERT_LT(step, 63) << input;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zarn

@@ -1,0 +1,227 @@
+// The binary project file: the header's bytes and its reader's refusals, whole projects read
+// back, and the replacement of a file that never leaves a half-written one.
+#include "model/files/ProjectFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "LinkedDocumentsFixture.h"
+#include "base/DataStream.h"
+#include "platform/MemFile.h"
+
+namespace zarn::testing {
+namespace {
+
+Bytes Dword(std::uint32_t value) {
+  Bytes bytes(4, '\0');
+  std::memcpy(bytes.data(), &value, 4);
+  return bytes;
+}
+
+Bytes String(const std::string& text) {
+  return Dword(static_cast<std::uint32_t>(text.size())) + text;
+}
+
+Bytes Triple(std::uint32_t release, std::uint32_t major, std::uint32_t minor) {
+  return "zARN" + Dword(release) + Dword(major) + Dword(minor);
+}
+
+Bytes BytesOf(const CMemFile& file) {
+  return Bytes(reinterpret_cast<const char*>(file.Data()),
+               static_cast<std::size_t>(file.GetLength()));
+}
+
+struct HeaderRead {
+  error_t result;
+  std::string name;
+  int version;
+  bool knowsTriple;
+  int release, major, minor;
+};
+
+HeaderRead ReadHeader(const Bytes& bytes) {
+  CMemFile file;
+  file.Attach(std::vector<unsigned char>(bytes.begin(), bytes.end()));
+  CDataStream stream;
+  stream.OpenFile(&file, CArchive::load, false, kProjectFileBufferSize);
+  HeaderRead read{};
+  read.name = "stale";
+  read.version = -5;
+  read.result = ReadProjectHeader(stream, read.name, read.version);
+  read.knowsTriple = stream.GetVersion(read.release, read.major, read.minor);
+  return read;
+}
+
+using ProjectFileTest = LinkedDocumentsFixture;
+
+TEST_F(ProjectFileTest, AProjectStartsWithTheMagicThreeOnesAZeroThenTheMetaModel) {
+  plan->SetVersion(3);
+  CLinkRecord* record = NewProject("Orders");
+  ASSERT_NE(record, nullptr);
+  CMemFile file;
+  CDataStream stream;
+  ASSERT_EQ(stream.OpenFile(&file, CArchive::store, false, kProjectFileBufferSize), ERR_NONE);
+  WriteProject(*record->GetTargetDocument(), stream);
+  stream.Close();
+  // The root's record: oid 1, version 0, its name, icon -1, no children, no values, next_oid.
+  const Bytes root = Dword(1) + Dword(0) + String("Orders") + Dword(0xFFFFFFFF) + Dword(0) +
+                     Dword(0) + Dword(1);
+  EXPECT_EQ(BytesOf(file), Bytes("zARN\1\0\0\0\1\0\0\0\1\0\0\0\0\0\0\0", 20) + String("Plan") +
+                               Dword(3) + root);
+}
+
+struct HeaderCase {
+  const char* what;
+  Bytes bytes;
+  error_t result;
+  std::string name;
+  int version;
+};
+
+TEST_F(ProjectFileTest, TheHeaderReaderAcceptsOlderTriplesAndRefusesForeignOrLaterFiles) {
+  const HeaderCase cases[] = {
+      {"current", Triple(1, 1, 1) + Dword(0) + String("Plan") + Dword(7), ERR_NONE, "Plan", 7},
+      {"1.0.1 has the word and the version", Triple(1, 0, 1) + Dword(9) + String("P") + Dword(2),
+       ERR_NONE, "P", 2},
+      {"1.0.0 has neither", Triple(1, 0, 0) + String("Plan") + "rest", ERR_NONE, "Plan", 0},
+      {"another magic", "zARX" + Bytes(12, '\1'), ERR_INVALID_FILE_FORMAT, "", 0},
+      {"shorter than the magic", "zAR", ERR_INVALID_FILE_FORMAT, "", 0},
+      {"empty", "", ERR_INVALID_FILE_FORMAT, "", 0},
+      {"major 2", Triple(1, 2, 0), ERR_LATER_PROJECT_VERSION, "", 0},
+      {"release 2", Triple(2, 0, 0), ERR_LATER_PROJECT_VERSION, "", 0},
+      {"minor 2", Triple(1, 1, 2), ERR_LATER_PROJECT_VERSION, "", 0},
+      {"ends in the triple", "zARN" + Dword(1) + "\1", ERR_FILE, "", 0},
+      {"a name longer than the file", Triple(1, 1, 1) + Dword(0) + Dword(1000) + "ab",
+       ERR_END_OF_FILE, "", 0},
+      {"ends before the version", Triple(1, 1, 1) + Dword(0) + String("Plan"), ERR_FILE, "", 0},
+  };
+  for (const HeaderCase& c : cases) {
+    const HeaderRead read = ReadHeader(c.bytes);
+    EXPECT_EQ(read.result, c.result) << c.what;
+    EXPECT_EQ(read.name, c.name) << c.what;
+    EXPECT_EQ(read.version, c.version) << c.what;
+  }
+}
+
+TEST_F(ProjectFileTest, TheTripleReadIsKeptForTheRecordReaders) {
+  const HeaderRead old = ReadHeader(Triple(1, 0, 0) + String("Plan"));
+  ASSERT_TRUE(old.knowsTriple);
+  EXPECT_EQ(old.release * 100 + old.major * 10 + old.minor, 100);
+  EXPECT_FALSE(ReadHeader(Triple(1, 2, 0)).knowsTriple);
+}
+
+TEST_F(ProjectFileTest, AProjectReadBackHasItsInstancesValuesAndOidCounter) {
+  CLinkRecord* record = NewProject("Orders");
+  ASSERT_NE(record, nullptr);
+  CInstance* root = record->GetTargetDocument();
+  CInstance* crate = Add(thingType, root, "crate");
+  Add(thingType, crate, "lid");
+  CScriptValue size;
+  size.SetInteger(42);
+  ASSERT_EQ(crate->SetPropertyValue("size", size), ERR_NONE);
+  CMemFile file;
+  {
+    CDataStream stream;
+    ASSERT_EQ(stream.OpenFile(&file, CArchive::store, false, kProjectFileBufferSize), ERR_NONE);
+    WriteProject(*root, stream);
+    stream.Close();
+  }
+  file.SeekToBegin();
+  std::unique_ptr<CInstance> copy(plan->FindType("Project")->CreateInstance(nullptr, nullptr));
+  ASSERT_EQ(ReadProject(file, *copy), ERR_NONE);
+  ASSERT_EQ(copy->GetCount(), 1);
+  CInstance* readCrate = copy->FindByOid(crate->GetOid());
+  ASSERT_NE(readCrate, nullptr);
+  EXPECT_EQ(readCrate->GetName(), "crate");
+  CScriptValue readSize;
+  ASSERT_EQ(readCrate->GetPropertyValue("size", readSize), ERR_NONE);
+  EXPECT_EQ(readSize.GetInteger(), 42);
+  EXPECT_EQ(readCrate->GetCount(), 1);
+  // The counter goes on after the oids read, so a new instance gets a fresh oid.
+  EXPECT_EQ(Add(thingType, copy.get())->GetOid(), 4u);
+}
+
+TEST_F(ProjectFileTest, DamagedRecordsAfterAGoodHeaderGiveTheSystemsErrors) {
+  const Bytes header = Triple(1, 1, 1) + Dword(0) + String("Plan") + Dword(0);
+  const Bytes rootStart = Dword(1) + Dword(0) + String("R") + Dword(0);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    error_t result;
+  } cases[] = {
+      {"no record", header, ERR_FILE},
+      {"an unknown child type", header + rootStart + Dword(1) + String("Nope"),
+       ERR_UNKNOWN_META_TYPE_NAME},
+      {"the hidden type as a child", header + rootStart + Dword(1) + String("'#!$&*()@"),
+       ERR_UNKNOWN_META_TYPE_NAME},
+      {"more values than slots", header + rootStart + Dword(0) + Dword(5), ERR_INVALID_FILE_FORMAT},
+      {"a child count past the data", header + rootStart + Dword(0x7FFFFFFF) + String("Thing"),
+       ERR_FILE},
+  };
+  for (const Case& c : cases) {
+    CMemFile file;
+    file.Attach(std::vector<unsigned char>(c.bytes.begin(), c.bytes.end()));
+    std::unique_ptr<CInstance> root(plan->FindType("Project")->CreateInstance(nullptr, nullptr));
+    EXPECT_EQ(ReadProject(file, *root), c.result) << c.what;
+  }
+}
+
+// --- Replacing files ---------------------------------------------------------------------------
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void WriteText(CFile& file, const std::string& text) { file.Write(text.data(), text.size()); }
+
+TEST_F(ProjectFileTest, AWriterThatFailsMidwayLeavesTheOldFileWholeAndNoTemporaryFile) {
+  std::filesystem::create_directories(PathOf("saves"));
+  const std::string path = PathOf("saves/project.zarn");
+  Write("saves/project.zarn", "old contents");
+  const error_t result = ReplaceFile(path, [](CFile& file) {
+    WriteText(file, "half of the new");
+    throw CzARNPLError(ERR_BLOB_PATH_INVALID);
+  });
+  EXPECT_EQ(result, ERR_BLOB_PATH_INVALID);
+  EXPECT_EQ(Read(path), "old contents");
+  EXPECT_EQ(Entries(PathOf("saves")), std::vector<std::string>{"project.zarn"});
+}
+
+TEST_F(ProjectFileTest, ReplacingKeepsTheFilesPermissionsAndALinkToIt) {
+  const std::string real = PathOf("real.zarn");
+  const std::string link = PathOf("link.zarn");
+  Write("real.zarn", "old");
+  ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+  ASSERT_EQ(ReplaceFile(link, [](CFile& file) { WriteText(file, "new"); }), ERR_NONE);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(Read(real), "new");
+  struct stat status {};
+  ASSERT_EQ(::stat(real.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST_F(ProjectFileTest, APathThatCannotBeCreatedOrIsAFolderGives38AndCreatesNothing) {
+  EXPECT_EQ(ReplaceFile(PathOf("missing/p.zarn"), [](CFile&) {}), ERR_CANT_OPEN_FILE);
+  EXPECT_FALSE(std::filesystem::exists(PathOf("missing")));
+  std::filesystem::create_directories(PathOf("folder.zarn"));
+  EXPECT_EQ(ReplaceFile(PathOf("folder.zarn"), [](CFile&) {}), ERR_CANT_OPEN_FILE);
+  EXPECT_TRUE(std::filesystem::is_directory(PathOf("folder.zarn")));
+}
+
+TEST_F(ProjectFileTest, AFailedFirstSaveLeavesNoFileBehind) {
+  const std::string path = PathOf("new.zarn");
+  EXPECT_EQ(ReplaceFile(path, [](CFile&) { throw std::bad_alloc(); }), ERR_MEMORY);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace zarn::testing

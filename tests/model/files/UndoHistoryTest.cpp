@@ -1,0 +1,297 @@
+// The undo history: seven states with the oldest dropped, undo and redo between them, states
+// that hold the whole project, and writes or reads that fail without losing a state.
+#include "model/files/UndoHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "LinkedDocumentsFixture.h"
+#include "model/Blob.h"
+#include "model/DocumentInstance.h"
+#include "model/KindInstancesFixture.h"
+#include "support/RecordingSinks.h"
+
+namespace zarn::testing {
+namespace {
+
+class UndoHistoryTest : public KindInstancesFixture {
+ protected:
+  // The project named label stored as the current state.
+  bool Store(const std::string& label) {
+    project->SetName(label);
+    return history.SaveState(*project);
+  }
+
+  // A new root of the project's type, as the document makes one for a restore.
+  std::unique_ptr<CInstance> FreshRoot() {
+    return std::unique_ptr<CInstance>(NewRoot(projectType));
+  }
+
+  // The name of the state that an undo (or redo) brings back; empty when it fails.
+  std::string Step(bool redo = false) {
+    std::unique_ptr<CInstance> root = FreshRoot();
+    const bool done = redo ? history.Redo(*root) : history.Undo(*root);
+    return done ? root->GetName() : std::string();
+  }
+
+  CUndoHistory history;
+};
+
+TEST_F(UndoHistoryTest, AnEmptyHistoryHasNothingToUndoOrRedo) {
+  std::unique_ptr<CInstance> root = FreshRoot();
+  EXPECT_EQ(history.GetCount(), 0);
+  EXPECT_FALSE(history.Undo(*root));
+  EXPECT_FALSE(history.Redo(*root));
+  EXPECT_FALSE(history.CanRedo());
+  EXPECT_EQ(history.GetLastError(), ERR_NONE);
+}
+
+TEST_F(UndoHistoryTest, TheFirstStateIsTheStartAndCannotBeUndone) {
+  ASSERT_TRUE(Store("start"));
+  EXPECT_EQ(history.GetCount(), 1);
+  EXPECT_EQ(Step(), "");
+  EXPECT_EQ(history.GetCount(), 1);
+  EXPECT_FALSE(history.CanRedo());
+}
+
+TEST_F(UndoHistoryTest, EightStatesKeepTheLastSevenAndSixOfThemCanBeUndone) {
+  for (int state = 1; state <= 8; ++state) ASSERT_TRUE(Store(std::to_string(state)));
+  EXPECT_EQ(history.GetCount(), CUndoHistory::kSlotCount);
+  for (int slot = 0; slot < CUndoHistory::kSlotCount; ++slot) EXPECT_TRUE(history.HasState(slot));
+  std::vector<std::string> undone;
+  for (int step = 0; step < 7; ++step) undone.push_back(Step());
+  // State 1 was dropped; the seventh undo finds nothing before state 2.
+  EXPECT_EQ(undone, (std::vector<std::string>{"7", "6", "5", "4", "3", "2", ""}));
+  EXPECT_EQ(history.GetCount(), 1);
+  EXPECT_TRUE(history.CanRedo());
+}
+
+TEST_F(UndoHistoryTest, RedoBringsBackWhatWasUndoneUntilANewStateIsStored) {
+  for (const char* label : {"a", "b", "c"}) ASSERT_TRUE(Store(label));
+  EXPECT_EQ(Step(), "b");
+  EXPECT_EQ(Step(), "a");
+  EXPECT_TRUE(history.CanRedo());
+  EXPECT_EQ(Step(true), "b");
+  EXPECT_EQ(Step(true), "c");
+  EXPECT_FALSE(history.CanRedo());
+  EXPECT_EQ(Step(true), "");
+  EXPECT_EQ(history.GetCount(), 3);
+
+  EXPECT_EQ(Step(), "b");
+  EXPECT_EQ(Step(), "a");
+  ASSERT_TRUE(Store("d"));
+  EXPECT_FALSE(history.CanRedo());
+  EXPECT_FALSE(history.HasState(2));
+  EXPECT_EQ(history.GetCount(), 2);
+  EXPECT_EQ(Step(), "a");
+  EXPECT_EQ(Step(true), "d");
+}
+
+TEST_F(UndoHistoryTest, AFullHistoryHasNoRedoOnceItsLastStateIsCurrent) {
+  for (int state = 1; state <= 7; ++state) ASSERT_TRUE(Store(std::to_string(state)));
+  EXPECT_FALSE(history.CanRedo());
+  EXPECT_EQ(Step(), "6");
+  EXPECT_TRUE(history.CanRedo());
+  EXPECT_EQ(Step(true), "7");
+  EXPECT_FALSE(history.CanRedo());
+  EXPECT_EQ(Step(true), "");
+}
+
+TEST_F(UndoHistoryTest, ClearForgetsEveryState) {
+  for (const char* label : {"a", "b", "c"}) ASSERT_TRUE(Store(label));
+  EXPECT_EQ(Step(), "b");
+  history.Clear();
+  EXPECT_EQ(history.GetCount(), 0);
+  EXPECT_FALSE(history.CanRedo());
+  for (int slot = 0; slot < CUndoHistory::kSlotCount; ++slot) EXPECT_FALSE(history.HasState(slot));
+  ASSERT_TRUE(Store("again"));
+  EXPECT_EQ(Step(), "");
+}
+
+TEST_F(UndoHistoryTest, AStateHoldsTheWholeTreeWithItsOidsAndCounter) {
+  auto* page = Add<CTextBox>(textBoxType, project.get());
+  auto* note = Add<CTextInstance>(textType, page);
+  CInstance* thing = Add(thingType, project.get());
+  auto* uses = Add<CRelationship>(relationshipType, thing);
+  note->SetText("first words");
+  page->SetTitle("Page one");
+  uses->SetTarget(note);
+  ASSERT_TRUE(history.SaveState(*project));
+  const Bytes first = Written(*project);
+  const std::uint32_t nextOid = dynamic_cast<CProject&>(*project).GetNextOid();
+
+  Add(thingType, project.get())->SetName("later");
+  note->SetText("changed");
+  ASSERT_TRUE(history.SaveState(*project));
+
+  std::unique_ptr<CInstance> restored = FreshRoot();
+  ASSERT_TRUE(history.Undo(*restored));
+  EXPECT_EQ(Written(*restored), first);
+  EXPECT_EQ(dynamic_cast<CProject&>(*restored).GetNextOid(), nextOid);
+  // The relationship finds its target again by oid, inside the restored tree.
+  auto* restoredUses = dynamic_cast<CRelationship*>(restored->FindByOid(uses->GetOid()));
+  ASSERT_NE(restoredUses, nullptr);
+  restoredUses->ResolveTarget(CRelationship::kResolveByOid);
+  auto* restoredNote = dynamic_cast<CTextInstance*>(restoredUses->GetTarget());
+  ASSERT_NE(restoredNote, nullptr);
+  EXPECT_EQ(restoredNote->GetText(), "first words");
+  EXPECT_TRUE(restored->HasDescendant(restoredNote));
+  // New instances go on from the stored counter, so no oid is handed out twice.
+  EXPECT_EQ(Add(thingType, restored.get())->GetOid(), nextOid + 1);
+}
+
+TEST_F(UndoHistoryTest, AFailedWriteLeavesEveryStateAndTheRedoAsTheyWere) {
+  RecordingMessageSink sink;
+  for (int state = 1; state <= 7; ++state) ASSERT_TRUE(Store(std::to_string(state)));
+  EXPECT_EQ(Step(), "6");
+  // A BLOB whose file has gone cannot be written: the state is refused.
+  std::unique_ptr<CBlob> blob = Make<CBlob>(blobType, project.get());
+  ASSERT_NE(blob, nullptr);
+  CBlob* raw = blob.release();
+  project->AddTail(raw);
+  raw->SetFilePath("/nonexistent-zarn-folder/gone.bin");
+  const std::uint64_t sizeBefore = history.GetStateSize(5);
+  EXPECT_FALSE(Store("8"));
+  EXPECT_EQ(history.GetLastError(), ERR_BLOB_PATH_INVALID);
+  EXPECT_EQ(history.GetCount(), 6);
+  EXPECT_EQ(history.GetStateSize(5), sizeBefore);
+  EXPECT_TRUE(history.CanRedo());
+  EXPECT_EQ(Step(true), "7");
+  EXPECT_EQ(history.GetLastError(), ERR_NONE);
+
+  // Nor does a full history drop its oldest state for a write that fails.
+  EXPECT_FALSE(Store("8"));
+  EXPECT_EQ(history.GetCount(), 7);
+  std::vector<std::string> undone;
+  for (int step = 0; step < 6; ++step) undone.push_back(Step());
+  EXPECT_EQ(undone, (std::vector<std::string>{"6", "5", "4", "3", "2", "1"}));
+}
+
+TEST_F(UndoHistoryTest, AStateThatNoLongerFitsTheMetaModelIsRefusedAndKept) {
+  ASSERT_TRUE(Store("a"));
+  ASSERT_TRUE(Store("b"));
+  // The root type gains a property instance the stored records cannot have.
+  model.AddProperty(*projectType, "owner", SV_OID).GetValue()->SetOid(thingType);
+  std::unique_ptr<CInstance> root = FreshRoot();
+  EXPECT_FALSE(history.Undo(*root));
+  EXPECT_EQ(history.GetLastError(), ERR_INVALID_FILE_FORMAT);
+  EXPECT_EQ(history.GetCount(), 2);
+  EXPECT_FALSE(history.CanRedo());
+  // The project in use was never touched and can still be stored.
+  EXPECT_EQ(project->GetName(), "b");
+  EXPECT_TRUE(Store("c"));
+  EXPECT_EQ(history.GetCount(), 3);
+}
+
+CInstance* FailingFactory(CMetaType&, CInstance*, CInstance*, IInstanceOwner*) {
+  throw std::bad_alloc();
+}
+
+TEST_F(UndoHistoryTest, MemoryRunningOutWhileReadingKeepsTheStateForALaterTry) {
+  Add<CTextInstance>(textType, project.get())->SetText("kept");
+  ASSERT_TRUE(Store("a"));
+  ASSERT_TRUE(Store("b"));
+  struct Case {
+    bool redo;
+    std::string expected;
+  };
+  for (const Case& c : {Case{false, "a"}, Case{true, "b"}}) {
+    const int count = history.GetCount();
+    const InstanceFactory previous = SetInstanceFactory(TEXT, FailingFactory);
+    std::unique_ptr<CInstance> root = FreshRoot();
+    EXPECT_FALSE(c.redo ? history.Redo(*root) : history.Undo(*root));
+    SetInstanceFactory(TEXT, previous);
+    EXPECT_EQ(history.GetLastError(), ERR_CREATION) << c.expected;
+    EXPECT_EQ(history.GetCount(), count) << c.expected;
+
+    std::unique_ptr<CInstance> again = FreshRoot();
+    ASSERT_TRUE(c.redo ? history.Redo(*again) : history.Undo(*again)) << c.expected;
+    EXPECT_EQ(again->GetName(), c.expected);
+    ASSERT_EQ(again->GetCount(), 1);
+    auto* text = dynamic_cast<CTextInstance*>(static_cast<CInstance*>(again->GetHead()));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), "kept");
+  }
+}
+
+// --- A project of the registry, restored as the project document restores it -----------------
+
+class UndoHistoryRegistryTest : public LinkedDocumentsFixture {
+ protected:
+  CInstance* Root() const { return document.rootLink->GetLinkedDocument(); }
+
+  // The neighbouring state becomes the project: a fresh root reads it, the old root is
+  // released and the fresh one takes a record under the entry link's key. False (nothing
+  // changed) when the history has no such state.
+  bool Restore(bool redo) {
+    CInstance* current = Root();
+    CLinkRecord* old = store.FindByTarget(current);
+    if (current == nullptr || old == nullptr) return false;
+    std::unique_ptr<CInstance> fresh(
+        current->GetMetaType()->CreateInstance(nullptr, document.rootLink.get()));
+    if (!(redo ? history.Redo(*fresh) : history.Undo(*fresh))) return false;
+    plan->AddUser();
+    const std::uint32_t version = old->GetKey().GetProjectVersion();
+    const bool flag = old->IsFlagSet();
+    const bool hasFile = old->HasFile();
+    EXPECT_EQ(store.ReleaseDocument(current), ERR_NONE);
+    dynamic_cast<CDocumentInstance&>(*fresh).SetReadOnly(false);
+    fresh->SetDocumentModified(true);
+    CLinkRecord* record =
+        store.AddRecord(document.rootLink->GetKey(), fresh.get(), version, flag);
+    EXPECT_NE(record, nullptr);
+    if (record == nullptr) return false;
+    fresh.release();
+    record->SetHasFile(hasFile);
+    record->ResolveReferences();
+    store.ResolveAll();
+    return true;
+  }
+
+  CUndoHistory history;
+};
+
+TEST_F(UndoHistoryRegistryTest, UndoAndRedoReplaceTheRootOfTheOpenProject) {
+  CLinkRecord* record = NewProject("Orders");
+  ASSERT_NE(record, nullptr);
+  CInstance* first = Root();
+  CInstance* thing = Add(thingType, first, "customer");
+  auto* uses = Add<CRelationship>(usesType, first, "uses");
+  uses->SetTarget(thing);
+  const int users = plan->GetUserCount();
+  ASSERT_TRUE(history.SaveState(*first));
+  Add(thingType, first, "invoice");
+  ASSERT_TRUE(history.SaveState(*first));
+
+  ASSERT_TRUE(Restore(false));
+  CInstance* restored = Root();
+  ASSERT_NE(restored, nullptr);
+  EXPECT_NE(restored, first);
+  // The old root was handed over to be purged, not deleted under the views.
+  EXPECT_EQ(document.parked, std::vector<CInstance*>{first});
+  EXPECT_EQ(restored->GetName(), "Orders");
+  EXPECT_EQ(restored->GetCount(), 2);
+  auto* restoredUses = dynamic_cast<CRelationship*>(restored->FindByOid(uses->GetOid()));
+  ASSERT_NE(restoredUses, nullptr);
+  EXPECT_EQ(restoredUses->GetTarget(), restored->FindByOid(thing->GetOid()));
+  EXPECT_FALSE(restored->IsDocumentReadOnly());
+  EXPECT_TRUE(restored->IsDocumentModified());
+  EXPECT_EQ(OpenRecords(), 1);
+  EXPECT_EQ(ValidateInstance(store, restoredUses, 255), ERR_NONE);
+  EXPECT_TRUE(history.CanRedo());
+
+  ASSERT_TRUE(Restore(true));
+  EXPECT_EQ(Root()->GetCount(), 3);
+  EXPECT_FALSE(history.CanRedo());
+  EXPECT_FALSE(Restore(true));
+  EXPECT_EQ(OpenRecords(), 1);
+  // Each restore took a use of the meta-model for the new root and the release gave the old
+  // root's back.
+  EXPECT_EQ(plan->GetUserCount(), users);
+}
+
+}  // namespace
+}  // namespace zarn::testing
