@@ -62,7 +62,7 @@ class BenchDocument final : public ILinkedDocumentsOwner, public IInstanceOwner,
     declined = true;
     return ERR_NONE;
   }
-  void MailProject(CLinkRecord&) override {}
+  error_t MailProject(CLinkRecord&) override { return ERR_NONE; }
   error_t OpenLinkedProject(CInstance&) override { return ERR_INVALID_FOREIGN_LINK; }
   std::string GetDefaultFolder() const override { return {}; }
   void ClearDefaultFolder() override {}

@@ -186,6 +186,28 @@ error_t CLinkedDocuments::CloseRecord(CLinkRecord& record) {
   return result;
 }
 
+error_t CLinkedDocuments::ReplaceDocument(CLinkRecord& record, CInstance* restored) {
+  CInstance* old = record.target_;
+  if (old == nullptr || restored == nullptr || record.closing_) return ERR_ILLEGAL_INSTANCE;
+  error_t first = ERR_NONE;
+  {
+    WalkScope walk(*this);
+    // Closing keeps the references given back meanwhile from closing the record itself.
+    record.closing_ = 1;
+    if (owner_) owner_->BroadcastRootDeleted(*old);
+    KeepFirst(first, record.DetachRelationships());
+    for (CLinkRecord* other : Snapshot()) {
+      if (other != &record && other->GetTargetDocument())
+        KeepFirst(first, other->DetachRelationshipsTo(old));
+    }
+    record.target_ = restored;
+    record.closing_ = 0;
+    ParkRoot(old);
+  }
+  PurgeUnused();
+  return first;
+}
+
 void CLinkedDocuments::ParkRoot(CInstance* root) {
   if (owner_) {
     owner_->ParkDeletedInstance(root);

@@ -101,6 +101,13 @@ class CLinkedDocuments : public CTree {
   // go of their records, its meta-model is released and its root is handed to the owner's
   // deleted instances. The first error of letting go.
   error_t ReleaseRecord(CLinkRecord& record);
+  // Puts restored (owned from now on) in place of record's document, as an undo or redo does:
+  // the record keeps its key, references, flag and file. The old document's views let go of
+  // it, its relationships let go of their records, the relationships of the other open
+  // projects let go of it, and it is handed to the owner's deleted instances. Nothing here can
+  // fail halfway: the swap is made whatever letting go answers, and its first error is
+  // returned. 86, with nothing changed, when record has no document or restored is null.
+  error_t ReplaceDocument(CLinkRecord& record, CInstance* restored);
 
   // --- Edit mode, through the repository's locks
 

@@ -85,8 +85,7 @@ error_t CLinkedDocuments::DeleteDocument(CLinkRecord& record) {
 
 error_t CLinkedDocuments::MailDocument(CLinkRecord& record) {
   CWaitCursorScope wait;
-  if (owner_) owner_->MailProject(record);
-  return ERR_NONE;
+  return owner_ ? owner_->MailProject(record) : ERR_NONE;
 }
 
 error_t CLinkedDocuments::ExportDocumentXml(CLinkRecord& record) {

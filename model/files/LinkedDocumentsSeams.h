@@ -36,7 +36,9 @@ class ILinkedDocumentsOwner {
   // save's error, cancelled or declined telling the other answers.
   virtual error_t ConfirmSaveBefore(CInstance& root, const char* action, bool& cancelled,
                                     bool& declined) = 0;
-  virtual void MailProject(CLinkRecord& record) = 0;
+  // Hands record's project to the mail composer; 140 when there is none, 141 when it
+  // failed, or the error of writing the attachment.
+  virtual error_t MailProject(CLinkRecord& record) = 0;
   // Opens the project that the remote relationship points into (its name is the file's path).
   virtual error_t OpenLinkedProject(CInstance& relationship) = 0;
   // The application's default folder for file dialogs; empty when none is set.

@@ -64,7 +64,10 @@ class FakeProjectDocument final : public ILinkedDocumentsOwner,
     CLinkRecord* record = store_.FindByTarget(&root);
     return record ? store_.SaveDocument(*record) : ERR_ILLEGAL_INSTANCE;
   }
-  void MailProject(CLinkRecord& record) override { mailed.push_back(&record); }
+  error_t MailProject(CLinkRecord& record) override {
+    mailed.push_back(&record);
+    return ERR_NONE;
+  }
   error_t OpenLinkedProject(CInstance& relationship) override {
     opened.push_back(&relationship);
     auto* remote = dynamic_cast<CRemoteRelationship*>(&relationship);

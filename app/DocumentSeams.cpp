@@ -1,0 +1,97 @@
+// The registration slots of the project document's seams and their defaults.
+#include "app/DocumentSeams.h"
+
+#include "platform/OutputSinks.h"
+
+namespace zarn {
+namespace {
+
+class SilentNavigator final : public IDocumentNavigator {
+ public:
+  void SetRoot(CInstance* root) override { root_ = root; }
+  CInstance* GetRoot() const override { return root_; }
+  void RefreshInstance(CInstance&) override {}
+  void RefreshAll() override {}
+
+ private:
+  CInstance* root_ = nullptr;
+};
+
+class SinkMessageWindow final : public IDocumentMessageWindow {
+ public:
+  void ForgetInstance(CInstance&) override {}
+  void Clear() override { MessageSink().Clear(); }
+};
+
+// Nothing can listen before the services bring their sockets.
+class UnconnectedServer final : public IMessageServer {
+ public:
+  bool Start(const char*) override { return false; }
+  void Stop() override {}
+  bool IsListening() const override { return false; }
+  bool PopMessage(std::string& text) override {
+    text.clear();
+    return false;
+  }
+};
+
+std::unique_ptr<IMessageServer> MakeUnconnectedServer() {
+  return std::make_unique<UnconnectedServer>();
+}
+
+SilentNavigator g_silentNavigator;
+IDocumentNavigator* g_navigator = &g_silentNavigator;
+SinkMessageWindow g_sinkMessageWindow;
+IDocumentMessageWindow* g_messageWindow = &g_sinkMessageWindow;
+MessageServerFactory g_serverFactory = &MakeUnconnectedServer;
+PermissionsChanger g_permissionsChanger = nullptr;
+DrawableStacker g_drawableStacker = nullptr;
+
+}  // namespace
+
+IDocumentNavigator& DocumentNavigator() { return *g_navigator; }
+
+IDocumentNavigator* SetDocumentNavigator(IDocumentNavigator* navigator) {
+  IDocumentNavigator* previous = g_navigator == &g_silentNavigator ? nullptr : g_navigator;
+  g_navigator = navigator ? navigator : &g_silentNavigator;
+  return previous;
+}
+
+IDocumentMessageWindow& DocumentMessageWindow() { return *g_messageWindow; }
+
+IDocumentMessageWindow* SetDocumentMessageWindow(IDocumentMessageWindow* window) {
+  IDocumentMessageWindow* previous =
+      g_messageWindow == &g_sinkMessageWindow ? nullptr : g_messageWindow;
+  g_messageWindow = window ? window : &g_sinkMessageWindow;
+  return previous;
+}
+
+std::unique_ptr<IMessageServer> MakeMessageServer() { return g_serverFactory(); }
+
+MessageServerFactory SetMessageServerFactory(MessageServerFactory factory) {
+  const MessageServerFactory previous = g_serverFactory;
+  g_serverFactory = factory ? factory : &MakeUnconnectedServer;
+  return previous;
+}
+
+error_t ChangeRepositoryPermissions(CLinkRecord& record) {
+  return g_permissionsChanger ? g_permissionsChanger(record) : ERR_REMOTE_CONNECTION_CLOSED;
+}
+
+PermissionsChanger SetPermissionsChanger(PermissionsChanger changer) {
+  const PermissionsChanger previous = g_permissionsChanger;
+  g_permissionsChanger = changer;
+  return previous;
+}
+
+void StackNewDrawable(CInstance& drawable, CInstance& parent) {
+  if (g_drawableStacker) g_drawableStacker(drawable, parent);
+}
+
+DrawableStacker SetDrawableStacker(DrawableStacker stacker) {
+  const DrawableStacker previous = g_drawableStacker;
+  g_drawableStacker = stacker;
+  return previous;
+}
+
+}  // namespace zarn

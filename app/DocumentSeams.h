@@ -1,0 +1,97 @@
+// The seams through which the project document reaches what later parts of the program own:
+// the application that holds it, the form windows it keeps, the Navigator, the Message Window,
+// the script message server, the repository's permissions and the stacking of new drawables.
+// Each later part implements or registers its side; until then the defaults below answer.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/zARNPLError.h"
+#include "platform/Document.h"
+
+namespace zarn {
+
+class CInstance;
+class CLinkRecord;
+class CMetaModelRegistry;
+
+// The application object as its project document sees it.
+class IProjectApplication {
+ public:
+  virtual ~IProjectApplication() = default;
+  virtual CMetaModelRegistry& GetMetaModelRegistry() = 0;
+  // The folder the file dialogs open in; empty when none is set.
+  virtual std::string GetDefaultFolder() const = 0;
+  virtual void ClearDefaultFolder() = 0;
+};
+
+// A form window that the document keeps: opened by a script, or shown inside a diagram.
+class IFormView : public IDocumentView {
+ public:
+  // When the form was closed, destroys its window (and with it this object) and answers true.
+  virtual bool DestroyIfClosed() = 0;
+};
+
+// The Navigator's tree of the open project. The Navigator bar registers itself; until then
+// nothing is shown.
+class IDocumentNavigator {
+ public:
+  virtual ~IDocumentNavigator() = default;
+  // Rebuilds the whole tree below root (the project's entry link); null empties it.
+  virtual void SetRoot(CInstance* root) = 0;
+  virtual CInstance* GetRoot() const = 0;
+  // Relabels and re-lists the item of instance and those below it.
+  virtual void RefreshInstance(CInstance& instance) = 0;
+  virtual void RefreshAll() = 0;
+};
+
+IDocumentNavigator& DocumentNavigator();
+// Registers navigator (not owned; null restores the silent default); returns the previous one.
+IDocumentNavigator* SetDocumentNavigator(IDocumentNavigator* navigator);
+
+// The Message Window's lines as the document sees them. The Message Window registers itself;
+// until then lines forget nothing and clearing empties the registered message sink.
+class IDocumentMessageWindow {
+ public:
+  virtual ~IDocumentMessageWindow() = default;
+  // The lines that point at instance, or at anything below it, stop pointing at it.
+  virtual void ForgetInstance(CInstance& instance) = 0;
+  virtual void Clear() = 0;
+};
+
+IDocumentMessageWindow& DocumentMessageWindow();
+IDocumentMessageWindow* SetDocumentMessageWindow(IDocumentMessageWindow* window);
+
+// The script message server: a listener on a TCP port whose clients' texts wait in a queue
+// until the user-interface thread takes them.
+class IMessageServer {
+ public:
+  virtual ~IMessageServer() = default;
+  // Starts listening on port (null or empty: the default port); true when listening.
+  virtual bool Start(const char* port) = 0;
+  virtual void Stop() = 0;
+  virtual bool IsListening() const = 0;
+  // Takes the oldest queued text; false when the queue is empty.
+  virtual bool PopMessage(std::string& text) = 0;
+};
+
+// Makes the server a new document holds. The services register theirs; until then a server
+// that can never listen is made.
+using MessageServerFactory = std::unique_ptr<IMessageServer> (*)();
+std::unique_ptr<IMessageServer> MakeMessageServer();
+MessageServerFactory SetMessageServerFactory(MessageServerFactory factory);
+
+// The repository's dialog and request that change a project's permissions: its error number.
+// Until the repository client registers, no connection is open: 201.
+using PermissionsChanger = error_t (*)(CLinkRecord& record);
+error_t ChangeRepositoryPermissions(CLinkRecord& record);
+PermissionsChanger SetPermissionsChanger(PermissionsChanger changer);
+
+// Puts a new drawable on top of the drawables of its parent's document. The diagram layer
+// registers it; until then a new drawable keeps the place it was made with.
+using DrawableStacker = void (*)(CInstance& drawable, CInstance& parent);
+void StackNewDrawable(CInstance& drawable, CInstance& parent);
+DrawableStacker SetDrawableStacker(DrawableStacker stacker);
+
+}  // namespace zarn

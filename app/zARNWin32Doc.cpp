@@ -1,0 +1,196 @@
+// The project document's members, its hints and housekeeping, its idle work, and undo and
+// redo.
+#include "app/zARNWin32Doc.h"
+
+#include <algorithm>
+#include <new>
+
+#include "model/DocumentInstance.h"
+#include "model/MetaModel.h"
+#include "model/MetaModelRegistry.h"
+#include "model/Relationship.h"
+#include "model/nav/NavQuery.h"
+
+namespace zarn {
+namespace {
+
+template <class List, class Item>
+bool Holds(const List& list, const Item* item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// Tells each form of forms but sender; a form that left the list meanwhile is not told.
+void UpdateForms(std::vector<IFormView*>& forms, IDocumentView* sender, long hint,
+                 CInstance* instance) {
+  const std::vector<IFormView*> snapshot = forms;
+  for (IFormView* form : snapshot) {
+    if (form == sender || !Holds(forms, form)) continue;
+    form->OnUpdate(sender, hint, instance);
+  }
+}
+
+}  // namespace
+
+CzARNWin32Doc::CzARNWin32Doc(IProjectApplication& application)
+    : server_(MakeMessageServer()), application_(application) {
+  store_.SetOwner(this);
+  scriptForms_.reserve(10);
+  drawableForms_.reserve(10);
+  placementPoints_.reserve(2);
+}
+
+CzARNWin32Doc::~CzARNWin32Doc() {
+  rootLink_.reset();
+  queries_.clear();
+  collections_.clear();
+  collectionsOfCollections_.clear();
+  UpdateAllViews(nullptr, HINT_IDLE, nullptr);
+  DropClosedForms();
+  server_->Stop();
+  for (CInstance* instance : deleted_) delete instance;
+  deleted_.clear();
+}
+
+CInstance* CzARNWin32Doc::GetProjectRoot() const {
+  return rootLink_ ? rootLink_->GetLinkedDocument() : nullptr;
+}
+
+CMetaModelRegistry* CzARNWin32Doc::GetMetaModelRegistry() const {
+  return &application_.GetMetaModelRegistry();
+}
+
+// --- Hints -----------------------------------------------------------------------------------
+
+void CzARNWin32Doc::BroadcastHint(IDocumentView* sender, long hint, CInstance* instance) {
+  UpdateAllViews(sender, hint, instance);
+  UpdateForms(drawableForms_, sender, hint, instance);
+  if ((hint & HINT_VIEWS_ONLY) == 0) UpdateForms(scriptForms_, sender, hint, instance);
+}
+
+error_t CzARNWin32Doc::NotifyInstanceChanged(CInstance* instance, bool refreshNavigator,
+                                             IDocumentView* sender) {
+  if (const error_t invalid = ValidateInstance(store_, instance, 255); invalid != ERR_NONE)
+    return invalid;
+  BroadcastHint(sender, HINT_CHANGED, instance);
+  // A handler told of the change may have deleted the instance: look again before reading it.
+  if (refreshNavigator && ValidateInstance(store_, instance, 255) == ERR_NONE) {
+    IDocumentNavigator& navigator = DocumentNavigator();
+    if (navigator.GetRoot() != nullptr && instance->GetHomeDocument() == navigator.GetRoot())
+      navigator.RefreshInstance(*instance);
+  }
+  return ERR_NONE;
+}
+
+error_t CzARNWin32Doc::NotifyInstanceChanged(void* instance, bool refreshNavigator) {
+  if (!CInstance::IsValidPointer(instance)) return ERR_ILLEGAL_INSTANCE;
+  return NotifyInstanceChanged(static_cast<CInstance*>(instance), refreshNavigator, nullptr);
+}
+
+void CzARNWin32Doc::NotifyClipboardChanged(IDocumentView* sender) {
+  BroadcastHint(sender, HINT_VIEWS_ONLY | HINT_CLIPBOARD, nullptr);
+}
+
+void CzARNWin32Doc::NotifyInstanceDeleted(CInstance* instance) {
+  if (!restoring_) BroadcastHint(nullptr, HINT_DELETED, instance);
+}
+
+void CzARNWin32Doc::NotifyChildrenDeleted(CInstance* instance) {
+  if (instance == nullptr) return;
+  std::vector<CInstance*> children;
+  for (POSITION position = instance->GetHeadPosition(); position;)
+    children.push_back(instance->GetNextChild(position));
+  for (CInstance* child : children) NotifyInstanceDeleted(child);
+}
+
+// --- Housekeeping ----------------------------------------------------------------------------
+
+void CzARNWin32Doc::ParkDeletedInstance(CInstance* instance) {
+  if (instance == nullptr) return;
+  try {
+    deleted_.push_back(instance);
+  } catch (const std::bad_alloc&) {
+    // Leaking one detached instance is better than freeing what a walk may still read.
+  }
+  DocumentMessageWindow().ForgetInstance(*instance);
+}
+
+void CzARNWin32Doc::PurgeDeletedInstances() {
+  // Deleting runs no script, but take the list first all the same.
+  std::vector<CInstance*> parked = std::move(deleted_);
+  deleted_.clear();
+  for (CInstance* instance : parked) delete instance;
+  application_.GetMetaModelRegistry().PurgeReleasedMetaModels();
+}
+
+CInstance* CzARNWin32Doc::FindInstanceByOid(std::uint32_t oid) const {
+  CInstance* root = GetProjectRoot();
+  return root ? root->FindByOid(oid) : nullptr;
+}
+
+void CzARNWin32Doc::DropClosedForms() {
+  // Destroying a form may close or destroy others: look again from the start each time.
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    for (IFormView* form : scriptForms_) {
+      if (form->DestroyIfClosed()) {
+        scriptForms_.erase(std::remove(scriptForms_.begin(), scriptForms_.end(), form),
+                           scriptForms_.end());
+        dropped = true;
+        break;
+      }
+    }
+  }
+}
+
+// --- Idle work -------------------------------------------------------------------------------
+
+bool CzARNWin32Doc::IdleWork(long count) {
+  if (count <= 2) {
+    UpdateAllViews(nullptr, HINT_IDLE, nullptr);
+    DropClosedForms();
+    return true;
+  }
+  if (count == 3) {
+    auto* root = dynamic_cast<CDocumentInstance*>(GetProjectRoot());
+    if (root != nullptr && root->IsTouched() && undo_.SaveState(*root)) root->SetTouched(false);
+  }
+  return false;
+}
+
+// --- Undo and redo ---------------------------------------------------------------------------
+
+error_t CzARNWin32Doc::UndoRedo(bool redo) {
+  CInstance* root = GetProjectRoot();
+  auto* record = rootLink_ ? dynamic_cast<CLinkRecord*>(rootLink_->GetTargetRecord()) : nullptr;
+  if (root == nullptr || record == nullptr) return ERR_NONE;
+  std::unique_ptr<CInstance> restored(root->GetMetaType()->CreateInstance(nullptr, rootLink_.get()));
+  if (restored == nullptr) return ERR_CREATION;
+  const bool loaded = redo ? undo_.Redo(*restored) : undo_.Undo(*restored);
+  if (!loaded) return undo_.GetLastError();
+  return RestoreState(*restored.release());
+}
+
+// The old root goes only here, once the restored one is complete: swapping the record's
+// document cannot fail halfway, so the project always keeps a root.
+error_t CzARNWin32Doc::RestoreState(CInstance& restored) {
+  CLinkRecord& record = *dynamic_cast<CLinkRecord*>(rootLink_->GetTargetRecord());
+  if (auto* document = dynamic_cast<CDocumentInstance*>(&restored)) document->SetReadOnly(false);
+  restored.SetDocumentModified(true);
+  restoring_ = true;
+  store_.ReplaceDocument(record, &restored);
+  restoring_ = false;
+  DropClosedForms();
+  DocumentMessageWindow().Clear();
+  rootLink_->ResolveInRecord();
+  record.ResolveReferences();
+  store_.ResolveAll();
+  // Marking the root modified touched it: the next idle checkpoint would store this state
+  // again and drop every redo state.
+  if (auto* document = dynamic_cast<CDocumentInstance*>(&restored)) document->SetTouched(false);
+  // The Navigator's items point into the released root: it is built again, not refreshed.
+  DocumentNavigator().SetRoot(rootLink_.get());
+  BroadcastHint(nullptr, HINT_RELOADED, nullptr);
+  return ERR_NONE;
+}
+
+}  // namespace zarn

@@ -1,0 +1,230 @@
+// CzARNWin32Doc: the project document. It owns the open project (its entry link, the registry
+// of open project documents, the undo history, the deleted instances waiting for the purge),
+// broadcasts update hints to the views and form windows, and is the interface through which
+// scripts, views, forms and services change the project.
+// Files: zARNWin32Doc.cpp (members, hints, housekeeping, idle work, undo and redo),
+// zARNWin32DocLifecycle.cpp (new, load, import, close, save question, mail, help instance),
+// zARNWin32DocRoots.cpp (loaded project roots, sub-projects, the message server),
+// zARNWin32DocInstances.cpp (creating instances and reaching their properties).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/DocumentSeams.h"
+#include "model/InstanceSeams.h"
+#include "model/files/LinkedDocuments.h"
+#include "model/files/UndoHistory.h"
+#include "platform/Document.h"
+#include "script/ScriptModel.h"
+
+namespace zarn {
+
+class CMetaModel;
+class CNavQuery;
+class CRemoteHeteroRel;
+class CXmlStream;
+
+// The hints of every broadcast; receivers test hint & ~HINT_VIEWS_ONLY.
+enum update_hint_t : long {
+  HINT_CHANGED = 0,
+  HINT_DELETED = 1,
+  HINT_FIND_VIEW = 2,
+  HINT_FIND_ACTIVE_VIEW = 4,
+  HINT_MODE_CHANGED = 8,
+  HINT_PAGE_SIZE = 16,
+  HINT_CLIPBOARD = 32,
+  HINT_IDLE = 64,
+  HINT_RELOADED = 128,
+  // Keeps the hint from the form windows opened by scripts; the views and the forms shown
+  // inside diagrams still receive it.
+  HINT_VIEWS_ONLY = 0x100,
+};
+
+// State of an interactive placement.
+enum placement_state_t : int { PLACEMENT_PENDING = 0, PLACEMENT_PLACED = 1, PLACEMENT_CANCELLED = -1 };
+
+class CzARNWin32Doc : public CDocument,
+                      public IScriptModel,
+                      public IInstanceOwner,
+                      public ILinkedDocumentsOwner {
+ public:
+  // The texts of the save question and of the failures of closing.
+  static constexpr const char* kClosingAction = "closing ?";
+  static constexpr const char* kSaveAndCloseFailure = "Unable to save and close project";
+  static constexpr const char* kCloseFailure = "Unable to close project";
+  static constexpr const char* kHelpTypeName = "zARN_Help";
+  static constexpr const char* kHelpInstanceName = "Help";
+
+  explicit CzARNWin32Doc(IProjectApplication& application);
+  // Deletes the entry link, the queries and collections, tells the views HINT_IDLE, destroys
+  // the closed forms and purges the deleted instances.
+  ~CzARNWin32Doc() override;
+
+  // --- What the document holds
+
+  CRemoteHeteroRel* GetRootLink() const override { return rootLink_.get(); }
+  // The project root: the document the entry link's record holds; null without one.
+  CInstance* GetProjectRoot() const;
+  CLinkedDocuments& GetStore() { return store_; }
+  CUndoHistory& GetUndoHistory() { return undo_; }
+  IMessageServer& GetMessageServer() { return *server_; }
+  bool IsRestoring() const { return restoring_; }
+
+  // Form windows opened by scripts and those shown inside diagrams; both lists hold, not own.
+  std::vector<IFormView*>& GetScriptFormViews() { return scriptForms_; }
+  std::vector<IFormView*>& GetDrawableFormViews() { return drawableForms_; }
+  // The slots of the find-view protocol and of a running menu or toolbar command.
+  IDocumentView* GetFoundView() const { return foundView_; }
+  void SetFoundView(IDocumentView* view) { foundView_ = view; }
+  IDocumentView* GetCommandView() const { return commandView_; }
+  void SetCommandView(IDocumentView* view) { commandView_ = view; }
+  CInstance* GetCommandInstance() const { return commandInstance_; }
+  void SetCommandInstance(CInstance* instance) { commandInstance_ = instance; }
+
+  // --- Hints and housekeeping
+
+  // The views (sender excepted), then the drawable form views, then, unless the hint carries
+  // HINT_VIEWS_ONLY, the script form views, each with (sender, hint, instance).
+  void BroadcastHint(IDocumentView* sender, long hint, CInstance* instance);
+  // 86 for an instance of no open project; else HINT_CHANGED, and with refreshNavigator the
+  // Navigator relabels it when it shows the instance's project. 0.
+  error_t NotifyInstanceChanged(CInstance* instance, bool refreshNavigator,
+                                IDocumentView* sender);
+  void NotifyClipboardChanged(IDocumentView* sender);
+  // HINT_DELETED for the instance (or each of its children), unless an undo state is being
+  // restored.
+  void NotifyInstanceDeleted(CInstance* instance);
+  void NotifyChildrenDeleted(CInstance* instance);
+  // Takes a detached instance until the next purge; the Message Window forgets it.
+  void ParkDeletedInstance(CInstance* instance) override;
+  // Deletes the parked instances, oldest first, then the meta-models released meanwhile.
+  void PurgeDeletedInstances();
+  CInstance* FindInstanceByOid(std::uint32_t oid) const;
+  // Destroys each script form view that reports itself closed, looking again after each.
+  void DropClosedForms();
+  // The application's idle pass count (1, 2, 3, ...): more idle time wanted.
+  bool IdleWork(long count);
+  // Brings the state before (or, with redo, after) the current one back into a new project
+  // root. 0 also when there is no such state; a failure leaves the project as it was and is
+  // the result (the history's error).
+  error_t UndoRedo(bool redo);
+
+  // --- Project lifecycle
+
+  error_t InitNewProject(const char* projectName, CMetaModel* metaModel,
+                         const char* rootTypeName, int ignoredFlag, bool withHelp);
+  error_t LoadProject(std::uint32_t projectId, const char* projectName, CMetaModel* metaModel,
+                      const char* rootTypeName, std::uint32_t version, bool edit,
+                      bool& notFound);
+  error_t ImportProject(CXmlStream& stream, const char* projectName, CMetaModel* metaModel,
+                        const char* rootTypeName, int ignoredFlag);
+  // true when the project was closed; a refused or failed save keeps it open.
+  bool CloseProject();
+  error_t ConfirmSaveBefore(CInstance* rootDocument, const char* action, bool& cancelled,
+                            bool& declined);
+  error_t ConfirmSaveBefore(CInstance& root, const char* action, bool& cancelled,
+                            bool& declined) override {
+    return ConfirmSaveBefore(&root, action, cancelled, declined);
+  }
+  // Hands record's project to the mail composer as an attachment named after its root.
+  error_t MailProject(CLinkRecord& record) override;
+  // Storing writes the project being mailed; loading reads nothing (LoadProject reads).
+  void Serialize(CArchive& archive) override;
+  void DeleteContents() override;
+  error_t CreateHelpInstance(CInstance* parent, CInstance*& out);
+  // The project root's help instance, made when there is none; null without a project.
+  CInstance* FindHelpInstance();
+
+  // --- Loaded project roots (86 without a record, 93 for no top-level document)
+
+  error_t SaveProjectRoot(CInstance* root);
+  error_t CloseProjectRoot(CInstance* root);
+  error_t DeleteProjectRoot(CInstance* root);
+  error_t ChangeRootPermissions(CInstance* root);
+  error_t SetProjectMode(CInstance* root, bool edit, CInstance*& newRoot);
+  error_t UpgradeToEdit(CLinkRecord* record, bool& done);
+  error_t DowngradeToView(CLinkRecord* record, bool& done);
+  bool HasEditableLinkedDocument(CLinkRecord* record, bool modifiedOnly);
+  error_t OpenSubProject(CInstance* relationship, CInstance*& root, bool inheritMode, bool edit);
+  error_t LoadSubProject(CInstance* relationship, CInstance*& root, bool edit);
+
+  // --- The script message server
+
+  error_t StartRemoteCommands(const char* port) override;
+  void StopRemoteCommands() override;
+  // Runs every queued text, oldest first, on the project root while the server listens.
+  void ProcessServerMessages();
+
+  // --- Instances
+
+  // The parent is checked in this order: 97 for the entry link, 88 for no live instance (or
+  // one being deleted), 112 read-only; 89 for no such type in its meta-model; 88 for a LINK
+  // outside a diagram or a drawable outside a diagram or drawable; 85 when it cannot be made;
+  // then its property instances' errors. Marks the parent's document modified and the parent
+  // changed.
+  error_t CreateInstance(const std::string& typeName, CInstance* parent, CInstance*& out,
+                         bool fireCreateEvent, bool propertyInstance) override;
+  CLinkRecord* FindLinkRecord(const CInstance* topDocument) const override;
+  // 86 for no live instance; writing: 112 read-only, then the property's own errors; a write
+  // marks the instance's document modified and the instance changed.
+  error_t AccessProperty(CInstance* instance, const char* name, CScriptValue& value, bool set);
+
+  // --- What the interpreter asks (handles are checked here)
+
+  error_t AccessProperty(void* instance, const char* name, CScriptValue& value,
+                         bool set) override;
+  error_t NotifyInstanceChanged(void* instance, bool refreshNavigator) override;
+
+  // --- What the registry of open projects asks
+
+  CMetaModelRegistry* GetMetaModelRegistry() const override;
+  IScriptModel* GetScriptModel() override { return this; }
+  void BroadcastRootDeleted(CInstance& root) override { NotifyInstanceDeleted(&root); }
+  void RefreshNavigator() override { DocumentNavigator().RefreshAll(); }
+  error_t OpenLinkedProject(CInstance& relationship) override;
+  std::string GetDefaultFolder() const override { return application_.GetDefaultFolder(); }
+  void ClearDefaultFolder() override { application_.ClearDefaultFolder(); }
+
+ private:
+  // A new entry link of metaModel's hidden type for the named project; null when it cannot be
+  // made.
+  error_t MakeRootLink(CMetaModel& metaModel, const char* projectName);
+  // Lets a partly made project go: its root released, the entry link detached and deleted.
+  void DiscardRootLink();
+  error_t FindRootRecord(CInstance* root, CLinkRecord*& record) const;
+  error_t RestoreState(CInstance& restored);
+  void ClearWindowsAfterRelease();
+  void ReleaseRootMetaModel();
+
+  // Destroyed in reverse order: the point array first, the store last.
+  CLinkedDocuments store_;
+  CUndoHistory undo_;
+  std::vector<CInstance*> deleted_;  // owned
+  std::vector<IFormView*> scriptForms_;
+  std::vector<IFormView*> drawableForms_;
+  std::vector<std::unique_ptr<CNavQuery>> queries_;
+  std::vector<std::unique_ptr<CObject>> collections_;
+  std::vector<std::unique_ptr<CObject>> collectionsOfCollections_;
+  std::unique_ptr<IMessageServer> server_;
+  std::vector<std::uint32_t> placementPoints_;
+
+  IProjectApplication& application_;
+  std::unique_ptr<CRemoteHeteroRel> rootLink_;
+  IDocumentView* foundView_ = nullptr;
+  IDocumentView* commandView_ = nullptr;
+  CInstance* commandInstance_ = nullptr;
+  int placementState_ = PLACEMENT_PENDING;
+  int placementX_ = 0;
+  int placementY_ = 0;
+  CInstance* placementSource_ = nullptr;
+  CInstance* placementTarget_ = nullptr;
+  CLinkRecord* mailing_ = nullptr;
+  bool restoring_ = false;
+  // The root link's meta-model use is given back once, by the first close.
+  bool rootMetaModelHeld_ = false;
+};
+
+}  // namespace zarn

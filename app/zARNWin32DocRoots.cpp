@@ -1,0 +1,144 @@
+// The operations on loaded project roots (save, close, delete, permissions, edit mode),
+// opening linked sub-projects, and the consumer of the script message server's queue.
+#include "app/zARNWin32Doc.h"
+#include "model/Instance.h"
+#include "model/MetaModel.h"
+#include "model/Relationship.h"
+
+namespace zarn {
+
+// --- Loaded project roots --------------------------------------------------------------------
+
+error_t CzARNWin32Doc::SaveProjectRoot(CInstance* root) {
+  CLinkRecord* record = nullptr;
+  if (const error_t failed = FindRootRecord(root, record); failed != ERR_NONE) return failed;
+  return store_.SaveDocument(*record);
+}
+
+error_t CzARNWin32Doc::CloseProjectRoot(CInstance* root) {
+  CLinkRecord* record = nullptr;
+  if (const error_t failed = FindRootRecord(root, record); failed != ERR_NONE) return failed;
+  return store_.ReleaseDocument(root);
+}
+
+error_t CzARNWin32Doc::DeleteProjectRoot(CInstance* root) {
+  CLinkRecord* record = nullptr;
+  if (const error_t failed = FindRootRecord(root, record); failed != ERR_NONE) return failed;
+  return store_.DeleteDocument(*record);
+}
+
+error_t CzARNWin32Doc::ChangeRootPermissions(CInstance* root) {
+  CLinkRecord* record = nullptr;
+  if (const error_t failed = FindRootRecord(root, record); failed != ERR_NONE) return failed;
+  return ChangeRepositoryPermissions(*record);
+}
+
+error_t CzARNWin32Doc::SetProjectMode(CInstance* root, bool edit, CInstance*& newRoot) {
+  CWaitCursorScope wait;
+  newRoot = nullptr;
+  CLinkRecord* record = nullptr;
+  if (const error_t failed = FindRootRecord(root, record); failed != ERR_NONE) return failed;
+  // An upgrade may reopen the project under a record of its own: only the key stays.
+  const CReferenceKey key = record->GetKey();
+  bool done = false;
+  if (!edit) {
+    if (record->IsDocumentReadOnly()) return ERR_DOWNGRADE_FAIL;
+    return DowngradeToView(record, done);
+  }
+  if (!record->IsDocumentReadOnly()) return ERR_UPGRADE_FAIL;
+  if (const error_t failed = UpgradeToEdit(record, done); failed != ERR_NONE) return failed;
+  if (CLinkRecord* current = store_.FindByKey(key)) newRoot = current->GetTargetDocument();
+  return ERR_NONE;
+}
+
+error_t CzARNWin32Doc::UpgradeToEdit(CLinkRecord* record, bool& done) {
+  done = false;
+  if (record == nullptr) return ERR_ILLEGAL_INSTANCE;
+  const CReferenceKey key = record->GetKey();
+  const error_t result = store_.UpgradeToEdit(*record, done);
+  if (result != ERR_NONE || !done) return result;
+  CLinkRecord* current = store_.FindByKey(key);
+  BroadcastHint(nullptr, HINT_MODE_CHANGED, current ? current->GetTargetDocument() : nullptr);
+  return ERR_NONE;
+}
+
+error_t CzARNWin32Doc::DowngradeToView(CLinkRecord* record, bool& done) {
+  done = false;
+  if (record == nullptr) return ERR_ILLEGAL_INSTANCE;
+  const CReferenceKey key = record->GetKey();
+  const error_t result = store_.DowngradeToView(*record, done);
+  if (result != ERR_NONE || !done) return result;
+  CLinkRecord* current = store_.FindByKey(key);
+  BroadcastHint(nullptr, HINT_MODE_CHANGED, current ? current->GetTargetDocument() : nullptr);
+  return ERR_NONE;
+}
+
+bool CzARNWin32Doc::HasEditableLinkedDocument(CLinkRecord* record, bool modifiedOnly) {
+  if (record == nullptr || record->GetTargetDocument() == nullptr) return false;
+  store_.ClearMarks();
+  record->SetMarked(true);
+  return ReachesEditableLinkedDocument(*record->GetTargetDocument(), modifiedOnly);
+}
+
+// --- Sub-projects ----------------------------------------------------------------------------
+
+error_t CzARNWin32Doc::OpenSubProject(CInstance* relationship, CInstance*& root,
+                                      bool inheritMode, bool edit) {
+  root = nullptr;
+  if (relationship != rootLink_.get()) {
+    if (ValidateInstance(store_, relationship, 255) != ERR_NONE ||
+        !IsRemoteRelationshipKind(relationship->GetKind())) {
+      return ERR_INVALID_FOREIGN_LINK;
+    }
+    const auto* remote = dynamic_cast<const CRemoteRelationship*>(relationship);
+    if (remote == nullptr) return ERR_INVALID_FOREIGN_LINK;
+    if (remote->GetTargetRecord() != nullptr) return ERR_PROJECT_ALREADY_OPEN;
+    if (inheritMode) edit = !relationship->IsDocumentReadOnly();
+  }
+  return LoadSubProject(relationship, root, edit);
+}
+
+error_t CzARNWin32Doc::LoadSubProject(CInstance* relationship, CInstance*& root, bool edit) {
+  CWaitCursorScope wait;
+  root = nullptr;
+  auto* remote = dynamic_cast<CRemoteRelationship*>(relationship);
+  if (remote == nullptr) return ERR_INVALID_FOREIGN_LINK;
+  std::string metaModelName;
+  if (const auto* hetero = dynamic_cast<const CRemoteHeteroRel*>(remote);
+      hetero != nullptr && remote->GetKind() == REMOTE_HETERO_REL) {
+    metaModelName = hetero->GetMetaModelName();
+  } else {
+    metaModelName = remote->GetMetaType()->GetMetaModel()->GetName();
+  }
+  CLinkRecord* record = nullptr;
+  const error_t result = store_.OpenDocumentFile(remote->GetKey(), metaModelName, edit, record,
+                                                 remote->GetName());
+  store_.ResolveAll();
+  if (result == ERR_NONE && CInstance::IsValidPointer(remote) &&
+      remote->GetTargetRecord() != nullptr) {
+    root = remote->GetLinkedDocument();
+  }
+  return result;
+}
+
+error_t CzARNWin32Doc::OpenLinkedProject(CInstance& relationship) {
+  CInstance* root = nullptr;
+  return OpenSubProject(&relationship, root, true, false);
+}
+
+// --- The script message server ---------------------------------------------------------------
+
+error_t CzARNWin32Doc::StartRemoteCommands(const char* port) {
+  return server_->Start(port) ? ERR_NONE : ERR_REMOTE_OPEN_FAILED;
+}
+
+void CzARNWin32Doc::StopRemoteCommands() { server_->Stop(); }
+
+void CzARNWin32Doc::ProcessServerMessages() {
+  // A text may stop the server or close the project: both are looked at again before each.
+  std::string text;
+  while (GetProjectRoot() != nullptr && server_->IsListening() && server_->PopMessage(text))
+    GetProjectRoot()->FireEvent(text);
+}
+
+}  // namespace zarn
