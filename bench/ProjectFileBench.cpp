@@ -1,5 +1,5 @@
-// Saving and opening a binary project file of 100,000 instances through the linked-document
-// registry, as the project document does, and the writer, reader and reference pass alone.
+// Saving and opening a binary project file of 100,000 instances through the project document
+// and its registry of open projects, and the writer, reader and reference pass alone.
 // The aim is under 1 microsecond per instance each way.
 #include <filesystem>
 #include <fstream>
@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/DataStream.h"
+#include "app/zARNWin32Doc.h"
 #include "bench/LargeProject.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
@@ -26,128 +27,74 @@ using bench::LargeProject;
 
 constexpr int kInstances = LargeProject::kInstances;
 
-// The project document as the registry sees it: the entry link, and the roots the registry
-// hands back when it closes a project, deleted at the next Purge.
-class BenchDocument final : public ILinkedDocumentsOwner, public IInstanceOwner, public IScriptModel {
+// The application as the project document sees it: the large project's registry.
+class BenchApplication final : public IProjectApplication {
  public:
-  BenchDocument(CLinkedDocuments& store, CMetaModelRegistry& registry, CMetaModel& metaModel)
-      : store_(store), registry_(registry) {
-    store_.SetOwner(this);
-    rootLink_ = std::make_unique<CRemoteHeteroRel>(metaModel.GetRootLinkType(), nullptr, this);
-    rootLink_->SetMetaModelName(metaModel.GetName());
-  }
-  ~BenchDocument() override {
-    rootLink_.reset();
-    Purge();
-  }
-
-  // A new entry link for a project whose root is of type Project.
-  CRemoteHeteroRel& ResetRootLink() {
-    rootLink_->SetRemoteTarget(0, "Project");
-    return *rootLink_;
-  }
-  void Purge() {
-    for (CInstance* instance : parked_) delete instance;
-    parked_.clear();
-  }
-
-  CRemoteHeteroRel* GetRootLink() const override { return rootLink_.get(); }
-  CMetaModelRegistry* GetMetaModelRegistry() const override { return &registry_; }
-  IScriptModel* GetScriptModel() override { return this; }
-  void BroadcastRootDeleted(CInstance&) override {}
-  void RefreshNavigator() override {}
-  void ParkDeletedInstance(CInstance* instance) override { parked_.push_back(instance); }
-  error_t ConfirmSaveBefore(CInstance&, const char*, bool& cancelled, bool& declined) override {
-    cancelled = false;
-    declined = true;
-    return ERR_NONE;
-  }
-  error_t MailProject(CLinkRecord&) override { return ERR_NONE; }
-  error_t OpenLinkedProject(CInstance&) override { return ERR_INVALID_FOREIGN_LINK; }
+  explicit BenchApplication(CMetaModelRegistry& registry) : registry_(registry) {}
+  CMetaModelRegistry& GetMetaModelRegistry() override { return registry_; }
   std::string GetDefaultFolder() const override { return {}; }
   void ClearDefaultFolder() override {}
 
-  error_t CreateInstance(const std::string&, CInstance*, CInstance*& out, bool, bool) override {
-    out = nullptr;
-    return ERR_CREATION;
-  }
-  CLinkRecord* FindLinkRecord(const CInstance* topDocument) const override {
-    return store_.FindByTarget(topDocument);
-  }
-
-  error_t AccessProperty(void*, const char*, CScriptValue&, bool) override {
-    return ERR_ILLEGAL_INSTANCE;
-  }
-  error_t NotifyInstanceChanged(void*, bool) override { return ERR_NONE; }
-  error_t StartRemoteCommands(const char*) override { return ERR_NONE; }
-  void StopRemoteCommands() override {}
-
  private:
-  CLinkedDocuments& store_;
   CMetaModelRegistry& registry_;
-  std::unique_ptr<CRemoteHeteroRel> rootLink_;
-  std::vector<CInstance*> parked_;
 };
 
-// The large project built in the save registry's new project and saved to a file, and a
-// second registry that opens that file.
+// The large project made as a new project of one document and saved to a file, and a second
+// document that opens that file.
 class BenchProject {
  public:
   BenchProject() {
     CMetaModel& metaModel = project_.MetaModel();
-    saver_ = std::make_unique<BenchDocument>(saveStore_, project_.Registry(), metaModel);
-    CLinkRecord* record = nullptr;
-    if (saveStore_.CreateRemoteDocument(saver_->ResetRootLink(), record) != ERR_NONE)
+    metaModel.AddUser();  // the application's use of a new project's meta-model
+    if (saver_.InitNewProject("untitled", &metaModel, "Project", 0, false) != ERR_NONE)
       Fail("the project was not created");
-    saveStore_.ResolveAll();
-    record_ = record;
-    project_.Fill(*record->GetTargetDocument());
+    record_ = saver_.GetStore().FindByTarget(saver_.GetProjectRoot());
+    if (record_ == nullptr) Fail("the project has no record");
+    project_.Fill(*record_->GetTargetDocument());
     path_ = project_.Folder() + "/project.zarn";
-    if (saveStore_.SaveToFile(*record_, path_) != ERR_NONE) Fail("the project was not saved");
-    opener_ = std::make_unique<BenchDocument>(openStore_, project_.Registry(), metaModel);
-  }
-  ~BenchProject() {
-    saveStore_.ReleaseDocument(record_->GetTargetDocument());
-    saver_.reset();
-    opener_.reset();
+    if (saver_.GetStore().SaveToFile(*record_, path_) != ERR_NONE)
+      Fail("the project was not saved");
   }
 
   CLinkRecord& Record() { return *record_; }
-  CLinkedDocuments& SaveStore() { return saveStore_; }
+  CLinkedDocuments& SaveStore() { return saver_.GetStore(); }
   const std::string& Path() const { return path_; }
   double FileBytes() const { return static_cast<double>(std::filesystem::file_size(path_)); }
   CInstance* NewRoot() { return project_.NewRoot(); }
 
-  // Opens the saved file as the application does: a new entry link (project id 1, target
-  // oid 1), the registry's open, then its binding of every relationship.
+  // Opens the saved file as the application does: the document's load, which makes a new
+  // entry link (project id 1, target oid 1), opens the file and binds every relationship.
   CLinkRecord* Open() {
-    CRemoteHeteroRel& link = opener_->ResetRootLink();
-    link.SetName(path_);
-    link.SetProjectId(1);
-    link.SetTargetOid(1);
-    CLinkRecord* record = nullptr;
-    const error_t result = openStore_.OpenDocumentFile(link.GetKey(), "Bench", true, record, path_);
-    openStore_.ResolveAll();
-    return result == ERR_NONE ? record : nullptr;
+    project_.MetaModel().AddUser();  // the application's use, given back by the close
+    bool notFound = false;
+    if (opener_.LoadProject(1, path_.c_str(), &project_.MetaModel(), "Project", 0, true,
+                            notFound) != ERR_NONE) {
+      return nullptr;
+    }
+    return opener_.GetStore().FindByTarget(opener_.GetProjectRoot());
   }
   // Closes the project Open gave and frees its tree.
-  void Close(CLinkRecord& record) {
-    if (openStore_.ReleaseDocument(record.GetTargetDocument()) != ERR_NONE)
-      Fail("the opened project was not released");
-    opener_->Purge();
+  void Close(CLinkRecord&) {
+    if (!opener_.CloseProject()) Fail("the opened project was not closed");
   }
-  // Adds root, read elsewhere, as an open project of the opening registry, without binding.
+  // Adds root, read elsewhere, as an open project of the opening document, without binding.
   CLinkRecord* AddOpened(CInstance* root) {
-    return openStore_.AddRecord(CReferenceKey(1, 0, "Project"), root, 1, true);
+    project_.MetaModel().AddUser();  // the record's use, as an open takes it
+    return opener_.GetStore().AddRecord(CReferenceKey(1, 0, "Project"), root, 1, true);
+  }
+  // Releases what AddOpened added.
+  void CloseAdded(CLinkRecord& record) {
+    if (opener_.GetStore().ReleaseDocument(record.GetTargetDocument()) != ERR_NONE)
+      Fail("the added project was not released");
+    opener_.PurgeDeletedInstances();
   }
 
  private:
-  LargeProject project_;  // first in, last out: the stores and documents use its registry
+  LargeProject project_;  // first in, last out: the documents use its registry
+  BenchApplication application_{project_.Registry()};
   std::string path_;
-  CLinkedDocuments saveStore_;
-  CLinkedDocuments openStore_;
-  std::unique_ptr<BenchDocument> saver_;
-  std::unique_ptr<BenchDocument> opener_;
+  CzARNWin32Doc saver_{application_};
+  CzARNWin32Doc opener_{application_};
   CLinkRecord* record_ = nullptr;
 };
 
@@ -263,7 +210,7 @@ void ResolveReferences(benchmark::State& state) {
     state.ResumeTiming();
     record->ResolveReferences();
     state.PauseTiming();
-    project.Close(*record);
+    project.CloseAdded(*record);
     state.ResumeTiming();
   }
   PerInstance(state);
