@@ -37,6 +37,7 @@ enum update_hint_t : long {
   HINT_PAGE_SIZE = 16,
   HINT_CLIPBOARD = 32,
   HINT_IDLE = 64,
+  // Every root instance was replaced: receivers find theirs again by the oid they kept.
   HINT_RELOADED = 128,
   // Keeps the hint from the form windows opened by scripts; the views and the forms shown
   // inside diagrams still receive it.

@@ -165,6 +165,7 @@ TEST_F(DocumentTest, SaveQuestionNamesAnEditableProjectOnly) {
 TEST_F(DocumentTest, CancellingTheCloseQuestionKeepsTheProjectOpen) {
   CInstance* root = NewProject();
   ASSERT_NE(root, nullptr);
+  plan->AddUser();  // keeps the meta-model loaded past the close
   root->SetDocumentModified(true);
   ui.Answer(IDCANCEL);
   EXPECT_FALSE(document->CloseProject());
@@ -178,10 +179,10 @@ TEST_F(DocumentTest, CancellingTheCloseQuestionKeepsTheProjectOpen) {
   EXPECT_EQ(navigator.root, nullptr);
   EXPECT_EQ(messageWindow.clears, 1);
   EXPECT_EQ(document->GetUndoHistory().GetCount(), 0);
-  EXPECT_EQ(plan->GetUserCount(), 0);
+  EXPECT_EQ(plan->GetUserCount(), 1);
   // A second close gives nothing back twice.
   EXPECT_TRUE(document->CloseProject());
-  EXPECT_EQ(plan->GetUserCount(), 0);
+  EXPECT_EQ(plan->GetUserCount(), 1);
 }
 
 TEST_F(DocumentTest, ClosingWithoutAProjectStillStopsTheServer) {
