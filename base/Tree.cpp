@@ -1,5 +1,6 @@
-// The ordered search tree: placement with its depth test, the balanced rebuild (flatten to an
-// ascending right-linked chain, then split chains at their middles), removal and the walks.
+// The ordered search tree: placement with its depth test, the balanced rebuild of a part or of
+// the whole (flatten to an ascending right-linked chain, then split it at middles), removal and
+// the walks.
 #include "base/Tree.h"
 
 #include <bit>
@@ -34,6 +35,36 @@ CTreeNode* Predecessor(CTreeNode* node) {
   while (node->parent && node->parent->left == node) node = node->parent;
   return node->parent;
 }
+
+// The nodes of the subtree under top, counted in preorder through the parent links (no stack,
+// so nothing can fail halfway through a rebuild).
+int CountNodes(const CTreeNode* top) {
+  if (top == nullptr) return 0;
+  int count = 0;
+  const CTreeNode* node = top;
+  for (;;) {
+    ++count;
+    if (node->left) {
+      node = node->left;
+    } else if (node->right) {
+      node = node->right;
+    } else {
+      for (;;) {  // up to the nearest ancestor whose right side is still to count
+        if (node == top) return count;
+        const CTreeNode* up = node->parent;
+        if (up->left == node && up->right) {
+          node = up->right;
+          break;
+        }
+        node = up;
+      }
+    }
+  }
+}
+
+// The height of a part of n nodes rebuilt balanced: its deepest node lies this many links below
+// the part's root.
+int BalancedHeight(int n) { return static_cast<int>(std::bit_width(static_cast<unsigned>(n))) - 1; }
 
 }  // namespace
 
@@ -82,8 +113,28 @@ CTreeNode* CTree::InsertOrThrow(CObject* item, bool append) {
   ++count_;
   // A path past about twice the ideal height means sorted input: rebuild rather than degrade.
   int limit = 2 + static_cast<int>(std::bit_width(static_cast<unsigned>(count_)));
-  if (Rebalances() && depth > limit) Rebalance();
+  if (Rebalances() && depth > limit) RebuildAbove(node, depth, limit);
   return node;
+}
+
+// Rebuilds the lowest ancestor of node whose child on the path to node holds more than 0.6 of
+// its nodes, or the whole tree when none does. Sorted input keeps lengthening one path, and
+// rebuilding the whole tree each time would cost all n nodes every few insertions; the lopsided
+// part is small. The part must also bring node back within the limit, which after removals
+// (never rebalanced) a lopsided part can fail to do: then a higher one is taken.
+void CTree::RebuildAbove(CTreeNode* node, int depth, int limit) {
+  int size = 1;  // the nodes under child
+  for (CTreeNode *child = node, *up = node->parent; up; child = up, up = up->parent) {
+    --depth;  // up's
+    const int total = size + 1 + CountNodes(up->left == child ? up->right : up->left);
+    const bool lopsided = 5 * std::int64_t{size} > 3 * std::int64_t{total};
+    if (lopsided && depth + BalancedHeight(total) <= limit) {
+      RebuildSubtree(up, total);
+      return;
+    }
+    size = total;
+  }
+  Rebalance();
 }
 
 void CTree::LinkInsertionOrder(CTreeNode* node, bool append) {
@@ -155,16 +206,24 @@ void CTree::RemoveAll() {
 }
 
 void CTree::Rebalance() {
-  Flatten();
-  root_ = BuildBalanced(root_, count_, true, nullptr);
+  if (root_) RebuildSubtree(root_, count_);
 }
 
-// Turns the tree into an ascending chain through right links. Walking down the right spine,
-// a node with a left subtree gives its place to that subtree's leftmost node; the nodes on the
-// path back up to it follow, each trailed by its own right subtree. Parent links are left
-// stale here; the rebuild sets them all.
-void CTree::Flatten() {
-  CTreeNode** link = &root_;
+// Rebuilds the size nodes under top balanced in top's place.
+void CTree::RebuildSubtree(CTreeNode* top, int size) {
+  CTreeNode* parent = top->parent;
+  CTreeNode** link =
+      parent == nullptr ? &root_ : (parent->left == top ? &parent->left : &parent->right);
+  Flatten(link);
+  CTreeNode* chain = *link;
+  *link = BuildBalanced(chain, size, true, parent);
+}
+
+// Turns the subtree at *link into an ascending chain through right links. Walking down the
+// right spine, a node with a left subtree gives its place to that subtree's leftmost node; the
+// nodes on the path back up to it follow, each trailed by its own right subtree. Parent links
+// are left stale here; the rebuild sets them all.
+void CTree::Flatten(CTreeNode** link) {
   while (CTreeNode* node = *link) {
     if (node->left) {
       CTreeNode* leftmost = Leftmost(node->left);
@@ -181,46 +240,24 @@ void CTree::Flatten() {
   }
 }
 
-// Builds a balanced part from a chain of n nodes starting at head: ascending through right
-// links, or descending through left links. The node at (n - 1) / 2 from the head becomes the
-// part's root; the nodes before it, reversed, hang on its other side and are built by
-// recursion; the rest stay a chain on the chain's own side and are split by the same loop.
-// Parts of one or two nodes stay chains.
-CTreeNode* CTree::BuildBalanced(CTreeNode* head, int n, bool ascending, CTreeNode* parent) {
-  auto own = [ascending](CTreeNode* node) -> CTreeNode*& {
-    return ascending ? node->right : node->left;
-  };
-  auto other = [ascending](CTreeNode* node) -> CTreeNode*& {
-    return ascending ? node->left : node->right;
-  };
-  CTreeNode* top = nullptr;
-  CTreeNode** slot = &top;
-  while (n > 2) {
-    int before = (n - 1) / 2;
-    CTreeNode* reversed = nullptr;
-    CTreeNode* node = head;
-    for (int i = 0; i < before; ++i) {
-      CTreeNode* next = own(node);
-      own(node) = nullptr;
-      other(node) = reversed;
-      reversed = node;
-      node = next;
-    }
-    CTreeNode* middle = node;
-    *slot = middle;
-    middle->parent = parent;
-    other(middle) = BuildBalanced(reversed, before, !ascending, middle);
-    head = own(middle);
-    n -= before + 1;
-    slot = &own(middle);
-    parent = middle;
-  }
-  *slot = head;
-  if (head) {
-    head->parent = parent;
-    if (n == 2) own(head)->parent = head;
-  }
-  return top;
+// Builds balanced the n nodes that follow next on an ascending chain, moving next past them.
+// The split is the chain's own: a chain of n running right (ascending) has its node at
+// (n - 1) / 2 from the head as the part's root, the (n - 1) / 2 before it going left as a chain
+// running the other way and the n / 2 after it right, still running right; a chain running left
+// counts its middle from the largest, so n / 2 go left, still running left, and (n - 1) / 2
+// right. Parts of one or two nodes stay the chains they are. Taking the nodes in one ascending
+// pass builds exactly this in linear time; splitting the chain itself walks it once per level.
+CTreeNode* CTree::BuildBalanced(CTreeNode*& next, int n, bool ascending, CTreeNode* parent) {
+  if (n == 0) return nullptr;
+  const int smaller = ascending ? (n - 1) / 2 : n / 2;
+  CTreeNode* left = BuildBalanced(next, smaller, false, nullptr);
+  CTreeNode* middle = next;
+  next = middle->right;
+  middle->parent = parent;
+  middle->left = left;
+  if (left) left->parent = middle;
+  middle->right = BuildBalanced(next, n - 1 - smaller, true, middle);
+  return middle;
 }
 
 CTreeNode* CTree::GetMinNode() const { return Leftmost(root_); }

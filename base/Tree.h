@@ -19,9 +19,10 @@ struct CTreeNode {
 
 // An ordered binary search tree of CObject pointers. Subclasses define the order by overriding
 // Compare; the default orders by address. Depending on its flags the tree refuses items that
-// compare equal to one it holds, deletes its items when they leave it, and rebuilds itself
-// balanced when an insertion lands too deep. Equal items (when allowed) keep their insertion
-// order in the tree. An owning tree must not hold the same object twice.
+// compare equal to one it holds, deletes its items when they leave it, and, when an insertion
+// lands too deep, rebuilds balanced the smallest lopsided part above the new node (the whole
+// tree when no part is). Equal items (when allowed) keep their insertion order in the tree. An
+// owning tree must not hold the same object twice.
 class CTree : public CObject {
  public:
   enum : int { kAllowDuplicates = 1, kOwnsItems = 2, kRebalance = 4 };
@@ -45,7 +46,8 @@ class CTree : public CObject {
   CObject* RemoveNode(CTreeNode* node);
   // Empties the tree; an owning tree deletes its items in ascending order first.
   void RemoveAll();
-  // Rebuilds the search tree balanced; insertions do this themselves when the tree rebalances.
+  // Rebuilds the whole search tree balanced; insertions into a rebalancing tree rebuild the
+  // part they need themselves.
   void Rebalance();
 
   int GetCount() const { return count_; }
@@ -77,8 +79,10 @@ class CTree : public CObject {
 
  private:
   void LinkInsertionOrder(CTreeNode* node, bool append);
-  void Flatten();
-  CTreeNode* BuildBalanced(CTreeNode* head, int n, bool ascending, CTreeNode* parent);
+  void RebuildAbove(CTreeNode* node, int depth, int limit);
+  void RebuildSubtree(CTreeNode* top, int size);
+  static void Flatten(CTreeNode** link);
+  static CTreeNode* BuildBalanced(CTreeNode*& next, int n, bool ascending, CTreeNode* parent);
 
   int count_ = 0;
   CTreeNode* root_ = nullptr;

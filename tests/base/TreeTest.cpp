@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarn {
@@ -106,13 +108,14 @@ TEST(Tree, SortedInsertionWithoutRebalancingMakesAChain) {
   EXPECT_EQ(Ascending(tree), Range(1, 100));
 }
 
-TEST(Tree, TheSeventhSortedInsertionRebuildsTheChainAroundItsMiddle) {
+TEST(Tree, TheSeventhSortedInsertionRebuildsOnlyTheLopsidedTail) {
   KeyTree tree(false, true, true);
   for (int k = 0; k <= 5; ++k) tree.Insert(new Item(k), true);
   EXPECT_EQ(Shape(tree.GetRoot()), "0(-,1(-,2(-,3(-,4(-,5)))))");  // depth 5 is within 2 + 3
   tree.Insert(new Item(6), true);
-  EXPECT_EQ(Shape(tree.GetRoot()), "3(1(0,2),5(4,6))");
-  CheckParents(tree.GetRoot(), nullptr);
+  // 4 is the lowest node whose child on the path holds more than 0.6 of its nodes (2 of 3).
+  EXPECT_EQ(Shape(tree.GetRoot()), "0(-,1(-,2(-,3(-,5(4,6)))))");
+  EXPECT_EQ(CheckParents(tree.GetRoot(), nullptr), 7);
 }
 
 TEST(Tree, RebuildingAChainOfFiveLeavesTwoNodeChainsOnBothSides) {
@@ -123,9 +126,40 @@ TEST(Tree, RebuildingAChainOfFiveLeavesTwoNodeChainsOnBothSides) {
   CheckParents(tree.GetRoot(), nullptr);
 }
 
+// The shape a chain of keys (listed from its head; ascending when it runs right) takes when it
+// is split as a rebuild splits it: the node at (n - 1) / 2 from the head is the root, the nodes
+// before it, reversed, form its other side, the rest stay on the chain's side; parts of one or
+// two nodes stay chains.
+std::string SplitShape(const std::vector<int>& chain, bool ascending) {
+  const int n = int(chain.size());
+  if (n == 0) return "-";
+  const std::string head = std::to_string(chain[0]);
+  if (n == 1) return head;
+  const std::string second = std::to_string(chain[1]);
+  if (n == 2) return head + (ascending ? "(-," + second + ")" : "(" + second + ",-)");
+  const int before = (n - 1) / 2;
+  const std::string other =
+      SplitShape(std::vector<int>(chain.rend() - before, chain.rend()), !ascending);
+  const std::string own =
+      SplitShape(std::vector<int>(chain.begin() + before + 1, chain.end()), ascending);
+  return std::to_string(chain[before]) + "(" + (ascending ? other + "," + own : own + "," + other) +
+         ")";
+}
+
+TEST(Tree, ARebuiltChainOfAnyLengthIsSplitAtItsMiddles) {
+  for (int n = 1; n <= 130; ++n) {
+    KeyTree tree(false, true, false);
+    for (int k = 0; k < n; ++k) tree.Insert(new Item(k), true);
+    tree.Rebalance();
+    ASSERT_EQ(Shape(tree.GetRoot()), SplitShape(Range(0, n - 1), true)) << n << " nodes";
+    ASSERT_EQ(CheckParents(tree.GetRoot(), nullptr), n);
+  }
+}
+
 TEST(Tree, RebuildDependsOnlyOnTheItemsNotOnTheShapeBefore) {
   const std::vector<std::vector<int>> orders = {
-      {6, 5, 4, 3, 2, 1, 0}, {3, 1, 5, 0, 2, 4, 6}, {0, 6, 1, 5, 2, 4, 3}, {4, 2, 6, 0, 3, 1, 5}};
+      {0, 1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1, 0}, {3, 1, 5, 0, 2, 4, 6},
+      {0, 6, 1, 5, 2, 4, 3}, {4, 2, 6, 0, 3, 1, 5}};
   for (const auto& order : orders) {
     KeyTree tree(false, true, false);
     for (int k : order) tree.Insert(new Item(k), true);
@@ -133,6 +167,95 @@ TEST(Tree, RebuildDependsOnlyOnTheItemsNotOnTheShapeBefore) {
     EXPECT_EQ(Shape(tree.GetRoot()), "3(1(0,2),5(4,6))");
     CheckParents(tree.GetRoot(), nullptr);
     EXPECT_EQ(InsertionOrder(tree), order);
+  }
+}
+
+// The deepest node an insertion may leave behind: 2 + the binary digits of the count.
+int DepthLimit(int count) { return 2 + static_cast<int>(std::bit_width(unsigned(count))); }
+
+// What is wrong with the tree, or "" when its parent links match its child links, it holds count
+// nodes, no node lies deeper than the limit, and an ascending walk is sorted with equal keys in
+// the order they were inserted.
+std::string Defect(const CTree& tree) {
+  if (tree.GetRoot() && tree.GetRoot()->parent) return "the root has a parent";
+  int nodes = 0;
+  int deepest = 0;
+  // Preorder with an explicit stack of (node, depth).
+  std::vector<std::pair<const CTreeNode*, int>> stack;
+  if (tree.GetRoot()) stack.emplace_back(tree.GetRoot(), 0);
+  while (!stack.empty()) {
+    auto [node, depth] = stack.back();
+    stack.pop_back();
+    ++nodes;
+    deepest = std::max(deepest, depth);
+    for (const CTreeNode* child : {node->left, node->right}) {
+      if (!child) continue;
+      if (child->parent != node) return "the parent link of " + std::to_string(KeyOf(child));
+      stack.emplace_back(child, depth + 1);
+    }
+  }
+  if (nodes != tree.GetCount()) return "count " + std::to_string(tree.GetCount());
+  if (deepest > DepthLimit(nodes)) return "a node " + std::to_string(deepest) + " links deep";
+  const Item* previous = nullptr;
+  for (CTreeNode* pos = tree.GetMinNode(); pos;) {
+    const auto* item = static_cast<const Item*>(tree.NextInOrder(pos));
+    if (previous && (previous->key > item->key ||
+                     (previous->key == item->key && previous->serial > item->serial)))
+      return "the walk puts " + std::to_string(previous->key) + " before " +
+             std::to_string(item->key);
+    previous = item;
+  }
+  return "";
+}
+
+std::vector<int> ZigZag(int n) {  // smallest, largest, next smallest, next largest, ...
+  std::vector<int> keys;
+  for (int low = 0, high = n - 1; low <= high; ++low, --high) {
+    keys.push_back(low);
+    if (low != high) keys.push_back(high);
+  }
+  return keys;
+}
+
+std::vector<int> Shuffled(int n) {
+  std::vector<int> keys = Range(0, n - 1);
+  std::shuffle(keys.begin(), keys.end(), std::mt19937(2024));
+  return keys;
+}
+
+std::vector<int> Repeated(int n) {  // ascending, each key three times, with a random key between
+  std::vector<int> keys;
+  std::mt19937 random(77);
+  for (int i = 0; int(keys.size()) < n; ++i) {
+    keys.insert(keys.end(), {i, i, i});
+    keys.push_back(int(random() % 200));
+  }
+  return keys;
+}
+
+TEST(Tree, EveryInsertionOrderLeavesAWholeShallowTree) {
+  constexpr int kItems = 1500;
+  std::vector<int> descending = Range(0, kItems - 1);
+  std::reverse(descending.begin(), descending.end());
+  const std::vector<std::pair<const char*, std::vector<int>>> orders = {
+      {"ascending", Range(0, kItems - 1)}, {"descending", descending},
+      {"zig-zag", ZigZag(kItems)},         {"random", Shuffled(kItems)},
+      {"with duplicates", Repeated(kItems)}};
+  for (const auto& [name, keys] : orders) {
+    SCOPED_TRACE(name);
+    KeyTree tree(true, false, true);
+    std::vector<std::unique_ptr<Item>> items;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      items.push_back(std::make_unique<Item>(keys[i], int(i)));
+      ASSERT_NE(tree.Insert(items.back().get(), true), nullptr);
+      ASSERT_EQ(Defect(tree), "") << "after inserting " << keys[i] << " at " << i;
+    }
+    EXPECT_EQ(InsertionOrder(tree), keys);
+    for (const auto& item : items) {
+      CTreeNode* found = tree.Find(item.get());
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(KeyOf(found), item->key);
+    }
   }
 }
 
@@ -164,7 +287,9 @@ TEST(Tree, EqualItemsWalkInInsertionOrderAndFindMeetsTheUpperMiddleAfterARebuild
     serials.push_back(static_cast<Item*>(tree.NextInOrder(pos))->serial);
   EXPECT_EQ(serials, Range(0, 6));
   Item probe(9);
-  // Seven equal items form a right chain, rebuilt at the seventh around its middle.
+  // Seven equal items form a right chain; the seventh rebuilds only its tail, the root stays.
+  EXPECT_EQ(static_cast<Item*>(tree.Find(&probe)->item)->serial, 0);
+  tree.Rebalance();  // the whole chain, around its middle
   EXPECT_EQ(static_cast<Item*>(tree.Find(&probe)->item)->serial, 3);
 }
 
@@ -291,8 +416,15 @@ TEST(Tree, RandomOperationsKeepOrderParentsAndInsertionList) {
       } else {
         items.push_back(std::make_unique<Item>(int(random() % 50), step));
         bool append = random() % 3 != 0;
-        ASSERT_NE(tree.Insert(items.back().get(), append), nullptr);
+        CTreeNode* node = tree.Insert(items.back().get(), append);
+        ASSERT_NE(node, nullptr);
         inserted.insert(append ? inserted.end() : inserted.begin(), items.back().get());
+        // Removals leave parts deeper than the limit; a rebuild still brings the new node in.
+        int depth = 0;
+        for (const CTreeNode* up = node->parent; up; up = up->parent) ++depth;
+        if (rebalance) {
+          ASSERT_LE(depth, DepthLimit(tree.GetCount())) << "at step " << step;
+        }
       }
     }
     ASSERT_EQ(tree.GetCount(), int(inserted.size()));
