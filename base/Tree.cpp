@@ -36,8 +36,8 @@ CTreeNode* Predecessor(CTreeNode* node) {
   return node->parent;
 }
 
-// The nodes of the subtree under top, counted in preorder through the parent links (no stack,
-// so nothing can fail halfway through a rebuild).
+// The nodes of the subtree under top, counted in preorder through the parent links: no stack,
+// so nothing can fail once an insertion has linked its node.
 int CountNodes(const CTreeNode* top) {
   if (top == nullptr) return 0;
   int count = 0;
@@ -117,11 +117,12 @@ CTreeNode* CTree::InsertOrThrow(CObject* item, bool append) {
   return node;
 }
 
-// Rebuilds the lowest ancestor of node whose child on the path to node holds more than 0.6 of
-// its nodes, or the whole tree when none does. Sorted input keeps lengthening one path, and
-// rebuilding the whole tree each time would cost all n nodes every few insertions; the lopsided
-// part is small. The part must also bring node back within the limit, which after removals
-// (never rebalanced) a lopsided part can fail to do: then a higher one is taken.
+// Rebuilds balanced the subtree of the lowest ancestor of node whose child on the path to node
+// holds more than 0.6 of its nodes, or the whole tree when none does. Sorted input keeps
+// lengthening one path, and rebuilding the whole tree each time would cost all n nodes every few
+// insertions; the lopsided part is mostly small. The part must also bring node back within the
+// limit, which after removals (never rebalanced) a lopsided part can fail to do: then a higher
+// one is taken.
 void CTree::RebuildAbove(CTreeNode* node, int depth, int limit) {
   int size = 1;  // the nodes under child
   for (CTreeNode *child = node, *up = node->parent; up; child = up, up = up->parent) {
