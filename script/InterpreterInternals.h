@@ -49,6 +49,103 @@ class CScriptInterpreter::ScratchValue {
   CScriptValue* value_;
 };
 
+// The local scope of one call level. It stays from call to call: while the tokens are the same
+// (the same token generation) and the next call at this level is of the same routine, the
+// parameters and VAR locals are only reset to their declared shapes instead of being
+// declared again, so a call allocates nothing for them.
+struct CScriptInterpreter::CallFrame {
+  struct Slot {
+    CSymbol* symbol;
+    std::uint32_t type, count, rowLength;  // the declared shape
+    CScriptValue* own = nullptr;           // the symbol's own value while it is bound by reference
+  };
+  CSymbolTable local;
+  // The declaration whose layout this is, valid in generation `generation` only (0: none).
+  std::uint64_t generation = 0;
+  Position declaration = 0;
+  std::uint32_t byReference = 0;
+  std::size_t parameters = 0;
+  std::vector<Slot> slots;  // the parameters, then the VAR locals, in declaration order
+  Position afterParameters = 0;
+  bool hasReturnType = false;
+  std::uint32_t returnType = 0, returnCount = 0, returnRowLength = 0;
+  Position afterReturnType = 0;
+  bool hasBody = false;
+  Position body = 0;  // the BEGIN of the body, after the VAR section
+
+  bool Holds(std::uint64_t tokens, Position at) const {
+    return generation == tokens && declaration == at;
+  }
+  void Forget() {
+    Unbind();
+    generation = 0;
+    slots.clear();
+    local.Clear();
+    hasReturnType = false;
+    hasBody = false;
+  }
+  // Records the entries of the local scope from `first` on as slots.
+  void AddSlots(std::size_t first) {
+    CTreeNode* walk = local.GetFirstPosition();
+    for (std::size_t i = 0; walk != nullptr; ++i) {
+      auto* symbol = static_cast<CSymbol*>(local.GetNext(walk));
+      if (i < first) continue;
+      const CScriptValue& value = *symbol->value;
+      const CScriptValue* row = (value.Type() & SV_TWO_DIMENSIONS) ? value.Row(0) : nullptr;
+      std::uint32_t rowLength = row != nullptr && !(row->Type() & SV_OPEN) ? row->Count() : 0;
+      slots.push_back(Slot{symbol, value.Type(), value.Count(), rowLength});
+    }
+  }
+  // Every parameter and local as freshly declared; false without memory.
+  bool Reset() {
+    for (Slot& slot : slots) {
+      if (!slot.symbol->value->Allocate(slot.type, slot.count, slot.rowLength)) return false;
+    }
+    return true;
+  }
+  // A VAR parameter bound to the caller's variable until the call ends.
+  void Bind(std::size_t index, CScriptValue* bound) {
+    Slot& slot = slots[index];
+    if (slot.own == nullptr) slot.own = slot.symbol->value;
+    slot.symbol->value = bound;
+    slot.symbol->owns = 0;
+  }
+  // After the call: the caller's variables are let go and no large payload lingers.
+  void Unbind() {
+    for (Slot& slot : slots) {
+      if (slot.own != nullptr) {
+        slot.symbol->value = slot.own;
+        slot.symbol->owns = 1;
+        slot.own = nullptr;
+      }
+      if (slot.symbol->value->Type() & (SV_ARRAY_MASK | SV_TWO_DIMENSIONS)) {
+        slot.symbol->value->Release();
+      }
+    }
+  }
+};
+
+// One level of user call: takes the frame of its level and gives it back when the call ends.
+class CScriptInterpreter::CallLevel {
+ public:
+  explicit CallLevel(CScriptInterpreter& interpreter) : interpreter_(interpreter) {
+    auto& frames = interpreter.callFrames_;
+    if (interpreter.callDepth_ == frames.size()) frames.push_back(std::make_unique<CallFrame>());
+    frame_ = frames[interpreter.callDepth_++].get();
+  }
+  ~CallLevel() {
+    frame_->Unbind();
+    --interpreter_.callDepth_;
+  }
+  CallLevel(const CallLevel&) = delete;
+  CallLevel& operator=(const CallLevel&) = delete;
+  CallFrame& Frame() const { return *frame_; }
+
+ private:
+  CScriptInterpreter& interpreter_;
+  CallFrame* frame_;
+};
+
 // What one run owns: its source record and the ids it declared in the global scope, so that
 // nested runs of one program each drop exactly their own.
 struct CScriptInterpreter::RunRecord {
@@ -70,14 +167,18 @@ class CScriptInterpreter::NestingGuard {
 };
 
 // Saves the check-mode counter, the current program and the current run, and puts them back.
+// Tokens and declarations change only inside runs, so the token generation moves at both ends.
 class CScriptInterpreter::RunState {
  public:
   explicit RunState(CScriptInterpreter& interpreter)
       : interpreter_(interpreter),
         checkMode_(interpreter.checkMode_),
         program_(interpreter.program_),
-        run_(interpreter.run_) {}
+        run_(interpreter.run_) {
+    ++interpreter.tokenGeneration_;
+  }
   ~RunState() {
+    ++interpreter_.tokenGeneration_;
     interpreter_.checkMode_ = checkMode_;
     interpreter_.program_ = program_;
     interpreter_.run_ = run_;

@@ -103,6 +103,8 @@ class CScriptInterpreter {
  private:
   using Position = std::uint32_t;
   struct ExpressionFrame;
+  struct CallFrame;
+  class CallLevel;
   struct RunRecord;
   class NestingGuard;
   class RunState;
@@ -169,6 +171,9 @@ class CScriptInterpreter {
   // --- User calls (UserCalls.cpp)
   error_t CallProcedure(Position& position, const CScriptValue& callee, CSymbolTable* scope,
                         CScriptValue* result);
+  error_t PrepareFrame(CallFrame& frame, Position& declaration);
+  error_t BindArguments(Position& position, CallFrame& frame, CSymbolTable* scope);
+  error_t PrepareBody(CallFrame& frame, Position& declaration);
   error_t ParseRefArgument(Position& position, CSymbolTable* scope, CScriptValue*& value);
   void TraceCallStart(int id, bool function);
   void TraceArgument(const CScriptValue& value, bool more);
@@ -238,6 +243,13 @@ class CScriptInterpreter {
   std::size_t frameDepth_ = 0;
   std::vector<std::unique_ptr<CScriptValue>> scratchPool_;
   std::size_t scratchUsed_ = 0;
+  // The local scopes of the user calls in progress, one per call level, kept for the next
+  // call at that level.
+  std::vector<std::unique_ptr<CallFrame>> callFrames_;
+  std::size_t callDepth_ = 0;
+  // Changes whenever a run starts or ends, the only moments at which tokens and declarations
+  // come and go; what a call frame learnt of a declaration holds only within one value.
+  std::uint64_t tokenGeneration_ = 1;
 };
 
 }  // namespace zarn

@@ -58,14 +58,6 @@ CScriptValue& CScriptValue::operator=(const CScriptValue& other) {
   return *this;
 }
 
-CScriptValue& CScriptValue::operator=(CScriptValue&& other) noexcept {
-  if (this != &other) {
-    Release();
-    Swap(other);
-  }
-  return *this;
-}
-
 CScriptValue::~CScriptValue() { Release(); }
 
 void CScriptValue::Swap(CScriptValue& other) noexcept {
@@ -120,7 +112,7 @@ bool CScriptValue::Allocate(std::uint32_t type, std::uint32_t count, std::uint32
   return false;
 }
 
-void CScriptValue::Release() {
+void CScriptValue::ReleaseBlock() {
   switch (StorageOf(type_)) {
     case Storage::Array:
       std::free(payload_.elements);
@@ -134,9 +126,6 @@ void CScriptValue::Release() {
     default:
       break;
   }
-  type_ = 0;
-  count_ = 0;
-  std::memset(&payload_, 0, sizeof payload_);
 }
 
 int CScriptValue::SetType(std::uint32_t type, std::uint32_t count, std::uint32_t rowLength) {
@@ -158,16 +147,7 @@ int CScriptValue::SetScalar(std::uint32_t scalarType, std::uint32_t n, const voi
   return ERR_NONE;
 }
 
-int CScriptValue::SetInteger(std::int32_t v, std::uint32_t n) {
-  return SetScalar(SV_INTEGER, n, &v);
-}
-int CScriptValue::SetReal(double v, std::uint32_t n) { return SetScalar(SV_REAL, n, &v); }
 int CScriptValue::SetChar(char v, std::uint32_t n) { return SetScalar(SV_CHAR, n, &v); }
-
-int CScriptValue::SetBool(bool v, std::uint32_t n) {
-  const std::uint8_t byte = v ? 1 : 0;
-  return SetScalar(SV_BOOL, n, &byte);
-}
 
 int CScriptValue::SetOid(void* handle, std::uint32_t n) { return SetScalar(SV_OID, n, &handle); }
 int CScriptValue::SetPos(void* handle, std::uint32_t n) { return SetScalar(SV_POS, n, &handle); }
@@ -212,8 +192,6 @@ std::uint32_t CScriptValue::SetString(const char* text, char terminator, char es
 
 // --- Scalar payloads -------------------------------------------------------------------------
 
-std::int32_t CScriptValue::GetInteger() const { return type_ == SV_INTEGER ? payload_.integer : 0; }
-double CScriptValue::GetReal() const { return type_ == SV_REAL ? payload_.real : 0.0; }
 char CScriptValue::GetChar() const {
   return type_ == SV_CHAR ? static_cast<char>(payload_.character) : '\0';
 }
@@ -312,7 +290,7 @@ int CScriptValue::CopyInto(const CScriptValue& source) {
   return ERR_NONE;
 }
 
-int CScriptValue::Copy(const CScriptValue& source) {
+int CScriptValue::CopyBlock(const CScriptValue& source) {
   if (source.type_ == 0) return ERR_ASSIGN_TO_INVALID;
   if (&source == this) return ERR_NONE;
   // Built aside, as the source may be one of this value's own rows.
@@ -323,9 +301,8 @@ int CScriptValue::Copy(const CScriptValue& source) {
   return ERR_NONE;
 }
 
-bool CScriptValue::SameShape(const CScriptValue& other) const {
-  if (type_ != other.type_) return false;
-  if (!(type_ & SV_OPEN) && count_ != other.count_) return false;
+// The rest of SameShape for two-dimensional values: the first rows' counts, unless both open.
+bool CScriptValue::SameRows(const CScriptValue& other) const {
   if (StorageOf(type_) == Storage::Rows) {
     const CScriptValue* a = Row(0);
     const CScriptValue* b = other.Row(0);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace zarn {
@@ -57,7 +58,16 @@ class CScriptValue {
   CScriptValue(const CScriptValue& other);
   CScriptValue(CScriptValue&& other) noexcept;
   CScriptValue& operator=(const CScriptValue& other);
-  CScriptValue& operator=(CScriptValue&& other) noexcept;
+  CScriptValue& operator=(CScriptValue&& other) noexcept {
+    if (this != &other) {
+      Release();
+      type_ = other.type_;
+      count_ = other.count_;
+      payload_ = other.payload_;
+      other.Forget();
+    }
+    return *this;
+  }
   virtual ~CScriptValue();
 
   // --- Shape -------------------------------------------------------------------------------
@@ -81,17 +91,39 @@ class CScriptValue {
   // the value is then left without a type.
   bool Allocate(std::uint32_t type, std::uint32_t count, std::uint32_t rowLength);
   // Frees the payload and leaves the value without a type.
-  void Release();
+  void Release() {
+    if (HoldsBlock()) ReleaseBlock();
+    Forget();
+  }
   // Allocate as a result: 0, or 1 when memory is exhausted.
   int SetType(std::uint32_t type, std::uint32_t count, std::uint32_t rowLength);
 
   // --- Typed setters: n = 0 makes a scalar, n > 0 a fixed array with the value in element 0.
   // Each returns 0, or 1 when memory is exhausted.
 
-  int SetInteger(std::int32_t v, std::uint32_t n = 0);
-  int SetReal(double v, std::uint32_t n = 0);
+  int SetInteger(std::int32_t v, std::uint32_t n = 0) {
+    if (n != 0 || HoldsBlock()) return SetScalar(SV_INTEGER, n, &v);
+    Forget();
+    type_ = SV_INTEGER;
+    payload_.integer = v;
+    return 0;
+  }
+  int SetReal(double v, std::uint32_t n = 0) {
+    if (n != 0 || HoldsBlock()) return SetScalar(SV_REAL, n, &v);
+    Forget();
+    type_ = SV_REAL;
+    payload_.real = v;
+    return 0;
+  }
   int SetChar(char v, std::uint32_t n = 0);
-  int SetBool(bool v, std::uint32_t n = 0);
+  int SetBool(bool v, std::uint32_t n = 0) {
+    const std::uint8_t byte = v ? 1 : 0;
+    if (n != 0 || HoldsBlock()) return SetScalar(SV_BOOL, n, &byte);
+    Forget();
+    type_ = SV_BOOL;
+    payload_.boolean = byte;
+    return 0;
+  }
   int SetOid(void* handle, std::uint32_t n = 0);
   int SetPos(void* handle, std::uint32_t n = 0);
   int SetDate(const DateRecord& record, std::uint32_t n = 0);
@@ -104,8 +136,8 @@ class CScriptValue {
 
   // --- Scalar payloads: the value when the type matches, else zero, null or empty.
 
-  std::int32_t GetInteger() const;
-  double GetReal() const;
+  std::int32_t GetInteger() const { return type_ == SV_INTEGER ? payload_.integer : 0; }
+  double GetReal() const { return type_ == SV_REAL ? payload_.real : 0.0; }
   char GetChar() const;
   bool GetBool() const;
   void* GetOid() const;
@@ -120,7 +152,15 @@ class CScriptValue {
   // --- Copying
 
   // A deep copy of type, count and payload. 20 when `source` has no type; 1 without memory.
-  int Copy(const CScriptValue& source);
+  int Copy(const CScriptValue& source) {
+    if (!HoldsBlock() && source.type_ != 0 && !source.HoldsBlock()) {
+      type_ = source.type_;
+      count_ = source.count_;
+      payload_ = source.payload_;
+      return 0;
+    }
+    return CopyBlock(source);
+  }
   // The whole-variable assignment: 13 when the shapes differ, 0 without copying when either
   // is unknown, else Copy.
   int Assign(const CScriptValue& source);
@@ -186,7 +226,11 @@ class CScriptValue {
   bool Exceeds(const CScriptValue& other) const;
   // Same type, same count unless open, and for two dimensions the first rows' counts equal
   // unless both are open.
-  bool SameShape(const CScriptValue& other) const;
+  bool SameShape(const CScriptValue& other) const {
+    if (type_ != other.type_) return false;
+    if (!(type_ & SV_OPEN) && count_ != other.count_) return false;
+    return !(type_ & SV_TWO_DIMENSIONS) || SameRows(other);
+  }
 
   // --- Operators: each changes this (the left operand) into the result, or returns the error
   // and leaves it unchanged. With either operand unknown they do nothing and return 0. In
@@ -235,6 +279,19 @@ class CScriptValue {
     CScriptValue* rows; // two dimensions: count rows
   };
 
+  // Whether the payload is an owned block (arrays and rows), which Release must free.
+  bool HoldsBlock() const {
+    return (type_ & SV_ARRAY_MASK) != 0 && (type_ & (SV_UNKNOWN | SV_PROCEDURE | SV_FUNCTION)) == 0;
+  }
+  void ReleaseBlock();
+  // No type and a zero payload, with nothing freed.
+  void Forget() {
+    type_ = 0;
+    count_ = 0;
+    std::memset(&payload_, 0, sizeof payload_);
+  }
+  int CopyBlock(const CScriptValue& source);
+  bool SameRows(const CScriptValue& other) const;
   int SetScalar(std::uint32_t scalarType, std::uint32_t n, const void* element);
   void Swap(CScriptValue& other) noexcept;
   int CopyInto(const CScriptValue& source);

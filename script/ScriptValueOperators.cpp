@@ -137,6 +137,11 @@ int CScriptValue::Modulus(const CScriptValue& right, bool checkMode) {
 }
 
 int CScriptValue::Add(const CScriptValue& right, bool checkMode) {
+  // Two INTEGER scalars, by far the most common sum, before the general tests.
+  if (type_ == SV_INTEGER && right.type_ == SV_INTEGER && count_ == right.count_) {
+    if (!checkMode) payload_.integer = Wrap(Bits(payload_.integer) + Bits(right.payload_.integer));
+    return ERR_NONE;
+  }
   if (IsUnknown() || right.IsUnknown()) return ERR_NONE;
   if (type_ == SV_DATE) {
     if (right.type_ != SV_INTEGER) return ERR_TYPE_MISMATCH;

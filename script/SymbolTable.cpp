@@ -86,6 +86,12 @@ void CSymbolTable::DropAdded() {
   addedCount_ = 0;
 }
 
+void CSymbolTable::Clear() {
+  ClearCache();
+  RemoveAll();
+  addedCount_ = 0;
+}
+
 bool CSymbolTable::Remove(int id) {
   ClearCache();
   CSymbol key(id, nullptr);

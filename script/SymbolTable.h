@@ -57,6 +57,8 @@ class CSymbolTable : public CTree {
   // Removes the entry of `id` (and its owned value); false when there is none. Runs use it
   // to drop exactly what they declared when runs of one program nest.
   bool Remove(int id);
+  // Removes every entry and clears the added count.
+  void Clear();
 
   int GetAddedCount() const { return addedCount_; }
   // The mark: from here on, DropAdded removes only what is added after it.

@@ -1,6 +1,8 @@
 // Calls of user PROCEDUREs and FUNCTIONs: the callee's declaration is read again from its
 // token position into a fresh local scope, the arguments are matched to its parameters (by
 // value, or bound to the caller's variable for VAR parameters), and its body runs.
+#include <new>
+
 #include "script/InterpreterInternals.h"
 
 namespace zarn {
@@ -19,31 +21,100 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
   if (nesting.Exceeded()) return ERR_MEMORY;
   if (Byte(position) != '(') return ERR_EXPECTED_OPEN_PAREN;
   ++position;
+  CallLevel level(*this);
+  CallFrame& frame = level.Frame();
   Position declaration = callee.Count();
-  CSymbolTable local;
-  std::uint32_t byReference = 0;
-  if (error_t error = ParseParameters(declaration, byReference, local); error != ERR_NONE) {
+  if (error_t error = PrepareFrame(frame, declaration); error != ERR_NONE) {
     position = declaration;
     return error;
   }
+  if (error_t error = BindArguments(position, frame, scope); error != ERR_NONE) return error;
+
+  const bool function = (callee.Type() & SV_FUNCTION) != 0;
+  if (function && !frame.hasReturnType) {
+    declaration = frame.afterParameters;
+    if (error_t error = ParseReturnType(declaration, frame.returnType, frame.returnCount,
+                                        frame.returnRowLength);
+        error != ERR_NONE) {
+      return error;
+    }
+    frame.afterReturnType = declaration;
+    frame.hasReturnType = true;
+  }
+  if (IsCheckMode()) {
+    if (function && result != nullptr &&
+        result->SetType(frame.returnType, frame.returnCount, frame.returnRowLength) != 0) {
+      return ERR_MEMORY;
+    }
+    return ERR_NONE;
+  }
+  if (traceLevel_ > 1) {
+    WriteTrace(");");
+    WriteTrace("");
+  }
+  error_t error = PrepareBody(frame, declaration);
+  if (error == ERR_NONE) {
+    error = ExecuteBlock(declaration, &frame.local, result);
+    if (error == kNotHere) error = ERR_EXPECTED_BEGIN;
+  }
+  // A RETURN switched check mode on for the rest of the body only.
+  checkMode_ = 0;
+  // An error inside the callee is reported where it arose, not at the call.
+  if (error != ERR_NONE) position = declaration;
+  return error;
+}
+
+// The parameters of the declaration at `declaration` in the frame's scope, fresh: declared
+// anew, or reset when the frame already holds this declaration's layout. `declaration` ends
+// after the parameter list (or where parsing it failed).
+error_t CScriptInterpreter::PrepareFrame(CallFrame& frame, Position& declaration) {
+  if (frame.Holds(tokenGeneration_, declaration)) {
+    if (!frame.Reset()) return ERR_MEMORY;
+    declaration = frame.afterParameters;
+    return ERR_NONE;
+  }
+  frame.Forget();
+  const Position at = declaration;
+  if (error_t error = ParseParameters(declaration, frame.byReference, frame.local);
+      error != ERR_NONE) {
+    frame.local.Clear();
+    return error;
+  }
+  try {
+    frame.AddSlots(0);
+  } catch (const std::bad_alloc&) {
+    frame.Forget();
+    return ERR_MEMORY;
+  }
+  frame.parameters = frame.slots.size();
+  frame.afterParameters = declaration;
+  frame.declaration = at;
+  frame.generation = tokenGeneration_;
+  return ERR_NONE;
+}
+
+// The arguments of the call, matched to the frame's parameters from left to right: by value,
+// or bound to the caller's variable for VAR parameters.
+error_t CScriptInterpreter::BindArguments(Position& position, CallFrame& frame,
+                                          CSymbolTable* scope) {
   const bool tracing = !IsCheckMode() && traceLevel_ > 1;
-  const int parameters = local.GetCount();
-  CTreeNode* walk = local.GetFirstPosition();
-  for (int index = 0; index < parameters; ++index) {
+  const std::size_t parameters = frame.parameters;
+  for (std::size_t index = 0; index < parameters; ++index) {
     if (index == 0 ? Byte(position) == ')' : Byte(position) != ',') {
       return ERR_FORMAL_PARAMETER_COUNT;
     }
     if (index > 0) ++position;
-    auto* parameter = static_cast<CSymbol*>(local.GetNext(walk));
-    if (byReference & (std::uint32_t{1} << index)) {
+    CSymbol* parameter = frame.slots[index].symbol;
+    if (frame.byReference & (std::uint32_t{1} << index)) {
       CScriptValue* bound = nullptr;
       if (error_t error = ParseRefArgument(position, scope, bound); error != ERR_NONE) {
         return error;
       }
       if (!ShapesMatch(*parameter->value, *bound)) return ERR_TYPE_MISMATCH;
-      if (!IsCheckMode()) parameter->SetValue(bound, false);
+      if (!IsCheckMode()) frame.Bind(index, bound);
     } else {
-      CScriptValue argument;
+      ScratchValue scratch(*this);
+      CScriptValue& argument = *scratch;
       if (error_t error = EvaluateExpression(position, argument, scope); error != ERR_NONE) {
         return error;
       }
@@ -61,35 +132,32 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
   if (Byte(position) == ',') return ERR_FORMAL_PARAMETER_COUNT;
   if (Byte(position) != ')') return ERR_EXPECTED_CLOSE_PAREN_ARGS;
   ++position;
+  return ERR_NONE;
+}
 
-  const bool function = (callee.Type() & SV_FUNCTION) != 0;
-  std::uint32_t type = 0, count = 0, rowLength = 0;
-  if (function) {
-    if (error_t error = ParseReturnType(declaration, type, count, rowLength); error != ERR_NONE) {
-      return error;
-    }
-  }
-  if (IsCheckMode()) {
-    if (function && result != nullptr && result->SetType(type, count, rowLength) != 0) {
-      return ERR_MEMORY;
-    }
+// The VAR locals of the routine, then `declaration` at its body's BEGIN. The locals are
+// declared by the first call of the layout; later calls find them reset with the parameters.
+error_t CScriptInterpreter::PrepareBody(CallFrame& frame, Position& declaration) {
+  if (frame.hasBody) {
+    declaration = frame.body;
     return ERR_NONE;
   }
-  if (tracing) {
-    WriteTrace(");");
-    WriteTrace("");
-  }
+  declaration = frame.hasReturnType ? frame.afterReturnType : frame.afterParameters;
   error_t error = ExpectTerminator(declaration);
-  if (error == ERR_NONE) error = ParseVarSection(declaration, &local);
-  if (error == ERR_NONE || error == kNotHere) {
-    error = ExecuteBlock(declaration, &local, result);
-    if (error == kNotHere) error = ERR_EXPECTED_BEGIN;
+  if (error == ERR_NONE) error = ParseVarSection(declaration, &frame.local);
+  if (error != ERR_NONE && error != kNotHere) {
+    frame.Forget();
+    return error;
   }
-  // A RETURN switched check mode on for the rest of the body only.
-  checkMode_ = 0;
-  // An error inside the callee is reported where it arose, not at the call.
-  if (error != ERR_NONE) position = declaration;
-  return error;
+  try {
+    frame.AddSlots(frame.slots.size());
+  } catch (const std::bad_alloc&) {
+    frame.Forget();
+    return ERR_MEMORY;
+  }
+  frame.body = declaration;
+  frame.hasBody = true;
+  return ERR_NONE;
 }
 
 error_t CScriptInterpreter::ParseRefArgument(Position& position, CSymbolTable* scope,
