@@ -29,9 +29,11 @@ bool IsArray(std::uint32_t type) { return (type & SV_ARRAY_MASK) != 0; }
 
 error_t CScriptInterpreter::EvaluateExpression(Position& position, CScriptValue& result,
                                                CSymbolTable* scope) {
+  error_t error = ERR_NONE;
+  if (EvaluateSimple(position, result, scope, error)) return error;
   // The first operand goes straight into the result: most expressions are one operand, and
   // most of the others two.
-  error_t error = EvaluateOperand(position, result, scope);
+  error = EvaluateOperand(position, result, scope);
   if (error != ERR_NONE) return error;
   if (result.Type() == 0) return ERR_ASSIGN_TO_INVALID;  // a handler left it without a type
   const CExprItem* op = OperatorAt(position);

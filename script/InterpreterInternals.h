@@ -49,6 +49,25 @@ class CScriptInterpreter::ScratchValue {
   CScriptValue* value_;
 };
 
+// An expression of one operand, or of two with one binary operator between them, where each
+// operand is a plain variable (a name with no index, property or call after it) or a number
+// literal: the shape of most right-hand sides, conditions, bounds, arguments and RETURN values.
+// Decoded once, it says which symbols its names stand for, so it holds only while the tokens
+// (the token generation) and the scopes (the symbol tables' change count) are as they were.
+// While running, with every variable operand a scalar, it gives what the full evaluation gives;
+// anything else goes the full way.
+struct CScriptInterpreter::SimpleExpression {
+  Position position = 0;
+  const CSymbolTable* scope = nullptr;
+  std::uint64_t tokens = 0;  // 0: empty
+  std::uint64_t scopes = 0;
+  int operands = 0;  // 0: not of this shape
+  CSymbol* symbols[2] = {};  // null where the operand is a literal
+  CScriptValue literals[2];
+  const CExprItem* op = nullptr;
+  Position end = 0;
+};
+
 // The local scope of one call level. It stays from call to call: while the tokens are the same
 // (the same token generation) and the next call at this level is of the same routine, the
 // parameters and VAR locals are only reset to their declared shapes instead of being
@@ -249,6 +268,36 @@ inline const CScriptValue* CScriptInterpreter::LastPlainVariableAt(Position posi
   if (!IdentifierAt(position, id) || id <= kLastReservedId) return nullptr;
   if (OperatorAt(position + 2) != nullptr) return nullptr;
   return PlainVariableAt(position, id, scope);
+}
+
+inline bool CScriptInterpreter::EvaluateSimple(Position& position, CScriptValue& result,
+                                               CSymbolTable* scope, error_t& error) {
+  if (IsCheckMode()) return false;
+  const std::size_t slot =
+      (position * 2654435761u ^ static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(scope) >> 4)) &
+      (kSimpleExpressionSlots - 1);
+  SimpleExpression& entry = simpleExpressions_[slot];
+  if (entry.position != position || entry.scope != scope || entry.tokens != tokenGeneration_ ||
+      entry.scopes != CSymbolTable::ChangeCount()) {
+    DecodeSimple(position, scope, entry);
+  }
+  if (entry.operands == 0) return false;
+  auto isScalar = [](std::uint32_t type) {
+    return (type & SV_SCALAR_MASK) != 0 && (type & ~SV_SCALAR_MASK) == 0;
+  };
+  const CScriptValue& left = entry.symbols[0] ? *entry.symbols[0]->value : entry.literals[0];
+  if (!isScalar(left.Type())) return false;
+  if (entry.operands == 1) {
+    error = static_cast<error_t>(result.Copy(left));
+    position = entry.end;
+    return true;
+  }
+  const CScriptValue& right = entry.symbols[1] ? *entry.symbols[1]->value : entry.literals[1];
+  if (!isScalar(right.Type())) return false;
+  error = static_cast<error_t>(result.Copy(left));
+  if (error == ERR_NONE) error = static_cast<error_t>(entry.op->operation(result, right, false));
+  position = entry.end;
+  return true;
 }
 
 inline error_t CScriptInterpreter::CopyScalar(const CScriptValue& variable, CScriptValue& value) {

@@ -11,7 +11,8 @@
 
 namespace zarn {
 
-CScriptInterpreter::CScriptInterpreter() {
+CScriptInterpreter::CScriptInterpreter()
+    : simpleExpressions_(std::make_unique<SimpleExpression[]>(kSimpleExpressionSlots)) {
   RegisterNames();
   operators_ = BuildOperatorTable(KW_AND, KW_OR);
   for (const auto& op : operators_) {

@@ -105,6 +105,7 @@ class CScriptInterpreter {
   struct ExpressionFrame;
   struct CallFrame;
   class CallLevel;
+  struct SimpleExpression;
   struct RunRecord;
   class NestingGuard;
   class RunState;
@@ -191,6 +192,12 @@ class CScriptInterpreter {
   static Position OperatorLength(const CExprItem& op) {
     return op.kind == CExprItem::kKeywordOperator ? 2 : op.Length();
   }
+  // Expressions of one or two plain operands, decoded once (SimpleExpressions.cpp).
+  bool EvaluateSimple(Position& position, CScriptValue& result, CSymbolTable* scope,
+                      error_t& error);
+  void DecodeSimple(Position position, CSymbolTable* scope, SimpleExpression& entry);
+  bool DecodeSimpleOperand(Position& position, CSymbolTable* scope, SimpleExpression& entry,
+                           int index);
   // Recognising a binary operator (OperatorAt) and placing it on the operator stack.
   const CExprItem* OperatorAt(Position position) const;
   void PlaceOperator(Position& position, const CExprItem* op, ExpressionFrame& frame);
@@ -243,6 +250,9 @@ class CScriptInterpreter {
   std::size_t frameDepth_ = 0;
   std::vector<std::unique_ptr<CScriptValue>> scratchPool_;
   std::size_t scratchUsed_ = 0;
+  // Decoded simple expressions by token position and scope (see SimpleExpression).
+  static constexpr std::size_t kSimpleExpressionSlots = 256;
+  std::unique_ptr<SimpleExpression[]> simpleExpressions_;
   // The local scopes of the user calls in progress, one per call level, kept for the next
   // call at that level.
   std::vector<std::unique_ptr<CallFrame>> callFrames_;

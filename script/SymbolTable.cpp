@@ -18,9 +18,11 @@ void CSymbol::SetValue(CScriptValue* newValue, bool ownsValue) {
   owns = ownsValue ? 1 : 0;
 }
 
+std::atomic<std::uint64_t> CSymbolTable::changes_{1};
+
 CSymbolTable::CSymbolTable() : CTree(false, true, true) {}
 
-CSymbolTable::~CSymbolTable() = default;
+CSymbolTable::~CSymbolTable() { Changed(); }
 
 int CSymbolTable::Compare(const CObject* a, const CObject* b) const {
   int left = static_cast<const CSymbol*>(a)->id;
@@ -59,6 +61,7 @@ error_t CSymbolTable::Lookup(int id, CScriptValue*& value) const {
 }
 
 void CSymbolTable::ClearCache() const {
+  Changed();
   for (CacheSlot& slot : cache_) slot = CacheSlot{};
 }
 

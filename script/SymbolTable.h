@@ -2,6 +2,7 @@
 // of variables, constants, procedures and functions, and counts what was added since its mark.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/Tree.h"
@@ -60,6 +61,10 @@ class CSymbolTable : public CTree {
   // Removes every entry and clears the added count.
   void Clear();
 
+  // Moves whenever an entry comes or goes in any scope, or a scope ends: what was learnt of
+  // which symbol a name stands for holds while it stays the same.
+  static std::uint64_t ChangeCount() { return changes_.load(std::memory_order_relaxed); }
+
   int GetAddedCount() const { return addedCount_; }
   // The mark: from here on, DropAdded removes only what is added after it.
   void SetAddedCount(int count) { addedCount_ = count; }
@@ -73,6 +78,7 @@ class CSymbolTable : public CTree {
   };
   static constexpr int kCacheSlots = 16;
   void ClearCache() const;
+  static void Changed() { changes_.fetch_add(1, std::memory_order_relaxed); }
   CSymbol* FindAndCache(int id) const;
   // Entries come and go through Define, Remove and DropAdded only, which keep the cache right.
   using CTree::Insert;
@@ -81,6 +87,7 @@ class CSymbolTable : public CTree {
 
   int addedCount_ = 0;
   mutable CacheSlot cache_[kCacheSlots];
+  static std::atomic<std::uint64_t> changes_;
 };
 
 }  // namespace zarn
