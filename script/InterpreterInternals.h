@@ -270,17 +270,22 @@ inline const CScriptValue* CScriptInterpreter::LastPlainVariableAt(Position posi
   return PlainVariableAt(position, id, scope);
 }
 
-inline bool CScriptInterpreter::EvaluateSimple(Position& position, CScriptValue& result,
-                                               CSymbolTable* scope, error_t& error) {
-  if (IsCheckMode()) return false;
-  const std::size_t slot =
-      (position * 2654435761u ^ static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(scope) >> 4)) &
-      (kSimpleExpressionSlots - 1);
-  SimpleExpression& entry = simpleExpressions_[slot];
+inline CScriptInterpreter::SimpleExpression& CScriptInterpreter::SimpleAt(Position position,
+                                                                        CSymbolTable* scope) {
+  const std::size_t hash =
+      position * 2654435761u ^ static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(scope) >> 4);
+  SimpleExpression& entry = simpleExpressions_[hash & (kSimpleExpressionSlots - 1)];
   if (entry.position != position || entry.scope != scope || entry.tokens != tokenGeneration_ ||
       entry.scopes != CSymbolTable::ChangeCount()) {
     DecodeSimple(position, scope, entry);
   }
+  return entry;
+}
+
+inline bool CScriptInterpreter::EvaluateSimple(Position& position, CScriptValue& result,
+                                               CSymbolTable* scope, error_t& error) {
+  if (IsCheckMode()) return false;
+  const SimpleExpression& entry = SimpleAt(position, scope);
   if (entry.operands == 0) return false;
   auto isScalar = [](std::uint32_t type) {
     return (type & SV_SCALAR_MASK) != 0 && (type & ~SV_SCALAR_MASK) == 0;

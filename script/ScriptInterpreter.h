@@ -193,8 +193,10 @@ class CScriptInterpreter {
     return op.kind == CExprItem::kKeywordOperator ? 2 : op.Length();
   }
   // Expressions of one or two plain operands, decoded once (SimpleExpressions.cpp).
+  SimpleExpression& SimpleAt(Position position, CSymbolTable* scope);
   bool EvaluateSimple(Position& position, CScriptValue& result, CSymbolTable* scope,
                       error_t& error);
+  bool AppendInPlace(Position& position, CSymbol& target, CSymbolTable* scope, error_t& error);
   void DecodeSimple(Position position, CSymbolTable* scope, SimpleExpression& entry);
   bool DecodeSimpleOperand(Position& position, CSymbolTable* scope, SimpleExpression& entry,
                            int index);

@@ -5,6 +5,7 @@
 
 #include "script/ScriptValue.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -63,6 +64,7 @@ CScriptValue::~CScriptValue() { Release(); }
 void CScriptValue::Swap(CScriptValue& other) noexcept {
   std::swap(type_, other.type_);
   std::swap(count_, other.count_);
+  std::swap(capacity_, other.capacity_);
   std::swap(payload_, other.payload_);
 }
 
@@ -88,6 +90,7 @@ bool CScriptValue::Allocate(std::uint32_t type, std::uint32_t count, std::uint32
       void* block = g_allocate(std::size_t{count} + 1, ElementWidth(ElementBit(type)));
       if (block == nullptr) break;
       payload_.elements = block;
+      capacity_ = count;
       return true;
     }
     case Storage::Rows: {
@@ -328,8 +331,18 @@ bool CScriptValue::Append(const CScriptValue& other) {
   if (element == SV_CHAR && kept > 0 && static_cast<const char*>(payload_.elements)[kept - 1] == 0)
     --kept;
   const std::size_t total = kept + other.count_;
-  if (total > UINT32_MAX) return false;
-  void* block = g_allocate(total + 1, width);
+  if (total >= UINT32_MAX) return false;
+  if (total <= capacity_) {
+    char* elements = static_cast<char*>(payload_.elements);
+    std::memmove(elements + kept * width, other.payload_.elements,
+                 std::size_t{other.count_} * width);
+    // A dropped NUL past the new end, kept zero like the rest of the block.
+    if (total < count_) std::memset(elements + total * width, 0, (count_ - total) * width);
+    count_ = static_cast<std::uint32_t>(total);
+    return true;
+  }
+  const std::size_t capacity = std::min<std::size_t>(total + total / 2, UINT32_MAX - 1);
+  void* block = g_allocate(capacity + 1, width);
   if (block == nullptr) return false;
   std::memcpy(block, payload_.elements, kept * width);
   std::memcpy(static_cast<char*>(block) + kept * width, other.payload_.elements,
@@ -337,6 +350,7 @@ bool CScriptValue::Append(const CScriptValue& other) {
   std::free(payload_.elements);
   payload_.elements = block;
   count_ = static_cast<std::uint32_t>(total);
+  capacity_ = static_cast<std::uint32_t>(capacity);
   return true;
 }
 
@@ -361,6 +375,7 @@ bool CScriptValue::Resize(std::uint32_t n) {
       std::free(payload_.elements);
       payload_.elements = block;
       count_ = n;
+      capacity_ = n;
       return true;
     }
     case Storage::Rows: {

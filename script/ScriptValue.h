@@ -63,6 +63,7 @@ class CScriptValue {
       Release();
       type_ = other.type_;
       count_ = other.count_;
+      capacity_ = other.capacity_;
       payload_ = other.payload_;
       other.Forget();
     }
@@ -165,8 +166,9 @@ class CScriptValue {
   // is unknown, else Copy.
   int Assign(const CScriptValue& source);
   // Appends the elements of `other`, a one-dimensional array of the same element type; a
-  // trailing NUL of this CHAR array is dropped first, so two strings make one. False without
-  // memory or when the two are no such arrays.
+  // trailing NUL of this CHAR array is dropped first, so two strings make one. The block grows
+  // ahead of the count, so appending again and again copies each element a bounded number of
+  // times. False without memory or when the two are no such arrays.
   bool Append(const CScriptValue& other);
   // n elements (or rows), keeping the first min(count, n); new elements are zero, new rows
   // fresh rows of row 0's shape. False without memory or when this is no array.
@@ -288,6 +290,7 @@ class CScriptValue {
   void Forget() {
     type_ = 0;
     count_ = 0;
+    capacity_ = 0;
     std::memset(&payload_, 0, sizeof payload_);
   }
   int CopyBlock(const CScriptValue& source);
@@ -305,6 +308,9 @@ class CScriptValue {
   std::uint8_t returned_ = 1;
   std::uint32_t type_ = 0;
   std::uint32_t count_ = 0;
+  // Elements the block of a one-dimensional array holds (count_ or more, as appending grows it
+  // ahead); the elements from count_ to capacity_ are zero.
+  std::uint32_t capacity_ = 0;
   Payload payload_;
 };
 

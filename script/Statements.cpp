@@ -121,6 +121,10 @@ error_t CScriptInterpreter::ExecuteAssignment(Position& position, int id, CSymbo
   }
   if (!IsAssignmentAt(position)) return ERR_EXPECTED_ASSIGNMENT;
   position += 2;
+  if (indexCount == 0 && propertyId == 0) {
+    error_t error = ERR_NONE;
+    if (AppendInPlace(position, *symbol, scope, error)) return error;
+  }
   ScratchValue scratch(*this);
   CScriptValue& value = *scratch;
   if (error_t error = EvaluateExpression(position, value, scope); error != ERR_NONE) return error;
