@@ -1,0 +1,173 @@
+// What the interpreter keeps from one evaluation to the next (call frames per call level,
+// decoded simple expressions, texts appended where they stand) must follow the tokens and
+// scopes of each run: kept, dropped and event runs that reuse token positions, routines
+// redefined between runs, names shadowed by locals, VAR parameters bound to other variables,
+// recursion, and nested runs started from inside a call.
+#include <string>
+
+#include "InterpreterFixture.h"
+
+namespace zarn::testing {
+namespace {
+
+// "spawn": runs its text as an event text of the running program.
+void RunEvent(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValue& result) {
+  std::size_t at = 0;
+  std::string text = interpreter.GetArgString(arguments, at);
+  if (interpreter.IsCheckMode()) {
+    result.SetType(SV_INTEGER, 0, 0);
+    return;
+  }
+  result.SetInteger(interpreter.RunEventScript(text.c_str(), *interpreter.GetCurrentProgram(),
+                                               "inner event"));
+}
+
+const BuiltinRegistration kHandlers[] = {{"spawn", RunEvent}};
+
+class RepeatedRunTest : public InterpreterFixture {
+ protected:
+  void SetUp() override { ASSERT_TRUE(interpreter.RegisterBuiltins(kHandlers)); }
+  std::int32_t IntegerOf(const char* name) { return Global(name)->GetInteger(); }
+};
+
+TEST_F(RepeatedRunTest, ARoutineRedefinedAtTheSameTokensBetweenDroppedRunsTakesItsNewLayout) {
+  ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
+  // Both texts have the same length, so the second is tokenized where the first was.
+  ASSERT_EQ(Run("PROCEDURE p(INTEGER a, INTEGER b);\nBEGIN\n  r := a - b;\nEND;\n"
+                "BEGIN\n  p(10, 3);\n  p(10, 3);\nEND;"),
+            0);
+  EXPECT_EQ(IntegerOf("r"), 7);
+  ASSERT_EQ(Run("PROCEDURE p(INTEGER b, INTEGER a);\nBEGIN\n  r := a - b;\nEND;\n"
+                "BEGIN\n  p(10, 3);\n  p(10, 3);\nEND;"),
+            0);
+  EXPECT_EQ(IntegerOf("r"), -7);
+  // A parameter of another type at the same place is checked against the new declaration.
+  EXPECT_EQ(Run("PROCEDURE p(REAL    b, INTEGER a);\nBEGIN\n  r := a;\nEND;\n"
+                "BEGIN\n  p(10, 3);\n  p(10, 3);\nEND;"),
+            ERR_TYPE_MISMATCH);
+}
+
+TEST_F(RepeatedRunTest, EventTextsAtTheSameTokensEvaluateTheirOwnExpressions) {
+  ASSERT_EQ(Run("VAR INTEGER a, b, r;\nBEGIN\n  a := 10;\n  b := 4;\nEND;", true), 0);
+  const char* texts[][2] = {{"r := a + b;", "14"}, {"r := b - a;", "-6"}, {"r := a * 3;", "30"},
+                            {"r := b;", "4"},      {"r := a + b;", "14"}};
+  for (const auto& text : texts) {
+    ASSERT_EQ(Event(text[0]), 0) << text[0];
+    EXPECT_EQ(std::to_string(IntegerOf("r")), text[1]) << text[0];
+  }
+  // A name that a dropped run declared is gone for the same expression afterwards.
+  ASSERT_EQ(Run("VAR INTEGER c;\nBEGIN\n  c := 1;\n  r := a + c;\nEND;"), 0);
+  EXPECT_EQ(IntegerOf("r"), 11);
+  EXPECT_EQ(Event("r := a + c;"), ERR_UNDECLARED_NAME);
+}
+
+TEST_F(RepeatedRunTest, KeptProceduresServeEventTextsAroundADroppedRunWithItsOwnCalls) {
+  ASSERT_EQ(Run("VAR INTEGER total;\nPROCEDURE add(INTEGER n);\nBEGIN\n  total := total + n;\n"
+                "END;",
+                true),
+            0);
+  ASSERT_EQ(Event("add(2);\nadd(3);"), 0);
+  EXPECT_EQ(IntegerOf("total"), 5);
+  // The dropped run's routine takes the same call level as the kept one, in turn.
+  ASSERT_EQ(Run("VAR INTEGER extra;\nPROCEDURE tenfold(INTEGER n);\nVAR INTEGER total;\n"
+                "BEGIN\n  total := n * 10;\n  add(total);\nEND;\n"
+                "BEGIN\n  tenfold(1);\n  add(1);\n  tenfold(2);\nEND;"),
+            0);
+  EXPECT_EQ(IntegerOf("total"), 36);
+  ASSERT_EQ(Event("add(4);"), 0);
+  EXPECT_EQ(IntegerOf("total"), 40);
+  EXPECT_EQ(Event("tenfold(1);"), ERR_UNDECLARED_NAME);
+}
+
+TEST_F(RepeatedRunTest, LocalsShadowGlobalsOnlyInsideTheirCalls) {
+  ASSERT_EQ(Run("VAR INTEGER x, y, z;\n"
+                "PROCEDURE byParameter(INTEGER x);\nBEGIN\n  y := x + 1;\nEND;\n"
+                "PROCEDURE byLocal();\nVAR INTEGER x;\nBEGIN\n  x := 5;\n  z := x + 1;\nEND;\n"
+                "BEGIN\n  x := 100;\n  byParameter(1);\n  byLocal();\n  byParameter(2);\n"
+                "  byLocal();\n  x := x + 1;\nEND;",
+                true),
+            0);
+  EXPECT_EQ(IntegerOf("x"), 101);
+  EXPECT_EQ(IntegerOf("y"), 3);
+  EXPECT_EQ(IntegerOf("z"), 6);
+}
+
+TEST_F(RepeatedRunTest, LocalsStartFreshOnEveryCall) {
+  ASSERT_EQ(Run("VAR INTEGER seen; CHAR text[];\n"
+                "PROCEDURE p();\nVAR INTEGER count; CHAR piece[]; INTEGER row[3];\n"
+                "BEGIN\n  seen := seen * 1000 + count * 100 + sizeof(piece) * 10 + row[1];\n"
+                "  count := count + 1;\n  piece := piece + \"ab\";\n  row[1] := 7;\n"
+                "  text := piece;\nEND;\n"
+                "BEGIN\n  p();\n  p();\n  p();\nEND;",
+                true),
+            0);
+  EXPECT_EQ(IntegerOf("seen"), 10010010);
+  EXPECT_EQ(Global("text")->ToString(), "ab");
+}
+
+TEST_F(RepeatedRunTest, AVarParameterFollowsTheVariableOfEachCall) {
+  ASSERT_EQ(Run("VAR INTEGER a, b;\nPROCEDURE bump(INTEGER VAR v);\nBEGIN\n  v := v + 1;\nEND;\n"
+                "BEGIN\n  bump(a);\n  bump(b);\n  bump(a);\n  bump(a);\nEND;",
+                true),
+            0);
+  EXPECT_EQ(IntegerOf("a"), 3);
+  EXPECT_EQ(IntegerOf("b"), 1);
+}
+
+TEST_F(RepeatedRunTest, EveryLevelOfARecursionHasItsOwnLocals) {
+  ASSERT_EQ(Run("VAR INTEGER r;\nFUNCTION sum(INTEGER n) INTEGER;\nVAR INTEGER here;\nBEGIN\n"
+                "  here := n;\n  IF n = 0 THEN RETURN 0;\n  RETURN sum(n - 1) + here;\nEND;\n"
+                "BEGIN\n  r := sum(10);\n  r := r * 1000 + sum(4);\nEND;",
+                true),
+            0);
+  EXPECT_EQ(IntegerOf("r"), 55010);
+}
+
+TEST_F(RepeatedRunTest, ANestedRunInsideACallLeavesTheCallsLocalsAsTheyWere) {
+  UseModel();
+  ASSERT_EQ(Run("VAR INTEGER got, seen, ok;\n"
+                "PROCEDURE inner(INTEGER m);\nVAR INTEGER keep;\nBEGIN\n  keep := m;\n"
+                "  got := got + keep;\nEND;\n"
+                "PROCEDURE outer(INTEGER n);\nVAR INTEGER keep;\nBEGIN\n  keep := n;\n"
+                "  ok := spawn(\"inner(7); inner(8);\");\n  seen := keep;\nEND;",
+                true),
+            0);
+  ASSERT_EQ(Event("outer(3);\nouter(4);"), 0) << LastBox();
+  EXPECT_EQ(IntegerOf("seen"), 4);
+  EXPECT_EQ(IntegerOf("got"), 30);
+  EXPECT_EQ(IntegerOf("ok"), 0);
+}
+
+struct AppendCase {
+  const char* statements;
+  error_t error;
+  const char* text;  // of s afterwards
+};
+
+class AppendTest : public RepeatedRunTest, public ::testing::WithParamInterface<AppendCase> {};
+
+// Appending to a variable where it stands gives what the copying evaluation gives, errors
+// included.
+TEST_P(AppendTest, GivesTheTextAndErrorOfTheFullEvaluation) {
+  const AppendCase& c = GetParam();
+  ASSERT_EQ(Run("VAR INTEGER i; CHAR s[], t[], f[3];", true), 0);
+  std::string text = std::string("BEGIN\n  s := \"ab\";\n  ") + c.statements + "\nEND;";
+  EXPECT_EQ(Run(text), c.error) << c.statements;
+  EXPECT_EQ(Global("s")->ToString(), c.text) << c.statements;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, AppendTest,
+    ::testing::Values(
+        AppendCase{"FOR i := 1 TO 3 DO s := s + \"xy\";", ERR_NONE, "abxyxyxy"},
+        AppendCase{"s := s + s;\n  s := s + s;", ERR_NONE, "abababab"},
+        AppendCase{"t := \"c\";\n  s := s + t;\n  t := \"d\";\n  s := s + t;", ERR_NONE, "abcd"},
+        AppendCase{"s := s + \"\";\n  i := sizeof(s);\n  s := s + string(i);", ERR_NONE, "ab3"},
+        AppendCase{"s := s + \"\\\"q\";", ERR_NONE, "ab\"q"},
+        AppendCase{"s := s + 'c';", ERR_TYPE_MISMATCH, "ab"},
+        AppendCase{"s := s + 1;", ERR_TYPE_MISMATCH, "ab"},
+        AppendCase{"f := f + \"x\";", ERR_TYPE_MISMATCH, "ab"},
+        AppendCase{"s := s + \"c\" + \"d\";", ERR_NONE, "abcd"}));
+
+}  // namespace
+}  // namespace zarn::testing
