@@ -1,14 +1,18 @@
 // ZARN-PL against Lua 5.4 on the same three programs: an integer loop of 10 million
 // additions, a million calls of a two-argument function, and a 100,000-character string built
 // one character at a time. The Lua programs run in Debian's lua5.4 (when it is installed),
-// which times its own loop, so process start-up is not counted.
+// which times its own loop, so process start-up is not counted. Each ZARN-PL row also shows
+// the best processor time of both in the same run, their ratio, and the heap allocations
+// (operator new and value blocks) per run and per loop round.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 #include <string>
 
@@ -37,24 +41,41 @@ void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
+// Value payloads come from their own allocator; counted with the rest.
+void* CountedBlock(std::size_t count, std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::calloc(count, size);
+}
+
+double ProcessSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+namespace {
+
 struct Program {
   const char* name;
   const char* zarn;
   const char* lua;
+  double rounds;  // of the loop
 };
 
 const Program kPrograms[] = {
     {"IntegerLoop",
      "VAR INTEGER i, s;\nBEGIN\n  FOR i := 1 TO 10000000 DO s := s + i;\nEND;\n",
-     "local s = 0\nfor i = 1, 10000000 do s = s + i end\n"},
+     "local s = 0\nfor i = 1, 10000000 do s = s + i end\n", 1e7},
     {"FunctionCalls",
      "VAR INTEGER i, s;\nFUNCTION add(INTEGER a, INTEGER b) INTEGER;\nBEGIN\n  RETURN a + b;\n"
      "END;\nBEGIN\n  FOR i := 1 TO 1000000 DO s := add(s, i);\nEND;\n",
      "local function add(a, b) return a + b end\nlocal s = 0\n"
-     "for i = 1, 1000000 do s = add(s, i) end\n"},
+     "for i = 1, 1000000 do s = add(s, i) end\n", 1e6},
     {"StringAppend",
      "VAR INTEGER i; CHAR s[];\nBEGIN\n  FOR i := 1 TO 100000 DO s := s + \"x\";\nEND;\n",
-     "local s = ''\nfor i = 1, 100000 do s = s .. 'x' end\nassert(#s == 100000)\n"},
+     "local s = ''\nfor i = 1, 100000 do s = s .. 'x' end\nassert(#s == 100000)\n", 1e5},
 };
 
 // Boxes and lines of a failing script go nowhere; the result says it failed.
@@ -65,19 +86,34 @@ class Silent final : public zarn::IUserInterface {
   }
 };
 
+bool RunLua(const Program& program, double& seconds);
+
 void RunZarn(benchmark::State& state, const Program& program) {
   Silent silent;
   zarn::IUserInterface* previous = zarn::SetUserInterface(&silent);
+  zarn::ValueBlockAllocator previousBlocks = zarn::SetValueBlockAllocator(CountedBlock);
   zarn::CScriptInterpreter interpreter;
   long allocations = 0;
+  double best = 1e9;
   for (auto _ : state) {
     zarn::CScriptProgram scriptProgram;
     long before = g_allocations.load();
+    double start = ProcessSeconds();
     int result = interpreter.RunScript(program.zarn, program.name, scriptProgram, false);
+    best = std::min(best, ProcessSeconds() - start);
     allocations = g_allocations.load() - before;
     if (result != 0) state.SkipWithError("the script failed");
   }
+  zarn::SetValueBlockAllocator(previousBlocks);
   state.counters["heap_allocations_per_run"] = static_cast<double>(allocations);
+  state.counters["allocations_per_round"] = static_cast<double>(allocations) / program.rounds;
+  state.counters["zarn_ms"] = best * 1e3;
+  double lua = 1e9, seconds = 0;
+  for (int i = 0; i < 3 && RunLua(program, seconds); ++i) lua = std::min(lua, seconds);
+  if (lua < 1e9) {
+    state.counters["lua_ms"] = lua * 1e3;
+    state.counters["times_lua"] = best / lua;
+  }
   zarn::SetUserInterface(previous);
 }
 
