@@ -68,6 +68,18 @@ struct CScriptInterpreter::SimpleExpression {
   Position end = 0;
 };
 
+// A statement `v := e;` with v a plain variable and e a simple expression, decoded like one:
+// while running, with v and the operands scalars, it is performed without parsing again.
+struct CScriptInterpreter::SimpleAssignment {
+  Position position = 0;
+  const CSymbolTable* scope = nullptr;
+  std::uint64_t tokens = 0;  // 0: empty
+  std::uint64_t scopes = 0;
+  CSymbol* target = nullptr;  // null: not of this shape
+  SimpleExpression expression;
+  Position end = 0;  // after the ";" and the line ends that follow it
+};
+
 // The local scope of one call level. It stays from call to call: while the tokens are the same
 // (the same token generation) and the next call at this level is of the same routine, the
 // parameters and VAR locals are only reset to their declared shapes instead of being
@@ -270,6 +282,10 @@ inline const CScriptValue* CScriptInterpreter::LastPlainVariableAt(Position posi
   return PlainVariableAt(position, id, scope);
 }
 
+inline bool IsPlainScalar(std::uint32_t type) {
+  return (type & SV_SCALAR_MASK) != 0 && (type & ~SV_SCALAR_MASK) == 0;
+}
+
 inline CScriptInterpreter::SimpleExpression& CScriptInterpreter::SimpleAt(Position position,
                                                                         CSymbolTable* scope) {
   const std::size_t hash =
@@ -286,22 +302,57 @@ inline bool CScriptInterpreter::EvaluateSimple(Position& position, CScriptValue&
                                                CSymbolTable* scope, error_t& error) {
   if (IsCheckMode()) return false;
   const SimpleExpression& entry = SimpleAt(position, scope);
+  if (!ComputeSimple(entry, result, error)) return false;
+  position = entry.end;
+  return true;
+}
+
+// The value of a decoded simple expression, or false (nothing done) when an operand is no
+// scalar now.
+inline bool CScriptInterpreter::ComputeSimple(const SimpleExpression& entry,
+                                              CScriptValue& result, error_t& error) {
   if (entry.operands == 0) return false;
-  auto isScalar = [](std::uint32_t type) {
-    return (type & SV_SCALAR_MASK) != 0 && (type & ~SV_SCALAR_MASK) == 0;
-  };
   const CScriptValue& left = entry.symbols[0] ? *entry.symbols[0]->value : entry.literals[0];
-  if (!isScalar(left.Type())) return false;
+  if (!IsPlainScalar(left.Type())) return false;
   if (entry.operands == 1) {
     error = static_cast<error_t>(result.Copy(left));
-    position = entry.end;
     return true;
   }
   const CScriptValue& right = entry.symbols[1] ? *entry.symbols[1]->value : entry.literals[1];
-  if (!isScalar(right.Type())) return false;
+  if (!IsPlainScalar(right.Type())) return false;
   error = static_cast<error_t>(result.Copy(left));
   if (error == ERR_NONE) error = static_cast<error_t>(entry.op->operation(result, right, false));
-  position = entry.end;
+  return true;
+}
+
+// `v := e;` at position (its first token), performed as the full statement would perform it;
+// false, with nothing done, when it is not of that shape now.
+inline bool CScriptInterpreter::AssignSimple(Position& position, CSymbolTable* scope,
+                                             error_t& error) {
+  if (IsCheckMode()) return false;
+  const std::size_t hash =
+      position * 2654435761u ^ static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(scope) >> 4);
+  SimpleAssignment& entry = simpleAssignments_[hash & (kSimpleExpressionSlots - 1)];
+  if (entry.position != position || entry.scope != scope || entry.tokens != tokenGeneration_ ||
+      entry.scopes != CSymbolTable::ChangeCount()) {
+    DecodeAssignment(position, scope, entry);
+  }
+  if (entry.target == nullptr) return false;
+  CScriptValue& variable = *entry.target->value;
+  if (!IsPlainScalar(variable.Type())) return false;
+  // Computed aside: an operand may be the variable itself.
+  CScriptValue& value = assignedValue_;
+  if (!ComputeSimple(entry.expression, value, error)) return false;
+  if (error == ERR_NONE) {
+    if (value.Type() != variable.Type()) {
+      error = ERR_TYPE_MISMATCH;
+    } else {
+      variable = std::move(value);
+    }
+  }
+  value.Release();
+  // Where the full statement stops: after the expression on an error, else past the ";".
+  position = error == ERR_NONE ? entry.end : entry.expression.end;
   return true;
 }
 

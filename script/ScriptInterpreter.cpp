@@ -12,7 +12,8 @@
 namespace zarn {
 
 CScriptInterpreter::CScriptInterpreter()
-    : simpleExpressions_(std::make_unique<SimpleExpression[]>(kSimpleExpressionSlots)) {
+    : simpleExpressions_(std::make_unique<SimpleExpression[]>(kSimpleExpressionSlots)),
+      simpleAssignments_(std::make_unique<SimpleAssignment[]>(kSimpleExpressionSlots)) {
   RegisterNames();
   operators_ = BuildOperatorTable(KW_AND, KW_OR);
   for (const auto& op : operators_) {

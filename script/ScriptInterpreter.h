@@ -106,6 +106,7 @@ class CScriptInterpreter {
   struct CallFrame;
   class CallLevel;
   struct SimpleExpression;
+  struct SimpleAssignment;
   struct RunRecord;
   class NestingGuard;
   class RunState;
@@ -197,6 +198,9 @@ class CScriptInterpreter {
   bool EvaluateSimple(Position& position, CScriptValue& result, CSymbolTable* scope,
                       error_t& error);
   bool AppendInPlace(Position& position, CSymbol& target, CSymbolTable* scope, error_t& error);
+  bool AssignSimple(Position& position, CSymbolTable* scope, error_t& error);
+  void DecodeAssignment(Position position, CSymbolTable* scope, SimpleAssignment& entry);
+  bool ComputeSimple(const SimpleExpression& entry, CScriptValue& result, error_t& error);
   void DecodeSimple(Position position, CSymbolTable* scope, SimpleExpression& entry);
   bool DecodeSimpleOperand(Position& position, CSymbolTable* scope, SimpleExpression& entry,
                            int index);
@@ -255,6 +259,8 @@ class CScriptInterpreter {
   // Decoded simple expressions by token position and scope (see SimpleExpression).
   static constexpr std::size_t kSimpleExpressionSlots = 256;
   std::unique_ptr<SimpleExpression[]> simpleExpressions_;
+  std::unique_ptr<SimpleAssignment[]> simpleAssignments_;
+  CScriptValue assignedValue_;  // scratch of AssignSimple, which nests nothing
   // The local scopes of the user calls in progress, one per call level, kept for the next
   // call at that level.
   std::vector<std::unique_ptr<CallFrame>> callFrames_;

@@ -63,6 +63,25 @@ bool CScriptInterpreter::DecodeSimpleOperand(Position& position, CSymbolTable* s
   return ParseNumberLiteral(position, entry.literals[index]) == ERR_NONE;
 }
 
+void CScriptInterpreter::DecodeAssignment(Position position, CSymbolTable* scope,
+                                          SimpleAssignment& entry) {
+  entry.position = position;
+  entry.scope = scope;
+  entry.tokens = tokenGeneration_;
+  entry.scopes = CSymbolTable::ChangeCount();
+  entry.target = nullptr;
+  int id = 0;
+  if (!IdentifierAt(position, id) || id <= kLastReservedId) return;
+  CSymbol* target = LookupSymbol(id, scope);
+  if (target == nullptr || !IsAssignmentAt(position + 2)) return;
+  DecodeSimple(position + 4, scope, entry.expression);
+  if (entry.expression.operands == 0) return;
+  Position end = entry.expression.end;
+  if (ExpectTerminator(end) != ERR_NONE) return;
+  entry.end = end;
+  entry.target = target;
+}
+
 // `v := v + w` where v is an open array and w a literal or another plain variable: w is
 // appended to v where it stands. The full evaluation copies v first, which makes building a
 // text piece by piece quadratic; the result, and the error that leaves v as it was, are the

@@ -68,6 +68,7 @@ error_t CScriptInterpreter::ExecuteStatement(Position& position, CSymbolTable* s
   int id = 0;
   if (!IdentifierAt(position, id)) return kNotHere;
   if (id > kLastReservedId) {
+    if (error_t error = ERR_NONE; AssignSimple(position, scope, error)) return error;
     position += 2;
     if (error_t error = ExecuteAssignment(position, id, scope); error != ERR_NONE) return error;
     return ExpectTerminator(position);
