@@ -2,11 +2,14 @@
 
 #include <clocale>
 
+#include "diagram/ImageDefinitions.h"
+
 namespace zarn {
 
 CProgramShell::CProgramShell() {
   // Number texts in stored forms and in the language never follow the user's locale.
   std::setlocale(LC_NUMERIC, "C");
+  RegisterImageDefinitions();
   main_frame_ = std::make_unique<CMainFrame>();
   user_interface_.SetMainWindow(main_frame_.get());
   SetUserInterface(&user_interface_);

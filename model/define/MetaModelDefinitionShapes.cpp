@@ -152,9 +152,8 @@ error_t CMetaModelDefinition::LoadImage(const char* file, CObject*& out) {
   try {
     std::unique_ptr<CObject> image = gImages->CreateNamedImage(std::string(TextOf(file)));
     if (image == nullptr) return ERR_CREATION;
-    const std::string path =
-        JoinPath(JoinPath(metaModel_.GetFolder(), "res"), std::string(TextOf(file)));
-    if (error_t error = gImages->LoadNamedImage(*image, path); error != ERR_NONE) return error;
+    const std::string folder = JoinPath(metaModel_.GetFolder(), "res") + "/";
+    if (error_t error = gImages->LoadNamedImage(*image, folder); error != ERR_NONE) return error;
     if (AddTailNoThrow(metaModel_.GetNamedImages(), image.get()) == nullptr) {
       return ERR_CREATION;
     }

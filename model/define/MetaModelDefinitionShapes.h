@@ -54,8 +54,9 @@ class IImageDefinitions {
   // An empty named image. May throw std::bad_alloc.
   virtual std::unique_ptr<CObject> CreateNamedImage(const std::string& name) = 0;
   virtual const std::string& GetImageName(const CObject& image) const = 0;
-  // Reads the bitmap file at path: 0, 38 when it cannot be opened, 40 or 107 from the reader.
-  virtual error_t LoadNamedImage(CObject& image, const std::string& path) = 0;
+  // Reads the image's file, named by folder (ending with a separator) followed by the image's
+  // name: 0, 38 when it cannot be opened, 40 or 107 from the reader.
+  virtual error_t LoadNamedImage(CObject& image, const std::string& folder) = 0;
   // The bitmap's width and height in pixels and its bits per pixel (all 0 without one).
   virtual void GetImageFormat(const CObject& image, int& width, int& height,
                               int& bitCount) const = 0;

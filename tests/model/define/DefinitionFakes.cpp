@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "model/MetaKind.h"
+#include "platform/ProgramFolder.h"
 
 namespace zarn::testing {
 namespace {
@@ -282,11 +283,11 @@ const std::string& FakeImages::GetImageName(const CObject& image) const {
   return As<FakeImage>(image).name;
 }
 
-error_t FakeImages::LoadNamedImage(CObject& image, const std::string& path) {
+error_t FakeImages::LoadNamedImage(CObject& image, const std::string& folder) {
   ++loads;
   auto& fake = As<FakeImage>(image);
-  fake.path = path;
-  std::FILE* file = std::fopen(path.c_str(), "r");
+  fake.path = NormalizePath(folder + fake.name);
+  std::FILE* file = std::fopen(fake.path.c_str(), "r");
   if (file == nullptr) return ERR_CANT_OPEN_FILE;
   const int read = std::fscanf(file, "%d %d %d", &fake.width, &fake.height, &fake.bitCount);
   std::fclose(file);

@@ -178,7 +178,7 @@ class FakeImages final : public IImageDefinitions {
  public:
   std::unique_ptr<CObject> CreateNamedImage(const std::string& name) override;
   const std::string& GetImageName(const CObject& image) const override;
-  error_t LoadNamedImage(CObject& image, const std::string& path) override;
+  error_t LoadNamedImage(CObject& image, const std::string& folder) override;
   void GetImageFormat(const CObject& image, int& width, int& height,
                       int& bitCount) const override;
   std::unique_ptr<CObject> CreateImageList(int width, int height, int bitCount,

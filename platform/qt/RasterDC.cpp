@@ -1,0 +1,68 @@
+// Stretching bitmaps into a QImage.
+#include "platform/qt/RasterDC.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace zarn {
+namespace {
+
+// The source index that the k-th of n destination pixels takes from a span of m, sampled at
+// the pixel's centre.
+int SourceIndex(std::int64_t k, std::int64_t n, std::int64_t m) {
+  return static_cast<int>((2 * k + 1) * m / (2 * n));
+}
+
+// Device coordinate of the k-th pixel counted from the origin side of a signed extent.
+std::int64_t DevicePixel(int origin, int extent, std::int64_t k) {
+  return extent > 0 ? origin + k : std::int64_t{origin} - 1 - k;
+}
+
+// The k of a signed extent's pixels that fall inside [0, size): [first, last).
+void VisibleRange(int origin, int extent, std::int64_t count, int size, std::int64_t& first,
+                  std::int64_t& last) {
+  if (extent > 0) {
+    first = std::max<std::int64_t>(0, -std::int64_t{origin});
+    last = std::min<std::int64_t>(count, std::int64_t{size} - origin);
+  } else {
+    first = std::max<std::int64_t>(0, std::int64_t{origin} - size);
+    last = std::min<std::int64_t>(count, origin);
+  }
+}
+
+}  // namespace
+
+CRasterDC::CRasterDC(QImage& target, int dotsPerInch)
+    : CDC(dotsPerInch, dotsPerInch), target_(target) {}
+
+void CRasterDC::DrawStretchedDib(const DeviceStretch& destination, const DibSourceRect& source,
+                                 const DibView& dib) {
+  const std::int64_t columns = std::llabs(static_cast<long long>(destination.extent.cx));
+  const std::int64_t rows = std::llabs(static_cast<long long>(destination.extent.cy));
+  const int dibRows = static_cast<int>(std::llabs(static_cast<long long>(dib.header->biHeight)));
+  // The source rectangle's top row counted from the picture's top.
+  const int top = dib.header->biHeight > 0 ? dibRows - (source.y + source.height) : source.y;
+  std::vector<std::uint32_t> line(static_cast<std::size_t>(dib.header->biWidth));
+  std::int64_t firstRow, lastRow, firstColumn, lastColumn;
+  VisibleRange(destination.origin.y, destination.extent.cy, rows, target_.height(), firstRow,
+               lastRow);
+  VisibleRange(destination.origin.x, destination.extent.cx, columns, target_.width(),
+               firstColumn, lastColumn);
+  int decoded = -1;
+  for (std::int64_t k = firstRow; k < lastRow; ++k) {
+    const std::int64_t y = DevicePixel(destination.origin.y, destination.extent.cy, k);
+    const int pictureRow = top + SourceIndex(k, rows, source.height);
+    if (pictureRow != decoded) {
+      DecodeDibRow(dib, pictureRow, line.data());
+      decoded = pictureRow;
+    }
+    auto* out = reinterpret_cast<QRgb*>(target_.scanLine(static_cast<int>(y)));
+    for (std::int64_t j = firstColumn; j < lastColumn; ++j) {
+      const std::int64_t x = DevicePixel(destination.origin.x, destination.extent.cx, j);
+      out[x] = line[static_cast<std::size_t>(source.x + SourceIndex(j, columns, source.width))];
+    }
+  }
+}
+
+}  // namespace zarn

@@ -1,0 +1,25 @@
+// CRasterDC: the device context over a QImage, the back buffer that views and exports draw
+// into, so that pixels stay put between passes and inverting drawing is exact.
+#pragma once
+
+#include <QImage>
+
+#include "platform/DC.h"
+
+namespace zarn {
+
+class CRasterDC final : public CDC {
+ public:
+  // target (Format_RGB32 or Format_ARGB32) must outlive the context.
+  explicit CRasterDC(QImage& target, int dotsPerInch = kDefaultDotsPerInch);
+
+ protected:
+  // Nearest source pixel for each destination pixel: the colour-on-colour stretch.
+  void DrawStretchedDib(const DeviceStretch& destination, const DibSourceRect& source,
+                        const DibView& dib) override;
+
+ private:
+  QImage& target_;
+};
+
+}  // namespace zarn
