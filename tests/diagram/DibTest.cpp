@@ -165,14 +165,6 @@ TEST_P(DibMalformed, EachReaderGivesItsNumberAndLeavesTheBitmapEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(Dib, DibMalformed, ::testing::ValuesIn(kMalformed));
 
-}  // namespace
-}  // namespace zarn
-
-namespace zarn {
-namespace {
-
-using namespace testing;
-
 // Pixels of a bitmap as 0xRRGGBB, top row first.
 std::vector<std::uint32_t> PixelsOf(const CDib& dib) {
   CBitmap* bitmap = dib.GetDeviceBitmap();
