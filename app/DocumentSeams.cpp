@@ -35,6 +35,18 @@ class UnconnectedServer final : public IMessageServer {
   }
 };
 
+// No repository connection is ever open: nothing can be chosen.
+class NoProjectChooser final : public IProjectChooser {
+ public:
+  bool ChooseNewProject(std::string&, std::string&, std::string&, const std::string&) override {
+    return false;
+  }
+  bool ChooseProjectToLink(std::uint32_t&, std::string&, std::string&, std::string&,
+                           std::uint32_t&) override {
+    return false;
+  }
+};
+
 std::unique_ptr<IMessageServer> MakeUnconnectedServer() {
   return std::make_unique<UnconnectedServer>();
 }
@@ -46,6 +58,10 @@ IDocumentMessageWindow* g_messageWindow = &g_sinkMessageWindow;
 MessageServerFactory g_serverFactory = &MakeUnconnectedServer;
 PermissionsChanger g_permissionsChanger = nullptr;
 DrawableStacker g_drawableStacker = nullptr;
+NoProjectChooser g_noProjectChooser;
+IProjectChooser* g_projectChooser = &g_noProjectChooser;
+LinkEndsReader g_linkEndsReader = nullptr;
+ListItemAppender g_listItemAppender = nullptr;
 
 }  // namespace
 
@@ -91,6 +107,37 @@ void StackNewDrawable(CInstance& drawable, CInstance& parent) {
 DrawableStacker SetDrawableStacker(DrawableStacker stacker) {
   const DrawableStacker previous = g_drawableStacker;
   g_drawableStacker = stacker;
+  return previous;
+}
+
+IProjectChooser& ProjectChooser() { return *g_projectChooser; }
+
+IProjectChooser* SetProjectChooser(IProjectChooser* chooser) {
+  IProjectChooser* previous =
+      g_projectChooser == &g_noProjectChooser ? nullptr : g_projectChooser;
+  g_projectChooser = chooser ? chooser : &g_noProjectChooser;
+  return previous;
+}
+
+bool ReadLinkEnds(CInstance& link, CInstance*& source, CInstance*& target) {
+  source = nullptr;
+  target = nullptr;
+  return g_linkEndsReader ? g_linkEndsReader(link, source, target) : false;
+}
+
+LinkEndsReader SetLinkEndsReader(LinkEndsReader reader) {
+  const LinkEndsReader previous = g_linkEndsReader;
+  g_linkEndsReader = reader;
+  return previous;
+}
+
+bool AppendListItem(CInstance& list, CInstance& item) {
+  return g_listItemAppender ? g_listItemAppender(list, item) : true;
+}
+
+ListItemAppender SetListItemAppender(ListItemAppender appender) {
+  const ListItemAppender previous = g_listItemAppender;
+  g_listItemAppender = appender;
   return previous;
 }
 

@@ -1,9 +1,11 @@
 // The seams through which the project document reaches what later parts of the program own:
 // the application that holds it, the form windows it keeps, the Navigator, the Message Window,
-// the script message server, the repository's permissions and the stacking of new drawables.
+// the script message server, the repository's permissions and project choices, the stacking
+// of new drawables, the ends of links and the list shapes' items.
 // Each later part implements or registers its side; until then the defaults below answer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -93,5 +95,36 @@ PermissionsChanger SetPermissionsChanger(PermissionsChanger changer);
 using DrawableStacker = void (*)(CInstance& drawable, CInstance& parent);
 void StackNewDrawable(CInstance& drawable, CInstance& parent);
 DrawableStacker SetDrawableStacker(DrawableStacker stacker);
+
+// The repository client's choices of a project to create or to link. The repository client
+// registers itself; until then nothing is chosen.
+class IProjectChooser {
+ public:
+  virtual ~IProjectChooser() = default;
+  // A new project: its name, meta-model name and root type; typeFilter passed on.
+  virtual bool ChooseNewProject(std::string& name, std::string& metaModelName,
+                                std::string& rootTypeName, const std::string& typeFilter) = 0;
+  // An existing project of the repository.
+  virtual bool ChooseProjectToLink(std::uint32_t& projectId, std::string& name,
+                                   std::string& metaModelName, std::string& rootTypeName,
+                                   std::uint32_t& version) = 0;
+};
+
+IProjectChooser& ProjectChooser();
+// Registers chooser (not owned; null restores the default that chooses nothing); returns the
+// previous one.
+IProjectChooser* SetProjectChooser(IProjectChooser* chooser);
+
+// The two ends of a LINK drawable. The diagram layer registers it; until then a link has no
+// ends, so deleting an instance removes no link with it.
+using LinkEndsReader = bool (*)(CInstance& link, CInstance*& source, CInstance*& target);
+bool ReadLinkEnds(CInstance& link, CInstance*& source, CInstance*& target);
+LinkEndsReader SetLinkEndsReader(LinkEndsReader reader);
+
+// Gives a new item to its list shape: false when the list refuses it. The diagram layer
+// registers it; until then every list takes its items.
+using ListItemAppender = bool (*)(CInstance& list, CInstance& item);
+bool AppendListItem(CInstance& list, CInstance& item);
+ListItemAppender SetListItemAppender(ListItemAppender appender);
 
 }  // namespace zarn

@@ -23,6 +23,7 @@
 namespace zarn {
 
 class CMetaModel;
+class CMetaType;
 class CNavQuery;
 class CRemoteHeteroRel;
 class CXmlStream;
@@ -159,7 +160,15 @@ class CzARNWin32Doc : public CDocument,
   // Runs every queued text, oldest first, on the project root while the server listens.
   void ProcessServerMessages();
 
-  // --- Instances
+  // --- Finding types
+
+  // 97 for the entry link, 86 for no live instance, 89 for no type of that exact name in the
+  // instance's meta-model.
+  error_t FindMetaType(const std::string& typeName, CInstance* instance, CMetaType*& out);
+  // FindMetaType, then whether the named type is the instance's type or one of its ancestors.
+  error_t IsKindOf(CInstance* instance, const std::string& typeName, bool& out);
+
+  // --- Creating instances
 
   // The parent is checked in this order: 97 for the entry link, 88 for no live instance (or
   // one being deleted), 112 read-only; 89 for no such type in its meta-model; 88 for a LINK
@@ -168,10 +177,87 @@ class CzARNWin32Doc : public CDocument,
   // changed.
   error_t CreateInstance(const std::string& typeName, CInstance* parent, CInstance*& out,
                          bool fireCreateEvent, bool propertyInstance) override;
+  // A relationship from source (its parent) to target: 97, 86 (also for a relationship as
+  // source), 112, 89, 95 for a type of the wrong kind; local within one top document
+  // ("LOCAL_REL" by default), else remote through the target's record (one more reference).
+  error_t CreateRelationship(CInstance* source, CInstance* target, const char* typeName,
+                             CInstance*& out);
+  // A new "LB_item" under a LISTBOX: 88, 112, 85 (also when the list refuses it).
+  error_t AddListBoxItem(const std::string& text, CInstance* list, CInstance*& item);
+  // 86, 88 (no live parent, a relationship, or one that cannot hold the instance), 112; then
+  // CloneInstance.
+  error_t Clone(CInstance* instance, CInstance* newParent, CInstance*& copy);
+  // Copies the subtree through its binary record under newParent (null: its own parent); under
+  // the same parent the copy is named "Duplicate of " plus the name.
+  error_t CloneInstance(CInstance* instance, CInstance* newParent, CInstance*& copy);
+  // Embedded relationships are not supported: 0, nothing made, nothing removed.
+  error_t CreateEmbedded(const CScriptValue& first, const CScriptValue& second,
+                         const CScriptValue& third, CInstance*& out);
+  error_t RemoveEmbedded(const CScriptValue& first, const CScriptValue& second);
+  // A new project under a remote relationship of parent: 88, 102, 112, then the relationship's
+  // and the store's errors, each undoing what was made. metaModelName null: the parent's.
+  error_t CreateSubProject(CInstance* parent, const char* projectName, const char* metaModelName,
+                           const char* rootTypeName, CInstance*& out);
+  // As CreateSubProject for the repository's choice, asking again after each failure; 0 with
+  // a null out when nothing is chosen.
+  error_t CreateSubProjectViaDialog(CInstance* parent, const char* typeFilter, CInstance*& out);
+  // A remote relationship to a project the repository picks, not opened; 0 with a null out
+  // when nothing is picked.
+  error_t CreateLinkToProject(CInstance* parent, CInstance*& out);
+  static constexpr const char* kDuplicatePrefix = "Duplicate of ";
+  static constexpr const char* kSubProjectFailure = "Unable to create project";
+
+  // --- Deleting instances
+
+  // 97, 86, 98 for a top-level document, 99 for a property instance, 112; then RemoveInstance
+  // and the Navigator refreshes all.
+  error_t DeleteInstance(CInstance* instance);
+  // 97, 112; RemoveInstance for each child that is not a property instance, in order, until
+  // the first error; the instance's document is marked modified and the instance changed.
+  error_t DeleteChildren(CInstance* instance);
+  // Runs the delete events, removes the attached links, detaches the instance and parks it.
+  // 0 at once for an instance being or already deleted. A failed walk (1, or a link's error)
+  // leaves the instance in place as it was before: its marks cleared and its detached local
+  // relationships among their targets' referrers again; what the scripts did stays done.
+  error_t RemoveInstance(CInstance* instance);
+  // Marks the instance and its subtree deleted, has their referrers handle it, detaches the
+  // relationships and runs each delete event, depth first; 1 when one fails, which puts the
+  // marks and the detached relationships back.
+  error_t FireDeleteEvents(CInstance* instance);
+  // Removes every link of the instance's diagram whose end is the instance or lies in it,
+  // each announced first; the first error.
+  error_t RemoveAttachedLinks(CInstance* instance);
+
+  // --- Properties
+
   CLinkRecord* FindLinkRecord(const CInstance* topDocument) const override;
   // 86 for no live instance; writing: 112 read-only, then the property's own errors; a write
   // marks the instance's document modified and the instance changed.
   error_t AccessProperty(CInstance* instance, const char* name, CScriptValue& value, bool set);
+  // The dotted path from instance: each step's value must be a live instance (44 for a value
+  // of no object type, 86 for a stale one); the last property is read or written (112 when
+  // that last instance is read-only).
+  error_t AccessPropertyByPath(CInstance* instance, const std::string& path, CScriptValue& value,
+                               bool set);
+  // As the read of AccessPropertyByPath; only whether it succeeded.
+  bool GetPropertyByPath(CInstance* instance, const std::string& path, CScriptValue& out);
+  // head := path up to its first "."; path := the rest without its leading dots. Whether a
+  // rest remains.
+  static bool SplitPropertyPath(std::string& path, std::string& head);
+
+  // --- Scripts, programs and URLs
+
+  // 86, else the text's result run as an event handler of the instance.
+  error_t ExecScript(CInstance* instance, const std::string& text);
+  // Starts arguments[0] with arguments: 129, 130, 131 or 1 when it cannot start; waiting,
+  // 133 when it ends with a non-zero code or by a signal.
+  error_t SpawnProgram(const std::vector<std::string>& arguments, bool wait);
+  // Has the desktop open a URL instance's URL or a BLOB's file: 86, 87 for any other kind,
+  // else the shell's result as an error number.
+  error_t OpenUrl(CInstance* instance);
+  // Only check the instance: 86, 87 unless it is a TEXTBOX.
+  error_t ScrollTo(CInstance* instance, const CScriptValue& position);
+  error_t CheckSelectionTarget(CInstance* instance, int start, int end);
 
   // --- What the interpreter asks (handles are checked here)
 
@@ -199,6 +285,21 @@ class CzARNWin32Doc : public CDocument,
   error_t RestoreState(CInstance& restored);
   void ClearWindowsAfterRelease();
   void ReleaseRootMetaModel();
+  // Shared by the two ways of making a sub-project: the relationship, the new root, its
+  // property and help instances, its creation event.
+  error_t MakeSubProject(CInstance* parent, const std::string& projectName,
+                         const std::string& metaModelName, const std::string& rootTypeName,
+                         CInstance*& out);
+  error_t CheckSubProjectParent(CInstance* parent) const;
+  const char* RemoteKindFor(CInstance* parent, const std::string& metaModelName) const;
+  // Takes back a relationship that was made halfway: detached from its record, removed.
+  void DiscardRelationship(CInstance* relationship);
+  struct DeleteJournal;
+  error_t WalkDeleteEvents(CInstance* instance, DeleteJournal& journal);
+  void UndoDeleteWalk(DeleteJournal& journal);
+  bool IsParked(const CInstance* instance) const;
+  // Repaints and re-lists a parent that received a copy.
+  void RefreshAfterCopy(CInstance* parent);
 
   // Destroyed in reverse order: the point array first, the store last.
   CLinkedDocuments store_;

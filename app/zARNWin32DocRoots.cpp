@@ -1,5 +1,6 @@
 // The operations on loaded project roots (save, close, delete, permissions, edit mode),
-// opening linked sub-projects, and the consumer of the script message server's queue.
+// making, linking and opening sub-projects, and the consumer of the script message server's
+// queue.
 #include "app/zARNWin32Doc.h"
 #include "model/Instance.h"
 #include "model/MetaModel.h"
@@ -81,6 +82,123 @@ bool CzARNWin32Doc::HasEditableLinkedDocument(CLinkRecord* record, bool modified
 }
 
 // --- Sub-projects ----------------------------------------------------------------------------
+
+error_t CzARNWin32Doc::CheckSubProjectParent(CInstance* parent) const {
+  if (parent == rootLink_.get() || ValidateAttachableInstance(store_, parent, 255) != ERR_NONE)
+    return ERR_INVALID_PARENT;
+  return parent->IsDocumentReadOnly() ? ERR_PERMISSION_DENIED : ERR_NONE;
+}
+
+const char* CzARNWin32Doc::RemoteKindFor(CInstance* parent,
+                                         const std::string& metaModelName) const {
+  return StrEqual(metaModelName, parent->GetMetaType()->GetMetaModel()->GetName())
+             ? "REMOTE_HOMO_REL"
+             : "REMOTE_HETERO_REL";
+}
+
+error_t CzARNWin32Doc::CreateSubProject(CInstance* parent, const char* projectName,
+                                        const char* metaModelName, const char* rootTypeName,
+                                        CInstance*& out) {
+  out = nullptr;
+  if (const error_t failed = CheckSubProjectParent(parent); failed == ERR_INVALID_PARENT)
+    return failed;
+  if (projectName == nullptr || *projectName == '\0') return ERR_PROJECT_NAME_INVALID;
+  if (parent->IsDocumentReadOnly()) return ERR_PERMISSION_DENIED;
+  const std::string metaModel = metaModelName != nullptr
+                                    ? std::string(metaModelName)
+                                    : parent->GetMetaType()->GetMetaModel()->GetName();
+  return MakeSubProject(parent, projectName, metaModel, rootTypeName ? rootTypeName : "", out);
+}
+
+error_t CzARNWin32Doc::MakeSubProject(CInstance* parent, const std::string& projectName,
+                                      const std::string& metaModelName,
+                                      const std::string& rootTypeName, CInstance*& out) {
+  out = nullptr;
+  CInstance* made = nullptr;
+  if (const error_t failed = CreateInstance(RemoteKindFor(parent, metaModelName), parent, made,
+                                            true, false);
+      failed != ERR_NONE) {
+    return failed;
+  }
+  // The creation event may have deleted it.
+  auto* relationship = dynamic_cast<CRemoteRelationship*>(made);
+  if (!CInstance::IsValidPointer(made) || made->IsDeleted() || relationship == nullptr)
+    return ERR_CREATION;
+  relationship->SetName(projectName);
+  relationship->SetRemoteTarget(0, rootTypeName);
+  if (auto* hetero = dynamic_cast<CRemoteHeteroRel*>(relationship);
+      hetero != nullptr && made->GetKind() == REMOTE_HETERO_REL) {
+    hetero->SetMetaModelName(metaModelName);
+  }
+  CLinkRecord* record = nullptr;
+  error_t result = store_.CreateRemoteDocument(*relationship, record);
+  CInstance* root = result == ERR_NONE ? relationship->GetLinkedDocument() : nullptr;
+  if (result == ERR_NONE && root == nullptr) result = ERR_CREATION;
+  if (result == ERR_NONE) result = root->CreatePropertyInstances();
+  CInstance* help = nullptr;
+  if (result == ERR_NONE) result = CreateHelpInstance(root, help);
+  if (result != ERR_NONE) {
+    DiscardRelationship(relationship);
+    return result;
+  }
+  out = root;
+  root->FireEvent(root->GetMetaType()->GetOnCreate());
+  return ERR_NONE;
+}
+
+error_t CzARNWin32Doc::CreateSubProjectViaDialog(CInstance* parent, const char* typeFilter,
+                                                 CInstance*& out) {
+  out = nullptr;
+  if (const error_t failed = CheckSubProjectParent(parent); failed != ERR_NONE) return failed;
+  const std::string filter = typeFilter ? typeFilter : "";
+  for (;;) {
+    std::string name;
+    std::string metaModelName;
+    std::string rootTypeName;
+    if (!ProjectChooser().ChooseNewProject(name, metaModelName, rootTypeName, filter))
+      return ERR_NONE;
+    // The chooser's dialog runs a loop: the parent may have gone meanwhile.
+    if (const error_t failed = CheckSubProjectParent(parent); failed != ERR_NONE) return failed;
+    const error_t result = MakeSubProject(parent, name, metaModelName, rootTypeName, out);
+    if (result == ERR_NONE) return ERR_NONE;
+    ShowErrorWithMessage(result, kSubProjectFailure);
+  }
+}
+
+error_t CzARNWin32Doc::CreateLinkToProject(CInstance* parent, CInstance*& out) {
+  out = nullptr;
+  if (const error_t failed = CheckSubProjectParent(parent); failed != ERR_NONE) return failed;
+  std::uint32_t projectId = 0;
+  std::uint32_t version = 0;
+  std::string name;
+  std::string metaModelName;
+  std::string rootTypeName;
+  if (!ProjectChooser().ChooseProjectToLink(projectId, name, metaModelName, rootTypeName,
+                                            version)) {
+    return ERR_NONE;
+  }
+  if (const error_t failed = CheckSubProjectParent(parent); failed != ERR_NONE) return failed;
+  CInstance* made = nullptr;
+  if (const error_t failed = CreateInstance(RemoteKindFor(parent, metaModelName), parent, made,
+                                            true, false);
+      failed != ERR_NONE) {
+    return failed;
+  }
+  auto* relationship = dynamic_cast<CRemoteRelationship*>(made);
+  if (!CInstance::IsValidPointer(made) || made->IsDeleted() || relationship == nullptr)
+    return ERR_CREATION;
+  relationship->SetName(name);
+  relationship->SetRemoteTarget(version, rootTypeName);
+  relationship->SetProjectId(projectId);
+  if (auto* hetero = dynamic_cast<CRemoteHeteroRel*>(relationship);
+      hetero != nullptr && made->GetKind() == REMOTE_HETERO_REL) {
+    hetero->SetMetaModelName(metaModelName);
+  }
+  // A project's root has oid 1; the pointer waits until the project is opened.
+  relationship->SetTargetOid(1);
+  out = made;
+  return ERR_NONE;
+}
 
 error_t CzARNWin32Doc::OpenSubProject(CInstance* relationship, CInstance*& root,
                                       bool inheritMode, bool edit) {

@@ -69,6 +69,8 @@ class CInstance : public CObList {
   bool IsBusy() const { return busy_ != 0; }
   // Set when deletion started; the document's delete walk skips such instances.
   bool IsDeleted() const { return deleted_ != 0; }
+  // A delete that failed leaves the instance in place: it takes the mark off again.
+  void ClearDeletedMark() { deleted_ = 0; }
   // The value of an instance-valued property of another instance.
   bool IsReferenced() const { return referenced_ != 0; }
   void SetReferenced(bool referenced) { referenced_ = referenced ? 1 : 0; }

@@ -1,14 +1,8 @@
-// The desktop mail hand-off over posix_spawnp and the mailer registration.
+// The desktop mail hand-off through a started program, and the mailer registration.
 #include "platform/Mailer.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
-
 #include "platform/DesktopText.h"
-
-extern char** environ;
+#include "platform/Process.h"
 
 namespace zarn {
 namespace {
@@ -53,24 +47,12 @@ std::vector<std::string> CDesktopMailer::Arguments(const MailMessage& message) {
 
 MailResult CDesktopMailer::Send(const MailMessage& message) {
   std::vector<std::string> arguments = Arguments(message);
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 2);
-  argv.push_back(program_.data());
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  pid_t child = 0;
-  if (::posix_spawnp(&child, program_.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-    return MailResult::Unavailable;
-  }
-  int status = 0;
-  pid_t waited;
-  do {
-    waited = ::waitpid(child, &status, 0);
-  } while (waited < 0 && errno == EINTR);
+  arguments.insert(arguments.begin(), program_);
+  const ProcessOutcome outcome = StartProcess(arguments, true);
+  if (outcome.startError != 0) return MailResult::Unavailable;
   // Without a status to read (children reaped elsewhere) the hand-off itself happened.
-  if (waited < 0) return MailResult::Sent;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? MailResult::Sent : MailResult::Failed;
+  if (!outcome.waited) return MailResult::Sent;
+  return !outcome.signalled && outcome.exitCode == 0 ? MailResult::Sent : MailResult::Failed;
 }
 
 namespace {
