@@ -1,6 +1,7 @@
 // A project document for core tests: a meta-model "Plan" read from plain scripts in a
-// temporary folder, an application that holds the registry, and fakes of the views, form
-// windows, Navigator, Message Window, message server and mailer that keep what they were told.
+// temporary folder, an application that holds the registry, stand-in meta types of the kinds
+// that later layers bring, and fakes of the views, form windows, Navigator, Message Window,
+// message server and mailer that keep what they were told.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -135,6 +136,25 @@ class FakeApplication final : public IProjectApplication {
   CMetaModelRegistry& registry_;
 };
 
+// The meta type of a kind whose own class a later layer brings: its instances are documents for
+// a document kind, else those of the kind's factory slot or plain instances.
+template <int Kind>
+class StandInType final : public CMetaType {
+ public:
+  StandInType(const std::string& name, CMetaType* parent, IMetaModel* model,
+              CPropertyTable* table)
+      : CMetaType(name, parent, model, table, Kind) {}
+  CInstance* CreateInstance(CInstance* parent, CInstance* home) override {
+    if (GetInstanceFactory(Kind) != nullptr) return MakeKindInstance(*this, parent, home);
+    if (!IsDocumentKind(Kind)) return CMetaType::CreateInstance(parent, home);
+    try {
+      return new CDocumentInstance(this, parent, home, home ? home->GetOwner() : nullptr);
+    } catch (const CzARNPLError&) {
+      return nullptr;
+    }
+  }
+};
+
 class DocumentFixture : public ::testing::Test {
  protected:
   DocumentFixture() : previousInterpreter_(SetEventInterpreter(&interpreter)) {
@@ -151,6 +171,12 @@ class DocumentFixture : public ::testing::Test {
     Write("MetaModels/Plan/OnInit.tml", "BEGIN\nEND;\n");
     Write("MetaModels/Plan/OnLoad.tml", "BEGIN\nEND;\n");
     registry.SetMetaModelsFolder(folder + "/MetaModels");
+    registry.RegisterTypeFactory(DIAGRAM, MakeMetaType<StandInType<DIAGRAM>>);
+    registry.RegisterTypeFactory(BLOB, MakeMetaType<StandInType<BLOB>>);
+    registry.RegisterTypeFactory(URL, MakeMetaType<StandInType<URL>>);
+    registry.RegisterTypeFactory(NODE, MakeMetaType<StandInType<NODE>>);
+    registry.RegisterTypeFactory(LINK, MakeMetaType<StandInType<LINK>>);
+    registry.RegisterTypeFactory(LISTBOX, MakeMetaType<StandInType<LISTBOX>>);
     document = std::make_unique<CzARNWin32Doc>(application);
     server = lastServer_;
   }
@@ -197,9 +223,26 @@ class DocumentFixture : public ::testing::Test {
 
   CInstance* AddThing(CInstance* parent, const std::string& name) {
     CMetaType* thing = plan->FindType("Thing");
-    if (thing == nullptr) EXPECT_EQ(plan->CreateType("OBJECT", "Thing", thing), ERR_NONE);
+    if (thing == nullptr) {
+      EXPECT_EQ(plan->CreateType("OBJECT", "Thing", thing), ERR_NONE);
+    }
+    return Add("Thing", parent, name);
+  }
+
+  // A type of the meta-model, made of base (a kind keyword or a type name) when it is new.
+  CMetaType* Type(const char* base, const char* name) {
+    CMetaType* type = plan->FindType(name);
+    if (type == nullptr) {
+      EXPECT_EQ(plan->CreateType(base, name, type), ERR_NONE) << name;
+    }
+    return type;
+  }
+
+  // An instance of typeName made through the document, with that name.
+  CInstance* Add(const char* typeName, CInstance* parent, const std::string& name) {
     CInstance* made = nullptr;
-    EXPECT_EQ(document->CreateInstance("Thing", parent, made, true, false), ERR_NONE);
+    EXPECT_EQ(document->CreateInstance(typeName, parent, made, true, false), ERR_NONE)
+        << typeName;
     if (made) made->SetName(name);
     return made;
   }
