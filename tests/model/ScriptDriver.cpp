@@ -15,66 +15,54 @@
 
 namespace zarn::testing {
 
-namespace {
+ScriptTranscript::ScriptTranscript()
+    : previousUi_(SetUserInterface(this)),
+      previousSink_(SetMessageSink(this)),
+      previousOutput_(SetStandardOutput(this)) {}
 
-// Everything the runs write, in the order it happens.
-class Transcript final : public IUserInterface, public IMessageSink, public IStandardOutput {
- public:
-  Transcript()
-      : previousUi_(SetUserInterface(this)),
-        previousSink_(SetMessageSink(this)),
-        previousOutput_(SetStandardOutput(this)) {}
-  ~Transcript() override {
-    SetUserInterface(previousUi_);
-    SetMessageSink(previousSink_);
-    SetStandardOutput(previousOutput_);
-  }
-  Transcript(const Transcript&) = delete;
-  Transcript& operator=(const Transcript&) = delete;
+ScriptTranscript::~ScriptTranscript() {
+  SetUserInterface(previousUi_);
+  SetMessageSink(previousSink_);
+  SetStandardOutput(previousOutput_);
+}
 
-  int MessageBox(const std::string& text, const std::string&, unsigned, BoxOwner) override {
-    std::string flat = text;
-    for (std::size_t at = 0; (at = flat.find('\n', at)) != std::string::npos;) {
-      flat.replace(at, 1, " | ");
-    }
-    Line("[box] " + flat);
-    return IDOK;
+int ScriptTranscript::MessageBox(const std::string& text, const std::string&, unsigned,
+                                 BoxOwner) {
+  std::string flat = text;
+  for (std::size_t at = 0; (at = flat.find('\n', at)) != std::string::npos;) {
+    flat.replace(at, 1, " | ");
   }
-  void AppendToLastLine(std::string_view text) override { messageLine_ += text; }
-  void NewLine() override {
-    Line("[message] " + messageLine_);
-    messageLine_.clear();
-  }
-  void Clear() override { messageLine_.clear(); }
-  void Write(std::string_view bytes) override {
-    text_ += bytes;
-    printing_ = !bytes.empty() && bytes.back() != '\n';
-  }
-  void Flush() override {}
+  Line("[box] " + flat);
+  return IDOK;
+}
 
-  void Line(const std::string& line) {
-    if (printing_) text_ += '\n';
-    printing_ = false;
-    text_ += line;
-    text_ += '\n';
-  }
-  std::string Finish() {
-    if (!messageLine_.empty()) NewLine();
-    if (printing_) text_ += '\n';
-    printing_ = false;
-    return text_;
-  }
+void ScriptTranscript::AppendToLastLine(std::string_view text) { messageLine_ += text; }
 
- private:
-  IUserInterface* previousUi_;
-  IMessageSink* previousSink_;
-  IStandardOutput* previousOutput_;
-  std::string text_;
-  std::string messageLine_;
-  bool printing_ = false;
-};
+void ScriptTranscript::NewLine() {
+  Line("[message] " + messageLine_);
+  messageLine_.clear();
+}
 
-}  // namespace
+void ScriptTranscript::Clear() { messageLine_.clear(); }
+
+void ScriptTranscript::Write(std::string_view bytes) {
+  text_ += bytes;
+  printing_ = !bytes.empty() && bytes.back() != '\n';
+}
+
+void ScriptTranscript::Line(const std::string& line) {
+  if (printing_) text_ += '\n';
+  printing_ = false;
+  text_ += line;
+  text_ += '\n';
+}
+
+std::string ScriptTranscript::Finish() {
+  if (!messageLine_.empty()) NewLine();
+  if (printing_) text_ += '\n';
+  printing_ = false;
+  return text_;
+}
 
 bool ParseScriptDriverArguments(const std::vector<std::string>& arguments,
                                 ScriptDriverOptions& options, std::string& error) {
@@ -119,11 +107,9 @@ bool ParseScriptDriverArguments(const std::vector<std::string>& arguments,
   return true;
 }
 
-namespace {
-
-// Loads the meta-model named by folder and runs its start-up scripts; null when it fails.
-CMetaModel* LoadMetaModel(const std::string& folder, CMetaModelRegistry& registry,
-                          CScriptInterpreter& interpreter, Transcript& transcript) {
+CMetaModel* LoadDriverMetaModel(const std::string& folder, CMetaModelRegistry& registry,
+                                CScriptInterpreter& interpreter, ScriptTranscript& transcript,
+                                bool runStartupScripts) {
   std::filesystem::path path(folder);
   if (!path.has_filename()) path = path.parent_path();
   const std::string name = path.filename().string();
@@ -131,14 +117,32 @@ CMetaModel* LoadMetaModel(const std::string& folder, CMetaModelRegistry& registr
   bool created = false;
   CMetaModel* metaModel = registry.CreateMetaModel(name, created);
   transcript.Line("[metamodel] " + name + (metaModel ? ": loaded" : ": not loaded"));
-  if (metaModel) metaModel->RunStartupScripts(interpreter);
+  if (metaModel && runStartupScripts) metaModel->RunStartupScripts(interpreter);
   return metaModel;
 }
 
-}  // namespace
+void RunScriptFiles(const std::vector<ScriptDriverOptions::File>& files,
+                    CScriptInterpreter& interpreter, CScriptProgram& program,
+                    ScriptTranscript& transcript) {
+  for (const ScriptDriverOptions::File& file : files) {
+    // Test scripts are plain texts; they are named by their file name alone, so that the
+    // transcript does not depend on where they lie.
+    std::string name = std::filesystem::path(file.path).filename().string();
+    std::string text;
+    int result = ERR_CANT_OPEN_FILE;
+    if (ReadScriptFile(file.path, text) != ScriptFileStatus::kRead) {
+      transcript.Line("[box] cannot read " + name);
+    } else if (file.event) {
+      result = interpreter.RunEventScript(text.c_str(), program, name.c_str());
+    } else {
+      result = interpreter.RunScript(text.c_str(), name.c_str(), program, true);
+    }
+    transcript.Line("[result] " + name + ": " + std::to_string(result));
+  }
+}
 
 std::string RunScriptDriver(const ScriptDriverOptions& options) {
-  Transcript transcript;
+  ScriptTranscript transcript;
   TestModel model;
   TestMetaModel metaModel;
   CScriptInterpreter interpreter;
@@ -151,7 +155,8 @@ std::string RunScriptDriver(const ScriptDriverOptions& options) {
   model.onLog = [&](const std::string& line) { transcript.Line("[model] " + line); };
   metaModel.onLog = model.onLog;
   if (!options.metaModel.empty()) {
-    CMetaModel* loaded = LoadMetaModel(options.metaModel, registry, interpreter, transcript);
+    CMetaModel* loaded =
+        LoadDriverMetaModel(options.metaModel, registry, interpreter, transcript, true);
     if (!loaded) return transcript.Finish();
     program = &loaded->GetScriptProgram();
   }
@@ -167,21 +172,7 @@ std::string RunScriptDriver(const ScriptDriverOptions& options) {
   } else {
     program->SetMetaModel(&metaModel);
   }
-  for (const ScriptDriverOptions::File& file : options.files) {
-    // Test scripts are plain texts; they are named by their file name alone, so that the
-    // transcript does not depend on where they lie.
-    std::string name = std::filesystem::path(file.path).filename().string();
-    std::string text;
-    int result = ERR_CANT_OPEN_FILE;
-    if (ReadScriptFile(file.path, text) != ScriptFileStatus::kRead) {
-      transcript.Line("[box] cannot read " + name);
-    } else if (file.event) {
-      result = interpreter.RunEventScript(text.c_str(), *program, name.c_str());
-    } else {
-      result = interpreter.RunScript(text.c_str(), name.c_str(), *program, true);
-    }
-    transcript.Line("[result] " + name + ": " + std::to_string(result));
-  }
+  RunScriptFiles(options.files, interpreter, *program, transcript);
   return transcript.Finish();
 }
 
