@@ -1,0 +1,147 @@
+// The project mode of the script test driver: a registry, an application and a project
+// document as the program builds them, and the model driver's transcript and file runs.
+#include "ProjectScriptDriver.h"
+
+#include "app/zARNWin32Doc.h"
+#include "model/Instance.h"
+#include "model/MetaModel.h"
+#include "model/MetaModelRegistry.h"
+#include "model/define/TdlBuiltins.h"
+#include "model/files/XmlProject.h"
+#include "script/ScriptInterpreter.h"
+
+namespace zarn::testing {
+namespace {
+
+bool TakeValue(const std::string& argument, const char* option, std::string& value) {
+  const std::string prefix = std::string(option) + "=";
+  if (argument.rfind(prefix, 0) != 0) return false;
+  value = argument.substr(prefix.size());
+  return true;
+}
+
+class DriverApplication final : public IProjectApplication {
+ public:
+  explicit DriverApplication(CMetaModelRegistry& registry) : registry_(registry) {}
+  CMetaModelRegistry& GetMetaModelRegistry() override { return registry_; }
+  std::string GetDefaultFolder() const override { return {}; }
+  void ClearDefaultFolder() override {}
+
+ private:
+  CMetaModelRegistry& registry_;
+};
+
+// Notes every hint the document broadcasts to its views.
+class HintLog final : public IDocumentView {
+ public:
+  explicit HintLog(ScriptTranscript& transcript) : transcript_(transcript) {}
+  void OnUpdate(IDocumentView*, long hint, CObject* object) override {
+    std::string line = "[hint] " + std::to_string(hint);
+    if (object != nullptr && CInstance::IsValidPointer(object))
+      line += " " + static_cast<CInstance*>(object)->GetName();
+    transcript_.Line(line);
+  }
+
+ private:
+  ScriptTranscript& transcript_;
+};
+
+class EventInterpreterScope {
+ public:
+  explicit EventInterpreterScope(CScriptInterpreter& interpreter)
+      : previous_(SetEventInterpreter(&interpreter)) {}
+  ~EventInterpreterScope() { SetEventInterpreter(previous_); }
+  EventInterpreterScope(const EventInterpreterScope&) = delete;
+  EventInterpreterScope& operator=(const EventInterpreterScope&) = delete;
+
+ private:
+  CScriptInterpreter* previous_;
+};
+
+// Makes or opens the project; its root, or null after noting why not.
+CInstance* StartProject(const ProjectScriptDriverOptions& options, CzARNWin32Doc& document,
+                        CMetaModel& metaModel, ScriptTranscript& transcript) {
+  error_t result;
+  if (options.projectFile.empty()) {
+    result = document.InitNewProject(options.projectName.c_str(), &metaModel,
+                                     options.rootType.c_str(), 0, true);
+    transcript.Line("[project] new " + options.projectName + ": " + std::to_string(result));
+  } else {
+    bool notFound = false;
+    result = document.LoadProject(0, options.projectFile.c_str(), &metaModel,
+                                  options.rootType.c_str(), 0, true, notFound);
+    transcript.Line("[project] open: " + std::to_string(result) +
+                    (notFound ? " (not found)" : ""));
+  }
+  if (result != ERR_NONE) metaModel.Release();
+  return result == ERR_NONE ? document.GetProjectRoot() : nullptr;
+}
+
+}  // namespace
+
+bool ParseProjectScriptDriverArguments(const std::vector<std::string>& arguments,
+                                       ProjectScriptDriverOptions& options, std::string& error) {
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (TakeValue(argument, "--root", options.rootType) ||
+        TakeValue(argument, "--name", options.projectName) ||
+        TakeValue(argument, "--create", options.thisType)) {
+      continue;
+    }
+    if (argument == "--open") {
+      if (i + 1 == arguments.size()) {
+        error = "--open needs a project file";
+        return false;
+      }
+      options.projectFile = arguments[++i];
+      continue;
+    }
+    rest.push_back(argument);
+  }
+  if (!ParseScriptDriverArguments(rest, options.script, error)) return false;
+  if (options.script.metaModel.empty()) {
+    error = "the project mode needs --metamodel";
+    return false;
+  }
+  options.script.tml = true;
+  return true;
+}
+
+std::string RunProjectScriptDriver(const ProjectScriptDriverOptions& options) {
+  ScriptTranscript transcript;
+  CScriptInterpreter interpreter;
+  interpreter.SetTraceLevel(options.script.traceLevel);
+  EventInterpreterScope events(interpreter);
+  CMetaModelRegistry registry(&interpreter);
+  RegisterTdlBuiltins(interpreter);
+  RegisterProjectXmlExport();
+  DriverApplication application(registry);
+  CzARNWin32Doc document(application);
+  HintLog hints(transcript);
+
+  // Opening the project runs the start-up scripts.
+  CMetaModel* metaModel =
+      LoadDriverMetaModel(options.script.metaModel, registry, interpreter, transcript, false);
+  if (metaModel == nullptr) return transcript.Finish();
+  CScriptProgram& program = metaModel->GetScriptProgram();
+  program.SetModel(&document);
+  CInstance* root = StartProject(options, document, *metaModel, transcript);
+  if (root == nullptr) return transcript.Finish();
+  document.AddView(&hints);
+  CInstance* self = root;
+  if (!options.thisType.empty()) {
+    const error_t made = document.CreateInstance(options.thisType, root, self, true, false);
+    transcript.Line("[project] create " + options.thisType + ": " + std::to_string(made));
+    if (made != ERR_NONE) {
+      document.RemoveView(&hints);
+      return transcript.Finish();
+    }
+  }
+  interpreter.SetContextVariables(program, root, self, root);
+  RunScriptFiles(options.script.files, interpreter, program, transcript);
+  document.RemoveView(&hints);
+  return transcript.Finish();
+}
+
+}  // namespace zarn::testing
