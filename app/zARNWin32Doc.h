@@ -26,6 +26,7 @@ class CMetaModel;
 class CMetaType;
 class CNavQuery;
 class CRemoteHeteroRel;
+class CRemoteRelationship;
 class CXmlStream;
 
 // The hints of every broadcast; receivers test hint & ~HINT_VIEWS_ONLY.
@@ -291,7 +292,11 @@ class CzARNWin32Doc : public CDocument,
                          const std::string& metaModelName, const std::string& rootTypeName,
                          CInstance*& out);
   error_t CheckSubProjectParent(CInstance* parent) const;
-  const char* RemoteKindFor(CInstance* parent, const std::string& metaModelName) const;
+  // The remote relationship under parent that names a project: the kind by the meta-model,
+  // the creation event run.
+  error_t MakeProjectRelationship(CInstance* parent, const std::string& projectName,
+                                  const std::string& metaModelName, std::uint32_t version,
+                                  const std::string& rootTypeName, CRemoteRelationship*& out);
   // Takes back a relationship that was made halfway: detached from its record, removed.
   void DiscardRelationship(CInstance* relationship);
   struct DeleteJournal;

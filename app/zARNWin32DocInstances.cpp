@@ -120,8 +120,8 @@ error_t CzARNWin32Doc::CreateRelationship(CInstance* source, CInstance* target,
   }
   if (source->IsDocumentReadOnly()) return ERR_PERMISSION_DENIED;
   IMetaModel* metaModel = source->GetMetaType()->GetMetaModel();
-  const bool named = typeName != nullptr;
-  if (named && metaModel->FindType(typeName) == nullptr) return ERR_INVALID_META_NAME;
+  CMetaType* type = typeName ? metaModel->FindType(typeName) : nullptr;
+  if (typeName != nullptr && type == nullptr) return ERR_INVALID_META_NAME;
 
   CInstance* targetTop = target->GetTopDocument();
   const bool local = targetTop == source->GetTopDocument();
@@ -136,7 +136,7 @@ error_t CzARNWin32Doc::CreateRelationship(CInstance* source, CInstance* target,
     // Every open project document has its record; without one the target is not reachable.
     if (record == nullptr) return ERR_ILLEGAL_INSTANCE;
   }
-  CMetaType* type = metaModel->FindType(named ? typeName : defaultName);
+  if (type == nullptr) type = metaModel->FindType(defaultName);
   if (type == nullptr) return ERR_INVALID_META_NAME;
   if (type->GetKind() != kind) return ERR_NON_REL_TYPE;
 

@@ -89,13 +89,6 @@ error_t CzARNWin32Doc::CheckSubProjectParent(CInstance* parent) const {
   return parent->IsDocumentReadOnly() ? ERR_PERMISSION_DENIED : ERR_NONE;
 }
 
-const char* CzARNWin32Doc::RemoteKindFor(CInstance* parent,
-                                         const std::string& metaModelName) const {
-  return StrEqual(metaModelName, parent->GetMetaType()->GetMetaModel()->GetName())
-             ? "REMOTE_HOMO_REL"
-             : "REMOTE_HETERO_REL";
-}
-
 error_t CzARNWin32Doc::CreateSubProject(CInstance* parent, const char* projectName,
                                         const char* metaModelName, const char* rootTypeName,
                                         CInstance*& out) {
@@ -110,13 +103,17 @@ error_t CzARNWin32Doc::CreateSubProject(CInstance* parent, const char* projectNa
   return MakeSubProject(parent, projectName, metaModel, rootTypeName ? rootTypeName : "", out);
 }
 
-error_t CzARNWin32Doc::MakeSubProject(CInstance* parent, const std::string& projectName,
-                                      const std::string& metaModelName,
-                                      const std::string& rootTypeName, CInstance*& out) {
+error_t CzARNWin32Doc::MakeProjectRelationship(CInstance* parent, const std::string& projectName,
+                                               const std::string& metaModelName,
+                                               std::uint32_t version,
+                                               const std::string& rootTypeName,
+                                               CRemoteRelationship*& out) {
   out = nullptr;
+  const char* typeName = StrEqual(metaModelName, parent->GetMetaType()->GetMetaModel()->GetName())
+                             ? "REMOTE_HOMO_REL"
+                             : "REMOTE_HETERO_REL";
   CInstance* made = nullptr;
-  if (const error_t failed = CreateInstance(RemoteKindFor(parent, metaModelName), parent, made,
-                                            true, false);
+  if (const error_t failed = CreateInstance(typeName, parent, made, true, false);
       failed != ERR_NONE) {
     return failed;
   }
@@ -125,10 +122,24 @@ error_t CzARNWin32Doc::MakeSubProject(CInstance* parent, const std::string& proj
   if (!CInstance::IsValidPointer(made) || made->IsDeleted() || relationship == nullptr)
     return ERR_CREATION;
   relationship->SetName(projectName);
-  relationship->SetRemoteTarget(0, rootTypeName);
+  relationship->SetRemoteTarget(version, rootTypeName);
   if (auto* hetero = dynamic_cast<CRemoteHeteroRel*>(relationship);
       hetero != nullptr && made->GetKind() == REMOTE_HETERO_REL) {
     hetero->SetMetaModelName(metaModelName);
+  }
+  out = relationship;
+  return ERR_NONE;
+}
+
+error_t CzARNWin32Doc::MakeSubProject(CInstance* parent, const std::string& projectName,
+                                      const std::string& metaModelName,
+                                      const std::string& rootTypeName, CInstance*& out) {
+  out = nullptr;
+  CRemoteRelationship* relationship = nullptr;
+  if (const error_t failed =
+          MakeProjectRelationship(parent, projectName, metaModelName, 0, rootTypeName, relationship);
+      failed != ERR_NONE) {
+    return failed;
   }
   CLinkRecord* record = nullptr;
   error_t result = store_.CreateRemoteDocument(*relationship, record);
@@ -178,25 +189,16 @@ error_t CzARNWin32Doc::CreateLinkToProject(CInstance* parent, CInstance*& out) {
     return ERR_NONE;
   }
   if (const error_t failed = CheckSubProjectParent(parent); failed != ERR_NONE) return failed;
-  CInstance* made = nullptr;
-  if (const error_t failed = CreateInstance(RemoteKindFor(parent, metaModelName), parent, made,
-                                            true, false);
+  CRemoteRelationship* relationship = nullptr;
+  if (const error_t failed =
+          MakeProjectRelationship(parent, name, metaModelName, version, rootTypeName, relationship);
       failed != ERR_NONE) {
     return failed;
   }
-  auto* relationship = dynamic_cast<CRemoteRelationship*>(made);
-  if (!CInstance::IsValidPointer(made) || made->IsDeleted() || relationship == nullptr)
-    return ERR_CREATION;
-  relationship->SetName(name);
-  relationship->SetRemoteTarget(version, rootTypeName);
   relationship->SetProjectId(projectId);
-  if (auto* hetero = dynamic_cast<CRemoteHeteroRel*>(relationship);
-      hetero != nullptr && made->GetKind() == REMOTE_HETERO_REL) {
-    hetero->SetMetaModelName(metaModelName);
-  }
   // A project's root has oid 1; the pointer waits until the project is opened.
   relationship->SetTargetOid(1);
-  out = made;
+  out = relationship;
   return ERR_NONE;
 }
 
