@@ -29,3 +29,12 @@ zarn_build() {
   fi
   cmake --build "$dir" || exit 1
 }
+
+# Makes a locale with a decimal comma for the tests that check number texts ignore the process
+# locale (they skip without one). Only as root; otherwise those tests skip.
+zarn_test_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+  [ "$(id -u)" = 0 ] || return 0
+  zarn_setup locales
+  localedef -i de_DE -c -f UTF-8 de_DE.UTF-8 || echo "The de_DE.UTF-8 locale could not be made." >&2
+}
