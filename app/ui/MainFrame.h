@@ -1,4 +1,5 @@
-// The program's main window: an MDI area for the document windows.
+// The program's main window: an MDI area for the document windows and the Message Window
+// docked along its bottom.
 #pragma once
 
 #include <QMainWindow>
@@ -7,6 +8,8 @@ class QMdiArea;
 
 namespace zarn {
 
+class CMessageWindow;
+
 class CMainFrame : public QMainWindow {
   Q_OBJECT
 
@@ -14,9 +17,11 @@ class CMainFrame : public QMainWindow {
   explicit CMainFrame(QWidget* parent = nullptr);
 
   QMdiArea* MdiArea() const { return mdi_area_; }
+  CMessageWindow* MessageWindow() const { return message_window_; }
 
  private:
   QMdiArea* mdi_area_;
+  CMessageWindow* message_window_;
 };
 
 }  // namespace zarn

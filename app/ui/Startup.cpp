@@ -2,6 +2,9 @@
 
 #include <clocale>
 
+#include "app/MessageLines.h"
+#include "app/ui/MessageWindow.h"
+#include "platform/OutputSinks.h"
 #include "diagram/ImageDefinitions.h"
 
 namespace zarn {
@@ -13,10 +16,16 @@ CProgramShell::CProgramShell() {
   main_frame_ = std::make_unique<CMainFrame>();
   user_interface_.SetMainWindow(main_frame_.get());
   SetUserInterface(&user_interface_);
+  // Traces and the lines of scripts and extractions go to the main window's Message Window.
+  CMessageLines& lines = main_frame_->MessageWindow()->Lines();
+  SetMessageSink(&lines);
+  SetMessageWindowLines(&lines);
   main_frame_->show();
 }
 
 CProgramShell::~CProgramShell() {
+  SetMessageWindowLines(nullptr);
+  SetMessageSink(nullptr);
   SetUserInterface(nullptr);
   main_frame_.reset();
 }
