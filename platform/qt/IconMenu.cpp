@@ -165,7 +165,9 @@ IPopupMenu* CIconMenu::AppendPopup(unsigned flags, const std::string& text) {
 
 QAction* CIconMenu::AddOwnerDrawn(QAction* action, unsigned flags, const std::string& text,
                                   int image) {
-  action->setText(ToQString(text));
+  // The window sees the label only, for its mnemonics: a shortcut after a tab would widen
+  // every item by the shortcut's width, besides what the item measured.
+  action->setText(ToQString(text.substr(0, text.find('\t'))));
   action->setData(entries_.SetAtId(text, static_cast<unsigned>(image)));
   action->setEnabled((flags & MF_GRAYED) == 0);
   action->setCheckable((flags & MF_CHECKED) != 0);

@@ -64,6 +64,10 @@ class MessageLinesFixture {
   // The instance that the last action ran on, and how many actions ran.
   void* Seen() { return Global("seen").GetOid(); }
   int Runs() { return Global("runs").GetInteger(); }
+  void ForgetRuns() {
+    GlobalSlot("seen")->SetOid(nullptr);
+    GlobalSlot("runs")->SetInteger(0);
+  }
   CScriptInterpreter& Interpreter() { return interpreter_; }
 
   RecordingUserInterface ui;
@@ -74,6 +78,14 @@ class MessageLinesFixture {
   CScriptValue Global(const char* name) {
     CScriptValue value;
     EXPECT_EQ(interpreter_.EvaluateText(name, metaModel_.GetScriptProgram(), value), ERR_NONE);
+    return value;
+  }
+  CScriptValue* GlobalSlot(const char* name) {
+    std::size_t length = 0;
+    const int id = interpreter_.GetNameTable().LookupOrAdd(name, length);
+    CScriptValue* value = nullptr;
+    metaModel_.GetScriptProgram().GlobalScope().Lookup(id, value);
+    if (value == nullptr) std::abort();
     return value;
   }
 };

@@ -8,7 +8,10 @@
 #include <clocale>
 #include <cstring>
 
+#include "app/MessageLines.h"
+#include "app/ui/MessageWindow.h"
 #include "app/ui/Startup.h"
+#include "platform/OutputSinks.h"
 
 namespace zarn {
 namespace {
@@ -42,6 +45,23 @@ TEST(ProgramShell, MessageBoxesAreOwnedByTheMainWindow) {
   EXPECT_EQ(seen_caption, "ZARN-Tandrel");
   EXPECT_EQ(seen_text, QString("Delete ") + QChar(0x20AC) + "?");
   EXPECT_EQ(seen_parent, &shell.MainFrame());
+}
+
+TEST(ProgramShell, TracesAndLinesWithActionsReachTheMessageWindowWhileItLives) {
+  {
+    CProgramShell shell;
+    CMessageLines& lines = shell.MainFrame().MessageWindow()->Lines();
+    MessageSink().AppendToLastLine("executing procedure - p(");
+    MessageSink().AppendToLastLine(");");
+    MessageSink().NewLine();
+    ASSERT_EQ(MessageWindowLines(), &lines);
+    MessageWindowLines()->AddMessage("extracted", nullptr, "show();");
+    ASSERT_EQ(lines.GetCount(), 3);
+    EXPECT_EQ(lines.GetLine(0)->text, "executing procedure - p();");
+    EXPECT_EQ(lines.GetLine(2)->action, "show();");
+  }
+  EXPECT_EQ(MessageWindowLines(), nullptr);
+  MessageSink().AppendToLastLine("dropped once the window is gone");
 }
 
 }  // namespace
