@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/DocumentSeams.h"
 #include "platform/OutputSinks.h"
 
 namespace zarn {
@@ -33,8 +34,8 @@ class IMessageLinesView {
 // The lines in the order written. A line's instance is held by pointer only while the document
 // can tell about its deletion (ForgetInstance when it is parked); it is checked against the
 // live instances before its action runs, so a line left pointing at a freed instance is inert.
-// Trace writes reach the lines as IMessageSink.
-class CMessageLines final : public IMessageSink {
+// Trace writes reach the lines as IMessageSink, the project document as its Message Window.
+class CMessageLines final : public IMessageSink, public IDocumentMessageWindow {
  public:
   struct Line {
     std::string text;
@@ -62,6 +63,7 @@ class CMessageLines final : public IMessageSink {
   // Every line whose instance is instance, lies below it or is no longer live stops pointing
   // at it.
   void ForgetInstance(const CInstance* instance);
+  void ForgetInstance(CInstance& instance) override { ForgetInstance(&instance); }
 
   // Runs the action of line index on its instance (as the instance's event handler), when the
   // line has a live instance and a non-empty action; anything the run throws is swallowed.

@@ -2,6 +2,7 @@
 
 #include <clocale>
 
+#include "app/DocumentSeams.h"
 #include "app/MessageLines.h"
 #include "app/ui/MessageWindow.h"
 #include "platform/OutputSinks.h"
@@ -16,14 +17,17 @@ CProgramShell::CProgramShell() {
   main_frame_ = std::make_unique<CMainFrame>();
   user_interface_.SetMainWindow(main_frame_.get());
   SetUserInterface(&user_interface_);
-  // Traces and the lines of scripts and extractions go to the main window's Message Window.
+  // Traces, the lines of scripts and extractions, and the document's forgetting and clearing
+  // go to the main window's Message Window.
   CMessageLines& lines = main_frame_->MessageWindow()->Lines();
   SetMessageSink(&lines);
   SetMessageWindowLines(&lines);
+  SetDocumentMessageWindow(&lines);
   main_frame_->show();
 }
 
 CProgramShell::~CProgramShell() {
+  SetDocumentMessageWindow(nullptr);
   SetMessageWindowLines(nullptr);
   SetMessageSink(nullptr);
   SetUserInterface(nullptr);

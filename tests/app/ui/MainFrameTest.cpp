@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstring>
 
+#include "app/DocumentSeams.h"
 #include "app/MessageLines.h"
 #include "app/ui/MessageWindow.h"
 #include "app/ui/Startup.h"
@@ -47,10 +48,11 @@ TEST(ProgramShell, MessageBoxesAreOwnedByTheMainWindow) {
   EXPECT_EQ(seen_parent, &shell.MainFrame());
 }
 
-TEST(ProgramShell, TracesAndLinesWithActionsReachTheMessageWindowWhileItLives) {
+TEST(ProgramShell, TracesLinesAndTheDocumentReachTheMessageWindowWhileItLives) {
   {
     CProgramShell shell;
     CMessageLines& lines = shell.MainFrame().MessageWindow()->Lines();
+    EXPECT_EQ(&DocumentMessageWindow(), static_cast<IDocumentMessageWindow*>(&lines));
     MessageSink().AppendToLastLine("executing procedure - p(");
     MessageSink().AppendToLastLine(");");
     MessageSink().NewLine();
@@ -61,6 +63,7 @@ TEST(ProgramShell, TracesAndLinesWithActionsReachTheMessageWindowWhileItLives) {
     EXPECT_EQ(lines.GetLine(2)->action, "show();");
   }
   EXPECT_EQ(MessageWindowLines(), nullptr);
+  EXPECT_EQ(SetDocumentMessageWindow(nullptr), nullptr);
   MessageSink().AppendToLastLine("dropped once the window is gone");
 }
 
