@@ -1,6 +1,5 @@
 #include "app/MessageLines.h"
 
-#include <exception>
 #include <new>
 #include <utility>
 

@@ -14,11 +14,8 @@ namespace zarn {
 
 class CInstance;
 
-// What AddMessage answers when a line cannot be stored, as the list box answered.
-enum : int {
-  LB_ERR = -1,
-  LB_ERRSPACE = -2,
-};
+// What AddMessage answers when a line cannot be stored: the list box's out-of-space code.
+inline constexpr int LB_ERRSPACE = -2;
 
 // The window over the lines: told of every change so that it can show it.
 class IMessageLinesView {

@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,9 +84,9 @@ QImage Canvas() {
   return image;
 }
 
-QImage Render(const char* text, const IMenuImageList* images, int image, State state = {}) {
-  QImage canvas = Canvas();
-  QPainter painter(&canvas);
+// The request for the test's item on painter, which gets the font and background colour that
+// the menu window gives it.
+DrawItemRequest RequestOn(QPainter& painter, State state = {}) {
   painter.setFont(TestFont());
   painter.setBackground(state.selected ? kHighlight : kMenu);
   DrawItemRequest request;
@@ -97,7 +99,13 @@ QImage Render(const char* text, const IMenuImageList* images, int image, State s
   request.grayed = state.grayed;
   request.checked = state.checked;
   request.palette = MenuPalette();
-  DrawIconMenuItem(request, text, images, image);
+  return request;
+}
+
+QImage Render(const char* text, const IMenuImageList* images, int image, State state = {}) {
+  QImage canvas = Canvas();
+  QPainter painter(&canvas);
+  DrawIconMenuItem(RequestOn(painter, state), text, images, image);
   return canvas;
 }
 
@@ -281,15 +289,7 @@ TEST(IconMenu, ItemsWithEqualTextsShareOneEntryDrawnWithTheImageGivenLast) {
   // Both "Same" items draw with no icon now, as the last one asked.
   QImage drawn = Canvas();
   QPainter painter(&drawn);
-  painter.setFont(TestFont());
-  DrawItemRequest request;
-  request.painter = &painter;
-  request.left = kLeft;
-  request.top = kTop;
-  request.right = kRight;
-  request.bottom = kBottom;
-  request.palette = MenuPalette();
-  menu.DrawItem(request, EntryOf(actions[0]));
+  menu.DrawItem(RequestOn(painter), EntryOf(actions[0]));
   painter.end();
   EXPECT_EQ(drawn, Expected("Same", "", 20));
 }
