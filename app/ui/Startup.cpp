@@ -5,8 +5,8 @@
 #include "app/DocumentSeams.h"
 #include "app/MessageLines.h"
 #include "app/ui/MessageWindow.h"
-#include "platform/OutputSinks.h"
 #include "diagram/ImageDefinitions.h"
+#include "platform/OutputSinks.h"
 
 namespace zarn {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/IconMenuDrawing.h"
+#include "app/ui/IconMenuDrawing.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -6,8 +6,11 @@
 #include <QStyle>
 #include <QStyleOptionMenuItem>
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "diagram/ImageList.h"
 #include "platform/qt/QtText.h"
 
 namespace zarn {
@@ -27,8 +30,19 @@ struct MenuColours {
   QColor menu, menuText, highlight, highlightText, buttonHighlight, buttonShadow, grayText;
 };
 
-QSize IconSize(const IMenuImageList* images) {
-  return images ? images->GetImageSize() : QSize(kDefaultMenuIconWidth, kDefaultMenuIconHeight);
+QSize IconSize(const CImageList* images) {
+  return images ? QSize(images->GetImageWidth(), images->GetImageHeight())
+                : QSize(kDefaultMenuIconWidth, kDefaultMenuIconHeight);
+}
+
+// Image index of the list, transparent where its mask was; it shares the list's pixels.
+QImage ImageOf(const CImageList& images, int index) {
+  const std::vector<std::uint32_t>& pixels = images.GetImagePixels(index);
+  const QSize size = IconSize(&images);
+  if (pixels.size() != static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()))
+    return {};
+  return QImage(reinterpret_cast<const uchar*>(pixels.data()), size.width(), size.height(),
+                size.width() * 4, QImage::Format_ARGB32);
 }
 
 // A label before the first tab and a shortcut after the last; without a tab no shortcut.
@@ -69,10 +83,10 @@ void DrawRaisedFrame(QPainter& painter, const QRect& cell, const MenuColours& co
   painter.fillRect(QRect(right, cell.top(), 1, cell.height()), colours.buttonShadow);
 }
 
-void DrawIcon(const DrawItemRequest& request, const IMenuImageList& images, int image, int iconWidth,
+void DrawIcon(const DrawItemRequest& request, const CImageList& images, int image, int iconWidth,
               const MenuColours& colours) {
   QPainter& painter = *request.painter;
-  const QSize size = images.GetImageSize();
+  const QSize size = IconSize(&images);
   const QPoint origin(request.left + 2, request.top + 1);
   const QRect cell(request.left, request.top, iconWidth + 5, request.bottom - request.top);
   painter.fillRect(cell, colours.menu);
@@ -81,7 +95,7 @@ void DrawIcon(const DrawItemRequest& request, const IMenuImageList& images, int 
     return;
   }
   if (request.selected) DrawRaisedFrame(painter, cell, colours);
-  painter.drawImage(origin, images.GetImage(image));
+  painter.drawImage(origin, ImageOf(images, image));
 }
 
 }  // namespace
@@ -102,7 +116,7 @@ int SystemMenuBarHeight() {
 }
 
 void MeasureIconMenuItem(MeasureItemRequest& request, const char* text,
-                         const IMenuImageList* images) {
+                         const CImageList* images) {
   const QSize icon = IconSize(images);
   int width = icon.width() + 26;
   if (text != nullptr) width += QFontMetrics(SystemMenuFont()).horizontalAdvance(ToQString(text));
@@ -111,7 +125,7 @@ void MeasureIconMenuItem(MeasureItemRequest& request, const char* text,
 }
 
 void DrawIconMenuItem(const DrawItemRequest& request, const char* text,
-                      const IMenuImageList* images, int image) {
+                      const CImageList* images, int image) {
   QPainter& painter = *request.painter;
   const MenuColours colours(request.palette);
   const int iconWidth = IconSize(images).width();
@@ -141,7 +155,7 @@ void DrawIconMenuItem(const DrawItemRequest& request, const char* text,
   painter.restore();
 }
 
-void DrawDisabledIcon(QPainter& painter, const QPalette& palette, const IMenuImageList& images,
+void DrawDisabledIcon(QPainter& painter, const QPalette& palette, const CImageList& images,
                       int image, QPoint origin, QSize size) {
   const MenuColours colours(palette);
   // The image over the button-highlight colour, then every pixel of that colour counted as
@@ -150,7 +164,7 @@ void DrawDisabledIcon(QPainter& painter, const QPalette& palette, const IMenuIma
   colour.fill(colours.buttonHighlight);
   {
     QPainter onColour(&colour);
-    onColour.drawImage(0, 0, images.GetImage(image));
+    onColour.drawImage(0, 0, ImageOf(images, image));
   }
   const QRgb background = colours.buttonHighlight.rgb() | 0xFF000000u;
   const QRgb shape = colours.grayText.rgb() | 0xFF000000u;

@@ -1,4 +1,4 @@
-#include "platform/qt/IconMenu.h"
+#include "app/ui/IconMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,7 +125,7 @@ QStyle* IconMenuStyleInstance() {
 
 }  // namespace
 
-CIconMenu::CIconMenu(const IMenuImageList* images)
+CIconMenu::CIconMenu(const CImageList* images)
     : menu_(std::make_unique<IconMenuWidget>(*this)), images_(images) {
   menu_->setStyle(IconMenuStyleInstance());
 }

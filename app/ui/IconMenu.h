@@ -11,19 +11,20 @@
 
 #include "base/IdStringList.h"
 #include "platform/PopupMenu.h"
-#include "platform/qt/IconMenuDrawing.h"
+#include "app/ui/IconMenuDrawing.h"
 
 class QAction;
 class QMenu;
 
 namespace zarn {
 
+class CImageList;
 class IconMenuWidget;
 
 class CIconMenu final : public IPopupMenu {
  public:
   // An empty menu drawing icons from images (not owned; null for none).
-  explicit CIconMenu(const IMenuImageList* images = nullptr);
+  explicit CIconMenu(const CImageList* images = nullptr);
   // Deletes the sub-menus, the entries, then the menu.
   ~CIconMenu() override;
   CIconMenu(const CIconMenu&) = delete;
@@ -58,7 +59,7 @@ class CIconMenu final : public IPopupMenu {
 
   std::unique_ptr<IconMenuWidget> menu_;
   CIdStringList entries_;
-  const IMenuImageList* images_;
+  const CImageList* images_;
   std::vector<std::unique_ptr<CIconMenu>> subMenus_;
   std::vector<std::pair<const QAction*, unsigned>> commands_;
 };

@@ -1,7 +1,7 @@
 // Icon menu items as they are measured and drawn: the label and shortcut split at the first
 // and last tab, the colours of selected, grayed and checked items, the icon cell, and the menu
 // window that hands its items to these routines and answers the chosen command.
-#include "platform/qt/IconMenu.h"
+#include "app/ui/IconMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,15 @@
 #include <QTimer>
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "diagram/ImageList.h"
+#include "diagram/DibFixture.h"
 #include "model/MenuDef.h"
+#include "support/BmpBytes.h"
 
 namespace zarn {
 namespace {
@@ -42,26 +46,35 @@ QPalette MenuPalette() {
   return palette;
 }
 
-// Images w by h: opaque kIcon inside a transparent border of one pixel, with one pixel of the
+// A list of count images width by height, cut from one 24-bit strip with white as the mask:
+// kIcon inside a white (so transparent) border of one pixel, with one pixel of the
 // button-highlight colour at (2, 2).
-class TestImages final : public IMenuImageList {
- public:
-  TestImages(int width, int height, int count) : size_(width, height), count_(count) {}
-  int GetImageCount() const override { return count_; }
-  QSize GetImageSize() const override { return size_; }
-  QImage GetImage(int) const override {
-    QImage image(size_, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.fillRect(1, 1, size_.width() - 2, size_.height() - 2, kIcon);
-    painter.fillRect(2, 2, 1, 1, kButtonHighlight);
-    return image;
+std::unique_ptr<CImageList> TestImages(int width, int height, int count) {
+  auto colourAt = [&](int x, int y) -> QColor {
+    x %= width;
+    if (x == 0 || y == 0 || x == width - 1 || y == height - 1) return Qt::white;
+    return x == 2 && y == 2 ? kButtonHighlight : kIcon;
+  };
+  testing::BmpSpec spec;
+  spec.width = width * count;
+  spec.height = height;
+  const int rowBytes = (spec.width * 3 + 3) / 4 * 4;
+  spec.bits.assign(static_cast<std::size_t>(rowBytes * height), 0);
+  for (int y = 0; y < height; ++y) {
+    unsigned char* row = spec.bits.data() + static_cast<std::size_t>((height - 1 - y) * rowBytes);
+    for (int x = 0; x < spec.width; ++x) {
+      const QColor colour = colourAt(x, y);
+      row[3 * x] = static_cast<unsigned char>(colour.blue());
+      row[3 * x + 1] = static_cast<unsigned char>(colour.green());
+      row[3 * x + 2] = static_cast<unsigned char>(colour.red());
+    }
   }
-
- private:
-  QSize size_;
-  int count_;
-};
+  CDib strip;
+  EXPECT_EQ(testing::ReadBmpBytes(strip, testing::MakeBmp(spec)), ERR_NONE);
+  auto list = std::make_unique<CImageList>(width, height, 24, count);
+  EXPECT_TRUE(list->AddMasked(strip, 0xFFFFFF));
+  return list;
+}
 
 constexpr int kLeft = 10, kTop = 4, kRight = 230, kBottom = 26;
 
@@ -102,7 +115,7 @@ DrawItemRequest RequestOn(QPainter& painter, State state = {}) {
   return request;
 }
 
-QImage Render(const char* text, const IMenuImageList* images, int image, State state = {}) {
+QImage Render(const char* text, const CImageList* images, int image, State state = {}) {
   QImage canvas = Canvas();
   QPainter painter(&canvas);
   DrawIconMenuItem(RequestOn(painter, state), text, images, image);
@@ -167,14 +180,14 @@ TEST(IconMenuItem, TheLabelEndsAtTheFirstTabAndTheShortcutStartsAfterTheLast) {
 }
 
 TEST(IconMenuItem, AnItemWithoutAUsableImageDrawsNoIconAndItsTextAfterTheCell) {
-  const TestImages images(20, 18, 3);
+  const auto images = TestImages(20, 18, 3);
   for (int image : {-1, 3, 40}) {
     SCOPED_TRACE(image);
-    EXPECT_EQ(Render("Open\tCtrl+O", &images, image), Expected("Open", "Ctrl+O", 20));
+    EXPECT_EQ(Render("Open\tCtrl+O", images.get(), image), Expected("Open", "Ctrl+O", 20));
   }
   // The text does not move for an icon.
-  EXPECT_EQ(FirstColumnOf(Render("Wide", &images, 0), kMenuText),
-            FirstColumnOf(Render("Wide", &images, -1), kMenuText));
+  EXPECT_EQ(FirstColumnOf(Render("Wide", images.get(), 0), kMenuText),
+            FirstColumnOf(Render("Wide", images.get(), -1), kMenuText));
 }
 
 TEST(IconMenuItem, StatesPaintInTheirSystemColours) {
@@ -208,7 +221,7 @@ TEST(IconMenuItem, StatesPaintInTheirSystemColours) {
 }
 
 TEST(IconMenuItem, AnIconSitsInItsCellRaisedWhenSelectedAndFlatWhenGrayed) {
-  const TestImages images(20, 18, 2);
+  const auto images = TestImages(20, 18, 2);
   const QPoint origin(kLeft + 2, kTop + 1);
   const QPoint inside = origin + QPoint(5, 5), border = origin, highlightPixel = origin + QPoint(2, 2);
   const QPoint cellTopLeft(kLeft, kTop), cellBottomRight(kLeft + 20 + 4, kBottom - 1);
@@ -228,7 +241,7 @@ TEST(IconMenuItem, AnIconSitsInItsCellRaisedWhenSelectedAndFlatWhenGrayed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QImage image = Render("Item", &images, 1, c.state);
+    const QImage image = Render("Item", images.get(), 1, c.state);
     EXPECT_EQ(image.pixelColor(inside), c.inside);
     EXPECT_EQ(image.pixelColor(border), c.border);
     EXPECT_EQ(image.pixelColor(highlightPixel), c.highlightPixel);
@@ -240,19 +253,20 @@ TEST(IconMenuItem, AnIconSitsInItsCellRaisedWhenSelectedAndFlatWhenGrayed) {
 TEST(IconMenuItem, MeasuresTheTextBesideTheIconAtLeastAMenuBarHigh) {
   const QFontMetrics metrics(SystemMenuFont());
   const int text = metrics.horizontalAdvance("Properties...");
-  const TestImages small(20, 12, 1), tall(16, 40, 1);
+  const auto small = TestImages(20, 12, 1);
+  const auto tall = TestImages(16, 40, 1);
   struct Case {
     const char* name;
     const char* text;
-    const IMenuImageList* images;
+    const CImageList* images;
     int width, height;
   };
   const int bar = SystemMenuBarHeight();
   const Case cases[] = {
       {"no image list", "Properties...", nullptr, 16 + 26 + text, std::max(15 + 3, bar)},
       {"no text", nullptr, nullptr, 16 + 26, std::max(15 + 3, bar)},
-      {"a small image list", "Properties...", &small, 20 + 26 + text, std::max(12 + 3, bar)},
-      {"a tall image list", "Properties...", &tall, 16 + 26 + text, 40 + 3},
+      {"a small image list", "Properties...", small.get(), 20 + 26 + text, std::max(12 + 3, bar)},
+      {"a tall image list", "Properties...", tall.get(), 16 + 26 + text, 40 + 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,8 +282,8 @@ TEST(IconMenuItem, MeasuresTheTextBesideTheIconAtLeastAMenuBarHigh) {
 int EntryOf(const QAction* action) { return action->data().toInt(); }
 
 TEST(IconMenu, ItemsWithEqualTextsShareOneEntryDrawnWithTheImageGivenLast) {
-  const TestImages images(20, 18, 3);
-  CIconMenu menu(&images);
+  const auto images = TestImages(20, 18, 3);
+  CIconMenu menu(images.get());
   menu.AppendItem(MF_STRING, 1, "Same", 0);
   menu.AppendItem(MF_SEPARATOR, 0, "", 0);
   menu.AppendItem(MF_GRAYED, 2, "Other", 2);
@@ -316,8 +330,8 @@ TEST(IconMenu, AMenuDefinitionBuildsIntoItAndTheChosenItemAnswersItsCommand) {
   outer.SafeAddOption(new CMenuOption("S", "", true, "", 0, &sub));
   outer.SafeAddOption(new CMenuOption(CMenuOption::kSeparator));
   outer.SafeAddOption(new CMenuOption("B", "b;", true, "", 2, nullptr));
-  const TestImages images(16, 16, 3);
-  CIconMenu menu(&images);
+  const auto images = TestImages(16, 16, 3);
+  CIconMenu menu(images.get());
   unsigned nextId = 0x8800;
   outer.BuildPopup(menu, nextId, 0x8FFF, nullptr);
   EXPECT_EQ(nextId, 0x8804u);
@@ -347,8 +361,8 @@ TEST(IconMenu, AMenuDefinitionBuildsIntoItAndTheChosenItemAnswersItsCommand) {
 }
 
 TEST(IconMenu, TheMenuWindowSizesAndPaintsItsItemsThroughTheItemRoutines) {
-  const TestImages images(16, 16, 1);
-  CIconMenu menu(&images);
+  const auto images = TestImages(16, 16, 1);
+  CIconMenu menu(images.get());
   menu.AppendItem(MF_STRING, 1, "&Open\tCtrl+O", 0);
   menu.AppendItem(MF_CHECKED, 2, "Show &Grid", -1);
   menu.AppendItem(MF_SEPARATOR, 0, "", 0);

@@ -3,7 +3,7 @@
 // edge; gray when disabled. The main window's own menus are drawn with the same routines.
 #pragma once
 
-#include <QImage>
+#include <QFont>
 #include <QPalette>
 #include <QPoint>
 #include <QRect>
@@ -13,15 +13,7 @@ class QPainter;
 
 namespace zarn {
 
-// An image list as menus draw it: images of one size, each transparent where its mask is.
-class IMenuImageList {
- public:
-  virtual ~IMenuImageList() = default;
-  virtual int GetImageCount() const = 0;
-  virtual QSize GetImageSize() const = 0;
-  // Only for an index from 0 to GetImageCount() - 1.
-  virtual QImage GetImage(int index) const = 0;
-};
+class CImageList;
 
 // The icon cell's size without an image list.
 inline constexpr int kDefaultMenuIconWidth = 16;
@@ -50,12 +42,12 @@ int SystemMenuBarHeight();
 
 // Sets the item's width and height for text (null for none) beside images (null for none).
 void MeasureIconMenuItem(MeasureItemRequest& request, const char* text,
-                         const IMenuImageList* images);
+                         const CImageList* images);
 // Paints the item: text is the label, a tab and the shortcut after the last tab.
 void DrawIconMenuItem(const DrawItemRequest& request, const char* text,
-                      const IMenuImageList* images, int image);
+                      const CImageList* images, int image);
 // Paints image as a flat shape in the gray-text colour on the painter's background colour.
-void DrawDisabledIcon(QPainter& painter, const QPalette& palette, const IMenuImageList& images,
+void DrawDisabledIcon(QPainter& painter, const QPalette& palette, const CImageList& images,
                       int image, QPoint origin, QSize size);
 
 }  // namespace zarn
