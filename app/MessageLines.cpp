@@ -77,11 +77,9 @@ void CMessageLines::RunLineAction(int index) {
     return;
   }
   if (line.action.empty()) return;
-  CInstance* instance = line.instance;
   try {
-    // The action may clear the window, and with it the line.
-    const std::string action = line.action;
-    instance->FireEvent(action);
+    // The run copies the text first: the action may clear the window, and the line with it.
+    line.instance->FireEvent(line.action);
   } catch (...) {
     // A line's action must never take the window down with it.
   }
