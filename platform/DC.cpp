@@ -1,6 +1,7 @@
 // The device context's state and its one logical-to-device mapping.
 #include "platform/DC.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -25,6 +26,8 @@ int Saturate(std::int64_t value) {
   if (value < INT32_MIN) return INT32_MIN;
   return static_cast<int>(value);
 }
+
+int Magnitude(int value) { return Saturate(std::llabs(static_cast<long long>(value))); }
 
 }  // namespace
 
@@ -99,6 +102,121 @@ int CDC::StretchDIBits(int x, int y, int width, int height, const DibSourceRect&
     DrawStretchedDib(destination, source, dib);
   }
   return source.height;
+}
+
+CPen* CDC::SelectObject(CPen* pen) {
+  if (pen == nullptr) return nullptr;
+  lineContinues_ = false;
+  return std::exchange(pen_, pen);
+}
+
+CBrush* CDC::SelectObject(CBrush* brush) {
+  if (brush == nullptr) return nullptr;
+  return std::exchange(brush_, brush);
+}
+
+CGdiObject* CDC::SelectStockObject(int index) {
+  if (CPen* pen = GetStockPen(index)) return SelectObject(pen);
+  if (CBrush* brush = GetStockBrush(index)) return SelectObject(brush);
+  return nullptr;
+}
+
+int CDC::SetBkMode(int mode) { return std::exchange(bkMode_, mode); }
+
+COLORREF CDC::SetBkColor(COLORREF colour) { return std::exchange(bkColour_, colour & 0xFFFFFF); }
+
+int CDC::SetROP2(int mode) { return std::exchange(rop2_, mode); }
+
+CPoint CDC::MoveTo(int x, int y) {
+  lineContinues_ = false;
+  return std::exchange(position_, CPoint{x, y});
+}
+
+bool CDC::LineTo(int x, int y) {
+  const CPoint points[2] = {position_, CPoint{x, y}};
+  const bool continues = lineContinues_;
+  devicePoints_.assign({LPtoDP(points[0]), LPtoDP(points[1])});
+  DeviceFigure figure;
+  figure.kind = DeviceFigure::Kind::kLine;
+  figure.points = devicePoints_;
+  figure.continuesLine = continues;
+  DrawFigure(figure);
+  position_ = points[1];
+  lineContinues_ = true;
+  return true;
+}
+
+bool CDC::Polyline(const CPoint* points, int count) {
+  if (points == nullptr || count < 2) return false;
+  return Figure(DeviceFigure::Kind::kPolyline, {points, static_cast<std::size_t>(count)});
+}
+
+bool CDC::Polygon(const CPoint* points, int count) {
+  if (points == nullptr || count < 2) return false;
+  return Figure(DeviceFigure::Kind::kPolygon, {points, static_cast<std::size_t>(count)});
+}
+
+bool CDC::Rectangle(int left, int top, int right, int bottom) {
+  const CPoint corners[2] = {{left, top}, {right, bottom}};
+  return Figure(DeviceFigure::Kind::kRectangle, corners);
+}
+
+bool CDC::RoundRect(int left, int top, int right, int bottom, int cornerWidth,
+                    int cornerHeight) {
+  const CPoint corners[2] = {{left, top}, {right, bottom}};
+  return Figure(DeviceFigure::Kind::kRoundRect, corners, LPtoDP(CSize{cornerWidth, cornerHeight}));
+}
+
+bool CDC::Ellipse(int left, int top, int right, int bottom) {
+  const CPoint corners[2] = {{left, top}, {right, bottom}};
+  return Figure(DeviceFigure::Kind::kEllipse, corners);
+}
+
+bool CDC::Arc(int left, int top, int right, int bottom, int startX, int startY, int endX,
+              int endY) {
+  const CPoint points[4] = {{left, top}, {right, bottom}, {startX, startY}, {endX, endY}};
+  return Figure(DeviceFigure::Kind::kArc, points);
+}
+
+bool CDC::Chord(int left, int top, int right, int bottom, int startX, int startY, int endX,
+                int endY) {
+  const CPoint points[4] = {{left, top}, {right, bottom}, {startX, startY}, {endX, endY}};
+  return Figure(DeviceFigure::Kind::kChord, points);
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF colour) {
+  lineContinues_ = false;
+  DrawPixel(LPtoDP(CPoint{x, y}), colour & 0xFFFFFF);
+  return colour & 0xFFFFFF;
+}
+
+bool CDC::Figure(DeviceFigure::Kind kind, std::span<const CPoint> logical, CSize corner) {
+  lineContinues_ = false;
+  devicePoints_.resize(logical.size());
+  for (std::size_t i = 0; i < logical.size(); ++i) devicePoints_[i] = LPtoDP(logical[i]);
+  DeviceFigure figure;
+  figure.kind = kind;
+  figure.points = devicePoints_;
+  figure.corner = corner;
+  DrawFigure(figure);
+  return true;
+}
+
+CSize CDC::DPtoLP(CSize size) const {
+  if (mapMode_ != MM_LOMETRIC) return CSize{Magnitude(size.cx), Magnitude(size.cy)};
+  return CSize{Magnitude(MulDivRound(size.cx, kTenthMillimetresPerInch, dotsPerInchX_)),
+               Magnitude(MulDivRound(size.cy, kTenthMillimetresPerInch, dotsPerInchY_))};
+}
+
+CSize CDC::LPtoDP(CSize size) const {
+  if (mapMode_ != MM_LOMETRIC) return CSize{Magnitude(size.cx), Magnitude(size.cy)};
+  return CSize{Magnitude(MulDivRound(size.cx, dotsPerInchX_, kTenthMillimetresPerInch)),
+               Magnitude(MulDivRound(size.cy, dotsPerInchY_, kTenthMillimetresPerInch))};
+}
+
+int CDC::GetDevicePenWidth() const {
+  if (pen_->GetWidth() == 0) return 1;
+  return std::max(1, LPtoDP(CSize{pen_->GetWidth(), 0}).cx);
 }
 
 }  // namespace zarn

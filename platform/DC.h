@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "platform/Bitmap.h"
 #include "platform/DibFormat.h"
+#include "platform/GdiObject.h"
 
 namespace zarn {
 
@@ -28,6 +31,15 @@ enum : int {
 
 enum : int { BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4 };
 
+// Background modes: whether the gaps of styled lines and of hatches take the background colour.
+enum : int { TRANSPARENT = 1, OPAQUE = 2 };
+
+// How a pen or brush colour meets the pixel already there.
+enum : int {
+  R2_NOTXORPEN = 10,  // ~(colour ^ pixel): drawing the same figure twice restores the pixels
+  R2_COPYPEN = 13,    // the colour
+};
+
 // Device capabilities that callers ask for.
 enum : int { LOGPIXELSX = 88, LOGPIXELSY = 90 };
 
@@ -38,6 +50,28 @@ inline constexpr int kDefaultDotsPerInch = 96;
 struct DeviceStretch {
   CPoint origin;
   CSize extent;
+};
+
+// A figure in device pixels, for the backend to draw with the context's pen, brush, background
+// and raster operation. Boxes follow the device's exclusive right and bottom edges: a box from
+// x0 to x1 covers the columns min(x0, x1) up to max(x0, x1) - 1.
+struct DeviceFigure {
+  enum class Kind {
+    kLine,       // points: from, to; the last pixel is left out
+    kPolyline,   // points: the vertices; the last pixel is left out
+    kPolygon,    // points: the vertices, closed; alternate fill
+    kRectangle,  // points: two corners
+    kRoundRect,  // points: two corners; corner: the corner ellipse's size
+    kEllipse,    // points: two corners of the bounding box
+    kArc,        // points: two corners of the bounding box, the start and the end point
+    kChord,      // as kArc, closed by the straight line from the end back to the start
+  };
+  Kind kind = Kind::kLine;
+  std::span<const CPoint> points;
+  CSize corner;
+  // A line that starts where the last one ended with nothing drawn or moved between: its dash
+  // pattern goes on where the last one's stopped.
+  bool continuesLine = false;
 };
 
 // A rectangle of a bitmap's pixels, its y counted as the bitmap counts its rows: from the
@@ -88,14 +122,59 @@ class CDC {
   int StretchDIBits(int x, int y, int width, int height, const DibSourceRect& source,
                     const DibView& dib);
 
+  // Selecting returns the previous object; a null argument selects nothing and returns null.
+  // The context starts with the black pen and the white brush.
+  CPen* SelectObject(CPen* pen);
+  CBrush* SelectObject(CBrush* brush);
+  // A stock pen or brush (GetStockPen, GetStockBrush); null for an unknown index.
+  CGdiObject* SelectStockObject(int index);
+  CPen* GetCurrentPen() const { return pen_; }
+  CBrush* GetCurrentBrush() const { return brush_; }
+
+  int SetBkMode(int mode);
+  int GetBkMode() const { return bkMode_; }
+  COLORREF SetBkColor(COLORREF colour);
+  COLORREF GetBkColor() const { return bkColour_; }
+  int SetROP2(int mode);
+  int GetROP2() const { return rop2_; }
+
+  // The current position, in logical units: LineTo draws from it and moves it, and it stays
+  // where it is when pens change.
+  CPoint MoveTo(int x, int y);
+  CPoint GetCurrentPosition() const { return position_; }
+  bool LineTo(int x, int y);
+  bool Polyline(const CPoint* points, int count);
+  bool Polygon(const CPoint* points, int count);
+  bool Rectangle(int left, int top, int right, int bottom);
+  bool RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight);
+  bool Ellipse(int left, int top, int right, int bottom);
+  // Curves of the ellipse in the box, from the ray through the start point to the ray through
+  // the end point, counter-clockwise as seen on the device.
+  bool Arc(int left, int top, int right, int bottom, int startX, int startY, int endX,
+           int endY);
+  bool Chord(int left, int top, int right, int bottom, int startX, int startY, int endX,
+             int endY);
+  // Sets one pixel whatever the raster operation; returns the colour set.
+  COLORREF SetPixel(int x, int y, COLORREF colour);
+
+  // A size of device pixels in logical units, and back; both answer magnitudes.
+  CSize DPtoLP(CSize size) const;
+  CSize LPtoDP(CSize size) const;
+  // The current pen's width in device pixels: 1 for a cosmetic pen, at least 1 otherwise.
+  int GetDevicePenWidth() const;
+
  protected:
   CDC(int dotsPerInchX, int dotsPerInchY);
 
   // The backend's half of StretchDIBits: dib is drawable and the source lies inside it.
   virtual void DrawStretchedDib(const DeviceStretch& destination, const DibSourceRect& source,
                                 const DibView& dib) = 0;
+  virtual void DrawFigure(const DeviceFigure& figure) = 0;
+  virtual void DrawPixel(CPoint at, COLORREF colour) = 0;
 
  private:
+  bool Figure(DeviceFigure::Kind kind, std::span<const CPoint> logical, CSize corner = {});
+
   int dotsPerInchX_;
   int dotsPerInchY_;
   int mapMode_ = MM_TEXT;
@@ -103,6 +182,14 @@ class CDC {
   CPoint viewportOrg_;
   int stretchMode_ = BLACKONWHITE;
   CPalette* palette_ = nullptr;
+  CPen* pen_ = GetStockPen(BLACK_PEN);
+  CBrush* brush_ = GetStockBrush(WHITE_BRUSH);
+  int bkMode_ = OPAQUE;
+  COLORREF bkColour_ = 0xFFFFFF;
+  int rop2_ = R2_COPYPEN;
+  CPoint position_;
+  bool lineContinues_ = false;   // the last thing drawn was a line ending at position_
+  std::vector<CPoint> devicePoints_;
 };
 
 }  // namespace zarn

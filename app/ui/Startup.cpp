@@ -6,6 +6,7 @@
 #include "app/MessageLines.h"
 #include "app/ui/MessageWindow.h"
 #include "diagram/ImageDefinitions.h"
+#include "diagram/ShapeDefinitions.h"
 #include "platform/OutputSinks.h"
 
 namespace zarn {
@@ -14,6 +15,7 @@ CProgramShell::CProgramShell() {
   // Number texts in stored forms and in the language never follow the user's locale.
   std::setlocale(LC_NUMERIC, "C");
   RegisterImageDefinitions();
+  RegisterShapeDefinitions();
   main_frame_ = std::make_unique<CMainFrame>();
   user_interface_.SetMainWindow(main_frame_.get());
   SetUserInterface(&user_interface_);

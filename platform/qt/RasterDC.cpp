@@ -34,7 +34,20 @@ void VisibleRange(int origin, int extent, std::int64_t count, int size, std::int
 }  // namespace
 
 CRasterDC::CRasterDC(QImage& target, int dotsPerInch)
-    : CDC(dotsPerInch, dotsPerInch), target_(target) {}
+    : CDC(dotsPerInch, dotsPerInch), target_(target), rasteriser_(target) {}
+
+void CRasterDC::DrawFigure(const DeviceFigure& figure) {
+  RasterState state;
+  state.pen = GetCurrentPen();
+  state.penWidth = GetDevicePenWidth();
+  state.brush = GetCurrentBrush();
+  state.bkMode = GetBkMode();
+  state.bkColour = GetBkColor();
+  state.rop2 = GetROP2();
+  rasteriser_.Draw(figure, state);
+}
+
+void CRasterDC::DrawPixel(CPoint at, COLORREF colour) { rasteriser_.SetPixel(at, colour); }
 
 void CRasterDC::DrawStretchedDib(const DeviceStretch& destination, const DibSourceRect& source,
                                  const DibView& dib) {

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "platform/DC.h"
+#include "platform/qt/Rasteriser.h"
 
 namespace zarn {
 
@@ -17,9 +18,12 @@ class CRasterDC final : public CDC {
   // Nearest source pixel for each destination pixel: the colour-on-colour stretch.
   void DrawStretchedDib(const DeviceStretch& destination, const DibSourceRect& source,
                         const DibView& dib) override;
+  void DrawFigure(const DeviceFigure& figure) override;
+  void DrawPixel(CPoint at, COLORREF colour) override;
 
  private:
   QImage& target_;
+  CRasteriser rasteriser_;
 };
 
 }  // namespace zarn

@@ -1,0 +1,67 @@
+// The raster backend's own rasteriser: figures in device pixels onto a QImage, without
+// antialiasing, every pixel of a figure touched once, so that a figure drawn twice in NOT-XOR
+// leaves the pixels exactly as they were.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/DC.h"
+
+namespace zarn {
+
+// What a figure is drawn with, as the device context holds it.
+struct RasterState {
+  const CPen* pen = nullptr;
+  int penWidth = 1;  // in device pixels
+  const CBrush* brush = nullptr;
+  int bkMode = OPAQUE;
+  COLORREF bkColour = 0xFFFFFF;
+  int rop2 = R2_COPYPEN;
+};
+
+// Coordinates may lie anywhere in the 32-bit range: the work is bounded by the image, never by
+// the size of the figure.
+class CRasteriser {
+ public:
+  explicit CRasteriser(QImage& target) : target_(target) {}
+
+  void Draw(const DeviceFigure& figure, const RasterState& state);
+  void SetPixel(CPoint at, COLORREF colour);
+
+ private:
+  struct Span {
+    std::int64_t first = 1;
+    std::int64_t last = 0;
+    bool IsEmpty() const { return first > last; }
+  };
+  struct Ellipse {
+    double cx = 0, cy = 0, rx = 0, ry = 0;
+  };
+  class RegionShape;
+
+  // Sets up the figure's pixel marks over its box (grown by the pen) within the image; false
+  // when nothing of it can be seen.
+  bool BeginMask(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
+  void MarkPen(std::int64_t x, std::int64_t y, std::int64_t dashPosition);
+  void MarkFill(std::int64_t row, Span span);
+  void StrokeLine(CPoint from, CPoint to);
+  void StrokePath(const CPoint* points, std::size_t count, bool closed);
+  void FillPolygon(const CPoint* points, std::size_t count);
+  // Outline and fill of a convex figure given by its rows; an arc outlines only its curve.
+  void DrawRegion(const RegionShape& shape, bool outline, bool fill);
+  void Apply();
+
+  bool DashOn(std::int64_t position) const;
+  std::uint32_t FillColour(std::int64_t x, std::int64_t y, bool& draw) const;
+
+  QImage& target_;
+  RasterState state_;
+  std::int64_t dashPhase_ = 0;  // carried along connected lines
+  std::vector<std::uint8_t> mask_;
+  std::int64_t maskLeft_ = 0, maskTop_ = 0, maskWidth_ = 0, maskHeight_ = 0;
+};
+
+}  // namespace zarn
