@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 
 #include "support/RecordingDC.h"
@@ -104,6 +105,89 @@ TEST(DC, BitmapsThatCannotBeDrawnAreRefused) {
   dib.header.biCompression = BI_RLE8;
   EXPECT_EQ(dc.StretchDIBits(0, 0, 10, 10, {0, 0, 3, 2}, dib.View()), 0);
   EXPECT_TRUE(dc.stretches.empty());
+}
+
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+
+TEST(DCObjects, SelectingReturnsThePreviousObjectAndTheStockOnesAreShared) {
+  RecordingDC dc;
+  EXPECT_EQ(dc.GetCurrentPen(), GetStockPen(BLACK_PEN));
+  EXPECT_EQ(dc.GetCurrentBrush(), GetStockBrush(WHITE_BRUSH));
+  CPen pen(PS_DOT, 0, 0x0000FF);
+  CBrush brush;
+  ASSERT_TRUE(brush.CreateHatchBrush(HS_CROSS, 0x00FF00));
+  EXPECT_EQ(dc.SelectObject(&pen), GetStockPen(BLACK_PEN));
+  EXPECT_EQ(dc.SelectObject(&brush), GetStockBrush(WHITE_BRUSH));
+  EXPECT_EQ(dc.SelectObject(static_cast<CPen*>(nullptr)), nullptr);
+  EXPECT_EQ(dc.GetCurrentPen(), &pen);
+  EXPECT_EQ(dc.SelectStockObject(NULL_PEN), &pen);
+  EXPECT_EQ(dc.SelectStockObject(HOLLOW_BRUSH), &brush);
+  EXPECT_EQ(dc.SelectStockObject(LTGRAY_BRUSH), GetStockBrush(HOLLOW_BRUSH));
+  EXPECT_EQ(dc.SelectStockObject(99), nullptr);
+  EXPECT_EQ(GetStockBrush(LTGRAY_BRUSH)->GetColour(), 0xC0C0C0u);
+  EXPECT_EQ(GetStockPen(NULL_PEN)->GetStyle(), PS_NULL);
+  EXPECT_EQ(dc.SetROP2(R2_NOTXORPEN), R2_COPYPEN);
+  EXPECT_EQ(dc.SetBkMode(TRANSPARENT), OPAQUE);
+  EXPECT_EQ(dc.SetBkColor(0x123456), 0xFFFFFFu);
+
+  CPen bad;
+  EXPECT_FALSE(bad.CreatePen(4, 0, 0));
+  EXPECT_FALSE(bad.CreatePen(PS_SOLID, -1, 0));
+  EXPECT_FALSE(brush.CreateHatchBrush(6, 0));
+  EXPECT_FALSE(brush.CreatePatternBrush(nullptr));
+}
+
+TEST(DCObjects, TheCurrentPositionOutlivesPenChangesAndLinesCarryTheirDashesOn) {
+  RecordingDC dc;
+  dc.MoveTo(1, 2);
+  dc.LineTo(5, 2);
+  CPen dashed(PS_DASH, 0, 0);
+  dc.SelectObject(&dashed);
+  EXPECT_EQ(dc.GetCurrentPosition(), (CPoint{5, 2}));
+  dc.LineTo(5, 9);
+  dc.LineTo(0, 9);
+  dc.Rectangle(0, 0, 1, 1);
+  dc.LineTo(3, 3);
+  ASSERT_EQ(dc.figures.size(), 5u);
+  EXPECT_EQ(dc.figures[1].points, (std::vector<CPoint>{{5, 2}, {5, 9}}));
+  EXPECT_EQ(dc.figures[1].pen.GetStyle(), PS_DASH);
+  // A new pen starts its dashes afresh; a connected line goes on; any other figure breaks the
+  // line.
+  EXPECT_FALSE(dc.figures[0].continuesLine);
+  EXPECT_FALSE(dc.figures[1].continuesLine);
+  EXPECT_TRUE(dc.figures[2].continuesLine);
+  EXPECT_FALSE(dc.figures[4].continuesLine);
+  EXPECT_EQ(dc.figures[4].points[0], (CPoint{0, 9}));
+}
+
+TEST(DCObjects, FiguresAndPenWidthsAreMappedToTheDevice) {
+  RecordingDC dc(254);
+  dc.SetMapMode(MM_LOMETRIC);
+  dc.SetViewportOrg(10, 20);
+  dc.Arc(0, 0, 100, -50, 100, -25, 0, -25);
+  dc.RoundRect(0, 0, 100, -100, 30, 40);
+  ASSERT_EQ(dc.figures.size(), 2u);
+  EXPECT_EQ(dc.figures[0].points,
+            (std::vector<CPoint>{{10, 20}, {110, 70}, {110, 45}, {10, 45}}));
+  EXPECT_EQ(dc.figures[1].corner, (CSize{30, 40}));
+  EXPECT_EQ(dc.DPtoLP(CSize{1, 1}), (CSize{1, 1}));
+  EXPECT_EQ(dc.GetDevicePenWidth(), 1);
+  CPen wide(PS_SOLID, 5, 0);
+  dc.SelectObject(&wide);
+  EXPECT_EQ(dc.GetDevicePenWidth(), 5);
+
+  // At 96 pixels an inch a pixel is 2.65 units, which rounds to 3, as a size of either sign.
+  RecordingDC screen;
+  screen.SetMapMode(MM_LOMETRIC);
+  EXPECT_EQ(screen.DPtoLP(CSize{1, -1}), (CSize{3, 3}));
+  EXPECT_EQ(screen.LPtoDP(CSize{INT_MIN, 0}), (CSize{811647363, 0}));
+  EXPECT_EQ(screen.SetPixel(3, -3, 0xFF123456), 0x123456u);
+  ASSERT_EQ(screen.pixels.size(), 1u);
+  EXPECT_EQ(screen.pixels[0].at, (CPoint{1, 1}));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include <climits>
+
 #include "diagram/Dib.h"
 #include "platform/MemFile.h"
 #include "support/BmpBytes.h"
@@ -93,6 +95,137 @@ TEST_F(RasterDCTest, DrawingPastTheImageIsClippedAndFarExtentsFinish) {
   // A destination of a thousand million pixels each way touches only the image's.
   ASSERT_TRUE(dib.Draw(dc, -1000000000, -1000000000, 2000000000, 2000000000));
   EXPECT_EQ(image.pixel(0, 0), kWhite);
+}
+
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+
+constexpr QRgb kInk = 0xFF000000;
+
+// '#' for black, 'o' for grey, '.' for white, '?' for anything else.
+std::string Ink(const QImage& image) {
+  std::string text;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      text += pixel == kInk ? '#' : pixel == kWhite ? '.' : pixel == kGrey ? 'o' : '?';
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+class RasterFigures : public ::testing::Test {
+ protected:
+  explicit RasterFigures(int width = 8, int height = 4)
+      : image(width, height, QImage::Format_RGB32), dc(image) {
+    image.fill(kWhite);
+  }
+  QImage image;
+  CRasterDC dc;
+};
+
+TEST_F(RasterFigures, LinesLeaveOutTheirLastPixelSoInvertedVerticesAreDrawnOnce) {
+  dc.SetROP2(R2_NOTXORPEN);
+  const CPoint points[] = {{0, 0}, {3, 0}, {3, 2}, {6, 3}};
+  dc.Polyline(points, 4);
+  EXPECT_EQ(Ink(image),
+            "####....\n"
+            "...#....\n"
+            "...##...\n"
+            ".....#..\n");
+}
+
+TEST_F(RasterFigures, RectanglesExcludeTheirRightAndBottomEdges) {
+  CBrush grey;
+  grey.CreateSolidBrush(0x808080);
+  dc.SelectObject(&grey);
+  dc.Rectangle(0, 0, 4, 4);
+  dc.SelectStockObject(NULL_PEN);
+  // Without a pen, a pixel narrower and shorter still.
+  dc.Rectangle(5, 0, 8, 3);
+  EXPECT_EQ(Ink(image),
+            "####.oo.\n"
+            "#oo#.oo.\n"
+            "#oo#....\n"
+            "####....\n");
+}
+
+TEST_F(RasterFigures, HatchesAreDrawnInTheFillColourOverWhatIsThere) {
+  image.fill(kGrey);
+  CBrush hatch;
+  hatch.CreateHatchBrush(HS_CROSS, 0);
+  dc.SelectObject(&hatch);
+  dc.SelectStockObject(NULL_PEN);
+  dc.SetBkMode(TRANSPARENT);
+  dc.Rectangle(0, 0, 10, 5);
+  dc.SetBkMode(OPAQUE);
+  dc.SetBkColor(0xFFFFFF);
+  dc.Rectangle(4, 2, 10, 5);
+  EXPECT_EQ(Ink(image),
+            "########\n"
+            "#ooooooo\n"
+            "#ooo....\n"
+            "#ooo....\n");
+}
+
+TEST_F(RasterFigures, DashesGoOnAlongConnectedLinesAndStartAfreshAfterAMove) {
+  QImage wide(40, 3, QImage::Format_RGB32);
+  wide.fill(kWhite);
+  CRasterDC line(wide);
+  CPen dashed(PS_DASH, 0, 0);
+  line.SelectObject(&dashed);
+  line.MoveTo(0, 0);
+  line.LineTo(40, 0);
+  line.MoveTo(0, 1);
+  line.LineTo(10, 1);
+  line.LineTo(40, 1);
+  line.MoveTo(0, 2);
+  line.LineTo(10, 2);
+  line.MoveTo(10, 2);
+  line.LineTo(40, 2);
+  const std::string rows = Ink(wide);
+  const std::string dashes = "##################......################";
+  EXPECT_EQ(rows.substr(0, 41), dashes + "\n");
+  EXPECT_EQ(rows.substr(41, 41), dashes + "\n");
+  EXPECT_EQ(rows.substr(82, 40), std::string(28, '#') + "......######");
+}
+
+TEST_F(RasterFigures, PolygonsFillAlternately) {
+  QImage square(9, 9, QImage::Format_RGB32);
+  square.fill(kWhite);
+  CRasterDC polygon(square);
+  CBrush black;
+  black.CreateSolidBrush(0);
+  polygon.SelectObject(&black);
+  polygon.SelectStockObject(NULL_PEN);
+  // An outer square and, traced the same way, an inner one: the inner one is a hole.
+  const CPoint points[] = {{0, 0}, {9, 0}, {9, 9}, {0, 9}, {0, 0},
+                           {3, 3}, {6, 3}, {6, 6}, {3, 6}, {3, 3}};
+  polygon.Polygon(points, 10);
+  EXPECT_EQ(square.pixel(1, 1), kInk);
+  EXPECT_EQ(square.pixel(8, 8), kInk);
+  EXPECT_EQ(square.pixel(4, 4), kWhite);
+  EXPECT_EQ(square.pixel(3, 3), kWhite);
+  EXPECT_EQ(square.pixel(2, 4), kInk);
+}
+
+TEST_F(RasterFigures, FiguresFarBeyondTheImageAreClippedNotWalked) {
+  CBrush grey;
+  grey.CreateSolidBrush(0x808080);
+  dc.SelectObject(&grey);
+  dc.Rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+  EXPECT_EQ(Ink(image), std::string(4, 'o') + "oooo\noooooooo\noooooooo\noooooooo\n");
+  dc.Ellipse(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+  dc.Chord(INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, 0, INT_MIN, 0);
+  dc.MoveTo(INT_MIN, 1);
+  dc.LineTo(INT_MAX, 1);
+  EXPECT_EQ(image.pixel(0, 1), kInk);
+  EXPECT_EQ(image.pixel(7, 1), kInk);
+  EXPECT_EQ(image.pixel(0, 2), kGrey);
 }
 
 }  // namespace
