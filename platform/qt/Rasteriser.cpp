@@ -425,6 +425,8 @@ void CRasteriser::DrawRegion(const RegionShape& shape, bool outline, bool fill) 
   const std::int64_t first = std::max(shape.Top(), maskTop_);
   const std::int64_t last = std::min(shape.Bottom() - 1, maskTop_ + maskHeight_ - 1);
   if (first > last) return;
+  // Only styled pens need the position along the outline, which costs an arc tangent a pixel.
+  const bool styled = state_.pen->GetWidth() <= 1 && state_.pen->GetStyle() != PS_SOLID;
   Span above = shape.Row(first - 1);
   Span here = shape.Row(first);
   for (std::int64_t row = first; row <= last; ++row) {
@@ -445,7 +447,7 @@ void CRasteriser::DrawRegion(const RegionShape& shape, bool outline, bool fill) 
             x = inner.last;
             continue;
           }
-          if (shape.OnArc(x, row)) MarkPen(x, row, shape.DashPosition(x, row));
+          if (shape.OnArc(x, row)) MarkPen(x, row, styled ? shape.DashPosition(x, row) : 0);
         }
       }
       if (fill) MarkFill(row, here);
