@@ -217,6 +217,11 @@ void CFile::Flush() {
   if (!IsOpen()) ThrowCause(CFileException::invalidFile, EBADF);
 }
 
+void CFile::Sync() {
+  if (!IsOpen()) ThrowCause(CFileException::invalidFile, EBADF);
+  if (::fsync(fd_) != 0) ThrowErrno(errno);
+}
+
 void CFile::Close() {
   if (fd_ < 0) return;
   int fd = fd_;

@@ -54,6 +54,8 @@ class CFile {
   virtual void SetLength(std::uint64_t length);
   // Hands written bytes to the system; this layer keeps no buffer of its own.
   virtual void Flush();
+  // Waits until the system has the written bytes on disk.
+  virtual void Sync();
   // Releases the file; a failure reported by the system on closing is thrown after release.
   virtual void Close();
   // Releases the file without reporting anything.

@@ -27,6 +27,7 @@ class CMemFile : public CFile {
   std::uint64_t GetLength() const override { return length_; }
   void SetLength(std::uint64_t length) override;
   void Flush() override {}
+  void Sync() override {}
   // Frees the bytes; the file is then empty and open again.
   void Close() override;
   void Abort() override { Close(); }

@@ -1,12 +1,7 @@
-// The project file's header, the writer of a whole project, and the replacement of a file by
-// a new one that never leaves a half-written file behind.
+// The project file's header, the writer and reader of a whole project, and the replacement of
+// a file whole.
 #include "model/files/ProjectFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -15,7 +10,7 @@
 #include "model/Instance.h"
 #include "model/MetaModel.h"
 #include "platform/File.h"
-#include "platform/Uuid.h"
+#include "platform/FileReplacement.h"
 
 namespace zarn {
 namespace {
@@ -26,37 +21,6 @@ int CompareTriples(int release, int major, int minor, int release2, int major2, 
   if (major != major2) return major < major2 ? -1 : 1;
   if (minor != minor2) return minor < minor2 ? -1 : 1;
   return 0;
-}
-
-// The file a symbolic link at path points to, so that saving replaces that file and keeps the
-// link; path itself otherwise (also for a link that points nowhere).
-std::string ResolveLink(const std::string& path) {
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return path;
-  std::string target(resolved);
-  std::free(resolved);
-  return target;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A name no other save picks: the temporary file must never be an existing file or link.
-std::string TemporaryPathBeside(const std::string& target) {
-  return FolderOf(target) + "/.zarn-save-" + NewUuidText() + ".tmp";
-}
-
-bool SyncToDisk(const std::string& path, int extraFlags) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | extraFlags);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  return synced;
 }
 
 }  // namespace
@@ -131,43 +95,12 @@ error_t ReadProject(CFile& file, CInstance& root) {
 }
 
 error_t ReplaceFile(const std::string& path, const std::function<void(CFile&)>& write) {
-  const std::string target = ResolveLink(path);
-  struct stat old {};
-  const bool existed = ::stat(target.c_str(), &old) == 0;
-  if (existed && !S_ISREG(old.st_mode)) return ERR_CANT_OPEN_FILE;
-  // Held while the new bytes are written: a file we could not have written in place (read-only,
-  // or kept by another open of ours) is refused as before, and nobody of ours opens it meanwhile.
-  CFile held;
-  if (!held.Open(target, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate |
-                             CFile::shareExclusive)) {
-    return ERR_CANT_OPEN_FILE;
-  }
-  auto dropCreatedTarget = [&] {
-    if (!existed) ::unlink(target.c_str());
-  };
-  const std::string temporary = TemporaryPathBeside(target);
-  CFile file;
-  if (!file.Open(temporary, CFile::modeWrite | CFile::modeCreate | CFile::shareExclusive)) {
-    dropCreatedTarget();
-    return ERR_CANT_OPEN_FILE;
-  }
-  error_t result = RunProjectFileWork([&] {
-    write(file);
-    file.Close();
+  CFileReplacement replacement;
+  if (!replacement.Begin(path)) return ERR_CANT_OPEN_FILE;
+  return RunProjectFileWork([&] {
+    write(replacement.Output());
+    replacement.Commit();
   });
-  if (result == ERR_NONE && !SyncToDisk(temporary, 0)) result = ERR_FILE;
-  if (result == ERR_NONE && existed) ::chmod(temporary.c_str(), old.st_mode & 07777);
-  if (result == ERR_NONE && ::rename(temporary.c_str(), target.c_str()) != 0)
-    result = ERR_CANT_OPEN_FILE;
-  if (result != ERR_NONE) {
-    file.Abort();
-    ::unlink(temporary.c_str());
-    dropCreatedTarget();
-    return result;
-  }
-  // The new name is durable only once the folder's entry is.
-  SyncToDisk(FolderOf(target), O_DIRECTORY);
-  return ERR_NONE;
 }
 
 }  // namespace zarn
