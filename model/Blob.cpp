@@ -12,6 +12,7 @@
 #include "base/DataStream.h"
 #include "platform/Exceptions.h"
 #include "platform/File.h"
+#include "platform/FileReplacement.h"
 #include "platform/OutputSinks.h"
 #include "platform/ProgramFolder.h"
 
@@ -176,8 +177,10 @@ void CBlob::ReadContents(CDataStream& stream) {
 }
 
 void CBlob::ReadIntoFile(CDataStream& stream, std::uint32_t length) {
-  CFile file;
-  if (!file.Open(openPath_, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
+  // The file changes only once every byte has arrived: a short or damaged record leaves the
+  // user's file as it was.
+  CFileReplacement replacement;
+  if (!replacement.Begin(openPath_)) {
     // Inside the folder but not creatable: kept like a refused path, the load goes on.
     pathAccepted_ = false;
     return;
@@ -190,15 +193,15 @@ void CBlob::ReadIntoFile(CDataStream& stream, std::uint32_t length) {
     done += static_cast<std::uint32_t>(step);
     if (!writing) continue;
     try {
-      file.Write(chunk.data(), step);
+      replacement.Output().Write(chunk.data(), step);
     } catch (const CFileException&) {
       // The rest is still read, so the stream stays at the end of the record.
       writing = false;
-      file.Abort();
+      replacement.Discard();
     }
   }
   if (!writing) throw CzARNPLError(ERR_FILE_WRITE_FAILED);
-  file.Close();
+  replacement.Commit();
 }
 
 void CBlob::ReadIntoMemory(CDataStream& stream, std::uint32_t length) {

@@ -214,6 +214,25 @@ TEST_F(BlobTest, ContentsShorterThanTheirLengthAre207) {
   }
 }
 
+TEST_F(BlobTest, ARecordCutShortLeavesTheFileBesideTheProjectAsItWas) {
+  WriteFile(folder / "sub" / "kept.bin", "the user's bytes");
+  const Bytes whole = BlobRecord("sub/kept.bin", Bytes(9000, 'n'));
+  // Cut inside the first chunk, inside a later one, and right before the last byte.
+  for (const std::size_t cut : {20u, 5000u, 1u}) {
+    Loaded loaded(whole.substr(0, whole.size() - cut));
+    std::unique_ptr<CBlob> blob = Make<CBlob>(blobType, nullptr);
+    CBlobFolderScope scope(loaded.stream, projectFile);
+    EXPECT_EQ(ReadInto(*blob, loaded.stream), ERR_REMOTE_RECEIVE_FAILED) << cut;
+    EXPECT_EQ(ReadFile(folder / "sub" / "kept.bin"), "the user's bytes") << cut;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder / "sub"))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"kept.bin"}) << cut;
+  }
+  ReadBlob(whole, true);
+  EXPECT_EQ(ReadFile(folder / "sub" / "kept.bin"), Bytes(9000, 'n'));
+}
+
 TEST_F(BlobTest, ANewBlobWithoutPathWritesNoContents) {
   std::unique_ptr<CBlob> blob = Make<CBlob>(blobType, nullptr);
   EXPECT_EQ(blob->GetFilePath(), "");
