@@ -120,7 +120,7 @@ void Undo(benchmark::State& state) {
     state.PauseTiming();
     std::unique_ptr<CInstance> root(project.NewRoot());
     state.ResumeTiming();
-    if (!history.Undo(*root)) state.SkipWithError("the state was not read back");
+    if (!history.Undo(*root, std::string())) state.SkipWithError("the state was not read back");
     state.PauseTiming();
     if (root->GetCount() != kFolders) state.SkipWithError("the state read back is not whole");
     root.reset();
@@ -139,7 +139,7 @@ void DeleteProjectTree(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<CInstance> root(project.NewRoot());
-    history.Undo(*root);
+    history.Undo(*root, std::string());
     history.SaveState(project.Root());
     state.ResumeTiming();
     root.reset();

@@ -3,7 +3,7 @@
 #include "model/files/ProjectFile.h"
 
 #include <cstring>
-#include <memory>
+#include <optional>
 
 #include "base/DataStream.h"
 #include "model/Blob.h"
@@ -72,6 +72,10 @@ error_t ReadProjectHeader(CDataStream& stream, std::string& metaModelName,
 }
 
 error_t ReadProject(CFile& file, CInstance& root) {
+  return ReadProject(file, root, file.GetFilePath());
+}
+
+error_t ReadProject(CFile& file, CInstance& root, const std::string& projectFilePath) {
   CDataStream stream;
   error_t opened = ERR_NONE;
   error_t result = RunProjectFileWork(
@@ -81,14 +85,10 @@ error_t ReadProject(CFile& file, CInstance& root) {
   int metaModelVersion = 0;
   if (result == ERR_NONE) result = ReadProjectHeader(stream, metaModelName, metaModelVersion);
   if (result != ERR_NONE) return result;
-  // BLOB records read from the file may recreate their files beside it, and only there.
-  std::unique_ptr<CBlobFolderScope> blobFolder;
-  if (!file.GetFilePath().empty()) {
-    result = RunProjectFileWork(
-        [&] { blobFolder = std::make_unique<CBlobFolderScope>(stream, file.GetFilePath()); });
-    if (result != ERR_NONE) return result;
-  }
   return RunProjectFileWork([&] {
+    // BLOB records read from the file may recreate their files beside it, and only there.
+    std::optional<CBlobFolderScope> blobFolder;
+    if (!projectFilePath.empty()) blobFolder.emplace(stream, projectFilePath);
     root.SerializeBinary(stream);
     stream.Close();
   });

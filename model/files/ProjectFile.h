@@ -40,6 +40,9 @@ error_t ReadProjectHeader(CDataStream& stream, std::string& metaModelName,
 // header, then root's record, with BLOBs allowed beside the file when it has a path.
 // ReadProjectHeader's numbers; the record's are those of RunProjectFileWork. Never throws.
 error_t ReadProject(CFile& file, CInstance& root);
+// The same for the bytes of the project file at projectFilePath (none when empty), wherever
+// file holds them.
+error_t ReadProject(CFile& file, CInstance& root, const std::string& projectFilePath);
 
 // Runs work and turns what it throws into the file operations' error numbers: a CzARNPLError's
 // code, 1 for exhausted memory, 105 for file, archive or other library failures.

@@ -3,8 +3,10 @@
 #include "model/files/UndoHistory.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/DataStream.h"
+#include "model/Blob.h"
 #include "model/Instance.h"
 #include "model/files/ProjectFile.h"
 
@@ -42,18 +44,18 @@ bool CUndoHistory::SaveState(CInstance& root) {
   return true;
 }
 
-bool CUndoHistory::Undo(CInstance& root) {
+bool CUndoHistory::Undo(CInstance& root, const std::string& projectFilePath) {
   lastError_ = ERR_NONE;
   if (count_ <= 1) return false;
-  if (!ReadState(count_ - 2, root)) return false;
+  if (!ReadState(count_ - 2, root, projectFilePath)) return false;
   --count_;
   return true;
 }
 
-bool CUndoHistory::Redo(CInstance& root) {
+bool CUndoHistory::Redo(CInstance& root, const std::string& projectFilePath) {
   lastError_ = ERR_NONE;
   if (!CanRedo()) return false;
-  if (!ReadState(count_, root)) return false;
+  if (!ReadState(count_, root, projectFilePath)) return false;
   ++count_;
   return true;
 }
@@ -68,15 +70,17 @@ std::uint64_t CUndoHistory::GetStateSize(int slot) const {
   return HasState(slot) ? slots_[slot]->GetLength() : 0;
 }
 
-bool CUndoHistory::ReadState(int slot, CInstance& root) {
+bool CUndoHistory::ReadState(int slot, CInstance& root, const std::string& projectFilePath) {
   CMemFile& file = *slots_[slot];
-  // Plain reading: the stored oids are taken as they are, and no BLOB file is written (a
-  // stream without a project file accepts no stored path), so a read that fails halfway has
-  // changed nothing outside root.
+  // Plain reading: the stored oids are taken as they are. A BLOB read without the project's
+  // folder would lose its file, and the next save would write the state's bytes in place of
+  // the file's newer ones; with it, a BLOB file changes only once its bytes are all read.
   lastError_ = RunProjectFileWork([&] {
     file.SeekToBegin();
     CDataStream stream;
     stream.OpenFile(&file, CArchive::load, false, kBufferSize);
+    std::optional<CBlobFolderScope> blobFolder;
+    if (!projectFilePath.empty()) blobFolder.emplace(stream, projectFilePath);
     root.SerializeBinary(stream);
     stream.Close();
   });

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "base/zARNPLError.h"
 #include "platform/MemFile.h"
@@ -17,8 +18,8 @@ class CInstance;
 
 // Up to seven states of a project root: slots 0 to count - 1 hold the current state (the last
 // one) and those before it, the slots from count up the states a redo can bring back. A state
-// carries no file header, so it always reads back as data of the current version. Nothing here
-// touches the project in use: a state is only ever read into a fresh root of the caller's.
+// carries no file header, so it always reads back as data of the current version. The project
+// in use is never touched: a state is only ever read into a fresh root of the caller's.
 class CUndoHistory : public CObject {
  public:
   static constexpr int kSlotCount = 7;
@@ -40,9 +41,11 @@ class CUndoHistory : public CObject {
   // Reads the state before the current one into root, a new empty instance of the project's
   // root type, and makes it current. false when there is none, or when reading fails; the
   // history then stays as it was and root may be partly filled (the caller discards it).
-  bool Undo(CInstance& root);
+  // projectFilePath is the open project's file (empty while it has none): a state is the
+  // project's own data, so its BLOBs keep their files beside that file as a read of it does.
+  bool Undo(CInstance& root, const std::string& projectFilePath);
   // The same with the state after the current one.
-  bool Redo(CInstance& root);
+  bool Redo(CInstance& root, const std::string& projectFilePath);
   // Whether a state after the current one is kept.
   bool CanRedo() const;
 
@@ -57,7 +60,7 @@ class CUndoHistory : public CObject {
   error_t GetLastError() const { return lastError_; }
 
  private:
-  bool ReadState(int slot, CInstance& root);
+  bool ReadState(int slot, CInstance& root, const std::string& projectFilePath);
 
   std::array<std::unique_ptr<CMemFile>, kSlotCount> slots_;
   int count_ = 0;

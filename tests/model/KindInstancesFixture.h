@@ -13,6 +13,7 @@
 #include "base/DataStream.h"
 #include "model/ContentInstances.h"
 #include "model/DocumentInstance.h"
+#include "model/KindInstanceSeams.h"
 #include "model/MetaContentTypes.h"
 #include "model/MetaDocumentTypes.h"
 #include "model/MetaRelationshipTypes.h"
@@ -54,6 +55,17 @@ class SilentScriptModel final : public IScriptModel {
   void StopRemoteCommands() override {}
 };
 
+// A type of a kind whose meta-type class is not built here, making the instances of its
+// kind's class, as the real class will.
+class KindFactoryType final : public CMetaType {
+ public:
+  KindFactoryType(const std::string& name, IMetaModel* model, CPropertyTable* table, int kind)
+      : CMetaType(name, nullptr, model, table, kind) {}
+  CInstance* CreateInstance(CInstance* parent, CInstance* home) override {
+    return MakeKindInstance(*this, parent, home);
+  }
+};
+
 class KindInstancesFixture : public ::testing::Test {
  protected:
   KindInstancesFixture() : previousInterpreter_(SetEventInterpreter(&interpreter)) {
@@ -67,7 +79,8 @@ class KindInstancesFixture : public ::testing::Test {
     valueType = Adopt<CMetaValue>("Amount", VALUE);
     richTextType = Adopt<CMetaRichText>("Rich", RICHTEXT);
     thingType = &model.AddType("Thing", OBJECT);
-    blobType = &model.AddType("File", BLOB);
+    blobType = &model.Adopt(std::make_unique<KindFactoryType>(
+        "File", &model, model.registry.GetTableOfKind(BLOB), BLOB));
     urlType = &model.AddType("Address", URL);
 
     CScriptProgram& program = model.GetScriptProgram();

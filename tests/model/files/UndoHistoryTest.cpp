@@ -3,7 +3,11 @@
 #include "model/files/UndoHistory.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -33,18 +37,19 @@ class UndoHistoryTest : public KindInstancesFixture {
   // The name of the state that an undo (or redo) brings back; empty when it fails.
   std::string Step(bool redo = false) {
     std::unique_ptr<CInstance> root = FreshRoot();
-    const bool done = redo ? history.Redo(*root) : history.Undo(*root);
+    const bool done = redo ? history.Redo(*root, projectFile) : history.Undo(*root, projectFile);
     return done ? root->GetName() : std::string();
   }
 
   CUndoHistory history;
+  std::string projectFile;  // the open project's file; none until a test saves one
 };
 
 TEST_F(UndoHistoryTest, AnEmptyHistoryHasNothingToUndoOrRedo) {
   std::unique_ptr<CInstance> root = FreshRoot();
   EXPECT_EQ(history.GetCount(), 0);
-  EXPECT_FALSE(history.Undo(*root));
-  EXPECT_FALSE(history.Redo(*root));
+  EXPECT_FALSE(history.Undo(*root, projectFile));
+  EXPECT_FALSE(history.Redo(*root, projectFile));
   EXPECT_FALSE(history.CanRedo());
   EXPECT_EQ(history.GetLastError(), ERR_NONE);
 }
@@ -128,7 +133,7 @@ TEST_F(UndoHistoryTest, AStateHoldsTheWholeTreeWithItsOidsAndCounter) {
   ASSERT_TRUE(history.SaveState(*project));
 
   std::unique_ptr<CInstance> restored = FreshRoot();
-  ASSERT_TRUE(history.Undo(*restored));
+  ASSERT_TRUE(history.Undo(*restored, projectFile));
   EXPECT_EQ(Written(*restored), first);
   EXPECT_EQ(dynamic_cast<CProject&>(*restored).GetNextOid(), nextOid);
   // The relationship finds its target again by oid, inside the restored tree.
@@ -176,7 +181,7 @@ TEST_F(UndoHistoryTest, AStateThatNoLongerFitsTheMetaModelIsRefusedAndKept) {
   // The root type gains a property instance the stored records cannot have.
   model.AddProperty(*projectType, "owner", SV_OID).GetValue()->SetOid(thingType);
   std::unique_ptr<CInstance> root = FreshRoot();
-  EXPECT_FALSE(history.Undo(*root));
+  EXPECT_FALSE(history.Undo(*root, projectFile));
   EXPECT_EQ(history.GetLastError(), ERR_INVALID_FILE_FORMAT);
   EXPECT_EQ(history.GetCount(), 2);
   EXPECT_FALSE(history.CanRedo());
@@ -184,6 +189,40 @@ TEST_F(UndoHistoryTest, AStateThatNoLongerFitsTheMetaModelIsRefusedAndKept) {
   EXPECT_EQ(project->GetName(), "b");
   EXPECT_TRUE(Store("c"));
   EXPECT_EQ(history.GetCount(), 3);
+}
+
+TEST_F(UndoHistoryTest, AnUndoneBlobStaysWithItsFileBesideTheProject) {
+  char pattern[] = "/tmp/zarn-undo-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  projectFile = folder + "/p.zarn";
+  const std::string data = folder + "/data.bin";
+  auto put = [&](const std::string& bytes) { std::ofstream(data, std::ios::binary) << bytes; };
+  auto get = [&] {
+    std::ifstream in(data, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::unique_ptr<CBlob> made = Make<CBlob>(blobType, project.get());
+  ASSERT_NE(made, nullptr);
+  CBlob* blob = made.release();
+  project->AddTail(blob);
+  ASSERT_TRUE(blob->SetStoredFilePath("data.bin", &projectFile));
+  put("first");
+  ASSERT_TRUE(history.SaveState(*project));
+  put("second");
+  ASSERT_TRUE(history.SaveState(*project));
+
+  std::unique_ptr<CInstance> restored = FreshRoot();
+  ASSERT_TRUE(history.Undo(*restored, projectFile)) << history.GetLastError();
+  auto* restoredBlob = dynamic_cast<CBlob*>(static_cast<CInstance*>(restored->GetHead()));
+  ASSERT_NE(restoredBlob, nullptr);
+  EXPECT_TRUE(restoredBlob->IsPathAccepted());
+  EXPECT_EQ(get(), "first");
+  // The user goes on editing the file: the next save takes the file's bytes, not the state's.
+  put("third, after the undo");
+  const Bytes record = Written(*restoredBlob);
+  EXPECT_EQ(record.substr(record.size() - 21), "third, after the undo");
+  std::filesystem::remove_all(folder);
 }
 
 CInstance* FailingFactory(CMetaType&, CInstance*, CInstance*, IInstanceOwner*) {
@@ -202,13 +241,14 @@ TEST_F(UndoHistoryTest, MemoryRunningOutWhileReadingKeepsTheStateForALaterTry) {
     const int count = history.GetCount();
     const InstanceFactory previous = SetInstanceFactory(TEXT, FailingFactory);
     std::unique_ptr<CInstance> root = FreshRoot();
-    EXPECT_FALSE(c.redo ? history.Redo(*root) : history.Undo(*root));
+    EXPECT_FALSE(c.redo ? history.Redo(*root, projectFile) : history.Undo(*root, projectFile));
     SetInstanceFactory(TEXT, previous);
     EXPECT_EQ(history.GetLastError(), ERR_CREATION) << c.expected;
     EXPECT_EQ(history.GetCount(), count) << c.expected;
 
     std::unique_ptr<CInstance> again = FreshRoot();
-    ASSERT_TRUE(c.redo ? history.Redo(*again) : history.Undo(*again)) << c.expected;
+    ASSERT_TRUE(c.redo ? history.Redo(*again, projectFile) : history.Undo(*again, projectFile))
+        << c.expected;
     EXPECT_EQ(again->GetName(), c.expected);
     ASSERT_EQ(again->GetCount(), 1);
     auto* text = dynamic_cast<CTextInstance*>(static_cast<CInstance*>(again->GetHead()));
@@ -232,7 +272,9 @@ class UndoHistoryRegistryTest : public LinkedDocumentsFixture {
     if (current == nullptr || old == nullptr) return false;
     std::unique_ptr<CInstance> fresh(
         current->GetMetaType()->CreateInstance(nullptr, document.rootLink.get()));
-    if (!(redo ? history.Redo(*fresh) : history.Undo(*fresh))) return false;
+    // The document passes its project's file, which the root is named after once it has one.
+    const std::string file = old->HasFile() ? current->GetName() : std::string();
+    if (!(redo ? history.Redo(*fresh, file) : history.Undo(*fresh, file))) return false;
     plan->AddUser();
     const std::uint32_t version = old->GetKey().GetProjectVersion();
     const bool flag = old->IsFlagSet();

@@ -9,24 +9,12 @@
 #include <vector>
 
 #include "base/XmlStream.h"
-#include "model/KindInstanceSeams.h"
 #include "model/KindInstancesFixture.h"
 #include "model/files/XmlProject.h"
 #include "platform/MemFile.h"
 #include "support/RecordingUserInterface.h"
 
 namespace zarn::testing {
-
-// A type of a kind whose meta-type class is not built here, making the instances of its
-// kind's class, as the real class will.
-class KindFactoryType final : public CMetaType {
- public:
-  KindFactoryType(const std::string& name, IMetaModel* model, CPropertyTable* table, int kind)
-      : CMetaType(name, nullptr, model, table, kind) {}
-  CInstance* CreateInstance(CInstance* parent, CInstance* home) override {
-    return MakeKindInstance(*this, parent, home);
-  }
-};
 
 class XmlProjectFixture : public KindInstancesFixture {
  protected:
