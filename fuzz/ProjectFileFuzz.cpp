@@ -1,9 +1,13 @@
 // Fuzz target for the project-file reader, over a meta-model with a type of every kind built:
 // damaged input ends in the system's errors; a file that reads writes back to bytes that read
-// and write again the same, and survives binding and release in the registry.
+// and write again the same, and survives binding and release in the registry. Inputs are read
+// as a project file in a folder of their own, so BLOB records write their files there.
+#include <stdlib.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "model/MetaModelRegistry.h"
 #include "model/Relationship.h"
 #include "model/files/LinkedDocuments.h"
+#include "model/KindInstanceSeams.h"
 #include "model/files/ProjectFile.h"
 #include "platform/MemFile.h"
 
@@ -26,12 +31,46 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
+// BLOB types: their meta-type class is built elsewhere; the kind's instance class is CBlob.
+class BlobType final : public CMetaType {
+ public:
+  BlobType(const std::string& name, CMetaType* parent, IMetaModel* model, CPropertyTable* table)
+      : CMetaType(name, parent, model, table, BLOB) {}
+  CInstance* CreateInstance(CInstance* parent, CInstance* home) override {
+    return MakeKindInstance(*this, parent, home);
+  }
+};
+
+std::unique_ptr<CMetaType> MakeBlobType(const std::string& name, CMetaType* parent,
+                                        IMetaModel* model, CPropertyTable* table) {
+  return std::make_unique<BlobType>(name, parent, model, table);
+}
+
+// The folder the inputs are read in as its project file; emptied before each input.
+const std::string& ProjectFolder() {
+  static const std::string* folder = [] {
+    char pattern[] = "/tmp/zarn-fuzz-project-XXXXXX";
+    Check(::mkdtemp(pattern) != nullptr);
+    return new std::string(pattern);
+  }();
+  return *folder;
+}
+
+std::string ProjectFilePath() { return ProjectFolder() + "/fuzz.zarn"; }
+
+void EmptyProjectFolder() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(ProjectFolder(), ignored))
+    std::filesystem::remove_all(entry.path(), ignored);
+}
+
 // The meta-model every input is read with: the built-in types and one of each kind.
 struct FuzzModel {
   FuzzModel() {
     RegisterDocumentInstanceFactories();
     RegisterContentInstanceFactories();
     RegisterRelationshipInstanceFactories();
+    registry.RegisterTypeFactory(BLOB, MakeBlobType);
     metaModel = std::make_unique<CMetaModel>("Fuzz", registry, nullptr);
     metaModel->AddUser();
     CMetaType* thing = Make("OBJECT", "Thing");
@@ -42,7 +81,7 @@ struct FuzzModel {
     thing->AddValueProperty("when", SV_DATE, false, added);
     thing->AddValueProperty("ok", SV_BOOL, false, added);
     for (const char* kind : {"TEXT", "TEXT_TAG", "VALUE", "RICHTEXT", "RELATIONSHIP",
-                             "REMOTE_HOMO_REL", "REMOTE_HETERO_REL", "TEXTBOX"}) {
+                             "REMOTE_HOMO_REL", "REMOTE_HETERO_REL", "TEXTBOX", "BLOB"}) {
       Make(kind, (std::string(kind) + "_type").c_str());
     }
     projectType = metaModel->FindType("Project");
@@ -79,7 +118,7 @@ zarn::error_t ReadInto(const std::vector<unsigned char>& bytes, std::unique_ptr<
   Check(root != nullptr);
   CMemFile file;
   file.Attach(bytes);
-  return ReadProject(file, *root);
+  return ReadProject(file, *root, ProjectFilePath());
 }
 
 // Binds what was read in a registry, checks a handle of every instance, and lets it go.
@@ -106,6 +145,7 @@ void BindAndRelease(std::unique_ptr<CInstance> root) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<unsigned char> bytes(data, data + size);
+  EmptyProjectFolder();
   std::unique_ptr<CInstance> root;
   const zarn::error_t result = ReadInto(bytes, root);
   Check(result >= ERR_NONE && result <= ERR_REMOTE_CONNECTION_BROKEN);

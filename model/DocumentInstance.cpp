@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "base/DataStream.h"
@@ -43,7 +44,11 @@ CDocumentInstance::CDocumentInstance(CMetaType* metaType, CInstance* parent, CIn
 
 CDocumentInstance::~CDocumentInstance() = default;
 
-std::uint32_t CDocumentInstance::AllocateOid() { return ++nextOid_; }
+std::uint32_t CDocumentInstance::AllocateOid() {
+  // Going round would hand out 0, 1, 2 again: oids of this tree, to which references bind.
+  if (nextOid_ == std::numeric_limits<std::uint32_t>::max()) return 0;
+  return ++nextOid_;
+}
 
 void CDocumentInstance::SerializeBinary(CDataStream& stream) {
   CInstance::SerializeBinary(stream);

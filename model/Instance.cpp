@@ -35,18 +35,72 @@ CInstance::CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* own
 
 CInstance::~CInstance() {
   LiveInstances().erase(this);
-  DeleteMembers(*this);
+  TellReferrersFreed();
+  DeleteChildren();
   referrers_.RemoveAll();
+}
+
+void CInstance::operator delete(CInstance* instance, std::destroying_delete_t) {
+  if (instance->notifying_ > 0) {
+    instance->freeWhenNotified_ = true;
+    return;
+  }
+  Free(instance);
+}
+
+void CInstance::Free(CInstance* instance) {
+  void* whole = dynamic_cast<void*>(instance);  // the most derived object, as it was allocated
+  instance->~CInstance();
+  ::operator delete(whole);
+}
+
+void CInstance::EndNotification() {
+  // Last, as nothing of this instance may be touched once it is freed.
+  if (--notifying_ == 0 && freeWhenNotified_) Free(this);
+}
+
+void CInstance::TellReferrersFreed() {
+  // A deletion notice empties the set first; what is left points here without having heard.
+  // An active entry never outlives its relationship; the check costs little and holds even
+  // for a referrer that broke the rule.
+  for (CTreeNode* position = referrers_.FirstActive(); position;) {
+    CInstance* referrer = referrers_.NextActive(position);
+    if (IsValidPointer(referrer)) referrer->TargetFreed(this);
+  }
+}
+
+void CInstance::DeleteChildren() {
+  // Each child is deleted once its own children are gone, so no destructor recurses, however
+  // deep the tree: the stack holds the way down from here.
+  std::vector<CInstance*> way{this};
+  while (!way.empty()) {
+    CInstance* last = way.back();
+    if (!last->IsEmpty()) {
+      way.push_back(static_cast<CInstance*>(last->GetHead()));
+      continue;
+    }
+    way.pop_back();
+    if (way.empty()) return;
+    // One at a time, so that a child's destructor never sees itself still listed.
+    way.back()->RemoveHead();
+    delete last;
+  }
 }
 
 std::uint32_t CInstance::AllocateOid() const {
   if (parent_ == nullptr) return metaType_->IsRootLinkType() ? 0 : 1;
+  int depth = 1;
   CInstance* top = parent_;
-  while (top->parent_) top = top->parent_;
+  for (; top->parent_; top = top->parent_) ++depth;
+  // A tree deeper than its readers go would save but never open again.
+  if (depth > kMaxDepth) throw CzARNPLError(ERR_CREATION);
   IDocumentRole* document = top->IsRootLink() ? nullptr : top->GetDocumentRole();
   // Nothing is made below a root link, nor below a top that counts no oids.
   if (document == nullptr) throw CzARNPLError(ERR_CREATION);
-  return document->AllocateOid();
+  const std::uint32_t oid = document->AllocateOid();
+  // The top has handed out its last oid.
+  if (oid == 0) throw CzARNPLError(ERR_CREATION);
+  return oid;
 }
 
 void CInstance::InitialiseValues() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,17 +32,26 @@ bool StrEqual(std::string_view a, std::string_view b);
 // are made only by their meta type's CreateInstance, which picks the class of the kind.
 class CInstance : public CObList {
  public:
-  // Records nest children no deeper than this when read; deeper data is refused as damaged.
-  static constexpr int kMaxRecordDepth = 256;
+  // No instance lies more levels below its top (the ancestor without parent) than this: no
+  // child is created deeper, and deeper trees are neither written nor read, so whatever is
+  // made can be saved and opened again.
+  static constexpr int kMaxDepth = 256;
   // The name of event handler runs in error boxes.
   static constexpr const char* kEventHandlerName = "instance event handler";
 
   // Takes name, icon, menus and property defaults from the meta type and an oid by the
   // identity rules. Throws CzARNPLError 85 when parent's top ancestor is a root link or no
-  // document, std::bad_alloc when memory runs out.
+  // document, when the top document has no oid left, or when the instance would lie deeper
+  // than kMaxDepth; std::bad_alloc when memory runs out.
   CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* owner);
-  // Deletes the children through their virtual destructors.
+  // Tells the relationships still pointing here that their target is gone (they keep its
+  // oid), then deletes the children through their virtual destructors, deepest first and
+  // without recursion.
   ~CInstance() override;
+  // Deleting an instance while it notifies its referrers (a handler that deletes it from inside
+  // its own change or deletion notice) would pull its referrer set from under the walk: the
+  // instance is then freed when its last notification ends.
+  void operator delete(CInstance* instance, std::destroying_delete_t);
 
   // --- Identity and labels
 
@@ -89,6 +99,9 @@ class CInstance : public CObList {
   virtual CInstance* GetRelationshipTarget() const { return nullptr; }
   // Remote relationships with a link record: the record's document; null otherwise.
   virtual CInstance* GetLinkedDocument() const { return nullptr; }
+  // Relationships: target, among whose referrers this one is, is being freed; the pointer goes,
+  // the stored oid stays, so the target is unresolved.
+  virtual void TargetFreed(CInstance* /*target*/) {}
 
   // --- Properties
 
@@ -204,6 +217,10 @@ class CInstance : public CObList {
   };
 
   std::uint32_t AllocateOid() const;
+  void TellReferrersFreed();
+  void DeleteChildren();
+  void EndNotification();
+  static void Free(CInstance* instance);
   void InitialiseValues();
   const CScriptValue* SlotOf(const CPropertyDef& definition) const;
   void WriteRecord(CDataStream& stream);
@@ -214,6 +231,9 @@ class CInstance : public CObList {
   void ReadXmlChildren(CXmlStream& stream);
   void ReadXmlValues(CXmlStream& stream);
 
+  // Notifications of this instance under way; a delete meanwhile waits for the last to end.
+  int notifying_ = 0;
+  bool freeWhenNotified_ = false;
   unsigned char busy_ = 0;
   unsigned char deleted_ = 0;
   unsigned char referenced_ = 0;

@@ -38,14 +38,32 @@ int CInstance::FireEvent(const std::string& handler) {
   return result > 1000 ? 0 : result;
 }
 
+namespace {
+
+// One notification of an instance: while any runs, deleting the instance is deferred; the end
+// of the last one frees it, so the scope's end must be the notifying function's last step.
+template <class EndNotification>
+class NotificationScope {
+ public:
+  NotificationScope(int& notifying, EndNotification end) : end_(end) { ++notifying; }
+  ~NotificationScope() { end_(); }
+  NotificationScope(const NotificationScope&) = delete;
+  NotificationScope& operator=(const NotificationScope&) = delete;
+
+ private:
+  EndNotification end_;
+};
+
+}  // namespace
+
 int CInstance::NotifyChanged() {
   if (busy_) return 1;
   ++version_;
-  struct BusyScope {
-    unsigned char& busy;
-    explicit BusyScope(unsigned char& flag) : busy(flag) { busy = 1; }
-    ~BusyScope() { busy = 0; }
-  } scope(busy_);
+  busy_ = 1;
+  NotificationScope scope(notifying_, [this] {
+    busy_ = 0;
+    EndNotification();
+  });
   FireEvent(metaType_->GetOnUpdate());
   referrers_.NotifyChanged();
   return 0;
@@ -53,6 +71,7 @@ int CInstance::NotifyChanged() {
 
 void CInstance::NotifyDeleted() {
   deleted_ = 1;
+  NotificationScope scope(notifying_, [this] { EndNotification(); });
   referrers_.NotifyDeleted();
 }
 

@@ -33,7 +33,7 @@ class IInstanceOwner {
 class IDocumentRole {
  public:
   virtual ~IDocumentRole() = default;
-  // Raises the counter by one and returns it.
+  // Raises the counter by one and returns it; 0 once the last oid has been handed out.
   virtual std::uint32_t AllocateOid() = 0;
   // The instance through which the open project was entered.
   virtual CInstance* GetHomeDocument() const = 0;

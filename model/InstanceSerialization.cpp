@@ -12,7 +12,7 @@
 namespace zarn {
 namespace {
 
-// How deep child records are being read right now (one thread reads records).
+// How deep child records are being written or read right now (one thread does either).
 thread_local int g_recordDepth = 0;
 
 // The data's version; data without a header counts as the current 1.1.1.
@@ -84,6 +84,8 @@ void CInstance::WriteRecord(CDataStream& stream) {
   WriteDword(stream, static_cast<std::uint32_t>(GetCount()));
   for (POSITION pos = GetHeadPosition(); pos;) {
     CInstance* child = GetNextChild(pos);
+    // What is written deeper than any reader goes could never be opened again.
+    CRecordNestingScope depth(g_recordDepth, ERR_INVALID_FILE_FORMAT);
     stream.WriteString(child->metaType_->GetTypeName());
     child->SerializeBinary(stream);
   }

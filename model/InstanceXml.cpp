@@ -14,7 +14,7 @@
 namespace zarn {
 namespace {
 
-// How deep CreateChildFromXml calls are nested right now (one thread reads a file).
+// How deep child elements are being written or read right now (one thread does either).
 thread_local int g_elementDepth = 0;
 
 bool IsScanBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -55,6 +55,9 @@ struct Scan {
     return at > start;
   }
 };
+
+// The innermost oid scope; scopes live on the stack of the one thread that reads.
+CXmlOidScope* g_innermostOidScope = nullptr;
 
 // Character references of a text's first byte, written where the reader would pass over it.
 constexpr std::string_view kLeadingBlank = "&#32;";
@@ -138,6 +141,28 @@ void ReadXmlDecimalAttribute(CXmlStream& stream, const char* name, std::int32_t&
   ScanXmlInteger(value, number, false);
 }
 
+// --- Oids of one project read --------------------------------------------------------------
+
+CXmlOidScope::CXmlOidScope(const CXmlStream& stream)
+    : stream_(&stream), outer_(g_innermostOidScope) {
+  g_innermostOidScope = this;
+}
+
+CXmlOidScope::~CXmlOidScope() { g_innermostOidScope = outer_; }
+
+void CXmlOidScope::Take(const CXmlStream& stream, std::uint32_t oid) {
+  for (CXmlOidScope* scope = g_innermostOidScope; scope; scope = scope->outer_) {
+    if (scope->stream_ != &stream) continue;
+    // Two instances of one oid would bind references to whichever a search meets first.
+    if (!scope->seen_.insert(oid).second) {
+      throw CzARNPLError(ERR_INVALID_XML, Format("XML file line %d, oid %lu already used\n",
+                                                 stream.GetLineNumber(), oid)
+                                              .c_str());
+    }
+    return;
+  }
+}
+
 // --- Character data ------------------------------------------------------------------------
 
 void WriteXmlCharacterData(CXmlStream& stream, const std::string& text) {
@@ -196,6 +221,8 @@ void CInstance::WriteXmlBody(CXmlStream& stream) {
   stream.WriteString(">");
   for (POSITION pos = GetHeadPosition(); pos;) {
     CInstance* child = GetNextChild(pos);
+    // What is written deeper than the reader goes could never be imported again.
+    CRecordNestingScope depth(g_elementDepth, ERR_INVALID_XML);
     stream.WriteString("\n");
     stream.Indent();
     stream.WriteIndent();
@@ -226,7 +253,7 @@ void CInstance::ReadXmlIdentity(CXmlStream& stream) {
   // Any order, and names of no use here are passed over.
   for (;;) {
     stream.ReadAttribute(name, value);
-    if (name.empty()) return;
+    if (name.empty()) break;
     if (name == "oid") {
       ScanXmlUnsigned(value, oid_);
     } else if (name == "version") {
@@ -238,6 +265,7 @@ void CInstance::ReadXmlIdentity(CXmlStream& stream) {
       if (ScanXmlUnsigned(value, icon)) icon_ = static_cast<int>(icon);
     }
   }
+  CXmlOidScope::Take(stream, oid_);
 }
 
 void CInstance::ReadXmlChildren(CXmlStream& stream) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace zarn {
 
@@ -33,6 +34,27 @@ void ReadXmlDecimalAttribute(CXmlStream& stream, const char* name, std::int32_t&
 // when no digit follows. "%lu" saturates at 2^32 - 1 and negates a minus modulo 2^32.
 bool ScanXmlUnsigned(std::string_view text, std::uint32_t& number);
 bool ScanXmlInteger(std::string_view text, std::int32_t& number, bool anyBase);
+
+// --- Oids of one project read
+
+// While it lives, the elements read from stream belong to one top document, whose oids must
+// not repeat: an element whose oid was read before is refused with 106, naming its line.
+// Scopes nest; the innermost one of a stream counts.
+class CXmlOidScope {
+ public:
+  explicit CXmlOidScope(const CXmlStream& stream);
+  ~CXmlOidScope();
+  CXmlOidScope(const CXmlOidScope&) = delete;
+  CXmlOidScope& operator=(const CXmlOidScope&) = delete;
+
+  // Takes oid as read from stream; nothing without a scope of stream.
+  static void Take(const CXmlStream& stream, std::uint32_t oid);
+
+ private:
+  const CXmlStream* stream_;
+  std::unordered_set<std::uint32_t> seen_;
+  CXmlOidScope* outer_;
+};
 
 // --- Character data of TEXT and TEXT_TAG instances
 

@@ -1,5 +1,5 @@
-// Bounds how deeply the readers of stored instances nest: the file chooses the nesting, the
-// reader's stack must not follow it past CInstance::kMaxRecordDepth.
+// Bounds how deeply the writers and readers of stored instances nest: a file chooses the
+// nesting it holds, and neither a reader's stack nor a writer's goes past CInstance::kMaxDepth.
 #pragma once
 
 #include "base/zARNPLError.h"
@@ -11,7 +11,7 @@ namespace zarn {
 class CRecordNestingScope {
  public:
   CRecordNestingScope(int& depth, error_t error) : depth_(depth) {
-    if (depth_ >= CInstance::kMaxRecordDepth) throw CzARNPLError(error);
+    if (depth_ >= CInstance::kMaxDepth) throw CzARNPLError(error);
     ++depth_;
   }
   ~CRecordNestingScope() { --depth_; }

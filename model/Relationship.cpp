@@ -40,13 +40,18 @@ void CRelationship::DropTarget() {
   target_ = nullptr;
 }
 
+void CRelationship::TargetFreed(CInstance* target) {
+  if (target == target_) target_ = nullptr;
+}
+
 void CRelationship::SetTarget(CInstance* target) {
   PointAt(target);
   targetOid_ = target ? target->GetOid() : 0;
 }
 
 void CRelationship::DetachFromTarget() {
-  // A target freed behind our back is not touched; a live one forgets this referrer.
+  // A freed target has said so; a live one forgets this referrer. A target never bound as a
+  // referrer (resolved without the registry) may have gone unheard.
   if (target_ != nullptr && CInstance::IsValidPointer(target_)) target_->RemoveReferrer(this);
 }
 

@@ -31,6 +31,8 @@ class CRelationship : public CInstance, public IRelationshipOperations {
 
   CInstance* GetTarget() const { return target_; }
   CInstance* GetRelationshipTarget() const override { return target_; }
+  // The freed target is forgotten; its oid stays for a later resolution.
+  void TargetFreed(CInstance* target) override;
   // Points at target (null for none) and stores its oid; the referrers are the caller's work.
   void SetTarget(CInstance* target);
   std::uint32_t GetTargetOid() const { return targetOid_; }

@@ -8,6 +8,7 @@
 #include "base/XmlStream.h"
 #include "model/Instance.h"
 #include "model/InstanceSeams.h"
+#include "model/InstanceXml.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
 #include "model/files/LinkRecord.h"
@@ -72,6 +73,7 @@ void ReadRootElement(CXmlStream& stream, CInstance& root) {
   stream.ReadAttribute(name, value);
   if (name != "metatype" || !StrEqual(XmlUnescape(value), root.GetMetaType()->GetTypeName()))
     throw CzARNPLError(ERR_INVALID_XML);
+  CXmlOidScope oids(stream);
   root.SerializeXml(stream);
   // A file cut off inside the root element is no project, though every child read was whole.
   stream.ReadTag(tag);

@@ -43,6 +43,22 @@ TEST_F(DocumentTest, TheRootHasOidOneAndHandsOutTheNextOidsAtAnyDepth) {
   EXPECT_EQ(dynamic_cast<CDocumentInstance*>(page)->GetNextOid(), 1u);
 }
 
+TEST_F(DocumentTest, TheLastOidIsHandedOutOnceAndThenNothingMoreIsMade) {
+  auto& document = dynamic_cast<CDocumentInstance&>(*project);
+  constexpr std::uint32_t kLast = 0xFFFFFFFF;
+  document.SetNextOid(kLast - 1);
+  EXPECT_EQ(Add(thingType, project.get())->GetOid(), kLast);
+  // Going round would give out 0 and then oids the tree already has.
+  EXPECT_EQ(thingType->CreateInstance(project.get(), project->GetHomeDocument()), nullptr);
+  EXPECT_EQ(document.GetNextOid(), kLast);
+  EXPECT_EQ(project->GetCount(), 1);
+
+  // A project stored at its last oid opens, and still makes nothing more.
+  std::unique_ptr<CInstance> copy = RoundTrip(*project);
+  EXPECT_EQ(dynamic_cast<CDocumentInstance&>(*copy).GetNextOid(), kLast);
+  EXPECT_EQ(thingType->CreateInstance(copy.get(), copy->GetHomeDocument()), nullptr);
+}
+
 TEST_F(DocumentTest, StartsInViewModeWithTheTypesMenusAndItsHome) {
   CMenuDef* menu = model.AddMenu("Background");
   CMenuDef* palette = model.AddMenu("Palette");

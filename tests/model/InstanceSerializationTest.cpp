@@ -3,8 +3,10 @@
 #include "model/Instance.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -268,21 +270,114 @@ TEST_F(InstanceRecordTest, TheHiddenRootLinkTypeIsNoChildType) {
   }
 }
 
+// The record of a project holding a chain of depth parts, each inside the one before, built
+// by hand: no tree that deep can be made.
+Bytes ChainRecord(int depth) {
+  Bytes head, tail;
+  auto dword = [](Bytes& bytes, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back((value >> shift) & 0xFF);
+  };
+  for (int level = 0; level <= depth; ++level) {
+    dword(head, static_cast<std::uint32_t>(level + 1));  // oid
+    dword(head, 0);                                      // version
+    dword(head, 0);                                      // an empty name
+    dword(head, 0xFFFFFFFF);                             // icon
+    dword(head, level < depth ? 1 : 0);                  // children
+    if (level < depth) {
+      dword(head, 4);
+      head.insert(head.end(), {'P', 'a', 'r', 't'});
+    }
+    dword(tail, 0);  // each record's values, after its child
+  }
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
 TEST_F(InstanceRecordTest, NestingIsBoundedWhenRead) {
   struct Case {
     int depth;
     error_t expected;
   };
-  const Case cases[] = {{CInstance::kMaxRecordDepth, ERR_NONE},
-                        {CInstance::kMaxRecordDepth + 1, ERR_INVALID_FILE_FORMAT}};
+  const Case cases[] = {{CInstance::kMaxDepth, ERR_NONE},
+                        {CInstance::kMaxDepth + 1, ERR_INVALID_FILE_FORMAT}};
   for (const Case& c : cases) {
-    auto source = NewProject();
-    CInstance* tip = source.get();
-    for (int level = 0; level < c.depth; ++level) tip = Add(partType, tip);
-    const Bytes bytes = Record(*source);
     auto copy = NewProject();
-    EXPECT_EQ(ReadError(*copy, bytes), c.expected) << c.depth;
+    EXPECT_EQ(ReadError(*copy, ChainRecord(c.depth)), c.expected) << c.depth;
   }
+}
+
+// The error a writer of instance's record raises; 0 when it writes.
+error_t WriteError(CInstance& instance) {
+  try {
+    Record(instance);
+  } catch (const CzARNPLError& error) {
+    return error.code;
+  }
+  return ERR_NONE;
+}
+
+TEST_F(InstanceRecordTest, NothingIsMadeOrWrittenDeeperThanAReaderGoes) {
+  CInstance* tip = project.get();
+  for (int level = 0; level < CInstance::kMaxDepth; ++level) tip = Add(partType, tip);
+  EXPECT_EQ(partType->CreateInstance(tip, tip->GetHomeDocument()), nullptr);
+  try {
+    CInstance below(partType, tip, &owner);
+    ADD_FAILURE() << "made below the deepest level";
+  } catch (const CzARNPLError& error) {
+    EXPECT_EQ(error.code, ERR_CREATION);
+  }
+  auto copy = NewProject();
+  EXPECT_EQ(ReadError(*copy, Record(*project)), ERR_NONE);
+
+  // A subtree hung below the deepest instance, as a move would, goes one level too deep.
+  CInstance* extra = Add(partType, project.get());
+  project->RemoveAt(project->Find(extra));
+  tip->AddTail(extra);
+  EXPECT_EQ(WriteError(*project), ERR_INVALID_FILE_FORMAT);
+  // A refused write leaves no depth behind for the next one.
+  tip->RemoveTail();
+  delete extra;
+  EXPECT_EQ(WriteError(*project), ERR_NONE);
+}
+
+// Runs work on a thread whose stack is small, as a program's main thread may have.
+void OnSmallStack(const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 1 << 20), 0);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)),
+            0);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  pthread_attr_destroy(&attributes);
+}
+
+TEST_F(InstanceRecordTest, TreesAtTheLimitAreWrittenReadAndFreedOnASmallStack) {
+  CInstance* tip = project.get();
+  for (int level = 0; level < CInstance::kMaxDepth; ++level) tip = Add(partType, tip);
+  // Freeing never recurses on a tree's depth: a far deeper nesting of lists goes as well.
+  CInstance* deep = Add(partType, project.get());
+  project->RemoveAt(project->Find(deep));
+  CInstance* last = deep;
+  for (int level = 0; level < 20000; ++level) {
+    CInstance* next = Add(partType, project.get());
+    project->RemoveAt(project->Find(next));
+    last->AddTail(next);
+    last = next;
+  }
+  error_t read = ERR_MEMORY;
+  OnSmallStack([&] {
+    auto copy = NewProject();
+    read = ReadError(*copy, Record(*project));
+    copy.reset();
+    project.reset();
+    delete deep;
+  });
+  EXPECT_EQ(read, ERR_NONE);
 }
 
 TEST_F(InstanceRecordTest, TruncatedDataRaisesTheArchivesException) {

@@ -491,5 +491,37 @@ TEST_F(InstanceReferrerTest, ActiveReferrersHearOfChangesAndDeletion) {
   EXPECT_EQ(target->GetReferrers().GetCount(), 0);
 }
 
+TEST_F(InstanceReferrerTest, AnInstanceDeletedInsideItsOwnNoticeIsFreedWhenTheNoticeEnds) {
+  for (const bool deletion : {true, false}) {
+    CInstance* target = Add(thingType, project.get());
+    auto* first = AddRelationship(relationshipType, project.get(), target);
+    auto* second = AddRelationship(relationshipType, project.get(), target);
+    first->SetName("first");
+    second->SetName("second");
+    ASSERT_TRUE(target->AddReferrer(first));
+    ASSERT_TRUE(target->AddReferrer(second));
+    notifier.log.clear();
+    // The first referrer's handler deletes the target, as a script may.
+    notifier.onNotice = [&](CInstance* relationship) {
+      if (deletion) static_cast<TinyRelationship*>(relationship)->target = nullptr;
+      if (relationship != first) return;
+      project->RemoveAt(project->Find(target));
+      delete target;
+      EXPECT_TRUE(CInstance::IsValidPointer(target));
+    };
+    if (deletion)
+      target->NotifyDeleted();
+    else
+      EXPECT_EQ(target->NotifyChanged(), 0);
+    notifier.onNotice = nullptr;
+    const char* notice = deletion ? "delete " : "update ";
+    EXPECT_EQ(notifier.log, (std::vector<std::string>{std::string(notice) + "first",
+                                                      std::string(notice) + "second"}));
+    EXPECT_FALSE(CInstance::IsValidPointer(target)) << notice;
+    EXPECT_EQ(first->target, nullptr) << notice;
+    EXPECT_EQ(second->target, nullptr) << notice;
+  }
+}
+
 }  // namespace
 }  // namespace zarn

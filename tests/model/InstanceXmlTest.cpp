@@ -364,10 +364,44 @@ TEST_F(InstanceXmlTest, ChildrenNestNoDeeperThanTheRecordLimit) {
     for (int i = 0; i < depth; ++i) body += "\n</child>\n";
     return body;
   };
-  EXPECT_EQ(Import(FileAround(nested(CInstance::kMaxRecordDepth))), ERR_NONE) << LastBoxText();
-  EXPECT_EQ(Import(FileAround(nested(CInstance::kMaxRecordDepth + 1))), ERR_INVALID_XML);
+  EXPECT_EQ(Import(FileAround(nested(CInstance::kMaxDepth))), ERR_NONE) << LastBoxText();
+  EXPECT_EQ(Import(FileAround(nested(CInstance::kMaxDepth + 1))), ERR_INVALID_XML);
   // A refused file leaves no depth behind for the next one.
-  EXPECT_EQ(Import(FileAround(nested(CInstance::kMaxRecordDepth))), ERR_NONE) << LastBoxText();
+  EXPECT_EQ(Import(FileAround(nested(CInstance::kMaxDepth))), ERR_NONE) << LastBoxText();
+}
+
+TEST_F(InstanceXmlTest, ATreeDeeperThanTheReaderGoesIsNotExported) {
+  CInstance* tip = project.get();
+  for (int level = 0; level < CInstance::kMaxDepth; ++level) tip = Add(thingType, tip);
+  EXPECT_EQ(Import(Exported(*project)), ERR_NONE) << LastBoxText();
+  // A subtree hung below the deepest instance, as a move would, goes one level too deep.
+  CInstance* extra = Add(thingType, project.get());
+  project->RemoveAt(project->Find(extra));
+  tip->AddTail(extra);
+  CMemFile file;
+  CXmlStream xml;
+  ASSERT_EQ(xml.Open(&file, CArchive::store), ERR_NONE);
+  try {
+    WriteProjectXml(*project, xml);
+    ADD_FAILURE() << "a tree too deep to import was exported";
+  } catch (const CzARNPLError& error) {
+    EXPECT_EQ(error.code, ERR_INVALID_XML);
+  }
+}
+
+TEST_F(InstanceXmlTest, TwoInstancesOfOneOidInAProjectAreRefusedNamingTheLine) {
+  const std::string twice = " next_oid=\"9\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
+                            Element("Thing", "", "2") +
+                            Element("Thing", "", "3", Element("Thing", "", "2"));
+  EXPECT_EQ(Import(FileAround(twice)), ERR_INVALID_XML);
+  // The inner element's start tag is on the file's eighth line.
+  EXPECT_NE(LastBoxText().find("line 8, oid 2"), std::string::npos) << LastBoxText();
+  const std::string root = " next_oid=\"9\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
+                           Element("Thing", "", "1");
+  EXPECT_EQ(Import(FileAround(root)), ERR_INVALID_XML);
+  const std::string distinct = " next_oid=\"9\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
+                               Element("Thing", "", "2") + Element("Thing", "", "3");
+  EXPECT_EQ(Import(FileAround(distinct)), ERR_NONE) << LastBoxText();
 }
 
 TEST_F(InstanceXmlTest, NumberAttributesScanAsTheCLibraryDoes) {

@@ -165,6 +165,32 @@ TEST_F(RelationshipTest, AFreedRelationshipIsNoLongerAmongItsTargetsReferrers) {
   EXPECT_EQ(GlobalInteger("deleted") + GlobalInteger("updated"), 0);
 }
 
+TEST_F(RelationshipTest, ATargetFreedFirstLeavesItsRelationshipsUnresolved) {
+  for (const bool targetFirst : {true, false}) {
+    CInstance* freed = Add(thingType, project.get());
+    const std::uint32_t oid = freed->GetOid();
+    CRelationship* relationship = Relate(source, freed);
+    if (targetFirst) {
+      project->RemoveAt(project->Find(freed));
+      delete freed;
+      EXPECT_EQ(relationship->GetTarget(), nullptr);
+      EXPECT_EQ(relationship->GetTargetOid(), oid);
+      // Walks through targets find nothing freed on their way.
+      CObList path;
+      EXPECT_FALSE(project->Reaches(remoteProject.get(), path));
+      relationship->ResolveTarget(CRelationship::kResolveByOid);
+      EXPECT_EQ(relationship->GetTarget(), nullptr);
+    }
+    source->RemoveAt(source->Find(relationship));
+    delete relationship;
+    if (!targetFirst) {
+      EXPECT_EQ(freed->GetReferrers().FirstActive(), nullptr);
+      project->RemoveAt(project->Find(freed));
+      delete freed;
+    }
+  }
+}
+
 TEST_F(RelationshipTest, AChangedTargetRunsOnRefUpdateAfterItsOwnUpdate) {
   Relate(source, target);
   Relate(other, target);

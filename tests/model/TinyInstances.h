@@ -3,6 +3,7 @@
 // Navigator relabel, the wait cursor and referrer notifications.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,11 +42,19 @@ class TinyDocumentType : public CMetaType {
   CInstance* CreateInstance(CInstance* parent, CInstance* home) override;
 };
 
+// A relationship that keeps the referrer rule: it leaves its target's referrers when freed and
+// forgets a target freed before it.
 class TinyRelationship : public CInstance {
  public:
   using CInstance::CInstance;
+  ~TinyRelationship() override {
+    if (target) target->RemoveReferrer(this);
+  }
   CInstance* GetRelationshipTarget() const override { return target; }
   CInstance* GetLinkedDocument() const override { return linkedDocument; }
+  void TargetFreed(CInstance* freed) override {
+    if (freed == target) target = nullptr;
+  }
 
   CInstance* target = nullptr;
   CInstance* linkedDocument = nullptr;
@@ -104,11 +113,15 @@ class RecordingRefNotifier final : public IRefNotifier {
   ~RecordingRefNotifier() override { SetRefNotifier(previous_); }
   void FireRefDelete(CInstance* relationship) override {
     log.push_back("delete " + relationship->GetName());
+    if (onNotice) onNotice(relationship);
   }
   void FireRefUpdate(CInstance* relationship) override {
     log.push_back("update " + relationship->GetName());
+    if (onNotice) onNotice(relationship);
   }
   std::vector<std::string> log;
+  // What the relationship's handler does, after the notice is logged.
+  std::function<void(CInstance*)> onNotice;
 
  private:
   IRefNotifier* previous_;

@@ -191,6 +191,22 @@ TEST_F(UndoHistoryTest, AStateThatNoLongerFitsTheMetaModelIsRefusedAndKept) {
   EXPECT_EQ(history.GetCount(), 3);
 }
 
+TEST_F(UndoHistoryTest, ATreeTooDeepToReadBackIsNoState) {
+  ASSERT_TRUE(Store("a"));
+  CInstance* tip = project.get();
+  for (int level = 0; level < CInstance::kMaxDepth; ++level) tip = Add(thingType, tip);
+  ASSERT_TRUE(Store("at the limit"));
+  // A subtree hung below the deepest instance, as a move would, goes one level too deep.
+  CInstance* extra = Add(thingType, project.get());
+  project->RemoveAt(project->Find(extra));
+  tip->AddTail(extra);
+  EXPECT_FALSE(Store("too deep"));
+  EXPECT_EQ(history.GetLastError(), ERR_INVALID_FILE_FORMAT);
+  EXPECT_EQ(history.GetCount(), 2);
+  EXPECT_EQ(Step(), "a");
+  EXPECT_EQ(Step(true), "at the limit");
+}
+
 TEST_F(UndoHistoryTest, AnUndoneBlobStaysWithItsFileBesideTheProject) {
   char pattern[] = "/tmp/zarn-undo-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -373,8 +373,11 @@ TEST_F(NavQueryTest, ADeepLegitimateRecursionIsWalkedWhole) {
   AddStep(subtree, NAV_PATH, nullptr, &childThenSubtree);
   AddStep(childThenSubtree, NAV_CHILDREN);
   AddStep(childThenSubtree, NAV_ALTERNATIVES, nullptr, &subtree);
-  // Each level is two expansions deep, so this chain stays below the bound.
-  const int levels = CNavQuery::kMaxExpansionDepth / 2 - 50;
+  // The deepest tree there can be; each level is two expansions deep, still below the bound.
+  int depthOfStart = 0;
+  for (CInstance* above = c21->GetParent(); above; above = above->GetParent()) ++depthOfStart;
+  const int levels = CInstance::kMaxDepth - depthOfStart;
+  ASSERT_LT(2 * levels, CNavQuery::kMaxExpansionDepth);
   CInstance* parent = c21;
   for (int level = 0; level < levels; ++level) parent = Add(thingType, parent);
 
