@@ -43,12 +43,12 @@ class TinyDocumentType : public CMetaType {
 };
 
 // A relationship that keeps the referrer rule: it leaves its target's referrers when freed and
-// forgets a target freed before it.
+// forgets a target freed before it (tests may point one at a target it never joined).
 class TinyRelationship : public CInstance {
  public:
   using CInstance::CInstance;
   ~TinyRelationship() override {
-    if (target) target->RemoveReferrer(this);
+    if (target && IsValidPointer(target)) target->RemoveReferrer(this);
   }
   CInstance* GetRelationshipTarget() const override { return target; }
   CInstance* GetLinkedDocument() const override { return linkedDocument; }
