@@ -150,7 +150,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const zarn::error_t result = ReadInto(bytes, root);
   Check(result >= ERR_NONE && result <= ERR_REMOTE_CONNECTION_BROKEN);
   if (result != ERR_NONE) return 0;
-  const std::vector<unsigned char> once = Written(*root);
+  std::vector<unsigned char> once;
+  // A BLOB stored without contents names a file that is not there, which a write refuses.
+  const zarn::error_t written = RunProjectFileWork([&] { once = Written(*root); });
+  Check(written == ERR_NONE || written == ERR_BLOB_PATH_INVALID);
+  if (written != ERR_NONE) {
+    BindAndRelease(std::move(root));
+    return 0;
+  }
   std::unique_ptr<CInstance> again;
   Check(ReadInto(once, again) == ERR_NONE);
   Check(Written(*again) == once);
