@@ -70,8 +70,9 @@ void CInstance::TellReferrersFreed() {
 }
 
 void CInstance::DeleteChildren() {
-  // Each child is deleted once its own children are gone, so no destructor recurses, however
-  // deep the tree: the stack holds the way down from here.
+  // A child is deleted once its own children are gone, so no destructor recurses, however deep
+  // the tree, and every destructor but the first finds nothing to do here.
+  if (IsEmpty()) return;
   std::vector<CInstance*> way{this};
   while (!way.empty()) {
     CInstance* last = way.back();

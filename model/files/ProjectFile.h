@@ -63,11 +63,10 @@ error_t RunProjectFileWork(Work&& work) noexcept {
   }
 }
 
-// Replaces the file at path with what write puts into a new file, so that a failure at any
-// point leaves the old file whole: the bytes go to a temporary file in the same folder, which
-// is flushed to disk and renamed over the target (a symbolic link keeps pointing at the
-// replaced file, which keeps its permissions). 38 when the target or the temporary file
-// cannot be created or the rename fails, else RunProjectFileWork's numbers for write.
+// Replaces the file at path (links followed) with what write puts into the file it is given,
+// through CFileReplacement: a failure of write leaves the old file whole. 38 when the target
+// is no plain file or can be neither written nor created, else RunProjectFileWork's numbers
+// for write and for putting the bytes in place (105 when that fails).
 error_t ReplaceFile(const std::string& path, const std::function<void(CFile&)>& write);
 
 }  // namespace zarn
