@@ -165,7 +165,11 @@ error_t CzARNWin32Doc::UndoRedo(bool redo) {
   if (root == nullptr || record == nullptr) return ERR_NONE;
   std::unique_ptr<CInstance> restored(root->GetMetaType()->CreateInstance(nullptr, rootLink_.get()));
   if (restored == nullptr) return ERR_CREATION;
-  const bool loaded = redo ? undo_.Redo(*restored) : undo_.Undo(*restored);
+  // A state is the project's own data: its BLOBs keep their files beside the project's file,
+  // which the root is named after once it has one.
+  const std::string projectFile = record->HasFile() ? root->GetName() : std::string();
+  const bool loaded =
+      redo ? undo_.Redo(*restored, projectFile) : undo_.Undo(*restored, projectFile);
   if (!loaded) return undo_.GetLastError();
   return RestoreState(*restored.release());
 }
