@@ -55,6 +55,13 @@ CInstance* CzARNWin32Doc::GetProjectRoot() const {
   return rootLink_ ? rootLink_->GetLinkedDocument() : nullptr;
 }
 
+std::string CzARNWin32Doc::ProjectFileOf(const CInstance& instance) const {
+  CInstance* top = instance.GetTopDocument();
+  const CLinkRecord* record = top ? store_.FindByTarget(top) : nullptr;
+  // A project read from or saved to a file is named after it.
+  return record && record->HasFile() ? top->GetName() : std::string();
+}
+
 CMetaModelRegistry* CzARNWin32Doc::GetMetaModelRegistry() const {
   return &application_.GetMetaModelRegistry();
 }
@@ -165,9 +172,8 @@ error_t CzARNWin32Doc::UndoRedo(bool redo) {
   if (root == nullptr || record == nullptr) return ERR_NONE;
   std::unique_ptr<CInstance> restored(root->GetMetaType()->CreateInstance(nullptr, rootLink_.get()));
   if (restored == nullptr) return ERR_CREATION;
-  // A state is the project's own data: its BLOBs keep their files beside the project's file,
-  // which the root is named after once it has one.
-  const std::string projectFile = record->HasFile() ? root->GetName() : std::string();
+  // A state is the project's own data: its BLOBs keep their files beside the project's file.
+  const std::string projectFile = ProjectFileOf(*root);
   const bool loaded =
       redo ? undo_.Redo(*restored, projectFile) : undo_.Undo(*restored, projectFile);
   if (!loaded) return undo_.GetLastError();

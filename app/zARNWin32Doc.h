@@ -71,6 +71,8 @@ class CzARNWin32Doc : public CDocument,
   CRemoteHeteroRel* GetRootLink() const override { return rootLink_.get(); }
   // The project root: the document the entry link's record holds; null without one.
   CInstance* GetProjectRoot() const;
+  // The file of the open project that instance lies in; empty while that project has none.
+  std::string ProjectFileOf(const CInstance& instance) const;
   CLinkedDocuments& GetStore() { return store_; }
   CUndoHistory& GetUndoHistory() { return undo_; }
   IMessageServer& GetMessageServer() { return *server_; }

@@ -4,6 +4,7 @@
 
 #include "app/zARNWin32Doc.h"
 #include "base/DataStream.h"
+#include "model/Blob.h"
 #include "model/ContentInstances.h"
 #include "model/Instance.h"
 #include "model/MetaModel.h"
@@ -240,6 +241,8 @@ error_t CzARNWin32Doc::CloneInstance(CInstance* instance, CInstance* newParent,
     file.SeekToBegin();
     CDataStream stream;
     stream.OpenFile(&file, CArchive::load, true, kCopyBufferSize);
+    // The project's own data: a copied BLOB keeps its file beside the project it goes into.
+    CBlobFolderScope blobFolder(stream, ProjectFileOf(*newParent));
     made = newParent->CreateChildFromArchive(stream, true);
     stream.Close();
   });

@@ -14,8 +14,9 @@ class CDataStream;
 class CXmlStream;
 
 // Names the project file whose data a stream reads while the scope lives, so that BLOB
-// records read from it may recreate their files in that file's folder. A stream without one
-// (a new project, undo snapshots, clones, pasted records, sockets) accepts no stored path.
+// records read from it may recreate their files in that file's folder. A stream without one,
+// or with an empty name (a project never saved, records from elsewhere, sockets), accepts no
+// stored path.
 class CBlobFolderScope {
  public:
   CBlobFolderScope(const CDataStream& stream, std::string projectFilePath);

@@ -3,7 +3,6 @@
 #include "model/files/ProjectFile.h"
 
 #include <cstring>
-#include <optional>
 
 #include "base/DataStream.h"
 #include "model/Blob.h"
@@ -87,8 +86,7 @@ error_t ReadProject(CFile& file, CInstance& root, const std::string& projectFile
   if (result != ERR_NONE) return result;
   return RunProjectFileWork([&] {
     // BLOB records read from the file may recreate their files beside it, and only there.
-    std::optional<CBlobFolderScope> blobFolder;
-    if (!projectFilePath.empty()) blobFolder.emplace(stream, projectFilePath);
+    CBlobFolderScope blobFolder(stream, projectFilePath);
     root.SerializeBinary(stream);
     stream.Close();
   });

@@ -3,7 +3,6 @@
 #include "model/files/UndoHistory.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "base/DataStream.h"
 #include "model/Blob.h"
@@ -79,8 +78,7 @@ bool CUndoHistory::ReadState(int slot, CInstance& root, const std::string& proje
     file.SeekToBegin();
     CDataStream stream;
     stream.OpenFile(&file, CArchive::load, false, kBufferSize);
-    std::optional<CBlobFolderScope> blobFolder;
-    if (!projectFilePath.empty()) blobFolder.emplace(stream, projectFilePath);
+    CBlobFolderScope blobFolder(stream, projectFilePath);
     root.SerializeBinary(stream);
     stream.Close();
   });

@@ -188,6 +188,22 @@ TEST_F(InstanceOperationsTest, ACopyBesideItsOriginalIsNamedAsADuplicate) {
   EXPECT_EQ(moved->GetParent(), other);
 }
 
+TEST_F(InstanceOperationsTest, ACopiedBlobKeepsItsFileBesideASavedProject) {
+  Type("BLOB", "Attachment");
+  auto* blob = dynamic_cast<CBlob*>(Add("Attachment", root, "attachment"));
+  ASSERT_NE(blob, nullptr);
+  const std::string project = folder + "/orders.zarn";
+  ASSERT_EQ(document->GetStore().SaveToFile(*RootRecord(), project), ERR_NONE);
+  Write("data.bin", "the attachment");
+  ASSERT_TRUE(blob->SetStoredFilePath("data.bin", &project));
+  CInstance* copy = nullptr;
+  ASSERT_EQ(document->Clone(blob, root, copy), ERR_NONE);
+  auto* copied = dynamic_cast<CBlob*>(copy);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_TRUE(copied->IsPathAccepted());
+  EXPECT_TRUE(copied->GetKeptBytes().empty());
+}
+
 TEST_F(InstanceOperationsTest, ACopyIsRefusedForABadInstanceOrParent) {
   Type("DIAGRAM", "Sheet");
   Type("LINK", "Line");
