@@ -29,7 +29,8 @@ std::string FollowLinks(std::string path) {
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-    std::vector<char> buffer(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1);
+    const auto size = static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255);
+    std::vector<char> buffer(size + 1);
     const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
     if (length < 0 || static_cast<std::size_t>(length) >= buffer.size()) return path;
     std::string next(buffer.data(), static_cast<std::size_t>(length));

@@ -99,13 +99,10 @@ TEST_F(FileReplacementTest, ANewFileReplacesTheOldOneOnlyOnCommit) {
 
 TEST_F(FileReplacementTest, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
   Put("p.zarn", "the old contents, longer than the new");
-  fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read |
-                               fs::perms::group_exec | fs::perms::others_exec);
-  fs::permissions(Path("p.zarn"), fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
-                                                     fs::perms::others_exec));
+  // Anyone may write the file, nobody may add to the folder.
+  ASSERT_EQ(::chmod(Path("p.zarn").c_str(), 0666), 0);
   const ino_t before = Inode(Path("p.zarn"));
-  fs::permissions(folder_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  fs::perm_options::remove);
+  ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
   {
     UnprivilegedFileChecks unprivileged;
     CFileReplacement replacement;
@@ -154,7 +151,8 @@ TEST_F(FileReplacementTest, SymbolicLinksStayAndTheFileTheyNameIsWritten) {
     const std::string opened = Path(c.links.front().first);
     CFileReplacement replacement;
     ASSERT_TRUE(replacement.Begin(opened)) << c.what;
-    EXPECT_EQ(fs::weakly_canonical(replacement.GetTargetPath()), fs::weakly_canonical(Path(c.target)))
+    EXPECT_EQ(fs::weakly_canonical(replacement.GetTargetPath()),
+              fs::weakly_canonical(Path(c.target)))
         << c.what;
     replacement.Output().Write("new", 3);
     replacement.Commit();
