@@ -46,11 +46,16 @@ std::unique_ptr<CMetaType> MakeBlobType(const std::string& name, CMetaType* pare
   return std::make_unique<BlobType>(name, parent, model, table);
 }
 
-// The folder the inputs are read in as its project file; emptied before each input.
+// The folder the inputs are read in as its project file; emptied before each input and gone
+// when the fuzzer ends.
 const std::string& ProjectFolder() {
   static const std::string* folder = [] {
     char pattern[] = "/tmp/zarn-fuzz-project-XXXXXX";
     Check(::mkdtemp(pattern) != nullptr);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(ProjectFolder(), ignored);
+    });
     return new std::string(pattern);
   }();
   return *folder;
