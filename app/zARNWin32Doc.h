@@ -213,11 +213,14 @@ class CzARNWin32Doc : public CDocument,
   // --- Deleting instances
 
   // 97, 86, 98 for a top-level document, 99 for a property instance, 112; then RemoveInstance
-  // and the Navigator refreshes all.
-  error_t DeleteInstance(CInstance* instance);
-  // 97, 112; RemoveInstance for each child that is not a property instance, in order, until
-  // the first error; the instance's document is marked modified and the instance changed.
-  error_t DeleteChildren(CInstance* instance);
+  // and the Navigator refreshes all. With announce, HINT_DELETED goes out once the checks have
+  // passed: a refused delete leaves the windows and forms that show the instance open.
+  error_t DeleteInstance(CInstance* instance, bool announce = false);
+  // 97, 86, 112; RemoveInstance for each child that is not a property instance, in order,
+  // until the first error; the instance's document is marked modified and the instance
+  // changed. With announce, each child is announced just before it is removed, so children
+  // that stay are not.
+  error_t DeleteChildren(CInstance* instance, bool announce = false);
   // Runs the delete events, removes the attached links, detaches the instance and parks it.
   // 0 at once for an instance being or already deleted. A failed walk (1, or a link's error)
   // leaves the instance in place as it was before: its marks cleared and its detached local

@@ -61,18 +61,23 @@ bool EndIsIn(CInstance* end, const CInstance& instance) {
 
 }  // namespace
 
-error_t CzARNWin32Doc::DeleteInstance(CInstance* instance) {
+error_t CzARNWin32Doc::DeleteInstance(CInstance* instance, bool announce) {
   if (instance != nullptr && instance == rootLink_.get()) return ERR_IS_ABS_ROOT;
   if (ValidateInstance(store_, instance, 255) != ERR_NONE) return ERR_ILLEGAL_INSTANCE;
   if (instance->IsTopLevelDocument()) return ERR_IS_LOADED_ROOT;
   if (instance->IsReferenced()) return ERR_DELETE_PROPERTY_INSTANCE;
   if (instance->IsDocumentReadOnly()) return ERR_PERMISSION_DENIED;
+  if (announce) {
+    NotifyInstanceDeleted(instance);
+    // A receiver may have deleted it meanwhile.
+    if (!CInstance::IsValidPointer(instance)) return ERR_NONE;
+  }
   const error_t result = RemoveInstance(instance);
   DocumentNavigator().RefreshAll();
   return result;
 }
 
-error_t CzARNWin32Doc::DeleteChildren(CInstance* instance) {
+error_t CzARNWin32Doc::DeleteChildren(CInstance* instance, bool announce) {
   if (instance != nullptr && instance == rootLink_.get()) return ERR_IS_ABS_ROOT;
   if (ValidateInstance(store_, instance, 255) != ERR_NONE) return ERR_ILLEGAL_INSTANCE;
   if (instance->IsDocumentReadOnly()) return ERR_PERMISSION_DENIED;
@@ -86,6 +91,10 @@ error_t CzARNWin32Doc::DeleteChildren(CInstance* instance) {
   for (CInstance* child : children) {
     // A script of an earlier child may have deleted this one already.
     if (!CInstance::IsValidPointer(child) || child->IsReferenced()) continue;
+    if (announce) {
+      NotifyInstanceDeleted(child);
+      if (!CInstance::IsValidPointer(child)) continue;
+    }
     if ((result = RemoveInstance(child)) != ERR_NONE) break;
   }
   DocumentNavigator().RefreshAll();

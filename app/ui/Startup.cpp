@@ -8,6 +8,8 @@
 #include "diagram/ImageDefinitions.h"
 #include "diagram/ShapeDefinitions.h"
 #include "platform/OutputSinks.h"
+#include "platform/ScreenScale.h"
+#include "platform/qt/QtScreenScale.h"
 
 namespace zarn {
 
@@ -16,6 +18,7 @@ CProgramShell::CProgramShell() {
   std::setlocale(LC_NUMERIC, "C");
   RegisterImageDefinitions();
   RegisterShapeDefinitions();
+  SetScreenScaleSource(&PrimaryScreenScale);
   main_frame_ = std::make_unique<CMainFrame>();
   user_interface_.SetMainWindow(main_frame_.get());
   SetUserInterface(&user_interface_);
@@ -33,6 +36,7 @@ CProgramShell::~CProgramShell() {
   SetMessageWindowLines(nullptr);
   SetMessageSink(nullptr);
   SetUserInterface(nullptr);
+  SetScreenScaleSource(nullptr);
   main_frame_.reset();
 }
 

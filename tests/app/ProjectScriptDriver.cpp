@@ -2,6 +2,11 @@
 // document as the program builds them, and the model driver's transcript and file runs.
 #include "ProjectScriptDriver.h"
 
+#include <algorithm>
+#include <deque>
+#include <sstream>
+
+#include "app/TmlBuiltins.h"
 #include "app/zARNWin32Doc.h"
 #include "model/Instance.h"
 #include "model/MetaModel.h"
@@ -46,6 +51,58 @@ class HintLog final : public IDocumentView {
   ScriptTranscript& transcript_;
 };
 
+// Answers the boxes with the buttons the options give, after the transcript has noted them.
+class AnsweringUserInterface final : public IUserInterface {
+ public:
+  AnsweringUserInterface(ScriptTranscript& transcript, const std::vector<int>& answers)
+      : transcript_(transcript),
+        answers_(answers.begin(), answers.end()),
+        previous_(answers.empty() ? nullptr : SetUserInterface(this)),
+        active_(!answers.empty()) {}
+  ~AnsweringUserInterface() override {
+    if (active_) SetUserInterface(previous_);
+  }
+  AnsweringUserInterface(const AnsweringUserInterface&) = delete;
+  AnsweringUserInterface& operator=(const AnsweringUserInterface&) = delete;
+
+  int MessageBox(const std::string& text, const std::string& caption, unsigned style,
+                 BoxOwner owner) override {
+    transcript_.MessageBox(text, caption, style, owner);
+    int button = IDOK;
+    if (!answers_.empty()) {
+      button = answers_.front();
+      answers_.pop_front();
+    }
+    std::ostringstream line;
+    line << "[answer] 0x" << std::hex << style << std::dec << " " << button;
+    transcript_.Line(line.str());
+    return button;
+  }
+
+ private:
+  ScriptTranscript& transcript_;
+  std::deque<int> answers_;
+  IUserInterface* previous_;
+  bool active_;
+};
+
+bool ParseAnswers(const std::string& list, std::vector<int>& answers, std::string& error) {
+  static const std::pair<const char*, int> kButtons[] = {
+      {"ok", IDOK},         {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
+      {"ignore", IDIGNORE}, {"yes", IDYES},       {"no", IDNO}};
+  std::istringstream in(list);
+  for (std::string name; std::getline(in, name, ',');) {
+    const auto* found = std::find_if(std::begin(kButtons), std::end(kButtons),
+                                     [&](const auto& button) { return name == button.first; });
+    if (found == std::end(kButtons)) {
+      error = "no button named " + name;
+      return false;
+    }
+    answers.push_back(found->second);
+  }
+  return true;
+}
+
 class EventInterpreterScope {
  public:
   explicit EventInterpreterScope(CScriptInterpreter& interpreter)
@@ -84,6 +141,10 @@ bool ParseProjectScriptDriverArguments(const std::vector<std::string>& arguments
   std::vector<std::string> rest;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    if (std::string answers; TakeValue(argument, "--answers", answers)) {
+      if (!ParseAnswers(answers, options.answers, error)) return false;
+      continue;
+    }
     if (TakeValue(argument, "--root", options.rootType) ||
         TakeValue(argument, "--name", options.projectName) ||
         TakeValue(argument, "--create", options.thisType)) {
@@ -110,11 +171,13 @@ bool ParseProjectScriptDriverArguments(const std::vector<std::string>& arguments
 
 std::string RunProjectScriptDriver(const ProjectScriptDriverOptions& options) {
   ScriptTranscript transcript;
+  AnsweringUserInterface answering(transcript, options.answers);
   CScriptInterpreter interpreter;
   interpreter.SetTraceLevel(options.script.traceLevel);
   EventInterpreterScope events(interpreter);
   CMetaModelRegistry registry(&interpreter);
   RegisterTdlBuiltins(interpreter);
+  RegisterTmlBuiltins(interpreter);
   RegisterProjectXmlExport();
   DriverApplication application(registry);
   CzARNWin32Doc document(application);

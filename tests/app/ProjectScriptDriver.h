@@ -21,10 +21,14 @@ struct ProjectScriptDriverOptions {
   // `this` is a new instance of this type under the root (made through the document, with
   // its creation event); the root itself when empty.
   std::string thisType;
+  // The buttons that the message boxes answer with, in turn (IDOK once they are used up);
+  // each box then notes its style and the answer as "[answer] <style> <button>".
+  std::vector<int> answers;
 };
 
-// The model driver's arguments plus --root=TYPE, --name=NAME, --create=TYPE and --open FILE;
-// --metamodel FOLDER is needed. False with a message for anything else.
+// The model driver's arguments plus --root=TYPE, --name=NAME, --create=TYPE, --open FILE and
+// --answers=BUTTON,... (ok, cancel, abort, retry, ignore, yes, no); --metamodel FOLDER is
+// needed. False with a message for anything else.
 bool ParseProjectScriptDriverArguments(const std::vector<std::string>& arguments,
                                        ProjectScriptDriverOptions& options, std::string& error);
 

@@ -1,0 +1,37 @@
+// What the TML builtins' handlers share: the project document of the running program, handles
+// as instances, and the notification that follows a successful change.
+#pragma once
+
+#include "app/zARNWin32Doc.h"
+#include "script/BuiltinTable.h"
+#include "script/GeneralBuiltinsSupport.h"
+#include "script/ScriptInterpreter.h"
+#include "script/ScriptValue.h"
+
+namespace zarn::tml {
+
+using builtins::AnyValue;
+using builtins::ArgumentHasType;
+using builtins::CheckOnly;
+using builtins::DeclareResult;
+using builtins::OptionalInt;
+using builtins::OptionalString;
+using builtins::Require;
+using builtins::RequireCount;
+using builtins::RequireCountOf;
+using builtins::SetHandleResult;
+using builtins::SetStatusResult;
+
+// The project document that the running program works on. A program with another model (or
+// none) has no project: 2 is thrown.
+CzARNWin32Doc& Document(CScriptInterpreter& interpreter);
+
+// An OID handle as the document takes it: the document checks it before any use.
+inline CInstance* AsInstance(void* handle) { return static_cast<CInstance*>(handle); }
+
+// After a successful change: every view and form showing instance repaints and, with
+// refreshNavigator, the Navigator relists it.
+void NotifyOnSuccess(CzARNWin32Doc& document, error_t status, CInstance* instance,
+                     bool refreshNavigator);
+
+}  // namespace zarn::tml
