@@ -117,7 +117,9 @@ void Spawn(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValue& r
   try {
     vector.emplace_back(interpreter.GetArgString(arguments, position));
     const bool wait = interpreter.GetArgInt(arguments, position) != 0;
-    while (position < arguments.size()) vector.emplace_back(interpreter.GetArgString(arguments, position));
+    while (position < arguments.size()) {
+      vector.emplace_back(interpreter.GetArgString(arguments, position));
+    }
     if (CheckOnly(interpreter, result, SV_INTEGER)) return;
     status = Document(interpreter).SpawnProgram(vector, wait);
   } catch (const std::bad_alloc&) {
