@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "app/MessageLines.h"
 #include "app/TmlBuiltins.h"
 #include "app/TmlBuiltinsSupport.h"
 #include "model/Instance.h"
@@ -187,18 +188,25 @@ void UiMessage(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValu
 }
 
 // message (), message (text) or message (text, instance, action): a line of the Message
-// Window, or none at all without arguments.
+// Window that may lead back to an instance, or no lines at all without arguments. Without the
+// window's lines (no window) the text goes to the message sink alone.
 void Message(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValue& result) {
   RequireCountOf(arguments, {0, 1, 3});
   std::size_t position = 0;
   const char* text = OptionalString(interpreter, arguments, position);
-  if (arguments.size() == 3) {
-    interpreter.GetArgOid(arguments, position);
-    interpreter.GetArgString(arguments, position);
-  }
+  void* instance = arguments.size() == 3 ? interpreter.GetArgOid(arguments, position) : nullptr;
+  const char* action = OptionalString(interpreter, arguments, position);
   if (CheckOnly(interpreter, result, SV_INTEGER)) return;
+  // A line keeps its instance only while the document can tell it of the deletion.
+  if (ValidateInstance(Document(interpreter).GetStore(), instance, 255) != ERR_NONE) {
+    instance = nullptr;
+  }
+  CMessageLines* lines = MessageWindowLines();
   if (text == nullptr) {
-    MessageSink().Clear();
+    if (lines != nullptr) lines->Clear();
+    else MessageSink().Clear();
+  } else if (lines != nullptr) {
+    lines->AddMessage(text, AsInstance(instance), action);
   } else {
     MessageSink().AppendToLastLine(text);
     MessageSink().NewLine();

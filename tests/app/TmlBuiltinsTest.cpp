@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DocumentFixture.h"
+#include "app/MessageLines.h"
 #include "app/TmlBuiltins.h"
 #include "platform/ScreenScale.h"
 
@@ -219,6 +220,22 @@ TEST_F(TmlBuiltinsTest, DatabaseExtractionFailsWithItsBoxAloneUntilTheServicesRe
   EXPECT_EQ(ui.boxes.size(), 1u);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back().object, root);
+}
+
+TEST_F(TmlBuiltinsTest, MessageLinesLeadBackToTheirInstanceAndNoArgumentsClearThem) {
+  CMessageLines lines;
+  CMessageLines* previous = SetMessageWindowLines(&lines);
+  ASSERT_EQ(Run("BEGIN\n  i := message(\"old\");\n  i := message();\n"
+                "  i := message(\"see\", root, \"print(this.Name);\");\n"
+                "  i := message(\"none\", o, \"print(1);\");\nEND;\n"),
+            0);
+  SetMessageWindowLines(previous);
+  ASSERT_EQ(lines.GetCount(), 2);
+  EXPECT_EQ(lines.GetLine(0)->text, "see");
+  EXPECT_EQ(lines.GetLine(0)->instance, root);
+  EXPECT_EQ(lines.GetLine(0)->action, "print(this.Name);");
+  EXPECT_EQ(lines.GetLine(1)->instance, nullptr);
+  EXPECT_EQ(Global("i")->GetInteger(), 1);
 }
 
 ScreenScale g_scale;
