@@ -2,6 +2,7 @@
 // read the same way whatever the process locale: the XML form is shared between machines.
 #include "script/ScriptValueSerialization.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -434,9 +435,9 @@ void ParseElement(CScriptValue& value, std::uint32_t element, std::uint32_t i,
   }
 }
 
+// An empty text is one empty piece: the whole text of an array holding one null DATE.
 std::vector<std::string_view> SplitPieces(std::string_view text) {
   std::vector<std::string_view> pieces;
-  if (text.empty()) return pieces;
   for (std::size_t start = 0;;) {
     const std::size_t comma = text.find(',', start);
     pieces.push_back(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
@@ -448,9 +449,10 @@ std::vector<std::string_view> SplitPieces(std::string_view text) {
 void ParseArray(CScriptValue& value, std::uint32_t element, std::uint32_t count,
                 const std::string& text) {
   const std::vector<std::string_view> pieces = SplitPieces(text);
-  // The writer gives every element a piece, so a larger size is damage, never data. Handles
-  // have no text; their arrays are only held to what an open array can index.
-  const std::uint64_t bound = IsHandle(element) ? kMaxOpenIndex + 1ull : pieces.size();
+  // Elements beyond the pieces keep their zero, but only up to the largest array a script can
+  // make, so that a damaged size cannot ask for a large block; a text as long as its size is
+  // never refused (strings grow past that bound).
+  const std::uint64_t bound = std::max<std::uint64_t>(pieces.size(), kMaxOpenIndex + 1ull);
   if (count > bound) throw CzARNPLError(ERR_INVALID_XML);
   if (!value.Allocate(value.Type(), count, 0)) throw CzARNPLError(ERR_MEMORY);
   for (std::uint32_t i = 0; i < count && i < pieces.size(); ++i)

@@ -103,6 +103,14 @@ CScriptValue DateWithStatus(std::int32_t status) {
   return value;
 }
 
+CScriptValue DateArray(std::initializer_list<DateRecord> elements) {
+  CScriptValue value(SV_OPEN | (SV_DATE << SV_ARRAY_SHIFT),
+                     static_cast<std::uint32_t>(elements.size()), 0);
+  std::uint32_t i = 0;
+  for (const DateRecord& e : elements) value.Dates()[i++] = e;
+  return value;
+}
+
 // A value of the same type and shape as `like`, zeroed, as an instance holds it before a read.
 CScriptValue Empty(const CScriptValue& like) {
   return CScriptValue(like.Type(), like.Count(), 0);
@@ -351,6 +359,11 @@ TEST(ScriptValueXmlTest, ValuesReadBackAsTheyWereWritten) {
   values.push_back(Date(9999, 12, 31, 23, 59, 59));
   values.push_back(DateWithStatus(kDateInvalid));
   values.push_back(IntegerArray({2147483647, -1, 0}));
+  const DateRecord valid = Date(2021, 3, 5, 14, 3, 9).GetDate();
+  const DateRecord null{0.0, kDateNull}, invalid{0.0, kDateInvalid};
+  values.push_back(DateArray({null}));
+  values.push_back(DateArray({null, null}));
+  values.push_back(DateArray({valid, null, invalid}));
   for (CScriptValue& value : values) {
     CScriptValue read = Empty(value);
     LoadXml(StoreXml(value), read);
@@ -395,6 +408,16 @@ TEST(ScriptValueXmlTest, TheReaderTakesTheOriginalForms) {
   EXPECT_EQ(partly.Integers()[0], 1);
   EXPECT_EQ(partly.Integers()[1], 0);
   EXPECT_EQ(partly.Integers()[2], 3);
+  // A size beyond the pieces keeps the missing elements at zero, up to the largest array.
+  CScriptValue shortText = IntegerArray({5});
+  LoadXml("<value size=\"3\" value=\"1,2\"/>", shortText);
+  ASSERT_EQ(shortText.Count(), 3u);
+  EXPECT_EQ(shortText.Integers()[1], 2);
+  EXPECT_EQ(shortText.Integers()[2], 0);
+  CScriptValue largest = IntegerArray({5});
+  LoadXml("<value size=\"65536\" value=\"\"/>", largest);
+  ASSERT_EQ(largest.Count(), 65536u);
+  EXPECT_EQ(largest.Integers()[0], 0);
 }
 
 TEST(ScriptValueXmlTest, AMalformedNumberLeavesTheValueAsItWas) {
@@ -433,7 +456,7 @@ TEST(ScriptValueXmlTest, DamagedElementsGive106) {
       {"<value size=\"x\" value=\"1\"/>", 0x10100},
       {"<value size=\"4000000000\" value=\"1,2\"/>", 0x10100},
       {"<value size=\"-1\" value=\"\"/>", SV_STRING},
-      {"<value size=\"3\" value=\"1,2\"/>", 0x10100},
+      {"<value size=\"65537\" value=\"1,2\"/>", 0x10100},
       {"<value size=\"70000\" value=\"\"/>", 0x10800},
       {"<value value=\"unterminated/>", SV_INTEGER},
   };
