@@ -248,7 +248,10 @@ int CScriptInterpreter::RunScriptFile(const char* path, CScriptProgram& program,
       return ERR_FILE_READ;
   }
   if (scrambled) UnscrambleScriptBytes(text);
-  return RunScript(text.c_str(), path, program, keep);
+  // Error boxes name the file that was read.
+  std::string name = path;
+  if (!scrambled) name.resize(name.size() - suffix.size());
+  return RunScript(text.c_str(), name.c_str(), program, keep);
 }
 
 error_t CScriptInterpreter::EvaluateText(const char* text, CScriptProgram& program,

@@ -286,6 +286,15 @@ TEST_F(ScriptFileTest, ErrorsNameTheFilePath) {
                        "before line 3\n" + path);
 }
 
+TEST_F(ScriptFileTest, ErrorsNameThePlainTwinWhenItWasRead) {
+  Write("Def.tdl", "VAR INTEGER a;\nBEGIN\n  a := b;\nEND;", false);
+  Write("Def.tdl.enc", "VAR INTEGER a;", true);
+  EXPECT_EQ(interpreter.RunScriptFile(Path("Def.tdl.enc").c_str(), program, false),
+            ERR_UNDECLARED_NAME);
+  EXPECT_EQ(LastBox(), "ZARN-PL Error: 5 Undeclared Variable, Procedure or Function Name on or "
+                       "before line 3\n" + Path("Def.tdl"));
+}
+
 TEST_F(ScriptFileTest, BackslashesInPathsAreSeparators) {
   Write("plain.tml", "VAR INTEGER viaBackslash;", true);
   std::string path = folder_ + "\\plain.tml";
