@@ -203,6 +203,9 @@ int CScriptInterpreter::RunEventScript(const char* text, CScriptProgram& program
   if (error == ERR_NONE) {
     checkMode_ = 0;
     position = start;
+    // Texts built with line ends, or sent by other programs, may begin with empty lines and
+    // comments: a line marker begins no statement and would end the list at once.
+    SkipLineMarkers(position);
     try {
       error = ExecuteStatementList(position, nullptr, nullptr);
     } catch (...) {

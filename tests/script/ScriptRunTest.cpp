@@ -123,6 +123,19 @@ TEST_F(ScriptRunTest, AnEventTextWrittenAsABlockDoesNothingAndSucceeds) {
   EXPECT_EQ(Global("g")->GetInteger(), 2) << "the first non-statement ends the list";
 }
 
+TEST_F(ScriptRunTest, AnEventTextMayBeginWithLineEndsAndComments) {
+  ASSERT_EQ(Run("VAR INTEGER g, h;", true), 0);
+  EXPECT_EQ(Event("\n\n  g := 1;\n"), 0);
+  EXPECT_EQ(Event("# sent by another program\n\nh := 2;"), 0);
+  EXPECT_EQ(Global("g")->GetInteger(), 1);
+  EXPECT_EQ(Global("h")->GetInteger(), 2);
+  // Lines still count from the text's first line.
+  EXPECT_EQ(Event("\n# note\ng := undeclared;"), ERR_UNDECLARED_NAME);
+  EXPECT_EQ(LastBox(),
+            "ZARN-PL Error: 5 Undeclared Variable, Procedure or Function Name on or before line 3\n"
+            "event");
+}
+
 TEST_F(ScriptRunTest, AnEventErrorShowsTheLineWithinTheEventText) {
   ASSERT_EQ(Run("VAR INTEGER g;\nPROCEDURE p();\nBEGIN\nEND;\n", true), 0);
   EXPECT_EQ(Event("g := 1;\ng := undeclared;", "menu option handler"), ERR_UNDECLARED_NAME);
