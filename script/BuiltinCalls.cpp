@@ -18,6 +18,7 @@ error_t CScriptInterpreter::CallBuiltin(int id, Position& position, CScriptValue
   }
   if (Byte(position) != '(') return ERR_EXPECTED_OPEN_PAREN;
   ++position;
+  const std::uint64_t handlersBefore = handlersRun_;
   CArgList arguments;
   if (Byte(position) != ')') {
     for (;;) {
@@ -39,10 +40,16 @@ error_t CScriptInterpreter::CallBuiltin(int id, Position& position, CScriptValue
                    " is not available in this build.";
     return ERR_EXCEPTION;
   }
-  // Reset only now, so that the arguments can still read the previous call's status, and
-  // never in check mode, which changes nothing.
+  // Reset only now, so that the arguments can still read the previous call's status. When a
+  // builtin ran among the arguments, the status it left stands instead, as if the reset had
+  // come first: an outer call that succeeds does not hide an inner one's failure, and its box
+  // was shown already. Check mode changes nothing.
+  const bool inherits = handlersRun_ != handlersBefore;
+  int inherited = 0;
   if (!IsCheckMode()) {
-    if (error_t error = SetErrorCode(0); error != ERR_NONE) return error;
+    error_t error = inherits ? GetErrorCode(inherited) : SetErrorCode(0);
+    if (error != ERR_NONE) return error;
+    ++handlersRun_;
   }
   error_t thrown = ERR_NONE;
   try {
@@ -58,7 +65,9 @@ error_t CScriptInterpreter::CallBuiltin(int id, Position& position, CScriptValue
   if (thrown != ERR_NONE) return thrown;
   if (!IsCheckMode() && traceLevel_ >= 0) {
     int status = 0;
-    if (GetErrorCode(status) == ERR_NONE && status != 0) program_->ReportError(status, position);
+    if (GetErrorCode(status) == ERR_NONE && status != 0 && status != inherited) {
+      program_->ReportError(status, position);
+    }
   }
   return ERR_NONE;
 }

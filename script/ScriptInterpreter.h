@@ -250,6 +250,8 @@ class CScriptInterpreter {
   // A text that goes with the error being returned (the builtin without a handler).
   std::string errorDetail_;
   int nesting_ = 0;
+  // Handlers called in run mode so far: tells a call whether builtins ran among its arguments.
+  std::uint64_t handlersRun_ = 0;
   // Scratch of the expressions being evaluated, one frame per nesting level, kept between
   // expressions so that evaluating allocates nothing in steady state.
   std::vector<std::unique_ptr<ExpressionFrame>> frames_;

@@ -160,10 +160,31 @@ TEST_F(BuiltinCallTest, ArgumentsSeeThePreviousCallsStatus) {
   EXPECT_EQ(IntegerOf("error_code"), 0);
 }
 
-TEST_F(BuiltinCallTest, AnOuterCallThatSucceedsClearsTheStatusOfAnInnerOne) {
-  // g fails, f succeeds: g's box is shown, and error_code ends at 0.
-  EXPECT_EQ(Run("VAR INTEGER ok; BEGIN ok := abs(assert(5)); END;"), 0);
-  EXPECT_EQ(ui.boxes.size(), 1u);
+TEST_F(BuiltinCallTest, AStatusLeftAmongTheArgumentsStandsUnlessTheOuterCallSetsItsOwn) {
+  struct Case {
+    const char* expression;
+    int result;
+    std::vector<std::string> boxes;
+  };
+  auto box = [](int code) {
+    return "ZARN-PL Error: " + std::to_string(code) + " " + GetErrorText(code) +
+           " on or before line 3\ntest";
+  };
+  const Case cases[] = {
+      // abs succeeds: the inner status stands, and its box is not shown twice.
+      {"abs(assert(5))", 1005, {box(5)}},
+      {"abs(abs(assert(5)))", 1005, {box(5)}},
+      // The outer call sets a status of its own (the inner assert answers 0), or clears it.
+      {"assert(abs(assert(5)) + 6)", 1006, {box(5), box(6)}},
+      {"assert(abs(assert(5)))", 0, {box(5)}},
+  };
+  for (const Case& c : cases) {
+    ui.boxes.clear();
+    EXPECT_EQ(Run(std::string("VAR INTEGER ok;\nBEGIN\n  ok := ") + c.expression + ";\nEND;"),
+              c.result)
+        << c.expression;
+    EXPECT_EQ(Boxes(), c.boxes) << c.expression;
+  }
 }
 
 TEST_F(BuiltinCallTest, CheckModeLeavesErrorCodeAlone) {

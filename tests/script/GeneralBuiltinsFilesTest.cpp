@@ -146,6 +146,13 @@ TEST_F(FileBuiltinsTest, FilesWorkOnlyInTheirDirection) {
   EXPECT_EQ(ui.boxes.size(), 2u);  // each nonzero error_code at trace level 0
 }
 
+TEST_F(FileBuiltinsTest, AFailedReadInsideAnotherBuiltinKeepsItsStatus) {
+  // f is no open file; trim succeeds on the empty line.
+  EXPECT_EQ(Main("t := trim(input(f)); e := error_code;"), 1000 + ERR_FILE_NOT_OPEN);
+  EXPECT_EQ(Int("e"), ERR_FILE_NOT_OPEN);
+  EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
 TEST_F(FileBuiltinsTest, CloseRemovesOnlyOpenFilesOfTheProgram) {
   ASSERT_EQ(Main("f := open(\"$/a\", 'w'); r := close(f); e := close(f); e2 := error_code;"),
             1000 + ERR_FILE_NOT_OPEN);

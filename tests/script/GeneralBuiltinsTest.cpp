@@ -175,6 +175,20 @@ TEST_F(GeneralBuiltinsTest, FailedAssertionSetsErrorCodeShowsItAndGoesOn) {
   EXPECT_EQ(Run("BEGIN\n  assert(FALSE);\nEND;"), 1000 + ERR_ASSERTION_FAILED);
 }
 
+TEST_F(GeneralBuiltinsTest, AFailureAmongAnotherBuiltinsArgumentsDecidesTheRun) {
+  // int succeeds, but the assertion it converts failed: a definition script ending so drops
+  // its meta-model.
+  EXPECT_EQ(Run("VAR INTEGER r;\nBEGIN\n  r := int(assert(FALSE));\nEND;"),
+            1000 + ERR_ASSERTION_FAILED);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{
+                         "ZARN-PL Error: 139 ASSERTION failed on or before line 3\ntest"});
+}
+
+TEST_F(GeneralBuiltinsTest, PrintShowsTheStatusOfTheCallBeforeIt) {
+  EXPECT_EQ(Run("VAR INTEGER r;\nBEGIN\n  r := assert(FALSE);\n  print(error_code);\nEND;"), 0);
+  EXPECT_EQ(out.text, "139 ");
+}
+
 TEST_F(GeneralBuiltinsTest, UuidIsANewStandardText) {
   CScriptValue first, second;
   ASSERT_EQ(Eval("uuid()", first), ERR_NONE);
