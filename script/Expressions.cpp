@@ -138,8 +138,7 @@ void CScriptInterpreter::FreeExprList(ExpressionFrame& frame) {
 
 error_t CScriptInterpreter::EvaluateOperand(Position& position, CScriptValue& value,
                                             CSymbolTable* scope) {
-  NestingGuard nesting(nesting_);
-  if (nesting.Exceeded()) return ERR_MEMORY;
+  if (OutOfRoom()) return ERR_MEMORY;
   int id = 0;
   const bool identifier = IdentifierAt(position, id);
   // User names first, the most frequent operand; the kinds below never start with one.

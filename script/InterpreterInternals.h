@@ -1,5 +1,6 @@
 // Pieces of the interpreter that its source files share and nothing else sees: expression
-// scratch frames, the record of a run, and the guards that bound nesting and restore state.
+// scratch frames, the record of a run, the guard that restores state, and the bound on
+// nesting.
 #pragma once
 
 #include <vector>
@@ -184,19 +185,6 @@ struct CScriptInterpreter::RunRecord {
   std::vector<int> declared;
 };
 
-// Counts one level of nesting; Exceeded() when the limit is passed.
-class CScriptInterpreter::NestingGuard {
- public:
-  explicit NestingGuard(int& nesting) : nesting_(nesting) { ++nesting_; }
-  ~NestingGuard() { --nesting_; }
-  NestingGuard(const NestingGuard&) = delete;
-  NestingGuard& operator=(const NestingGuard&) = delete;
-  bool Exceeded() const { return nesting_ > kMaxNesting; }
-
- private:
-  int& nesting_;
-};
-
 // Saves the check-mode counter, the current program and the current run, and puts them back.
 // Tokens and declarations change only inside runs, so the token generation moves at both ends.
 class CScriptInterpreter::RunState {
@@ -226,6 +214,12 @@ class CScriptInterpreter::RunState {
 
 // --- Small routines of the hot paths, inline so that every statement and operand does not pay
 // for calls.
+
+inline bool CScriptInterpreter::OutOfRoom() {
+  if (stepsLeft_ == 0) return true;
+  --stepsLeft_;
+  return StackPosition() < stackLimit_;
+}
 
 inline void CScriptInterpreter::SkipLineMarkers(Position& position) {
   while (IsLineMarkerAt(position)) position += 2;

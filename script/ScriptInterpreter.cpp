@@ -127,6 +127,7 @@ int CScriptInterpreter::RunScript(const char* text, const char* name, CScriptPro
   if (text == nullptr || *text == '\0') return 0;
   RunState saved(*this);
   program_ = &program;
+  LimitStack();
   errorDetail_.clear();
   if (error_t error = PrepareErrorCode(program, name != nullptr ? name : ""); error != ERR_NONE) {
     return error;
@@ -181,6 +182,7 @@ int CScriptInterpreter::RunEventScript(const char* text, CScriptProgram& program
   if (text == nullptr || *text == '\0') return 0;
   RunState saved(*this);
   program_ = &program;
+  LimitStack();
   errorDetail_.clear();
   if (error_t error = PrepareErrorCode(program, name != nullptr ? name : ""); error != ERR_NONE) {
     return error;
@@ -261,6 +263,7 @@ error_t CScriptInterpreter::EvaluateText(const char* text, CScriptProgram& progr
                                          CScriptValue& result) {
   RunState saved(*this);
   program_ = &program;
+  LimitStack();
   errorDetail_.clear();
   error_t error = program.GlobalScope().Define(kErrorCodeId, SV_INTEGER, 0, 0);
   if (error != ERR_NONE && error != ERR_REDECLARED_VARIABLE) return error;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/zARNPLError.h"
+#include "platform/ThreadStack.h"
 #include "script/BuiltinTable.h"
 #include "script/ExprItem.h"
 #include "script/NameTable.h"
@@ -36,9 +37,11 @@ int GetTurnDirection(int x0, int y0, int x1, int y1, int x2, int y2);
 
 class CScriptInterpreter {
  public:
-  // Nesting of statements, expressions and user calls deeper than this is error 1, so that a
-  // hostile text cannot overflow the stack.
-  static constexpr int kMaxNesting = 1200;
+  // Statements, expressions and user calls nest until less than this much of the thread's
+  // stack is left, then give error 1: room for the deepest builtin handler (a modal box
+  // included) and for reporting, so that a hostile text cannot overflow the stack. Sanitizers
+  // enlarge every frame, so their builds keep more.
+  static constexpr std::uintptr_t kStackReserve = std::uintptr_t{kSanitizedFrames ? 2 : 1} << 20;
 
   CScriptInterpreter();
   ~CScriptInterpreter();
@@ -61,6 +64,11 @@ class CScriptInterpreter {
   // Evaluates one expression text in the program's global scope, for tools and tests;
   // errors are returned, not shown.
   error_t EvaluateText(const char* text, CScriptProgram& program, CScriptValue& result);
+  // A bound on work, for tools that run texts nobody watches: the runs that follow may take
+  // this many steps together (statements, statement lists, operands and calls), then stop
+  // with 1. kNoStepBudget, the default, is no bound.
+  static constexpr std::uint64_t kNoStepBudget = UINT64_MAX;
+  void SetStepBudget(std::uint64_t steps) { stepsLeft_ = steps; }
 
   // --- A meta-model's program: this, root, absolute_root and the RTE_* constants.
   void DefinePredefinedSymbols(CScriptProgram& program);
@@ -108,7 +116,6 @@ class CScriptInterpreter {
   struct SimpleExpression;
   struct SimpleAssignment;
   struct RunRecord;
-  class NestingGuard;
   class RunState;
   class ScratchValue;
 
@@ -235,6 +242,10 @@ class CScriptInterpreter {
   void DropDeclared(CScriptProgram& program, const RunRecord& run);
   int RunResult();
   int ReportRunError(int error, Position position, const char* detail = nullptr);
+  // Whether a routine may not nest one level deeper (error 1): too little stack left, or the
+  // step budget spent. Each run sets the stack limit for the thread it runs on.
+  bool OutOfRoom();
+  void LimitStack() { stackLimit_ = ThreadStackLowest() + kStackReserve; }
 
   int checkMode_ = 0;
   CScriptProgram* program_ = nullptr;
@@ -249,9 +260,12 @@ class CScriptInterpreter {
   RunRecord* run_ = nullptr;
   // A text that goes with the error being returned (the builtin without a handler).
   std::string errorDetail_;
-  int nesting_ = 0;
   // Handlers called in run mode so far: tells a call whether builtins ran among its arguments.
   std::uint64_t handlersRun_ = 0;
+  // Below this stack address nothing nests deeper (set by every run for its thread).
+  std::uintptr_t stackLimit_ = 0;
+  // Steps the runs may still take; see SetStepBudget.
+  std::uint64_t stepsLeft_ = kNoStepBudget;
   // Scratch of the expressions being evaluated, one frame per nesting level, kept between
   // expressions so that evaluating allocates nothing in steady state.
   std::vector<std::unique_ptr<ExpressionFrame>> frames_;

@@ -35,6 +35,8 @@ error_t CScriptInterpreter::ExecuteBlock(Position& position, CSymbolTable* scope
 // RETURN is unreachable.
 error_t CScriptInterpreter::ExecuteStatementList(Position& position, CSymbolTable* scope,
                                                  CScriptValue* result) {
+  // Counted as a step of its own: a loop round over an empty block runs no statement.
+  if (OutOfRoom()) return ERR_MEMORY;
   bool afterReturn = false;
   for (;;) {
     bool isReturn = IsKeywordAt(position, KW_RETURN);
@@ -63,8 +65,7 @@ error_t CScriptInterpreter::ExecuteSkippedBody(Position& position, CSymbolTable*
 
 error_t CScriptInterpreter::ExecuteStatement(Position& position, CSymbolTable* scope,
                                              CScriptValue* result) {
-  NestingGuard nesting(nesting_);
-  if (nesting.Exceeded()) return ERR_MEMORY;
+  if (OutOfRoom()) return ERR_MEMORY;
   int id = 0;
   if (!IdentifierAt(position, id)) return kNotHere;
   if (id > kLastReservedId) {

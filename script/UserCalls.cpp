@@ -17,8 +17,7 @@ bool ShapesMatch(const CScriptValue& a, const CScriptValue& b) {
 
 error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue& callee,
                                           CSymbolTable* scope, CScriptValue* result) {
-  NestingGuard nesting(nesting_);
-  if (nesting.Exceeded()) return ERR_MEMORY;
+  if (OutOfRoom()) return ERR_MEMORY;
   if (Byte(position) != '(') return ERR_EXPECTED_OPEN_PAREN;
   ++position;
   CallLevel level(*this);

@@ -111,11 +111,13 @@ TEST_F(ExpressionTest, BothSidesOfAndAreEvaluated) {
 }
 
 TEST_F(ExpressionTest, AHostileNestingDepthIsAMemoryErrorNotACrash) {
+  // Deeper than the largest stack the guard ever counts on.
+  constexpr int kDepth = 1000000;
   CScriptValue value;
-  std::string parentheses = std::string(20000, '(') + "1" + std::string(20000, ')');
+  std::string parentheses = std::string(kDepth, '(') + "1" + std::string(kDepth, ')');
   EXPECT_EQ(Eval(parentheses, value), ERR_MEMORY);
   std::string minuses;
-  for (int n = 0; n < 20000; ++n) minuses += "- ";
+  for (int n = 0; n < kDepth; ++n) minuses += "- ";
   EXPECT_EQ(Eval(minuses + "1", value), ERR_MEMORY);
   // A moderate depth is fine.
   EXPECT_EQ(Eval(std::string(100, '(') + "1" + std::string(100, ')'), value), ERR_NONE);

@@ -1,5 +1,8 @@
 // Programs, declarations and statements: VAR sections, procedures and functions with their
 // checks, assignments, loops, conditions, RETURN, user calls and check mode.
+#include <pthread.h>
+#include <sys/resource.h>
+
 #include <string>
 
 #include "InterpreterFixture.h"
@@ -332,9 +335,81 @@ TEST_F(StatementTest, DeepRecursionIsAMemoryErrorNotACrash) {
             0);
 }
 
+// A recursion `levels` deep: its result is `levels` when every level ran.
+std::string Descent(int levels) {
+  return "VAR INTEGER deepest;\nFUNCTION depth(INTEGER n) INTEGER;\nBEGIN\n"
+         "  IF n = 0 THEN RETURN 0;\n  RETURN depth(n - 1) + 1;\nEND;\n"
+         "BEGIN\n  deepest := depth(" + std::to_string(levels) + ");\nEND;";
+}
+
+TEST_F(StatementTest, RecursionRunsThousandsOfLevelsOnTheMainThread) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_STACK, &limit), 0);
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < (8u << 20)) {
+    GTEST_SKIP() << "the main thread's stack is below the usual 8 MiB";
+  }
+  // AddressSanitizer's frames are larger: the same stack holds fewer levels.
+  const int levels = kSanitizedFrames ? 2000 : 4000;
+  ASSERT_EQ(Keep(Descent(levels)), 0) << LastBox();
+  EXPECT_EQ(IntegerOf("deepest"), levels);
+}
+
+// Runs `text` on a thread of its own with a stack of `stackBytes`; the run's result.
+int RunOnThread(CScriptInterpreter& interpreter, CScriptProgram& program, std::string text,
+                std::size_t stackBytes) {
+  struct Job {
+    CScriptInterpreter& interpreter;
+    CScriptProgram& program;
+    std::string text;
+    int result = -1;
+  } job{interpreter, program, std::move(text)};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, stackBytes);
+  pthread_t thread;
+  auto body = [](void* data) -> void* {
+    auto* job = static_cast<Job*>(data);
+    job->result = job->interpreter.RunScript(job->text.c_str(), "thread", job->program, false);
+    return nullptr;
+  };
+  EXPECT_EQ(pthread_create(&thread, &attributes, body, &job), 0);
+  pthread_attr_destroy(&attributes);
+  pthread_join(thread, nullptr);
+  return job.result;
+}
+
+TEST_F(StatementTest, OnAThreadOfItsOwnRecursionStopsWithinThatThreadsStack) {
+  const std::size_t stack = CScriptInterpreter::kStackReserve + (2u << 20);
+  EXPECT_EQ(RunOnThread(interpreter, program,
+                        "PROCEDURE down();\nBEGIN\n  down();\nEND;\nBEGIN\n  down();\nEND;",
+                        stack),
+            ERR_MEMORY);
+  EXPECT_EQ(RunOnThread(interpreter, program, Descent(300), stack), 0) << LastBox();
+}
+
+TEST_F(StatementTest, AStepBudgetEndsEndlessRunsWithAMemoryError) {
+  const char* endless[] = {
+      "BEGIN\n  WHILE TRUE DO BEGIN END;\nEND;",
+      "VAR INTEGER i;\nBEGIN\n  FOR i := 1 TO 2147483647 DO BEGIN END;\nEND;",
+      // 2^40 calls, none deeper than 40.
+      "PROCEDURE twice(INTEGER n);\nBEGIN\n  IF n > 0 THEN BEGIN\n    twice(n - 1);\n"
+      "    twice(n - 1);\n  END;\nEND;\nBEGIN\n  twice(40);\nEND;",
+  };
+  for (const char* text : endless) {
+    interpreter.SetStepBudget(10000);
+    EXPECT_EQ(Run(text), ERR_MEMORY) << text;
+  }
+  // What is spent stays spent for the runs that follow, until the budget is lifted.
+  const char* small = "VAR INTEGER x;\nBEGIN\n  x := 1;\nEND;";
+  EXPECT_EQ(Run(small), ERR_MEMORY);
+  interpreter.SetStepBudget(CScriptInterpreter::kNoStepBudget);
+  EXPECT_EQ(Run(small), 0);
+}
+
 TEST_F(StatementTest, DeeplyNestedStatementsAreAMemoryErrorNotACrash) {
   std::string text = "VAR INTEGER x;\nBEGIN\n";
-  for (int n = 0; n < 10000; ++n) text += "IF TRUE THEN ";
+  // Deeper than the largest stack the guard ever counts on.
+  for (int n = 0; n < 1000000; ++n) text += "IF TRUE THEN ";
   text += "x := 1;\nEND;";
   EXPECT_EQ(Run(text), ERR_MEMORY);
 }

@@ -1,0 +1,47 @@
+// The calling thread's stack bounds from the thread library: for the main thread it reads the
+// process's stack mapping and its size limit, for other threads their allocated stack.
+#include "platform/ThreadStack.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace zarn {
+
+namespace {
+
+// Without the thread library's answer (the main thread's is read from /proc): the size limit
+// counted down from where the thread first asked, as if the stack began there.
+std::uintptr_t LowestFromLimit(std::uintptr_t position) {
+  rlimit limit{};
+  std::uintptr_t size = kLargestThreadStack;
+  if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    size = std::min<std::uintptr_t>(limit.rlim_cur, kLargestThreadStack);
+  }
+  return position > size ? position - size : 0;
+}
+
+std::uintptr_t AskLowest() {
+  const std::uintptr_t position = StackPosition();
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return LowestFromLimit(position);
+  void* address = nullptr;
+  std::size_t size = 0;
+  const bool known = pthread_attr_getstack(&attributes, &address, &size) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!known || address == nullptr) return LowestFromLimit(position);
+  const std::uintptr_t lowest = reinterpret_cast<std::uintptr_t>(address);
+  const std::uintptr_t highest = lowest + size;
+  return highest - lowest > kLargestThreadStack ? highest - kLargestThreadStack : lowest;
+}
+
+}  // namespace
+
+std::uintptr_t ThreadStackLowest() {
+  thread_local const std::uintptr_t lowest = AskLowest();
+  return lowest;
+}
+
+}  // namespace zarn
