@@ -19,9 +19,14 @@ inline constexpr bool kSanitizedFrames = false;
 // A stack that the system reports as unlimited is taken to be this large.
 inline constexpr std::uintptr_t kLargestThreadStack = std::uintptr_t{64} << 20;
 
-// The lowest address the calling thread's stack may grow down to, asked of the system once
-// per thread.
-std::uintptr_t ThreadStackLowest();
+// The addresses the calling thread's stack spans: it may grow down to `lowest`.
+struct ThreadStackBounds {
+  std::uintptr_t lowest;
+  std::uintptr_t highest;
+};
+
+// Asked of the system once per thread.
+const ThreadStackBounds& CurrentThreadStack();
 
 // How deep the stack is at the call: a frame address, since a local's address is not on the
 // stack under a sanitizer that moves locals to the heap.

@@ -3,6 +3,8 @@
 // run (program texts, event texts, script files) with what each keeps or drops.
 #include "script/ScriptInterpreter.h"
 
+#include <algorithm>
+
 #include "platform/ProgramFolder.h"
 #include "platform/UserInterface.h"
 #include "script/GeneralBuiltins.h"
@@ -120,6 +122,11 @@ int CScriptInterpreter::ReportRunError(int error, Position position, const char*
   program_->ReportError(error, position, detail);
   errorDetail_.clear();
   return error;
+}
+
+void CScriptInterpreter::LimitStack() {
+  const ThreadStackBounds& stack = CurrentThreadStack();
+  stackLimit_ = stack.lowest + std::min(kStackReserve, (stack.highest - stack.lowest) / 2);
 }
 
 int CScriptInterpreter::RunScript(const char* text, const char* name, CScriptProgram& program,

@@ -38,9 +38,9 @@ int GetTurnDirection(int x0, int y0, int x1, int y1, int x2, int y2);
 class CScriptInterpreter {
  public:
   // Statements, expressions and user calls nest until less than this much of the thread's
-  // stack is left, then give error 1: room for the deepest builtin handler (a modal box
-  // included) and for reporting, so that a hostile text cannot overflow the stack. Sanitizers
-  // enlarge every frame, so their builds keep more.
+  // stack is left (half of a smaller stack), then give error 1: room for the deepest builtin
+  // handler (a modal box included) and for reporting, so that a hostile text cannot overflow
+  // the stack. Sanitizers enlarge every frame, so their builds keep more.
   static constexpr std::uintptr_t kStackReserve = std::uintptr_t{kSanitizedFrames ? 2 : 1} << 20;
 
   CScriptInterpreter();
@@ -245,7 +245,7 @@ class CScriptInterpreter {
   // Whether a routine may not nest one level deeper (error 1): too little stack left, or the
   // step budget spent. Each run sets the stack limit for the thread it runs on.
   bool OutOfRoom();
-  void LimitStack() { stackLimit_ = ThreadStackLowest() + kStackReserve; }
+  void LimitStack();
 
   int checkMode_ = 0;
   CScriptProgram* program_ = nullptr;

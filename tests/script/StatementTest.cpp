@@ -379,12 +379,15 @@ int RunOnThread(CScriptInterpreter& interpreter, CScriptProgram& program, std::s
 }
 
 TEST_F(StatementTest, OnAThreadOfItsOwnRecursionStopsWithinThatThreadsStack) {
-  const std::size_t stack = CScriptInterpreter::kStackReserve + (2u << 20);
-  EXPECT_EQ(RunOnThread(interpreter, program,
-                        "PROCEDURE down();\nBEGIN\n  down();\nEND;\nBEGIN\n  down();\nEND;",
-                        stack),
-            ERR_MEMORY);
-  EXPECT_EQ(RunOnThread(interpreter, program, Descent(300), stack), 0) << LastBox();
+  // A stack smaller than the reserve keeps half of itself instead.
+  for (std::size_t stack : {std::size_t{1} << 20, CScriptInterpreter::kStackReserve + (2u << 20)}) {
+    EXPECT_EQ(RunOnThread(interpreter, program,
+                          "PROCEDURE down();\nBEGIN\n  down();\nEND;\nBEGIN\n  down();\nEND;",
+                          stack),
+              ERR_MEMORY)
+        << stack;
+    EXPECT_EQ(RunOnThread(interpreter, program, Descent(100), stack), 0) << stack << LastBox();
+  }
 }
 
 TEST_F(StatementTest, AStepBudgetEndsEndlessRunsWithAMemoryError) {
