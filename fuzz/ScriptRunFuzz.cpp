@@ -21,8 +21,9 @@ using namespace zarn;
 
 constexpr std::uint64_t kStepsPerRun = 50000;
 constexpr std::size_t kValueBytesPerInput = std::size_t{64} << 20;
-// Enough for a few hundred nested calls beyond what the interpreter keeps in reserve.
-constexpr std::size_t kThreadStack = CScriptInterpreter::kStackReserve + (std::size_t{512} << 10);
+// A small stack: the interpreter keeps half of it in reserve, and the rest holds some hundreds
+// of nested calls.
+constexpr std::size_t kThreadStack = std::size_t{2} << 20;
 
 void Check(bool condition) {
   if (!condition) std::abort();
