@@ -141,6 +141,28 @@ void ReadXmlDecimalAttribute(CXmlStream& stream, const char* name, std::int32_t&
   ScanXmlInteger(value, number, false);
 }
 
+namespace {
+
+[[noreturn]] void ThrowNotANumber(const CXmlStream& stream, const char* name) {
+  throw CzARNPLError(ERR_INVALID_XML, Format("XML file line %d, '%s' attribute is not a number\n",
+                                             stream.GetLineNumber(), name)
+                                          .c_str());
+}
+
+}  // namespace
+
+void ReadXmlCheckedInteger(CXmlStream& stream, const char* name, std::int32_t& number) {
+  std::string value;
+  stream.ReadExpectedAttribute(name, value);
+  if (!ScanXmlInteger(value, number, true)) ThrowNotANumber(stream, name);
+}
+
+void ReadXmlCheckedUnsigned(CXmlStream& stream, const char* name, std::uint32_t& number) {
+  std::string value;
+  stream.ReadExpectedAttribute(name, value);
+  if (!ScanXmlUnsigned(value, number)) ThrowNotANumber(stream, name);
+}
+
 // --- Oids of one project read --------------------------------------------------------------
 
 CXmlOidScope::CXmlOidScope(const CXmlStream& stream)

@@ -30,6 +30,11 @@ void ReadXmlIntegerAttribute(CXmlStream& stream, const char* name, std::int32_t&
 // "%d": decimal with a sign.
 void ReadXmlDecimalAttribute(CXmlStream& stream, const char* name, std::int32_t& number);
 
+// As the integer and unsigned readers, but a value in which no number can be scanned raises 106
+// with the line, where the lenient readers above keep the number as it was.
+void ReadXmlCheckedInteger(CXmlStream& stream, const char* name, std::int32_t& number);
+void ReadXmlCheckedUnsigned(CXmlStream& stream, const char* name, std::uint32_t& number);
+
 // The scanning itself, as 32-bit Windows reads "%lu" and "%i": leading blanks, a sign; false
 // when no digit follows. "%lu" saturates at 2^32 - 1 and negates a minus modulo 2^32.
 bool ScanXmlUnsigned(std::string_view text, std::uint32_t& number);
