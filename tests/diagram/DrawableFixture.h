@@ -117,8 +117,12 @@ class StandInText : public CDrawable {
 class StandInList : public CDrawable {
  public:
   using CDrawable::CDrawable;
-  bool ClickAt(std::int32_t, std::int32_t) override { return takesClicks; }
+  bool ClickAt(std::int32_t x, std::int32_t y) override {
+    clicks.push_back({x, y});
+    return takesClicks;
+  }
   bool takesClicks = true;
+  std::vector<std::pair<std::int32_t, std::int32_t>> clicks;
 };
 
 inline CInstance* StandInDrawableType::CreateInstance(CInstance* parent, CInstance*) {
