@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "DrawableFixture.h"
@@ -265,6 +266,56 @@ TEST_F(DrawableMoveTest, ScalingIsAboutAnAbsolutePointChildrenIncluded) {
     box->ScaleAbout(zoom, 0, 0);
     EXPECT_EQ(box->GetRect(), (CIntRect{50, 50, 250, 150})) << zoom;
   }
+}
+
+TEST_F(DrawableMoveTest, ExtremeStoredCoordinatesSaturateInsteadOfOverflowing) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  StandInDrawableType& wild = AddType("Wild", NODE);
+  wild.restrict = true;
+  wild.keepRatio = true;
+  wild.centreX = true;
+  wild.attach = 0x4444;
+  wild.x = kMin;
+  wild.width = kMax;
+  StandInDrawableType& frameType = AddType("WildFrame", NODE);
+  frameType.width = 1;
+  frameType.height = 1;
+  CDrawable* parent = Add(frameType, nullptr, {kMax, kMin, kMax, kMax});
+  CDrawable* child = Add(wild, parent, {kMin, kMin, kMax, kMax});
+  const CGridSteps grid{kMax, kMax};
+
+  child->MoveBy(kMax, kMax, nullptr, false, false);
+  EXPECT_EQ(child->GetRect(), (CIntRect{-1, -1, kMax, kMax}));
+  child->SetRect({kMin, kMin, kMax, kMax});
+  std::int32_t dx = kMax, dy = kMin;
+  child->SnapDragPosition(dx, dy, &grid, true);
+  child->MoveBy(kMin, kMax, &grid, true, true);
+  for (int code : {kHandleTopLeft, kHandleBottomRight, kHandleLeftMiddle, kHandleTopMiddle}) {
+    CIntRect rect;
+    child->ComputeResizedRect(rect, code, kMax, kMin, &grid);
+    EXPECT_LE(rect.left, kMax);
+  }
+  CIntRect device;
+  child->GetDeviceRect(device, 1.5f, kMax, kMin);
+  EXPECT_EQ(device.right, kMax);
+  CIntRect attached;
+  child->ComputeAttachedRect({kMin, kMin, kMax, kMax}, attached);
+  wild.centreX = false;
+  child->ComputeAttachedRect({kMin, kMin, kMax, kMax}, attached);
+  EXPECT_EQ(attached.left, kMin);  // (2^32 - 1) * -2^31 / 1, saturated
+  wild.centreX = true;
+  CIntRect huge{kMin, kMin, kMax, kMax};
+  parent->SetRectWithChildren(huge);
+  child->ScaleAbout(1e30f, kMin, kMax);
+  EXPECT_EQ(child->GetRect().right, kMax);
+  CZOrderSet hits;
+  parent->HitTest(kMin, kMax, hits);
+  parent->CollectInArea(kMin, kMin, kMax, kMax, hits, nullptr);
+  child->HitHandle(kMin, kMax);
+  CIntRect extent;
+  parent->UnionExtent(extent);
+  EXPECT_EQ(extent.right, kMax);
 }
 
 // The scripts that geometry changes run, through a real interpreter.
