@@ -149,7 +149,8 @@ class CDrawable : public CInstance, public IZOrderKeyed {
   // a drawable that is not inserted are still tested. Memory failures are swallowed.
   void HitTest(std::int32_t x, std::int32_t y, CZOrderSet& hits);
   // The handle at the absolute point: the right column first, then the left, then the middle
-  // one; the point need not lie inside the rectangle. 0 when none.
+  // one; the point need not lie inside the rectangle. 0 when none. Links answer with their
+  // points and text drawables with their corners instead.
   virtual int HitHandle(std::int32_t x, std::int32_t y);
   // The first Visible list shape of this subtree (this one first, children in order) whose
   // click handling takes the point; null when none.
