@@ -50,35 +50,58 @@ class CScriptInterpreter::ScratchValue {
   CScriptValue* value_;
 };
 
-// An expression of one operand, or of two with one binary operator between them, where each
-// operand is a plain variable (a name with no index, property or call after it) or a number
-// literal: the shape of most right-hand sides, conditions, bounds, arguments and RETURN values.
-// Decoded once, it says which symbols its names stand for, so it holds only while the tokens
-// (the token generation) and the scopes (the symbol tables' change count) are as they were.
-// While running, with every variable operand a scalar, it gives what the full evaluation gives;
-// anything else goes the full way.
-struct CScriptInterpreter::SimpleExpression {
+// What a decoded entry was decoded from: its token position and scope, in one token
+// generation and one state of the scopes (the symbol tables' change count). It holds only while
+// all four are as they were.
+struct CScriptInterpreter::DecodedKey {
   Position position = 0;
   const CSymbolTable* scope = nullptr;
   std::uint64_t tokens = 0;  // 0: empty
   std::uint64_t scopes = 0;
+};
+
+// The operators that two INTEGER operands take without the general operator: those of the
+// loops' conditions, bounds and sums.
+enum class IntegerOperator : std::uint8_t {
+  kNone, kAdd, kSubtract, kMultiply, kLess, kGreater, kLessOrEqual, kGreaterOrEqual, kEqual,
+  kNotEqual
+};
+
+// An expression of one operand, or of two with one binary operator between them, where each
+// operand is a plain variable (a name with no index, property or call after it) or a number
+// literal: the shape of most right-hand sides, conditions, bounds, arguments and RETURN values.
+// Decoded once, it says which symbols its names stand for. While running, with every variable
+// operand a scalar, it gives what the full evaluation gives; anything else goes the full way.
+struct CScriptInterpreter::SimpleExpression {
+  DecodedKey key;
   int operands = 0;  // 0: not of this shape
   CSymbol* symbols[2] = {};  // null where the operand is a literal
   CScriptValue literals[2];
   const CExprItem* op = nullptr;
+  IntegerOperator integerOperator = IntegerOperator::kNone;
   Position end = 0;
 };
 
 // A statement `v := e;` with v a plain variable and e a simple expression, decoded like one:
-// while running, with v and the operands scalars, it is performed without parsing again.
+// while running, with v and the operands scalars, it is performed without parsing again. Or
+// `v := f(a, b);` with f a user FUNCTION and simple arguments, whose call then starts at once.
 struct CScriptInterpreter::SimpleAssignment {
-  Position position = 0;
-  const CSymbolTable* scope = nullptr;
-  std::uint64_t tokens = 0;  // 0: empty
-  std::uint64_t scopes = 0;
+  DecodedKey key;
   CSymbol* target = nullptr;  // null: not of this shape
   SimpleExpression expression;
+  CSymbol* callee = nullptr;  // the FUNCTION of `v := f(...)`, else null
+  Position call = 0;          // its "("
   Position end = 0;  // after the ";" and the line ends that follow it
+};
+
+// The argument list of a user call, from its "(", when every argument is a simple expression:
+// bound without parsing while running, without trace, with every operand a scalar.
+struct CScriptInterpreter::SimpleCall {
+  static constexpr int kMaxArguments = 4;
+  DecodedKey key;
+  int arguments = -1;  // -1: not of this shape
+  SimpleExpression argument[kMaxArguments];
+  Position end = 0;  // after the ")"
 };
 
 // The local scope of one call level. It stays from call to call: while the tokens are the same
@@ -104,6 +127,10 @@ struct CScriptInterpreter::CallFrame {
   Position afterReturnType = 0;
   bool hasBody = false;
   Position body = 0;  // the BEGIN of the body, after the VAR section
+  // A FUNCTION body `BEGIN RETURN e; END;` with e simple, decoded in the local scope
+  // (operands 0: the body is not of this shape), and the position after it.
+  SimpleExpression simpleReturn;
+  Position afterBody = 0;
 
   bool Holds(std::uint64_t tokens, Position at) const {
     return generation == tokens && declaration == at;
@@ -115,6 +142,7 @@ struct CScriptInterpreter::CallFrame {
     local.Clear();
     hasReturnType = false;
     hasBody = false;
+    simpleReturn.key.tokens = 0;
   }
   // Records the entries of the local scope from `first` on as slots.
   void AddSlots(std::size_t first) {
@@ -280,25 +308,71 @@ inline bool IsPlainScalar(std::uint32_t type) {
   return (type & SV_SCALAR_MASK) != 0 && (type & ~SV_SCALAR_MASK) == 0;
 }
 
-inline CScriptInterpreter::SimpleExpression& CScriptInterpreter::SimpleAt(Position position,
-                                                                        CSymbolTable* scope) {
-  const std::size_t hash =
-      position * 2654435761u ^ static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(scope) >> 4);
-  SimpleExpression& entry = simpleExpressions_[hash & (kSimpleExpressionSlots - 1)];
-  if (entry.position != position || entry.scope != scope || entry.tokens != tokenGeneration_ ||
-      entry.scopes != CSymbolTable::ChangeCount()) {
-    DecodeSimple(position, scope, entry);
-  }
+inline std::size_t CScriptInterpreter::SlotOf(Position position, const CSymbolTable* scope) {
+  const std::size_t hash = position * 2654435761u ^
+                           static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(scope) >> 4);
+  return hash & (kSimpleExpressionSlots - 1);
+}
+
+inline bool CScriptInterpreter::IsCurrent(const DecodedKey& key, Position position,
+                                          const CSymbolTable* scope) const {
+  return key.position == position && key.scope == scope && key.tokens == tokenGeneration_ &&
+         key.scopes == CSymbolTable::ChangeCount();
+}
+
+inline void CScriptInterpreter::Stamp(DecodedKey& key, Position position,
+                                      const CSymbolTable* scope) const {
+  key.position = position;
+  key.scope = scope;
+  key.tokens = tokenGeneration_;
+  key.scopes = CSymbolTable::ChangeCount();
+}
+
+// The entry of `table` for position and scope, decoded anew unless it is current.
+template <class Entry>
+inline Entry& CScriptInterpreter::DecodedAt(Entry* table, Position position,
+                                            CSymbolTable* scope) {
+  Entry& entry = table[SlotOf(position, scope)];
+  if (!IsCurrent(entry.key, position, scope)) Decode(position, scope, entry);
   return entry;
 }
 
 inline bool CScriptInterpreter::EvaluateSimple(Position& position, CScriptValue& result,
                                                CSymbolTable* scope, error_t& error) {
   if (IsCheckMode()) return false;
-  const SimpleExpression& entry = SimpleAt(position, scope);
+  const SimpleExpression& entry = DecodedAt(simpleExpressions_.get(), position, scope);
   if (!ComputeSimple(entry, result, error)) return false;
   position = entry.end;
   return true;
+}
+
+inline const CScriptValue& CScriptInterpreter::SimpleOperand(const SimpleExpression& entry,
+                                                             int index) {
+  return entry.symbols[index] ? *entry.symbols[index]->value : entry.literals[index];
+}
+
+// Whether every operand of a decoded simple expression is a scalar now.
+inline bool CScriptInterpreter::OperandsAreScalars(const SimpleExpression& entry) {
+  if (!IsPlainScalar(SimpleOperand(entry, 0).Type())) return false;
+  return entry.operands == 1 || IsPlainScalar(SimpleOperand(entry, 1).Type());
+}
+
+// What the operator gives for two INTEGERs, as the general operator gives it (wrapping
+// arithmetic, BOOL comparisons).
+inline void ApplyIntegerOperator(IntegerOperator op, std::int32_t a, std::int32_t b,
+                                 CScriptValue& result) {
+  const auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
+  switch (op) {
+    case IntegerOperator::kAdd: result.SetInteger(static_cast<std::int32_t>(ua + ub)); return;
+    case IntegerOperator::kSubtract: result.SetInteger(static_cast<std::int32_t>(ua - ub)); return;
+    case IntegerOperator::kMultiply: result.SetInteger(static_cast<std::int32_t>(ua * ub)); return;
+    case IntegerOperator::kLess: result.SetBool(a < b); return;
+    case IntegerOperator::kGreater: result.SetBool(a > b); return;
+    case IntegerOperator::kLessOrEqual: result.SetBool(a <= b); return;
+    case IntegerOperator::kGreaterOrEqual: result.SetBool(a >= b); return;
+    case IntegerOperator::kEqual: result.SetBool(a == b); return;
+    default: result.SetBool(a != b); return;
+  }
 }
 
 // The value of a decoded simple expression, or false (nothing done) when an operand is no
@@ -306,17 +380,45 @@ inline bool CScriptInterpreter::EvaluateSimple(Position& position, CScriptValue&
 inline bool CScriptInterpreter::ComputeSimple(const SimpleExpression& entry,
                                               CScriptValue& result, error_t& error) {
   if (entry.operands == 0) return false;
-  const CScriptValue& left = entry.symbols[0] ? *entry.symbols[0]->value : entry.literals[0];
-  if (!IsPlainScalar(left.Type())) return false;
+  const CScriptValue& left = SimpleOperand(entry, 0);
   if (entry.operands == 1) {
+    if (!IsPlainScalar(left.Type())) return false;
     error = static_cast<error_t>(result.Copy(left));
     return true;
   }
-  const CScriptValue& right = entry.symbols[1] ? *entry.symbols[1]->value : entry.literals[1];
-  if (!IsPlainScalar(right.Type())) return false;
+  const CScriptValue& right = SimpleOperand(entry, 1);
+  if (left.Type() == SV_INTEGER && right.Type() == SV_INTEGER &&
+      entry.integerOperator != IntegerOperator::kNone) {
+    ApplyIntegerOperator(entry.integerOperator, left.GetInteger(), right.GetInteger(), result);
+    error = ERR_NONE;
+    return true;
+  }
+  if (!IsPlainScalar(left.Type()) || !IsPlainScalar(right.Type())) return false;
   error = static_cast<error_t>(result.Copy(left));
   if (error == ERR_NONE) error = static_cast<error_t>(entry.op->operation(result, right, false));
   return true;
+}
+
+// The INTEGER a decoded simple expression gives now, when it gives one by plain integer
+// arithmetic (an INTEGER operand, or two with + - *).
+inline bool CScriptInterpreter::IntegerResult(const SimpleExpression& entry,
+                                              std::int32_t& value) {
+  const CScriptValue& left = SimpleOperand(entry, 0);
+  if (left.Type() != SV_INTEGER) return false;
+  if (entry.operands == 1) {
+    value = left.GetInteger();
+    return true;
+  }
+  const CScriptValue& right = SimpleOperand(entry, 1);
+  if (right.Type() != SV_INTEGER) return false;
+  const auto a = static_cast<std::uint32_t>(left.GetInteger());
+  const auto b = static_cast<std::uint32_t>(right.GetInteger());
+  switch (entry.integerOperator) {
+    case IntegerOperator::kAdd: value = static_cast<std::int32_t>(a + b); return true;
+    case IntegerOperator::kSubtract: value = static_cast<std::int32_t>(a - b); return true;
+    case IntegerOperator::kMultiply: value = static_cast<std::int32_t>(a * b); return true;
+    default: return false;
+  }
 }
 
 // `v := e;` at position (its first token), performed as the full statement would perform it;
@@ -324,16 +426,18 @@ inline bool CScriptInterpreter::ComputeSimple(const SimpleExpression& entry,
 inline bool CScriptInterpreter::AssignSimple(Position& position, CSymbolTable* scope,
                                              error_t& error) {
   if (IsCheckMode()) return false;
-  const std::size_t hash =
-      position * 2654435761u ^ static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(scope) >> 4);
-  SimpleAssignment& entry = simpleAssignments_[hash & (kSimpleExpressionSlots - 1)];
-  if (entry.position != position || entry.scope != scope || entry.tokens != tokenGeneration_ ||
-      entry.scopes != CSymbolTable::ChangeCount()) {
-    DecodeAssignment(position, scope, entry);
-  }
+  const SimpleAssignment& entry = DecodedAt(simpleAssignments_.get(), position, scope);
   if (entry.target == nullptr) return false;
+  if (entry.callee != nullptr) return AssignCall(position, entry, scope, error);
   CScriptValue& variable = *entry.target->value;
   if (!IsPlainScalar(variable.Type())) return false;
+  if (std::int32_t integer = 0;
+      variable.Type() == SV_INTEGER && IntegerResult(entry.expression, integer)) {
+    variable.SetInteger(integer);
+    error = ERR_NONE;
+    position = entry.end;
+    return true;
+  }
   // Computed aside: an operand may be the variable itself.
   CScriptValue& value = assignedValue_;
   if (!ComputeSimple(entry.expression, value, error)) return false;
@@ -348,6 +452,18 @@ inline bool CScriptInterpreter::AssignSimple(Position& position, CSymbolTable* s
   // Where the full statement stops: after the expression on an error, else past the ";".
   position = error == ERR_NONE ? entry.end : entry.expression.end;
   return true;
+}
+
+// The store of a whole variable by an assignment: the value is scratch, so when the shapes
+// match (for scalars: the types) its payload moves in.
+inline error_t StoreWhole(CScriptValue& variable, CScriptValue& value) {
+  const std::uint32_t type = variable.Type();
+  const bool sameScalar = type == value.Type() && (type & ~SV_SCALAR_MASK) == 0;
+  if (sameScalar || variable.SameShape(value)) {
+    variable = std::move(value);
+    return ERR_NONE;
+  }
+  return static_cast<error_t>(variable.Assign(value));
 }
 
 inline error_t CScriptInterpreter::CopyScalar(const CScriptValue& variable, CScriptValue& value) {

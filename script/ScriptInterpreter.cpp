@@ -15,7 +15,8 @@ namespace zarn {
 
 CScriptInterpreter::CScriptInterpreter()
     : simpleExpressions_(std::make_unique<SimpleExpression[]>(kSimpleExpressionSlots)),
-      simpleAssignments_(std::make_unique<SimpleAssignment[]>(kSimpleExpressionSlots)) {
+      simpleAssignments_(std::make_unique<SimpleAssignment[]>(kSimpleExpressionSlots)),
+      simpleCalls_(std::make_unique<SimpleCall[]>(kSimpleExpressionSlots)) {
   RegisterNames();
   operators_ = BuildOperatorTable(KW_AND, KW_OR);
   for (const auto& op : operators_) {

@@ -113,8 +113,10 @@ class CScriptInterpreter {
   struct ExpressionFrame;
   struct CallFrame;
   class CallLevel;
+  struct DecodedKey;
   struct SimpleExpression;
   struct SimpleAssignment;
+  struct SimpleCall;
   struct RunRecord;
   class RunState;
   class ScratchValue;
@@ -200,17 +202,31 @@ class CScriptInterpreter {
   static Position OperatorLength(const CExprItem& op) {
     return op.kind == CExprItem::kKeywordOperator ? 2 : op.Length();
   }
-  // Expressions of one or two plain operands, decoded once (SimpleExpressions.cpp).
-  SimpleExpression& SimpleAt(Position position, CSymbolTable* scope);
-  bool EvaluateSimple(Position& position, CScriptValue& result, CSymbolTable* scope,
-                      error_t& error);
-  bool AppendInPlace(Position& position, CSymbol& target, CSymbolTable* scope, error_t& error);
-  bool AssignSimple(Position& position, CSymbolTable* scope, error_t& error);
-  void DecodeAssignment(Position position, CSymbolTable* scope, SimpleAssignment& entry);
-  bool ComputeSimple(const SimpleExpression& entry, CScriptValue& result, error_t& error);
-  void DecodeSimple(Position position, CSymbolTable* scope, SimpleExpression& entry);
+  // Expressions of one or two plain operands, assignments of them, argument lists of them and
+  // bodies that return one, decoded once (SimpleExpressions.cpp).
+  static std::size_t SlotOf(Position position, const CSymbolTable* scope);
+  bool IsCurrent(const DecodedKey& key, Position position, const CSymbolTable* scope) const;
+  void Stamp(DecodedKey& key, Position position, const CSymbolTable* scope) const;
+  template <class Entry>
+  Entry& DecodedAt(Entry* table, Position position, CSymbolTable* scope);
+  void Decode(Position position, CSymbolTable* scope, SimpleExpression& entry);
+  void Decode(Position position, CSymbolTable* scope, SimpleAssignment& entry);
+  void Decode(Position position, CSymbolTable* scope, SimpleCall& entry);
   bool DecodeSimpleOperand(Position& position, CSymbolTable* scope, SimpleExpression& entry,
                            int index);
+  bool EvaluateSimple(Position& position, CScriptValue& result, CSymbolTable* scope,
+                      error_t& error);
+  static const CScriptValue& SimpleOperand(const SimpleExpression& entry, int index);
+  static bool OperandsAreScalars(const SimpleExpression& entry);
+  static bool IntegerResult(const SimpleExpression& entry, std::int32_t& value);
+  bool ComputeSimple(const SimpleExpression& entry, CScriptValue& result, error_t& error);
+  bool AppendInPlace(Position& position, CSymbol& target, CSymbolTable* scope, error_t& error);
+  bool AssignSimple(Position& position, CSymbolTable* scope, error_t& error);
+  bool AssignCall(Position& position, const SimpleAssignment& entry, CSymbolTable* scope,
+                  error_t& error);
+  bool BindSimple(Position& position, Position open, CallFrame& frame, CSymbolTable* scope,
+                  error_t& error);
+  bool ReturnSimple(CallFrame& frame, Position& position, CScriptValue* result, error_t& error);
   // Recognising a binary operator (OperatorAt) and placing it on the operator stack.
   const CExprItem* OperatorAt(Position position) const;
   void PlaceOperator(Position& position, const CExprItem* op, ExpressionFrame& frame);
@@ -276,6 +292,7 @@ class CScriptInterpreter {
   static constexpr std::size_t kSimpleExpressionSlots = 256;
   std::unique_ptr<SimpleExpression[]> simpleExpressions_;
   std::unique_ptr<SimpleAssignment[]> simpleAssignments_;
+  std::unique_ptr<SimpleCall[]> simpleCalls_;
   CScriptValue assignedValue_;  // scratch of AssignSimple, which nests nothing
   // The local scopes of the user calls in progress, one per call level, kept for the next
   // call at that level.

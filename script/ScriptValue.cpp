@@ -78,7 +78,8 @@ bool CScriptValue::IsStringArray() const {
          (type_ & SV_TWO_DIMENSIONS);
 }
 
-bool CScriptValue::Allocate(std::uint32_t type, std::uint32_t count, std::uint32_t rowLength) {
+bool CScriptValue::AllocateShape(std::uint32_t type, std::uint32_t count,
+                                 std::uint32_t rowLength) {
   Release();
   type_ = type;
   count_ = count;

@@ -90,7 +90,16 @@ class CScriptValue {
   // `count` rows of `rowLength` elements (open rows of 1 element when rowLength is 0); a
   // payload starts zeroed (dates valid 0.0, handles null). False when memory is exhausted;
   // the value is then left without a type.
-  bool Allocate(std::uint32_t type, std::uint32_t count, std::uint32_t rowLength);
+  bool Allocate(std::uint32_t type, std::uint32_t count, std::uint32_t rowLength) {
+    // A scalar over a value that holds no block, as every call's parameters are reset.
+    if ((type & ~SV_SCALAR_MASK) == 0 && !HoldsBlock()) {
+      Forget();
+      type_ = type;
+      count_ = count;
+      return true;
+    }
+    return AllocateShape(type, count, rowLength);
+  }
   // Frees the payload and leaves the value without a type.
   void Release() {
     if (HoldsBlock()) ReleaseBlock();
@@ -286,6 +295,7 @@ class CScriptValue {
     return (type_ & SV_ARRAY_MASK) != 0 && (type_ & (SV_UNKNOWN | SV_PROCEDURE | SV_FUNCTION)) == 0;
   }
   void ReleaseBlock();
+  bool AllocateShape(std::uint32_t type, std::uint32_t count, std::uint32_t rowLength);
   // No type and a zero payload, with nothing freed.
   void Forget() {
     type_ = 0;

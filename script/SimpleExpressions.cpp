@@ -1,16 +1,38 @@
 // Decoding of simple expressions: one or two operands, each a plain variable or a literal,
 // with at most one binary operator, remembered by token position and scope so that loops and
-// calls evaluate them without parsing them again (see SimpleExpression).
+// calls evaluate them without parsing them again (see SimpleExpression); and of what is built
+// from them: assignments, argument lists, and bodies that only return one.
 #include "script/InterpreterInternals.h"
 
 namespace zarn {
 
-void CScriptInterpreter::DecodeSimple(Position position, CSymbolTable* scope,
-                                      SimpleExpression& entry) {
-  entry.position = position;
-  entry.scope = scope;
-  entry.tokens = tokenGeneration_;
-  entry.scopes = CSymbolTable::ChangeCount();
+namespace {
+
+IntegerOperator IntegerOperatorOf(const CExprItem& op) {
+  if (op.kind != CExprItem::kCharacterOperator) return IntegerOperator::kNone;
+  const char first = op.characters[0], second = op.characters[1];
+  switch (first) {
+    case '+': return IntegerOperator::kAdd;
+    case '-': return IntegerOperator::kSubtract;
+    case '*': return IntegerOperator::kMultiply;
+    case '=': return IntegerOperator::kEqual;
+    case '<':
+      if (second == 0) return IntegerOperator::kLess;
+      if (second == '=') return IntegerOperator::kLessOrEqual;
+      return second == '>' ? IntegerOperator::kNotEqual : IntegerOperator::kNone;
+    case '>':
+      if (second == 0) return IntegerOperator::kGreater;
+      return second == '=' ? IntegerOperator::kGreaterOrEqual : IntegerOperator::kNone;
+    default:
+      return IntegerOperator::kNone;
+  }
+}
+
+}  // namespace
+
+void CScriptInterpreter::Decode(Position position, CSymbolTable* scope,
+                                SimpleExpression& entry) {
+  Stamp(entry.key, position, scope);
   entry.operands = 0;
   if (!DecodeSimpleOperand(position, scope, entry, 0)) return;
   const CExprItem* op = OperatorAt(position);
@@ -24,6 +46,7 @@ void CScriptInterpreter::DecodeSimple(Position position, CSymbolTable* scope,
   // A third operand needs the precedence of the full evaluation.
   if (OperatorAt(position) != nullptr) return;
   entry.op = op;
+  entry.integerOperator = IntegerOperatorOf(*op);
   entry.operands = 2;
   entry.end = position;
 }
@@ -63,23 +86,71 @@ bool CScriptInterpreter::DecodeSimpleOperand(Position& position, CSymbolTable* s
   return ParseNumberLiteral(position, entry.literals[index]) == ERR_NONE;
 }
 
-void CScriptInterpreter::DecodeAssignment(Position position, CSymbolTable* scope,
-                                          SimpleAssignment& entry) {
-  entry.position = position;
-  entry.scope = scope;
-  entry.tokens = tokenGeneration_;
-  entry.scopes = CSymbolTable::ChangeCount();
+void CScriptInterpreter::Decode(Position position, CSymbolTable* scope,
+                                SimpleAssignment& entry) {
+  Stamp(entry.key, position, scope);
   entry.target = nullptr;
+  entry.callee = nullptr;
   int id = 0;
   if (!IdentifierAt(position, id) || id <= kLastReservedId) return;
   CSymbol* target = LookupSymbol(id, scope);
   if (target == nullptr || !IsAssignmentAt(position + 2)) return;
-  DecodeSimple(position + 4, scope, entry.expression);
-  if (entry.expression.operands == 0) return;
-  Position end = entry.expression.end;
-  if (ExpectTerminator(end) != ERR_NONE) return;
+  SimpleExpression& expression = entry.expression;
+  Decode(position + 4, scope, expression);
+  if (expression.operands == 0) return;
+  Position end = expression.end;
+  CSymbol* callee = expression.operands == 1 ? expression.symbols[0] : nullptr;
+  if (callee != nullptr && (callee->value->Type() & SV_FUNCTION) && Byte(end) == '(') {
+    const SimpleCall& call = DecodedAt(simpleCalls_.get(), end, scope);
+    if (call.arguments < 0) return;
+    entry.callee = callee;
+    entry.call = end;
+    end = call.end;
+  }
+  if (ExpectTerminator(end) != ERR_NONE) {
+    entry.callee = nullptr;
+    return;
+  }
   entry.end = end;
   entry.target = target;
+}
+
+// From the "(": every argument a simple expression that ends at a "," or at the ")".
+void CScriptInterpreter::Decode(Position position, CSymbolTable* scope, SimpleCall& entry) {
+  Stamp(entry.key, position, scope);
+  entry.arguments = -1;
+  ++position;
+  int count = 0;
+  while (Byte(position) != ')') {
+    if (count > 0 && Byte(position++) != ',') return;
+    if (count == SimpleCall::kMaxArguments) return;
+    SimpleExpression& argument = entry.argument[count++];
+    Decode(position, scope, argument);
+    if (argument.operands == 0) return;
+    position = argument.end;
+  }
+  entry.arguments = count;
+  entry.end = position + 1;
+}
+
+// `v := f(...);` with the arguments decoded: the call starts at its "(" and its result is
+// stored as the full statement stores it, errors and their positions included.
+bool CScriptInterpreter::AssignCall(Position& position, const SimpleAssignment& entry,
+                                    CSymbolTable* scope, error_t& error) {
+  if (traceLevel_ > 1) return false;  // the full statement writes the trace
+  CScriptValue& variable = *entry.target->value;
+  if (variable.Type() & (SV_PROCEDURE | SV_FUNCTION)) return false;
+  // The call may decode other statements into this entry's slot.
+  const Position end = entry.end;
+  Position at = entry.call;
+  ScratchValue scratch(*this);
+  CScriptValue& value = *scratch;
+  value.Release();
+  error = CallProcedure(at, *entry.callee->value, scope, &value);
+  if (error == ERR_NONE && value.Type() == 0) error = ERR_NO_VALUE_RETURNED;
+  if (error == ERR_NONE) error = StoreWhole(variable, value);
+  position = error == ERR_NONE ? end : at;
+  return true;
 }
 
 // `v := v + w` where v is an open array and w a literal or another plain variable: w is
@@ -93,13 +164,13 @@ bool CScriptInterpreter::AppendInPlace(Position& position, CSymbol& target, CSym
   const bool openArray = (type & SV_OPEN) && (type & SV_ARRAY_MASK) &&
                          !(type & (SV_TWO_DIMENSIONS | SV_PROCEDURE | SV_FUNCTION | SV_UNKNOWN));
   if (!openArray || IsCheckMode()) return false;
-  const SimpleExpression& entry = SimpleAt(position, scope);
+  const SimpleExpression& entry = DecodedAt(simpleExpressions_.get(), position, scope);
   if (entry.operands != 2 || entry.symbols[0] != &target || entry.symbols[1] == &target ||
       entry.op->kind != CExprItem::kCharacterOperator || entry.op->characters[0] != '+' ||
       entry.op->characters[1] != 0) {
     return false;
   }
-  const CScriptValue& right = entry.symbols[1] ? *entry.symbols[1]->value : entry.literals[1];
+  const CScriptValue& right = SimpleOperand(entry, 1);
   if (right.Type() == 0) return false;
   error = static_cast<error_t>(variable.Add(right, false));
   position = entry.end;

@@ -143,17 +143,9 @@ error_t CScriptInterpreter::ExecuteAssignment(Position& position, int id, CSymbo
     bool fits = value.IsUnknown() || value.Type() == ElementType(type);
     return fits ? ERR_NONE : ERR_TYPE_MISMATCH;
   }
+  if (indexCount == 0) return StoreWhole(variable, value);
   int error = 0;
-  if (indexCount == 0) {
-    // The right-hand side is scratch: when the shapes match (for scalars: the types), its
-    // payload moves in.
-    bool sameScalar = type == value.Type() && (type & ~SV_SCALAR_MASK) == 0;
-    if (sameScalar || variable.SameShape(value)) {
-      variable = std::move(value);
-    } else {
-      error = variable.Assign(value);
-    }
-  } else if (indexCount == 1) {
+  if (indexCount == 1) {
     error = variable.SetElement(value, indexes[0]);
   } else {
     error = variable.SetRowElement(value, indexes[0], indexes[1]);

@@ -19,7 +19,7 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
                                           CSymbolTable* scope, CScriptValue* result) {
   if (OutOfRoom()) return ERR_MEMORY;
   if (Byte(position) != '(') return ERR_EXPECTED_OPEN_PAREN;
-  ++position;
+  const Position open = position++;
   CallLevel level(*this);
   CallFrame& frame = level.Frame();
   Position declaration = callee.Count();
@@ -27,7 +27,11 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
     position = declaration;
     return error;
   }
-  if (error_t error = BindArguments(position, frame, scope); error != ERR_NONE) return error;
+  if (error_t error = ERR_NONE; BindSimple(position, open, frame, scope, error)) {
+    if (error != ERR_NONE) return error;
+  } else if (error = BindArguments(position, frame, scope); error != ERR_NONE) {
+    return error;
+  }
 
   const bool function = (callee.Type() & SV_FUNCTION) != 0;
   if (function && !frame.hasReturnType) {
@@ -52,7 +56,7 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
     WriteTrace("");
   }
   error_t error = PrepareBody(frame, declaration);
-  if (error == ERR_NONE) {
+  if (error == ERR_NONE && !ReturnSimple(frame, declaration, result, error)) {
     error = ExecuteBlock(declaration, &frame.local, result);
     if (error == kNotHere) error = ERR_EXPECTED_BEGIN;
   }
@@ -132,6 +136,83 @@ error_t CScriptInterpreter::BindArguments(Position& position, CallFrame& frame,
   if (Byte(position) != ')') return ERR_EXPECTED_CLOSE_PAREN_ARGS;
   ++position;
   return ERR_NONE;
+}
+
+// The arguments of the call from the "(" at `open`, when they are simple and every operand is
+// a scalar now: bound as BindArguments binds them, with its errors at its positions. False,
+// with nothing bound, when the full binding has to read them (it then finds what differs).
+bool CScriptInterpreter::BindSimple(Position& position, Position open, CallFrame& frame,
+                                    CSymbolTable* scope, error_t& error) {
+  if (IsCheckMode() || traceLevel_ > 1) return false;
+  const SimpleCall& call = DecodedAt(simpleCalls_.get(), open, scope);
+  const std::size_t parameters = frame.parameters;
+  if (call.arguments < 0 || static_cast<std::size_t>(call.arguments) != parameters) return false;
+  for (std::size_t index = 0; index < parameters; ++index) {
+    const SimpleExpression& argument = call.argument[index];
+    const std::uint32_t declared = frame.slots[index].type;
+    if (frame.byReference & (std::uint32_t{1} << index)) {
+      // A VAR parameter takes a declared scalar variable of its own type.
+      if (argument.operands != 1 || argument.symbols[0] == nullptr) return false;
+      std::uint32_t type = argument.symbols[0]->value->Type();
+      if (!IsPlainScalar(type) || type != declared) return false;
+    } else if (!IsPlainScalar(declared) || !OperandsAreScalars(argument)) {
+      return false;
+    }
+  }
+  // Simple arguments have no effects, so only what they compute can fail from here on.
+  for (std::size_t index = 0; index < parameters; ++index) {
+    const SimpleExpression& argument = call.argument[index];
+    if (frame.byReference & (std::uint32_t{1} << index)) {
+      frame.Bind(index, argument.symbols[0]->value);
+      continue;
+    }
+    const CallFrame::Slot& slot = frame.slots[index];
+    CScriptValue& parameter = *slot.symbol->value;
+    ComputeSimple(argument, parameter, error);
+    if (error == ERR_NONE && parameter.Type() != slot.type) error = ERR_TYPE_MISMATCH;
+    if (error != ERR_NONE) {
+      position = argument.end;
+      return true;
+    }
+  }
+  position = call.end;
+  return true;
+}
+
+// A FUNCTION body `BEGIN RETURN e; END;` with e simple and its operands scalars now, run as
+// the block would run it; false, with nothing done, for every other body.
+bool CScriptInterpreter::ReturnSimple(CallFrame& frame, Position& position,
+                                      CScriptValue* result, error_t& error) {
+  if (result == nullptr) return false;
+  SimpleExpression& expression = frame.simpleReturn;
+  if (!IsCurrent(expression.key, frame.body, &frame.local)) {
+    Position at = frame.body;
+    frame.afterBody = 0;
+    expression.operands = 0;
+    Stamp(expression.key, frame.body, &frame.local);
+    if (!IsKeywordAt(at, KW_BEGIN)) return false;
+    at += 2;
+    SkipLineMarkers(at);
+    if (!IsKeywordAt(at, KW_RETURN)) return false;
+    Decode(at + 2, &frame.local, expression);
+    // Decoded from after RETURN, but known by the body's position.
+    Stamp(expression.key, frame.body, &frame.local);
+    at = expression.end;
+    if (expression.operands == 0 || ExpectTerminator(at) != ERR_NONE ||
+        !IsKeywordAt(at, KW_END)) {
+      expression.operands = 0;
+      return false;
+    }
+    at += 2;
+    if (ExpectTerminator(at) != ERR_NONE) {
+      expression.operands = 0;
+      return false;
+    }
+    frame.afterBody = at;
+  }
+  if (!ComputeSimple(expression, *result, error)) return false;
+  position = error == ERR_NONE ? frame.afterBody : expression.end;
+  return true;
 }
 
 // The VAR locals of the routine, then `declaration` at its body's BEGIN. The locals are

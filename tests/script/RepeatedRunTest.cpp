@@ -138,6 +138,102 @@ TEST_F(RepeatedRunTest, ANestedRunInsideACallLeavesTheCallsLocalsAsTheyWere) {
   EXPECT_EQ(IntegerOf("ok"), 0);
 }
 
+TEST_F(RepeatedRunTest, AFunctionRedefinedAtTheSameTokensReturnsByItsNewBody) {
+  ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
+  const char* bodies[][2] = {{"RETURN a - b;", "7"}, {"RETURN b - a;", "-7"},
+                             {"RETURN a * b;", "30"}, {"RETURN a + 0;", "10"}};
+  for (const auto& body : bodies) {
+    std::string text = std::string("FUNCTION f(INTEGER a, INTEGER b) INTEGER;\nBEGIN\n  ") +
+                       body[0] + "\nEND;\nBEGIN\n  r := f(10, 3);\n  r := f(10, 3);\nEND;";
+    ASSERT_EQ(Run(text), 0) << body[0];
+    EXPECT_EQ(std::to_string(IntegerOf("r")), body[1]) << body[0];
+  }
+}
+
+TEST_F(RepeatedRunTest, CallsInEventTextsAtTheSameTokensTakeTheirOwnArgumentsAndCallees) {
+  ASSERT_EQ(Run("VAR INTEGER a, b, r;\nFUNCTION f(INTEGER x, INTEGER y) INTEGER;\nBEGIN\n"
+                "  RETURN x - y;\nEND;\nFUNCTION g(INTEGER x, INTEGER y) INTEGER;\nBEGIN\n"
+                "  RETURN x * y;\nEND;\nBEGIN\n  a := 10;\n  b := 4;\nEND;",
+                true),
+            0);
+  const char* texts[][2] = {{"r := f(a, b);", "6"}, {"r := f(b, a);", "-6"},
+                            {"r := g(a, b);", "40"}, {"r := f(a, 1);", "9"},
+                            {"r := f(a, b);", "6"}};
+  for (const auto& text : texts) {
+    ASSERT_EQ(Event(text[0]), 0) << text[0];
+    EXPECT_EQ(std::to_string(IntegerOf("r")), text[1]) << text[0];
+  }
+  // A dropped run's global of the same name is gone for the same call afterwards.
+  ASSERT_EQ(Run("VAR INTEGER c;\nBEGIN\n  c := 1;\n  r := f(a, c);\nEND;"), 0);
+  EXPECT_EQ(IntegerOf("r"), 9);
+  EXPECT_EQ(Event("r := f(a, c);"), ERR_UNDECLARED_NAME);
+}
+
+TEST_F(RepeatedRunTest, ArgumentsAreReadInTheCallersScopeAndBodiesInTheirOwn) {
+  ASSERT_EQ(Run("VAR INTEGER x, r, s;\n"
+                "FUNCTION plusX(INTEGER n) INTEGER;\nBEGIN\n  RETURN n + x;\nEND;\n"
+                "PROCEDURE shadow();\nVAR INTEGER x;\nBEGIN\n  x := 5;\n  r := plusX(x);\n"
+                "END;\n"
+                "FUNCTION twice(INTEGER x) INTEGER;\nBEGIN\n  RETURN plusX(x) + x;\nEND;\n"
+                "BEGIN\n  x := 100;\n  shadow();\n  s := twice(1);\n  shadow();\nEND;",
+                true),
+            0);
+  EXPECT_EQ(IntegerOf("r"), 105);
+  EXPECT_EQ(IntegerOf("s"), 102);
+}
+
+struct CallCase {
+  const char* statements;
+  error_t error;
+  const char* line;  // of the error box, or the value of r
+};
+
+class CallTest : public RepeatedRunTest, public ::testing::WithParamInterface<CallCase> {};
+
+// Calls whose arguments and RETURN are decoded once give the values and errors, at their
+// lines, of the full evaluation, including where the decoded form does not apply now.
+TEST_P(CallTest, GivesTheValueAndErrorOfTheFullEvaluation) {
+  const CallCase& c = GetParam();
+  ASSERT_EQ(Run("VAR INTEGER i, r, m[2]; REAL q; CHAR s[];\n"
+                "FUNCTION quot(INTEGER a, INTEGER b) INTEGER;\nBEGIN\n  RETURN a / b;\nEND;\n"
+                "FUNCTION half(REAL a) REAL;\nBEGIN\n  RETURN a / 2.0;\nEND;\n"
+                "FUNCTION bump(INTEGER VAR v) INTEGER;\nBEGIN\n  v := v + 1;\n  RETURN v;\n"
+                "END;\n"
+                "FUNCTION same(INTEGER VAR v, INTEGER w) INTEGER;\nBEGIN\n  RETURN v - w;\nEND;\n"
+                "FUNCTION size(CHAR t[]) INTEGER;\nBEGIN\n  RETURN sizeof(t);\nEND;",
+                true),
+            0);
+  std::string text = std::string("BEGIN\n  ") + c.statements + "\nEND;";
+  EXPECT_EQ(Run(text), c.error) << c.statements << ": " << LastBox();
+  if (c.error == ERR_NONE) {
+    EXPECT_EQ(std::to_string(IntegerOf("r")), c.line) << c.statements;
+  } else {
+    EXPECT_NE(LastBox().find(c.line), std::string::npos) << c.statements << ": " << LastBox();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CallTest,
+    ::testing::Values(
+        CallCase{"FOR i := 1 TO 3 DO r := quot(12, i);", ERR_NONE, "4"},
+        CallCase{"r := quot(7, 2);\n  r := quot(r, -1);", ERR_NONE, "-3"},
+        CallCase{"i := 5;\n  r := bump(i);\n  r := r * 10 + bump(i);", ERR_NONE, "67"},
+        CallCase{"i := 9;\n  r := same(i, i);", ERR_NONE, "0"},
+        CallCase{"s := \"abc\";\n  r := size(s);", ERR_NONE, "4"},
+        CallCase{"q := half(3.0);\n  r := int(q * 2.0);", ERR_NONE, "3"},
+        CallCase{"r := quot(1, 0);", ERR_DIVIDE_BY_ZERO, "line 4"},
+        CallCase{"i := 0;\n  r := quot(1, 2 / i);", ERR_DIVIDE_BY_ZERO, "line 3"},
+        CallCase{"r := quot(1, 2.0);", ERR_TYPE_MISMATCH, "line 2"},
+        CallCase{"r := quot(1);", ERR_FORMAL_PARAMETER_COUNT, "line 2"},
+        CallCase{"r := quot(1, 2, 3);", ERR_FORMAL_PARAMETER_COUNT, "line 2"},
+        CallCase{"r := quot(1, 2,);", ERR_FORMAL_PARAMETER_COUNT, "line 2"},
+        CallCase{"r := quot(1,);", ERR_INVALID_EXPRESSION, "line 2"},
+        CallCase{"r := bump(m);", ERR_ARRAY_BY_REFERENCE, "line 2"},
+        CallCase{"r := bump(q);", ERR_TYPE_MISMATCH, "line 2"},
+        CallCase{"r := bump(3);", ERR_INVALID_EXPRESSION, "line 2"},
+        CallCase{"q := quot(4, 2);", ERR_TYPE_MISMATCH, "line 2"},
+        CallCase{"r := half(1.0);", ERR_TYPE_MISMATCH, "line 2"}));
+
 struct AppendCase {
   const char* statements;
   error_t error;
