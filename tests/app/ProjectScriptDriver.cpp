@@ -8,6 +8,7 @@
 
 #include "app/TmlBuiltins.h"
 #include "app/zARNWin32Doc.h"
+#include "diagram/DrawableTypeFactories.h"
 #include "model/Instance.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
@@ -179,6 +180,7 @@ std::string RunProjectScriptDriver(const ProjectScriptDriverOptions& options) {
   RegisterTdlBuiltins(interpreter);
   RegisterTmlBuiltins(interpreter);
   RegisterProjectXmlExport();
+  RegisterDrawableTypeFactories(registry);
   DriverApplication application(registry);
   CzARNWin32Doc document(application);
   HintLog hints(transcript);
