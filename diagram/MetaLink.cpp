@@ -150,13 +150,24 @@ void CMetaLink::GetStyles(int& line, int& sourceEnd, int& destinationEnd) const 
   destinationEnd = link_.destinationEndStyle;
 }
 
+namespace {
+
+// The default byte of one end flag, for the const and the changing reader alike.
+template <typename Fields>
+auto& EndByte(Fields& fields, LinkEnd end, LinkEndFlag flag) {
+  if (end == LinkEnd::kSource)
+    return flag == LinkEndFlag::kStick ? fields.sStick : fields.sRestrict;
+  return flag == LinkEndFlag::kStick ? fields.dStick : fields.dRestrict;
+}
+
+}  // namespace
+
 unsigned char& CMetaLink::EndDefault(LinkEnd end, LinkEndFlag flag) {
-  if (end == LinkEnd::kSource) return flag == LinkEndFlag::kStick ? link_.sStick : link_.sRestrict;
-  return flag == LinkEndFlag::kStick ? link_.dStick : link_.dRestrict;
+  return EndByte(link_, end, flag);
 }
 
 bool CMetaLink::GetEndDefault(LinkEnd end, LinkEndFlag flag) const {
-  return const_cast<CMetaLink*>(this)->EndDefault(end, flag) != 0;
+  return EndByte(link_, end, flag) != 0;
 }
 
 // --- Operations ----------------------------------------------------------------------------

@@ -77,13 +77,15 @@ error_t CMetaLink::AccessPoints(CScriptValue& value, bool set, CInstance* instan
 
 error_t CMetaLink::AccessSource(CScriptValue& value, bool set, CInstance* instance) {
   return ReadFromLink(set, instance, [&](ILinkInstance&) {
-    return PutInstance(value, DrawableOf(instance)->GetLinkSource());
+    const CDrawable* link = DrawableOf(instance);
+    return link ? PutInstance(value, link->GetLinkSource()) : ERR_ILLEGAL_TYPE;
   });
 }
 
 error_t CMetaLink::AccessDest(CScriptValue& value, bool set, CInstance* instance) {
   return ReadFromLink(set, instance, [&](ILinkInstance&) {
-    return PutInstance(value, DrawableOf(instance)->GetLinkDestination());
+    const CDrawable* link = DrawableOf(instance);
+    return link ? PutInstance(value, link->GetLinkDestination()) : ERR_ILLEGAL_TYPE;
   });
 }
 
