@@ -71,6 +71,14 @@ bool CDrawable::IsTextDrawable() const { return GetKind() == TEXT_DRAWABLE; }
 
 bool CDrawable::IsLink() const { return GetKind() == LINK; }
 
+std::vector<CDrawable*> CDrawable::DrawableChildren() const {
+  std::vector<CDrawable*> children;
+  for (POSITION pos = GetHeadPosition(); pos;) {
+    if (CDrawable* child = From(GetNextChild(pos))) children.push_back(child);
+  }
+  return children;
+}
+
 // --- Fields --------------------------------------------------------------------------------
 
 void CDrawable::SetRect(const CIntRect& rect) {

@@ -2,13 +2,17 @@
 // above): its rectangle, depth, size limits, colours and flags, and the rules by which it is
 // hit, selected, moved, resized, re-laid out with its parent, centred and scaled.
 // Files: Drawable.cpp (construction, queries), DrawableHits.cpp (hit tests and collections),
-// DrawableMove.cpp (moving, resizing, attachment, scaling), DrawableSerialization.cpp.
+// DrawableMove.cpp (moving, resizing, attachment, scaling), DrawableOutline.cpp (points on
+// the outline), DrawableFeedback.cpp (selection marks, drag outlines, erasing),
+// DrawableSerialization.cpp.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/ZOrderSet.h"
+#include "diagram/DrawableKindSeams.h"
 #include "diagram/DrawableType.h"
 #include "diagram/Geometry.h"
 #include "model/Instance.h"
@@ -17,6 +21,9 @@ namespace zarn {
 
 class CDataStream;
 class CMenuDef;
+class CShape;
+class IDocumentView;
+struct CPoint;
 class CSortedPtrSet;
 class CXmlStream;
 
@@ -46,11 +53,21 @@ enum : int {
   kHandleBottomMiddle = 24,
 };
 
+// The compass angle of (dx, dy) in radians: 0 points up (negative y), growing clockwise; (0, 0)
+// gives 0.
+double Bearing(double dx, double dy);
+
+// Selection marks around a rectangle in logical units (y up). With full, the frame and eight
+// handle squares, or with four corners (a turned rectangle) the lines through them and four
+// squares; without full, four corner brackets. Squares and brackets keep their size at every
+// zoom.
+void DrawHandles(CDC& dc, const CIntRect& rect, bool full, const CPoint* corners = nullptr);
+
 // Coordinates are model units (0.1 mm, y down), relative to the parent's top-left when the
 // parent is a drawable and absolute when it is not. x1 <= x2 and y1 <= y2 hold after every
 // rule of this class, though stored data may break them. The menus belong to the meta-model.
 // What later kinds do differently (links, text drawables, list shapes) they override below.
-class CDrawable : public CInstance, public IZOrderKeyed {
+class CDrawable : public CInstance, public IZOrderKeyed, public IDrawableFeedback {
  public:
   // Hits, handles and selection frames reach this far beyond the rectangle.
   static constexpr std::int32_t kHitTolerance = 10;
@@ -208,6 +225,39 @@ class CDrawable : public CInstance, public IZOrderKeyed {
   // Centres along each axis whose type setting says so, when the parent is a drawable.
   void ApplyCentring();
 
+  // --- Points on the outline (absolute coordinates)
+
+  // Moves (x, y) to where the line toward (towardX, towardY) leaves the outline: the rectangle,
+  // or the inscribed ellipse for a node whose shape's outline value is not 1. With keepInside
+  // the point is only kept inside the rectangle.
+  void PlaceOnBorder(std::int32_t& x, std::int32_t& y, std::int32_t towardX,
+                     std::int32_t towardY, bool keepInside) const;
+  // Moves a point of the outline by distance along it: the ellipse for a node whose shape's
+  // outline value is 0, else the rectangle, positive rightward along the top and bottom and
+  // downward along the sides, going on round a corner it passes.
+  void SlideAlongBorder(std::int32_t& x, std::int32_t& y, std::int32_t distance) const;
+
+  // --- Feedback (logical units of the low-metric mapping; the caller sets mode and ROP2)
+
+  // Fills the area with colour, grown by 12 units on every side, then that of every drawable
+  // child; (dx, dy) is the parent's absolute top-left. A window drawable first hides its
+  // control in the view of dc.
+  void EraseArea(CDC& dc, float zoom, std::int32_t dx, std::int32_t dy, std::uint32_t colour);
+  // Hides the controls of every window drawable of this subtree in view.
+  void HideControls(IDocumentView* view);
+  // When Visible: the handles or brackets around the rectangle.
+  void DrawSelectionMarks(CDC& dc, float zoom, bool full) override;
+  // When Visible: the parent-relative rect as a dashed outline.
+  void DrawTrackingRect(CDC& dc, float zoom, const CIntRect& rect) override;
+  // The outline of a move by (dx, dy), corrected as MoveBy corrects it, then the children's
+  // outlines moved by as much.
+  void DrawMoveFeedback(CDC& dc, float zoom, std::int32_t dx, std::int32_t dy,
+                        const CGridSteps* grid, bool clamp);
+  // The outline of a handle drag (a text drawable its turned outline), then those of the
+  // children (links excepted) where their attachment puts them.
+  void DrawResizeFeedback(CDC& dc, float zoom, int code, std::int32_t dx, std::int32_t dy,
+                          const CGridSteps* grid);
+
   // --- What later kinds do differently
 
   // Links: their ends; null for every other drawable.
@@ -219,6 +269,13 @@ class CDrawable : public CInstance, public IZOrderKeyed {
   virtual bool ClickAt(std::int32_t /*x*/, std::int32_t /*y*/) { return false; }
   // Text drawables: turn by delta degrees, snapping to steps chosen by snap (0 to 10).
   virtual void RotateBy(std::int32_t /*delta*/, std::int32_t /*snap*/) {}
+  // Text drawables: the outline RotateBy(delta, snap) would give.
+  virtual void DrawRotationOutline(CDC& /*dc*/, float /*zoom*/, std::int32_t /*delta*/,
+                                   std::int32_t /*snap*/) {}
+  // Nodes: their shape; null without one.
+  virtual const CShape* GetNodeShape() const { return nullptr; }
+  // Window drawables: hides the control shown in view; false when it has none.
+  virtual bool HideControl(IDocumentView* /*view*/) { return false; }
 
   // --- Stored forms
 
@@ -236,10 +293,24 @@ class CDrawable : public CInstance, public IZOrderKeyed {
   // The rectangle as 64-bit edges for arithmetic that must not overflow.
   std::int64_t Width() const { return static_cast<std::int64_t>(x2_) - x1_; }
   std::int64_t Height() const { return static_cast<std::int64_t>(y2_) - y1_; }
+  bool IsWindowDrawable() const;
+  // The drawable children, taken before any of their scripts can change the child list.
+  std::vector<CDrawable*> DrawableChildren() const;
   void ShiftBy(std::int64_t dx, std::int64_t dy);
   // The absolute top-left after a move, corrected as MoveBy corrects it.
   void CorrectTopLeft(std::int32_t& x, std::int32_t& y, const CGridSteps* grid,
                       bool clamp) const;
+  // The move by (dx, dy) that MoveBy applies: the top-left clamped and snapped.
+  void CorrectMoveDelta(std::int32_t& dx, std::int32_t& dy, const CGridSteps* grid,
+                        bool clamp) const;
+  // The turn ResizeByHandle gives a text drawable for a handle drag, and its snap.
+  static void RotationOfDrag(int code, std::int32_t dx, std::int32_t dy, const CGridSteps* grid,
+                             std::int32_t& delta, std::int32_t& snap);
+  // The shape when this is a node that has one; null otherwise.
+  const CShape* ShapeOfNode() const;
+  // The outlines of the children (links excepted), recursively, for this drawable taking
+  // newRect (parent-relative).
+  void DrawAttachedOutlines(CDC& dc, float zoom, const CIntRect& newRect);
   void HitTestAt(std::int32_t x, std::int32_t y, CZOrderSet& hits);
   void CollectAt(std::int64_t originX, std::int64_t originY, const CIntRect& area,
                  CZOrderSet& set, const CInstance* leaveOut);

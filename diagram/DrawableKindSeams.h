@@ -1,8 +1,8 @@
 // What the drawable meta types ask of the instances of their kinds and of the project document:
-// the drawable's feedback drawing, the link's and the list shape's operations and fields, and
-// the document's position operation. The instance classes and the document implement or
-// register their side; until then the types draw nothing for an instance without it, the
-// instance-side rows give 87, and the position setters give 86.
+// the drawable's feedback drawing (every drawable's), the link's and the list shape's operations
+// and fields, and the document's position operation. The instance classes and the document
+// implement or register their side; until then the types draw nothing for an instance without
+// it, the instance-side rows give 87, and the position setters give 86.
 #pragma once
 
 #include <cstdint>

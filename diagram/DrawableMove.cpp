@@ -71,25 +71,11 @@ void AttachAxis(std::int64_t& nearEdge, std::int64_t& farEdge, const AxisChange&
   farEdge = std::max(farEdge, nearEdge);
 }
 
-CIntRect Shifted(const CIntRect& rect, std::int64_t dx, std::int64_t dy) {
-  return {Saturate(rect.left + dx), Saturate(rect.top + dy), Saturate(rect.right + dx),
-          Saturate(rect.bottom + dy)};
-}
-
 std::int64_t WidthOf(const CIntRect& rect) {
   return static_cast<std::int64_t>(rect.right) - rect.left;
 }
 std::int64_t HeightOf(const CIntRect& rect) {
   return static_cast<std::int64_t>(rect.bottom) - rect.top;
-}
-
-// The drawable children, taken before any of their scripts can change the child list.
-std::vector<CDrawable*> DrawableChildren(const CDrawable& drawable) {
-  std::vector<CDrawable*> children;
-  for (POSITION pos = drawable.GetHeadPosition(); pos;) {
-    if (CDrawable* child = CDrawable::From(drawable.GetNextChild(pos))) children.push_back(child);
-  }
-  return children;
 }
 
 }  // namespace
@@ -107,31 +93,28 @@ void CDrawable::CorrectTopLeft(std::int32_t& x, std::int32_t& y, const CGridStep
   SnapToGrid(x, y, grid);
 }
 
-void CDrawable::MoveBy(std::int32_t dx, std::int32_t dy, const CGridSteps* grid, bool clamp,
-                       bool recentre) {
-  ShiftBy(dx, dy);
-  if (clamp || grid != nullptr) {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    GetAbsoluteOrigin(x, y);
-    std::int32_t correctedX = x;
-    std::int32_t correctedY = y;
-    CorrectTopLeft(correctedX, correctedY, grid, clamp);
-    ShiftBy(static_cast<std::int64_t>(correctedX) - x, static_cast<std::int64_t>(correctedY) - y);
-  }
-  if (recentre) ApplyCentring();
-}
-
-void CDrawable::SnapDragPosition(std::int32_t& dx, std::int32_t& dy, const CGridSteps* grid,
-                                 bool recentre) const {
+void CDrawable::CorrectMoveDelta(std::int32_t& dx, std::int32_t& dy, const CGridSteps* grid,
+                                 bool clamp) const {
   std::int32_t x = 0;
   std::int32_t y = 0;
   GetAbsoluteOrigin(x, y);
   std::int32_t movedX = Saturate(static_cast<std::int64_t>(x) + dx);
   std::int32_t movedY = Saturate(static_cast<std::int64_t>(y) + dy);
-  CorrectTopLeft(movedX, movedY, grid, true);
+  CorrectTopLeft(movedX, movedY, grid, clamp);
   dx = Saturate(static_cast<std::int64_t>(movedX) - x);
   dy = Saturate(static_cast<std::int64_t>(movedY) - y);
+}
+
+void CDrawable::MoveBy(std::int32_t dx, std::int32_t dy, const CGridSteps* grid, bool clamp,
+                       bool recentre) {
+  if (clamp || grid != nullptr) CorrectMoveDelta(dx, dy, grid, clamp);
+  ShiftBy(dx, dy);
+  if (recentre) ApplyCentring();
+}
+
+void CDrawable::SnapDragPosition(std::int32_t& dx, std::int32_t& dy, const CGridSteps* grid,
+                                 bool recentre) const {
+  CorrectMoveDelta(dx, dy, grid, true);
   const CDrawable* parent = GetParentDrawable();
   if (!recentre || parent == nullptr) return;
   if (drawableType_->IsCentreY()) dy = Saturate(((parent->Height() - Height()) >> 1) - y1_);
@@ -166,19 +149,28 @@ void CDrawable::RestrictPosition(std::int32_t& x, std::int32_t& y) const {
 
 // --- Resizing ------------------------------------------------------------------------------
 
+void CDrawable::RotationOfDrag(int code, std::int32_t dx, std::int32_t dy,
+                               const CGridSteps* grid, std::int32_t& delta,
+                               std::int32_t& snap) {
+  std::int64_t turn = 0;
+  if (code & kHandleLeft)
+    turn = -static_cast<std::int64_t>(dy);
+  else if (code & kHandleRight)
+    turn = dy;
+  if (code & kHandleTop) turn += dx;
+  if (code & kHandleBottom) turn -= dx;
+  delta = Saturate(turn >> 1);
+  // The rotation snap divides by 11 - snap: a grid step of 176 or more must not reach 11.
+  snap = grid ? std::clamp(grid->x >> 4, 0, 10) : 0;
+}
+
 void CDrawable::ResizeByHandle(int code, std::int32_t dx, std::int32_t dy,
                                const CGridSteps* grid) {
   if (IsTextDrawable()) {
-    std::int64_t delta = 0;
-    if (code & kHandleLeft)
-      delta = -static_cast<std::int64_t>(dy);
-    else if (code & kHandleRight)
-      delta = dy;
-    if (code & kHandleTop) delta += dx;
-    if (code & kHandleBottom) delta -= dx;
-    // The rotation snap divides by 11 - snap: a grid step of 176 or more must not reach 11.
-    const std::int32_t snap = grid ? std::clamp(grid->x >> 4, 0, 10) : 0;
-    RotateBy(Saturate(delta >> 1), snap);
+    std::int32_t delta = 0;
+    std::int32_t snap = 0;
+    RotationOfDrag(code, dx, dy, grid, delta, snap);
+    RotateBy(delta, snap);
   } else {
     CIntRect resized;
     ComputeResizedRect(resized, code, dx, dy, grid);
@@ -330,7 +322,7 @@ void CDrawable::ApplyParentBounds(CIntRect& rect, int code) const {
 // --- Children following a resized parent ---------------------------------------------------
 
 void CDrawable::ChildrenFollow(const CIntRect& newRect, bool fire) {
-  for (CDrawable* child : DrawableChildren(*this)) {
+  for (CDrawable* child : DrawableChildren()) {
     if (!child->IsLink()) child->FollowParentResize(newRect, fire);
   }
 }
@@ -413,7 +405,7 @@ void CDrawable::ScaleAbout(float zoom, std::int32_t x, std::int32_t y) {
   std::int32_t newX = 0;
   std::int32_t newY = 0;
   GetAbsoluteOrigin(newX, newY);
-  for (CDrawable* child : DrawableChildren(*this))
+  for (CDrawable* child : DrawableChildren())
     child->GetDrawableType().ScaleInstance(*child, zoom, newX, newY);
   FireEvent(drawableType_->GetOnRescale());
 }

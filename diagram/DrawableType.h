@@ -9,6 +9,7 @@
 
 namespace zarn {
 
+class CDC;
 class CDrawable;
 class CMenuDef;
 struct CIntRect;
@@ -86,6 +87,9 @@ class IDrawableType {
                              std::int32_t y) = 0;
   // Widens rect (absolute model units) by the drawable and its children.
   virtual void AddInstanceExtent(CDrawable& drawable, CIntRect& rect) = 0;
+  // The drag outline of drawable for the parent-relative rect.
+  virtual void DrawInstanceOutline(CDrawable& drawable, CDC& dc, float zoom,
+                                   const CIntRect& rect) = 0;
 };
 
 }  // namespace zarn

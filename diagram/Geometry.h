@@ -36,6 +36,12 @@ constexpr std::int32_t Saturate(std::int64_t value) {
       value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+// rect moved by (dx, dy), its edges saturated.
+inline CIntRect Shifted(const CIntRect& rect, std::int64_t dx, std::int64_t dy) {
+  return {Saturate(rect.left + dx), Saturate(rect.top + dy), Saturate(rect.right + dx),
+          Saturate(rect.bottom + dy)};
+}
+
 // trunc(a * b / c) without overflow, saturated; c must not be 0.
 std::int32_t MulDivTrunc(std::int64_t a, std::int64_t b, std::int64_t c);
 

@@ -96,13 +96,11 @@ void CMetaDrawable::DrawInstance(CDrawable&, CDC&, float, std::int32_t, std::int
 
 void CMetaDrawable::DrawInstanceOutline(CDrawable& drawable, CDC& dc, float zoom,
                                         const CIntRect& rect) {
-  if (auto* feedback = dynamic_cast<IDrawableFeedback*>(&drawable))
-    feedback->DrawTrackingRect(dc, zoom, rect);
+  drawable.DrawTrackingRect(dc, zoom, rect);
 }
 
 void CMetaDrawable::DrawInstanceSelection(CDrawable& drawable, CDC& dc, float zoom, bool full) {
-  if (auto* feedback = dynamic_cast<IDrawableFeedback*>(&drawable))
-    feedback->DrawSelectionMarks(dc, zoom, full);
+  drawable.DrawSelectionMarks(dc, zoom, full);
 }
 
 void CMetaDrawable::ScaleInstance(CDrawable& drawable, float zoom, std::int32_t x,

@@ -79,8 +79,8 @@ class CMetaDrawable : public CMetaType, public IDrawableType, public IDrawableTy
 
   virtual void DrawInstance(CDrawable& drawable, CDC& dc, float zoom, std::int32_t dx,
                             std::int32_t dy);
-  virtual void DrawInstanceOutline(CDrawable& drawable, CDC& dc, float zoom,
-                                   const CIntRect& rect);
+  void DrawInstanceOutline(CDrawable& drawable, CDC& dc, float zoom,
+                           const CIntRect& rect) override;
   virtual void DrawInstanceSelection(CDrawable& drawable, CDC& dc, float zoom, bool full);
   void ScaleInstance(CDrawable& drawable, float zoom, std::int32_t x, std::int32_t y) override;
   void AddInstanceExtent(CDrawable& drawable, CIntRect& rect) override;

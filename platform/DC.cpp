@@ -190,6 +190,15 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF colour) {
   return colour & 0xFFFFFF;
 }
 
+void CDC::FillSolidRect(int x, int y, int width, int height, COLORREF colour) {
+  lineContinues_ = false;
+  const CPoint from = LPtoDP(CPoint{x, y});
+  const CPoint to =
+      LPtoDP(CPoint{Saturate(std::int64_t{x} + width), Saturate(std::int64_t{y} + height)});
+  if (from.x == to.x || from.y == to.y) return;
+  FillDeviceRect(from, to, colour & 0xFFFFFF);
+}
+
 bool CDC::Figure(DeviceFigure::Kind kind, std::span<const CPoint> logical, CSize corner) {
   lineContinues_ = false;
   devicePoints_.resize(logical.size());

@@ -12,6 +12,8 @@
 
 namespace zarn {
 
+class IDocumentView;
+
 struct CPoint {
   int x = 0;
   int y = 0;
@@ -156,6 +158,13 @@ class CDC {
              int endY);
   // Sets one pixel whatever the raster operation; returns the colour set.
   COLORREF SetPixel(int x, int y, COLORREF colour);
+  // Fills the logical rectangle at (x, y) of that signed size with colour, whatever the raster
+  // operation, the pen and the brush; the edges at x + width and y + height are left out.
+  void FillSolidRect(int x, int y, int width, int height, COLORREF colour);
+
+  // The view whose window this context draws into; null for bitmaps, printers and files.
+  IDocumentView* GetOwnerView() const { return ownerView_; }
+  void SetOwnerView(IDocumentView* view) { ownerView_ = view; }
 
   // A size of device pixels in logical units, and back; both answer magnitudes.
   CSize DPtoLP(CSize size) const;
@@ -171,6 +180,9 @@ class CDC {
                                 const DibView& dib) = 0;
   virtual void DrawFigure(const DeviceFigure& figure) = 0;
   virtual void DrawPixel(CPoint at, COLORREF colour) = 0;
+  // Device pixels from min(a, b) up to max(a, b) - 1 on each axis, in colour; never called
+  // for an empty box.
+  virtual void FillDeviceRect(CPoint a, CPoint b, COLORREF colour) = 0;
 
  private:
   bool Figure(DeviceFigure::Kind kind, std::span<const CPoint> logical, CSize corner = {});
@@ -188,6 +200,7 @@ class CDC {
   COLORREF bkColour_ = 0xFFFFFF;
   int rop2_ = R2_COPYPEN;
   CPoint position_;
+  IDocumentView* ownerView_ = nullptr;
   bool lineContinues_ = false;   // the last thing drawn was a line ending at position_
   std::vector<CPoint> devicePoints_;
 };

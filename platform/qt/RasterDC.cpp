@@ -49,6 +49,10 @@ void CRasterDC::DrawFigure(const DeviceFigure& figure) {
 
 void CRasterDC::DrawPixel(CPoint at, COLORREF colour) { rasteriser_.SetPixel(at, colour); }
 
+void CRasterDC::FillDeviceRect(CPoint a, CPoint b, COLORREF colour) {
+  rasteriser_.FillRect(a, b, colour);
+}
+
 void CRasterDC::DrawStretchedDib(const DeviceStretch& destination, const DibSourceRect& source,
                                  const DibView& dib) {
   const std::int64_t columns = std::llabs(static_cast<long long>(destination.extent.cx));

@@ -20,6 +20,7 @@ class CRasterDC final : public CDC {
                         const DibView& dib) override;
   void DrawFigure(const DeviceFigure& figure) override;
   void DrawPixel(CPoint at, COLORREF colour) override;
+  void FillDeviceRect(CPoint a, CPoint b, COLORREF colour) override;
 
  private:
   QImage& target_;

@@ -212,6 +212,18 @@ void CRasteriser::SetPixel(CPoint at, COLORREF colour) {
   reinterpret_cast<QRgb*>(target_.scanLine(at.y))[at.x] = ToRgb(colour);
 }
 
+void CRasteriser::FillRect(CPoint a, CPoint b, COLORREF colour) {
+  const std::int64_t left = std::max<std::int64_t>(0, std::min(a.x, b.x));
+  const std::int64_t right = std::min<std::int64_t>(target_.width(), std::max(a.x, b.x));
+  const std::int64_t top = std::max<std::int64_t>(0, std::min(a.y, b.y));
+  const std::int64_t bottom = std::min<std::int64_t>(target_.height(), std::max(a.y, b.y));
+  const std::uint32_t rgb = ToRgb(colour);
+  for (std::int64_t y = top; y < bottom; ++y) {
+    auto* pixels = reinterpret_cast<QRgb*>(target_.scanLine(static_cast<int>(y)));
+    std::fill(pixels + left, pixels + std::max(left, right), rgb);
+  }
+}
+
 void CRasteriser::Draw(const DeviceFigure& figure, const RasterState& state) {
   using Kind = DeviceFigure::Kind;
   state_ = state;

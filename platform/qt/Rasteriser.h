@@ -30,6 +30,8 @@ class CRasteriser {
 
   void Draw(const DeviceFigure& figure, const RasterState& state);
   void SetPixel(CPoint at, COLORREF colour);
+  // Columns min(a.x, b.x) to max(a.x, b.x) - 1 and the rows likewise, set to colour.
+  void FillRect(CPoint a, CPoint b, COLORREF colour);
 
  private:
   struct Span {

@@ -72,6 +72,10 @@ class StandInDrawableType : public CMetaType, public IDrawableType {
   void AddInstanceExtent(CDrawable& drawable, CIntRect& rect) override {
     drawable.UnionExtent(rect);
   }
+  void DrawInstanceOutline(CDrawable& drawable, CDC& dc, float zoom,
+                           const CIntRect& rect) override {
+    drawable.DrawTrackingRect(dc, zoom, rect);
+  }
 
   std::int32_t x = 0, y = 0, width = 300, height = 300;
   std::int32_t minWidth = 0, minHeight = 0, maxWidth = 20000, maxHeight = 20000;

@@ -31,6 +31,14 @@ struct RecordedFigure {
   int rop2;
 };
 
+// A FillSolidRect in device pixels: two opposite corners as the mapping gave them.
+struct RecordedFill {
+  CPoint from;
+  CPoint to;
+  COLORREF colour;
+  int rop2;
+};
+
 struct RecordedPixel {
   CPoint at;
   COLORREF colour;
@@ -43,6 +51,7 @@ class RecordingDC final : public CDC {
   std::vector<RecordedStretch> stretches;
   std::vector<RecordedFigure> figures;
   std::vector<RecordedPixel> pixels;
+  std::vector<RecordedFill> fills;
 
  protected:
   void DrawStretchedDib(const DeviceStretch& destination, const DibSourceRect& source,
@@ -69,6 +78,9 @@ class RecordingDC final : public CDC {
   }
 
   void DrawPixel(CPoint at, COLORREF colour) override { pixels.push_back({at, colour}); }
+  void FillDeviceRect(CPoint a, CPoint b, COLORREF colour) override {
+    fills.push_back({a, b, colour, GetROP2()});
+  }
 };
 
 }  // namespace zarn::testing
