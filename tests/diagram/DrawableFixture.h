@@ -1,6 +1,6 @@
 // Drawables for tests: a stand-in drawable meta type whose settings a test sets directly, the
-// stand-ins of the kinds that answer differently (links, text drawables, list shapes), and a
-// diagram document to put them in.
+// stand-ins of the kinds that answer differently (links, text drawables, list shapes, nodes,
+// window drawables), and a diagram document to put them in.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -129,6 +129,25 @@ class StandInList : public CDrawable {
   std::vector<std::pair<std::int32_t, std::int32_t>> clicks;
 };
 
+// A node whose shape a test gives it.
+class StandInNode : public CDrawable {
+ public:
+  using CDrawable::CDrawable;
+  const CShape* GetNodeShape() const override { return shape; }
+  const CShape* shape = nullptr;
+};
+
+// A window drawable that records the views it was asked to hide its control in.
+class StandInWindow : public CDrawable {
+ public:
+  using CDrawable::CDrawable;
+  bool HideControl(IDocumentView* view) override {
+    hidden.push_back(view);
+    return true;
+  }
+  std::vector<IDocumentView*> hidden;
+};
+
 inline CInstance* StandInDrawableType::CreateInstance(CInstance* parent, CInstance*) {
   switch (GetKind()) {
     case LINK:
@@ -137,6 +156,10 @@ inline CInstance* StandInDrawableType::CreateInstance(CInstance* parent, CInstan
       return new StandInText(this, parent, owner_);
     case LISTBOX:
       return new StandInList(this, parent, owner_);
+    case NODE:
+      return new StandInNode(this, parent, owner_);
+    case WIN_BUTTON:
+      return new StandInWindow(this, parent, owner_);
     default:
       return new CDrawable(this, parent, owner_);
   }

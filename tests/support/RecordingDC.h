@@ -36,7 +36,6 @@ struct RecordedFill {
   CPoint from;
   CPoint to;
   COLORREF colour;
-  int rop2;
 };
 
 struct RecordedPixel {
@@ -79,7 +78,7 @@ class RecordingDC final : public CDC {
 
   void DrawPixel(CPoint at, COLORREF colour) override { pixels.push_back({at, colour}); }
   void FillDeviceRect(CPoint a, CPoint b, COLORREF colour) override {
-    fills.push_back({a, b, colour, GetROP2()});
+    fills.push_back({a, b, colour});
   }
 };
 
