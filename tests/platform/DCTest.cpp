@@ -190,5 +190,20 @@ TEST(DCObjects, FiguresAndPenWidthsAreMappedToTheDevice) {
   EXPECT_EQ(screen.pixels[0].at, (CPoint{1, 1}));
 }
 
+TEST(DCObjects, SolidRectanglesKeepTheSignOfTheirExtentsAndEmptyOnesDrawNothing) {
+  RecordingDC dc(254);
+  dc.SetMapMode(MM_LOMETRIC);
+  dc.SetViewportOrg(10, 20);
+  dc.FillSolidRect(5, -5, 30, -40, 0xFF00FF00);
+  dc.FillSolidRect(5, -5, -30, 40, 0x0000FF);
+  dc.FillSolidRect(5, -5, 0, 40, 0x0000FF);
+  ASSERT_EQ(dc.fills.size(), 2u);
+  EXPECT_EQ(dc.fills[0].from, (CPoint{15, 25}));
+  EXPECT_EQ(dc.fills[0].to, (CPoint{45, 65}));
+  EXPECT_EQ(dc.fills[0].colour, 0x00FF00u);
+  EXPECT_EQ(dc.fills[1].to, (CPoint{-15, -15}));
+  EXPECT_TRUE(dc.figures.empty());
+}
+
 }  // namespace
 }  // namespace zarn

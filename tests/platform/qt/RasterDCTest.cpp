@@ -194,6 +194,20 @@ TEST_F(RasterFigures, DashesGoOnAlongConnectedLinesAndStartAfreshAfterAMove) {
   EXPECT_EQ(rows.substr(82, 40), std::string(28, '#') + "......######");
 }
 
+TEST_F(RasterFigures, SolidRectanglesIgnoreTheRasterOperationPenAndBrush) {
+  dc.SetROP2(R2_NOTXORPEN);
+  dc.SelectStockObject(HOLLOW_BRUSH);
+  // From the far corner: the box is the same, its right and bottom edges left out.
+  dc.FillSolidRect(4, 3, -3, -2, 0x808080);
+  dc.FillSolidRect(4, 3, -3, -2, 0x808080);
+  dc.FillSolidRect(6, 2, 100, 100, 0);
+  EXPECT_EQ(Ink(image),
+            "........\n"
+            ".ooo....\n"
+            ".ooo..##\n"
+            "......##\n");
+}
+
 TEST_F(RasterFigures, PolygonsFillAlternately) {
   QImage square(9, 9, QImage::Format_RGB32);
   square.fill(kWhite);
