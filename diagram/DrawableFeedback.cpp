@@ -64,26 +64,24 @@ void DrawHandles(CDC& dc, const CIntRect& rect, bool full, const CPoint* corners
   DrawBracket(dc, right - h, bottom - f, right + f, bottom - f, right + f, bottom + h);
 }
 
-bool CDrawable::IsWindowDrawable() const { return GetKind() > LISTBOX + 1; }
+bool CDrawable::IsWindowDrawable() const { return GetKind() >= WIN_BUTTON; }
 
 void CDrawable::EraseArea(CDC& dc, float zoom, std::int32_t dx, std::int32_t dy,
                           std::uint32_t colour) {
   if (IsWindowDrawable()) {
     if (IDocumentView* view = dc.GetOwnerView()) HideControl(view);
   }
-  const std::int32_t left =
-      Saturate(static_cast<std::int64_t>(ModelToLogicalX(static_cast<std::int64_t>(x1_) + dx, zoom)) -
-               kEraseMargin);
-  const std::int32_t top = Saturate(
-      kEraseMargin - static_cast<std::int64_t>(ZoomUnits(static_cast<std::int64_t>(y1_) + dy, zoom)));
-  const std::int32_t width = Saturate(static_cast<std::int64_t>(ZoomUnits(Width(), zoom)) +
-                                      2 * kEraseMargin);
-  const std::int32_t height = Saturate(static_cast<std::int64_t>(ZoomUnits(-Height(), zoom)) -
-                                       2 * kEraseMargin);
-  dc.FillSolidRect(left, top, width, height, colour);
+  const std::int64_t left = ZoomUnits(static_cast<std::int64_t>(x1_) + dx, zoom);
+  const std::int64_t top = ZoomUnits(static_cast<std::int64_t>(y1_) + dy, zoom);
+  const std::int64_t width = ZoomUnits(Width(), zoom);
+  const std::int64_t height = ZoomUnits(-Height(), zoom);
+  dc.FillSolidRect(Saturate(left - kEraseMargin), Saturate(kEraseMargin - top),
+                   Saturate(width + 2 * kEraseMargin), Saturate(height - 2 * kEraseMargin),
+                   colour);
   const std::int32_t childDx = Saturate(static_cast<std::int64_t>(dx) + x1_);
   const std::int32_t childDy = Saturate(static_cast<std::int64_t>(dy) + y1_);
-  for (CDrawable* child : DrawableChildren()) child->EraseArea(dc, zoom, childDx, childDy, colour);
+  for (CDrawable* child : DrawableChildren())
+    child->EraseArea(dc, zoom, childDx, childDy, colour);
 }
 
 void CDrawable::HideControls(IDocumentView* view) {
