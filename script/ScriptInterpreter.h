@@ -168,6 +168,7 @@ class CScriptInterpreter {
   error_t RunIntegerFor(Position& position, Position body, CScriptValue& variable,
                         const CScriptValue& step, const CScriptValue& end, CSymbolTable* scope,
                         CScriptValue* result);
+  const SimpleAssignment* TightBody(Position body, CSymbolTable* scope);
   error_t ExecuteWhile(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteIf(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteReturn(Position& position, CSymbolTable* scope, CScriptValue* result);

@@ -342,10 +342,25 @@ error_t CScriptInterpreter::RunIntegerFor(Position& position, Position body,
                                           CScriptValue* result) {
   const std::int64_t stepValue = step.GetInteger();
   const std::int64_t endValue = end.GetInteger();
-  for (;;) {
-    position = body;
-    if (error_t error = ExecuteBody(position, scope, result); error != ERR_NONE) return error;
-    if (IsCheckMode()) return ERR_NONE;  // a RETURN ran
+  const SimpleAssignment* tight = nullptr;
+  for (bool first = true;; first = false) {
+    if (tight != nullptr) {
+      CScriptValue& target = *tight->target->value;
+      if (std::int32_t value = 0; stepsLeft_ != 0 && target.Type() == SV_INTEGER &&
+                                  IntegerResult(tight->expression, value)) {
+        --stepsLeft_;
+        target.SetInteger(value);
+        position = tight->end;
+      } else {
+        tight = nullptr;  // the rest of the rounds go the general way
+      }
+    }
+    if (tight == nullptr) {
+      position = body;
+      if (error_t error = ExecuteBody(position, scope, result); error != ERR_NONE) return error;
+      if (IsCheckMode()) return ERR_NONE;  // a RETURN ran
+      if (first) tight = TightBody(body, scope);
+    }
     const std::int64_t next = std::int64_t{variable.GetInteger()} + stepValue;
     if (stepValue == 0 || next > std::numeric_limits<std::int32_t>::max() ||
         next < std::numeric_limits<std::int32_t>::min()) {
@@ -354,6 +369,18 @@ error_t CScriptInterpreter::RunIntegerFor(Position& position, Position body,
     if (variable.SetInteger(static_cast<std::int32_t>(next)) != 0) return ERR_MEMORY;
     if (stepValue < 0 ? endValue > next : next > endValue) return ERR_NONE;
   }
+}
+
+// A body `v := e;` that the first round decoded as a simple assignment of no call. Such a
+// round declares nothing and runs no other tokens, so the decoded entry stays current and no
+// other statement takes its slot while rounds run it directly; and it ran at this stack depth,
+// so the stack guard of later rounds holds too and only the step budget is left to count.
+const CScriptInterpreter::SimpleAssignment* CScriptInterpreter::TightBody(Position body,
+                                                                          CSymbolTable* scope) {
+  const SimpleAssignment& entry = simpleAssignments_[SlotOf(body, scope)];
+  if (!IsCurrent(entry.key, body, scope)) return nullptr;
+  if (entry.target == nullptr || entry.callee != nullptr) return nullptr;
+  return &entry;
 }
 
 error_t CScriptInterpreter::ExecuteWhile(Position& position, CSymbolTable* scope,

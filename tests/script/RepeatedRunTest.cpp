@@ -182,6 +182,60 @@ TEST_F(RepeatedRunTest, ArgumentsAreReadInTheCallersScopeAndBodiesInTheirOwn) {
   EXPECT_EQ(IntegerOf("s"), 102);
 }
 
+TEST_F(RepeatedRunTest, AForBodyAtTheSameTokensRunsAsItsOwnRunDeclaresIt) {
+  ASSERT_EQ(Run("VAR INTEGER a, r;\nBEGIN\n  a := 2;\nEND;", true), 0);
+  // Dropped runs of one length: each body is tokenized where the one before it was, and the
+  // second loop's i is a REAL of its own.
+  const char* dropped[][2] = {{"VAR INTEGER i;\nBEGIN\n  FOR i := 1   TO 4   DO r := r + i;\nEND;", "10"},
+                              {"VAR REAL    i;\nBEGIN\n  FOR i := 1.0 TO 4.0 DO r := r + a;\nEND;", "18"},
+                              {"VAR INTEGER i;\nBEGIN\n  FOR i := 1   TO 4   DO r := r * a;\nEND;", "288"}};
+  for (const auto& text : dropped) {
+    ASSERT_EQ(Run(text[0]), 0) << text[0];
+    EXPECT_EQ(std::to_string(IntegerOf("r")), text[1]) << text[0];
+  }
+  ASSERT_EQ(Run("VAR INTEGER i;", true), 0);
+  const char* events[][2] = {{"FOR i := 1 TO 3 DO r := r - a;", "282"},
+                             {"FOR i := 1 TO 3 DO r := i + a;", "5"},
+                             {"FOR i := 1 TO 3 DO a := a * i;", "5"},
+                             {"FOR i := 1 TO 3 DO abs(a);", "5"}};
+  for (const auto& text : events) {
+    ASSERT_EQ(Event(text[0]), 0) << text[0];
+    EXPECT_EQ(std::to_string(IntegerOf("r")), text[1]) << text[0];
+  }
+  EXPECT_EQ(IntegerOf("a"), 12);
+}
+
+struct LoopCase {
+  const char* statements;
+  const char* values;  // of i, n and r afterwards
+};
+
+class LoopBodyTest : public RepeatedRunTest, public ::testing::WithParamInterface<LoopCase> {};
+
+// A loop whose body is one short assignment gives what the general rounds give, also when
+// the body changes the loop variable or the limit, or is not INTEGER arithmetic.
+TEST_P(LoopBodyTest, EndsWhereTheGeneralRoundsEnd) {
+  const LoopCase& c = GetParam();
+  ASSERT_EQ(Run("VAR INTEGER i, n, r; REAL q;", true), 0);
+  std::string text = std::string("BEGIN\n  ") + c.statements + "\nEND;";
+  ASSERT_EQ(Run(text), 0) << c.statements << ": " << LastBox();
+  std::string values = std::to_string(IntegerOf("i")) + " " + std::to_string(IntegerOf("n")) +
+                       " " + std::to_string(IntegerOf("r"));
+  EXPECT_EQ(values, c.values) << c.statements;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LoopBodyTest,
+    ::testing::Values(
+        LoopCase{"FOR i := 1 TO 10 DO i := i + 2;", "13 0 0"},
+        LoopCase{"FOR i := 10 TO 1 STEP -1 DO i := i - 3;", "-2 0 0"},
+        LoopCase{"n := 3;\n  FOR i := 1 TO n DO n := n + 1;", "4 6 0"},
+        LoopCase{"n := 5;\n  FOR i := 1 TO n DO n := i;", "6 5 0"},
+        LoopCase{"FOR i := 2147483646 TO 2147483647 DO r := i;", "2147483647 0 2147483647"},
+        LoopCase{"FOR i := 1 TO 3 DO q := q + 1.5;\n  r := int(q * 2.0);", "4 0 9"},
+        LoopCase{"FOR i := 1 TO 3 DO r := r * 2 + 1;", "4 0 7"},
+        LoopCase{"r := 65535;\n  FOR i := 1 TO 3 DO r := r * r;", "4 0 -524287"}));
+
 struct CallCase {
   const char* statements;
   error_t error;

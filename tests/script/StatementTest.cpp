@@ -409,6 +409,23 @@ TEST_F(StatementTest, AStepBudgetEndsEndlessRunsWithAMemoryError) {
   EXPECT_EQ(Run(small), 0);
 }
 
+TEST_F(StatementTest, AStepBudgetStopsEveryShortLoopBodyAfterTheSameRounds) {
+  // An INTEGER sum is run in place of the general rounds, a REAL one is not.
+  const char* bodies[] = {"x := x + 1;", "q := q + 1.5;"};
+  std::int32_t rounds[2] = {};
+  ASSERT_EQ(Run("VAR INTEGER x, i; REAL q;", true), 0);
+  for (int n = 0; n < 2; ++n) {
+    interpreter.SetStepBudget(1000);
+    std::string text = std::string("BEGIN\n  FOR i := 1 TO 2147483647 DO ") + bodies[n] + "\nEND;";
+    EXPECT_EQ(Run(text), ERR_MEMORY) << bodies[n];
+    interpreter.SetStepBudget(CScriptInterpreter::kNoStepBudget);
+    rounds[n] = IntegerOf("i");
+  }
+  EXPECT_EQ(rounds[0], rounds[1]);
+  EXPECT_EQ(IntegerOf("x"), rounds[0] - 1);
+  EXPECT_GT(rounds[0], 1);
+}
+
 TEST_F(StatementTest, DeeplyNestedStatementsAreAMemoryErrorNotACrash) {
   std::string text = "VAR INTEGER x;\nBEGIN\n";
   // Deeper than the largest stack the guard ever counts on.
