@@ -2,10 +2,7 @@
 // extraction writes them, set against the same lines stored in the bare line model (no
 // window) in the same run. The time counts until the window has shown the last line. At the
 // end the run prints the time per line and each run as a multiple of the bare model's.
-#include <unistd.h>
-
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "TimingReporter.h"
 #include "app/MessageLines.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MessageWindow.h"
@@ -79,31 +77,17 @@ void AddMessageToShownWindow(benchmark::State& state) { WriteIntoShownWindow(sta
 void AddMessageShownEvery1000(benchmark::State& state) { WriteIntoShownWindow(state, 1000); }
 
 // The console report, then the time per line and each run as a multiple of the bare model's.
-class PerLineReporter : public benchmark::ConsoleReporter {
+class PerLineReporter : public TimingReporter {
  public:
-  PerLineReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      seconds_[run.run_name.function_name] =
-          run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const auto bare = seconds_.find("AddMessageToLines");
-    if (bare == seconds_.end() || bare->second <= 0) return;
+    const double bare = Seconds("AddMessageToLines");
+    if (bare <= 0) return;
     std::printf("\n%d lines per run\n%-26s %12s %14s\n", kLines, "", "ns per line", "/ bare model");
-    for (const auto& [name, seconds] : seconds_) {
-      std::printf("%-26s %12.0f %14.1f\n", name.c_str(), seconds * 1e9 / kLines,
-                  seconds / bare->second);
+    for (const auto& [name, seconds] : AllSeconds()) {
+      std::printf("%-26s %12.0f %14.1f\n", name.c_str(), seconds * 1e9 / kLines, seconds / bare);
     }
   }
-
- private:
-  std::map<std::string, double> seconds_;
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -17,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "TimingReporter.h"
 #include "diagram/Shape.h"
 #include "platform/qt/RasterDC.h"
 #include "support/RecordingDC.h"
@@ -166,31 +166,17 @@ void StraightQPainter(benchmark::State& state) {
   }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public TimingReporter {
  public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      seconds_[run.run_name.function_name] =
-          run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const double ours = seconds_["RasterBackend"], anchor = seconds_["StraightQPainter"];
+    const double ours = Seconds("RasterBackend"), anchor = Seconds("StraightQPainter");
     if (ours <= 0 || anchor <= 0) return;
     std::printf("\n%d shapes (%zu figures); anchor: QPainter straight onto the image\n", kShapes,
                 Figures().size());
     std::printf("%-20s %10.2f ms\n%-20s %10.2f ms\n%-20s %10.2f\n", "raster backend",
                 ours * 1e3, "QPainter", anchor * 1e3, "backend / QPainter", ours / anchor);
   }
-
- private:
-  std::map<std::string, double> seconds_;
 };
 
 }  // namespace
