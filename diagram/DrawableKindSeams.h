@@ -1,8 +1,10 @@
 // What the drawable meta types ask of the instances of their kinds and of the project document:
-// the drawable's feedback drawing (every drawable's), the link's and the list shape's operations
-// and fields, and the document's position operation. The instance classes and the document
-// implement or register their side; until then the types draw nothing for an instance without
-// it, the instance-side rows give 87, and the position setters give 86.
+// What the drawable meta types ask of the instances of their kinds and of the project document:
+// the drawable's feedback drawing (every drawable's), the operations and fields of links, list
+// shapes, nodes, pictures, texts and window controls, and the document's position operation.
+// The instance classes and the document implement or register their side; until then the types
+// draw nothing for an instance without it, the instance-side rows give 87, and the position
+// setters give 86.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@ namespace zarn {
 class CDC;
 class CDrawable;
 class CInstance;
+class CShape;
 struct CIntRect;
 
 // Drawables: the dashed tracking rectangle of a drag and the selection marks.
@@ -76,6 +79,87 @@ class IListShapeInstance {
   virtual void SetBarColour(std::uint32_t colour) = 0;
   virtual std::uint32_t GetSelectionColour() const = 0;
   virtual void SetSelectionColour(std::uint32_t colour) = 0;
+};
+
+// Nodes: their drawing and what the NODE rows read and write.
+class INodeInstance {
+ public:
+  virtual ~INodeInstance() = default;
+  // The node's own bitmap or its shape.
+  virtual void DrawNode(CDC& dc, float zoom, std::int32_t dx, std::int32_t dy) = 0;
+  virtual void DrawNodeOutline(CDC& dc, float zoom, const CIntRect& rect) = 0;
+  // Null when the node has none; the shape belongs to the meta-model's shape table.
+  virtual CShape* GetShape() const = 0;
+  virtual void SetShape(CShape* shape) = 0;
+  // Bits 0 to 3 the line style, bits 4 to 10 the fill style.
+  virtual int GetStyleWord() const = 0;
+  virtual void SetStyleWord(int style) = 0;
+  // Whether the node shows its own bitmap instead of a shape.
+  virtual bool IsImage() const = 0;
+};
+
+// Pictures: their drawing.
+class IPictureInstance {
+ public:
+  virtual ~IPictureInstance() = default;
+  virtual void DrawPicture(CDC& dc, float zoom, std::int32_t dx, std::int32_t dy) = 0;
+};
+
+// The style bits of text areas and text drawables.
+enum : int {
+  kTextItalic = 0x01,
+  kTextUnderline = 0x02,
+  kTextStrikeOut = 0x04,
+  kTextBold = 0x08,
+  kTextOpaque = 0x10,
+};
+
+// Text areas and text drawables: what their shared rows read and write. The setters of texts may
+// throw std::bad_alloc.
+class ITextInstance {
+ public:
+  virtual ~ITextInstance() = default;
+  // A text drawable's lines joined.
+  virtual std::string GetText() const = 0;
+  virtual void SetText(const std::string& text) = 0;
+  virtual const std::string& GetFontName() const = 0;
+  virtual void SetFontName(const std::string& name) = 0;
+  // In 0.1 mm.
+  virtual std::int32_t GetFontSize() const = 0;
+  virtual void SetFontSize(std::int32_t tenthMillimetres) = 0;
+  // In points, by the instance class's own conversion.
+  virtual std::int32_t GetFontPointSize() const = 0;
+  virtual void SetFontPointSize(std::int32_t points) = 0;
+  virtual int GetStyleBits() const = 0;
+  virtual void SetStyleBits(int bits) = 0;
+};
+
+// Text areas: their drawing and their scaling (font and geometry).
+class ITextAreaInstance : public ITextInstance {
+ public:
+  virtual void DrawTextArea(CDC& dc, float zoom, std::int32_t dx, std::int32_t dy) = 0;
+  virtual void ScaleTextArea(float zoom, std::int32_t x, std::int32_t y) = 0;
+};
+
+// Text drawables: the rotated text's drawing, outline, selection and scaling (which lays the
+// lines out again), and its angle.
+class ITextDrawableInstance : public ITextInstance {
+ public:
+  virtual void DrawRotatedText(CDC& dc, float zoom, std::int32_t dx, std::int32_t dy) = 0;
+  virtual void DrawRotatedOutline(CDC& dc, float zoom, const CIntRect& rect) = 0;
+  virtual void DrawRotatedSelection(CDC& dc, float zoom, bool full) = 0;
+  virtual void ScaleRotatedText(float zoom, std::int32_t x, std::int32_t y) = 0;
+  // In degrees.
+  virtual std::int32_t GetAngle() const = 0;
+  virtual void SetAngle(std::int32_t degrees) = 0;
+};
+
+// Buttons and form drawables: their window control shown in the view being drawn (a button, or
+// the embedded form window).
+class IWindowControlInstance {
+ public:
+  virtual ~IWindowControlInstance() = default;
+  virtual void ShowControl(CDC& dc, float zoom, std::int32_t dx, std::int32_t dy) = 0;
 };
 
 // The document's position operation: moves the drawable to (x, y) (parent-relative) and, for a

@@ -2,6 +2,10 @@
 
 #include "diagram/MetaLink.h"
 #include "diagram/MetaListBox.h"
+#include "diagram/MetaNode.h"
+#include "diagram/MetaPicture.h"
+#include "diagram/MetaText.h"
+#include "diagram/MetaWindowDrawable.h"
 #include "model/MetaModelRegistry.h"
 
 namespace zarn {
@@ -9,6 +13,12 @@ namespace zarn {
 void RegisterDrawableTypeFactories(CMetaModelRegistry& registry) {
   registry.RegisterTypeFactory(LINK, MakeMetaType<CMetaLink>);
   registry.RegisterTypeFactory(LISTBOX, MakeMetaType<CMetaListBox>);
+  registry.RegisterTypeFactory(NODE, MakeMetaType<CMetaNode>);
+  registry.RegisterTypeFactory(PICTURE, MakeMetaType<CMetaPicture>);
+  registry.RegisterTypeFactory(TEXT_AREA, MakeMetaType<CMetaTextArea>);
+  registry.RegisterTypeFactory(TEXT_DRAWABLE, MakeMetaType<CMetaTextDrawable>);
+  registry.RegisterTypeFactory(WIN_BUTTON, MakeMetaType<CMetaWinButton>);
+  registry.RegisterTypeFactory(FORM, MakeMetaType<CMetaForm>);
 }
 
 }  // namespace zarn

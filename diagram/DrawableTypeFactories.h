@@ -7,7 +7,7 @@ namespace zarn {
 
 class CMetaModelRegistry;
 
-// LINK and LISTBOX.
+// LINK, LISTBOX, NODE, PICTURE, TEXT_AREA, TEXT_DRAWABLE, WIN_BUTTON and FORM.
 void RegisterDrawableTypeFactories(CMetaModelRegistry& registry);
 
 }  // namespace zarn

@@ -17,6 +17,11 @@ struct ScreenScale {
   // 25.4 mm to the inch.
   double PixelsPerTenthMillimetreX() const { return pixelsPerInchX / 254.0; }
   double PixelsPerTenthMillimetreY() const { return pixelsPerInchY / 254.0; }
+
+  // A length of pixels as a magnitude in 0.1 mm, rounded to the nearest unit and saturated; 0
+  // for a scale without pixels per inch.
+  int PixelsToTenthMillimetresX(long long pixels) const;
+  int PixelsToTenthMillimetresY(long long pixels) const;
 };
 
 // The scale without a screen: 1024 by 768 pixels at 96 DPI (271 by 203 mm).

@@ -82,6 +82,9 @@ class IFormDefinitions {
                                                     const std::string& name) = 0;
   // The name of a user form or a standard dialog form.
   virtual const std::string& GetFormName(const CObject& form) const = 0;
+  // The design box of a user form, in screen pixels; all 0 when the form was given none.
+  virtual void GetDesignBox(const CObject& form, int& left, int& top, int& right,
+                            int& bottom) const = 0;
 
   // --- The item tree below a user form or container
   // The item of that name, depth first in list order; null when none.

@@ -76,6 +76,15 @@ const std::string& FakeForms::GetFormName(const CObject& form) const {
   return As<FakeDialogForm>(form).name;
 }
 
+void FakeForms::GetDesignBox(const CObject& form, int& left, int& top, int& right,
+                             int& bottom) const {
+  const auto& box = As<FakeFormItem>(form).box;
+  left = box[0];
+  top = box[1];
+  right = box[2];
+  bottom = box[3];
+}
+
 CObject* FakeForms::FindItem(const CObject& container, std::string_view name) const {
   return const_cast<FakeFormItem*>(FindIn(As<FakeFormItem>(container), name));
 }

@@ -56,6 +56,8 @@ class FakeForms final : public IFormDefinitions {
   std::unique_ptr<CObject> CreateDialogForm(standard_form_kind_t kind,
                                             const std::string& name) override;
   const std::string& GetFormName(const CObject& form) const override;
+  void GetDesignBox(const CObject& form, int& left, int& top, int& right,
+                    int& bottom) const override;
   CObject* FindItem(const CObject& container, std::string_view name) const override;
   bool ContainsItem(const CObject& container, const void* item) const override;
   int CountDescendants(const CObject& container) const override;
