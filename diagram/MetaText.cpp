@@ -17,6 +17,10 @@ using Row = TextTypeDefaults::Row;
 
 ITextInstance* TextOf(CInstance* instance) { return dynamic_cast<ITextInstance*>(instance); }
 
+ITextDrawableInstance* RotatedOf(CDrawable& drawable) {
+  return dynamic_cast<ITextDrawableInstance*>(&drawable);
+}
+
 int StyleBitOf(Row row) {
   switch (row) {
     case Row::kBold: return kTextBold;
@@ -188,12 +192,6 @@ CMetaTextDrawable::CMetaTextDrawable(std::string typeName, CMetaType* parentType
 CInstance* CMetaTextDrawable::CreateInstance(CInstance* parent, CInstance* home) {
   return MakeKindInstance(*this, parent, home);
 }
-
-namespace {
-ITextDrawableInstance* RotatedOf(CDrawable& drawable) {
-  return dynamic_cast<ITextDrawableInstance*>(&drawable);
-}
-}  // namespace
 
 void CMetaTextDrawable::DrawInstance(CDrawable& drawable, CDC& dc, float zoom, std::int32_t dx,
                                      std::int32_t dy) {

@@ -101,13 +101,15 @@ ScreenScale Dpi120() {
 class MetaKindTypesTest : public MetaTypesFixture {
  protected:
   MetaKindTypesTest() {
-    for (const auto& [kind, factory] : kFactories) previous_.push_back(SetInstanceFactory(kind, factory));
+    for (const auto& [kind, factory] : kFactories)
+      previous_.push_back(SetInstanceFactory(kind, factory));
     auto table = std::make_unique<CShapeTable>();
     table->AddShape("Box", 0);
     table->AddShape("Oval", 0);
     model.SetShapeTable(std::move(table));
   }
   ~MetaKindTypesTest() override {
+    SetFormDefinitions(previousForms_);
     for (std::size_t i = 0; i < std::size(kFactories); ++i)
       SetInstanceFactory(kFactories[i].first, previous_[i]);
   }
@@ -131,9 +133,9 @@ class MetaKindTypesTest : public MetaTypesFixture {
   }
 
   FakeForms forms;
-  IFormDefinitions* previousForms_ = SetFormDefinitions(&forms);
 
  private:
+  IFormDefinitions* previousForms_ = SetFormDefinitions(&forms);
   static constexpr std::pair<int, InstanceFactory> kFactories[] = {
       {NODE, &MakeFake<FakeNode>},
       {TEXT_AREA, &MakeFake<FakeText>},
@@ -142,9 +144,6 @@ class MetaKindTypesTest : public MetaTypesFixture {
       {FORM, &MakeFake<FakeControl>},
   };
   std::vector<InstanceFactory> previous_;
-
- public:
-  void TearDown() override { SetFormDefinitions(previousForms_); }
 };
 
 TEST_F(MetaKindTypesTest, TheFactoryMakesEachKindsClassWithItsDefaults) {
