@@ -56,7 +56,7 @@ error_t CMetaNode::InvokeAccessor(const CPropertyDef& definition, CScriptValue& 
 
 CShape* CMetaNode::FindShape(const char* name) const {
   const auto* metaModel = dynamic_cast<const CMetaModel*>(GetMetaModel());
-  if (metaModel == nullptr || name == nullptr) return nullptr;
+  if (metaModel == nullptr) return nullptr;
   const auto* shapes = dynamic_cast<const CShapeTable*>(metaModel->GetShapeTable());
   return shapes ? shapes->FindShape(name) : nullptr;
 }
@@ -93,8 +93,7 @@ error_t CMetaNode::AccessStyle(bool line, CScriptValue& value, bool set, CInstan
   }
   const char* name = value.GetString();
   int parsed = 0;
-  if (name == nullptr ||
-      !ParseShapeStyle(line ? name : nullptr, line ? nullptr : name, parsed))
+  if (!ParseShapeStyle(line ? name : nullptr, line ? nullptr : name, parsed))
     return ERR_ILLEGAL_STYLE;
   const int word = node ? node->GetStyleWord() : node_.style;
   const int changed = (word & ~bits) | (parsed & bits);

@@ -36,7 +36,7 @@ int StyleBitOf(Row row) {
 error_t StoreText(void (ITextInstance::*put)(const std::string&), ITextInstance& text,
                   const char* given) {
   try {
-    (text.*put)(given ? given : "");
+    (text.*put)(given);
   } catch (const std::bad_alloc&) {
     return ERR_CREATION;
   }
