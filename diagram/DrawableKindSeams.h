@@ -1,5 +1,4 @@
 // What the drawable meta types ask of the instances of their kinds and of the project document:
-// What the drawable meta types ask of the instances of their kinds and of the project document:
 // the drawable's feedback drawing (every drawable's), the operations and fields of links, list
 // shapes, nodes, pictures, texts and window controls, and the document's position operation.
 // The instance classes and the document implement or register their side; until then the types
