@@ -13,10 +13,6 @@ class CBitmap;
 // A colour as 0x00BBGGRR.
 using COLORREF = std::uint32_t;
 
-constexpr COLORREF RGB(int red, int green, int blue) {
-  return static_cast<COLORREF>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
-}
-
 enum : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_NULL = 5 };
 
 enum : int {
