@@ -104,7 +104,9 @@ TEST_P(Figures, EachKindDrawsItsFiguresInOrder) {
   const std::vector<RecordedFigure> open = DrawPart(part, SHAPE_SOLID);
   EXPECT_EQ(KindsOf(open), c.open);
   EXPECT_EQ(KindsOf(DrawPart(part, SHAPE_SOLID | SHAPE_FILL)), c.filled);
-  if (!open.empty()) EXPECT_EQ(open[0].points, c.first);
+  if (!open.empty()) {
+    EXPECT_EQ(open[0].points, c.first);
+  }
   for (const RecordedFigure& figure : open) {
     EXPECT_EQ(figure.pen.GetStyle(), PS_SOLID);
     EXPECT_EQ(figure.pen.GetColour(), kLine);
@@ -211,8 +213,12 @@ TEST_P(Styles, APartIsDrawnInItsEffectiveStyleAndColours) {
   EXPECT_EQ(figures[0].pen.GetWidth(), 0);
   EXPECT_EQ(figures[0].pen.GetColour(), c.penColour);
   EXPECT_EQ(figures[0].brush.GetKind(), c.brush);
-  if (c.brush != CBrush::Kind::kHollow) EXPECT_EQ(figures[0].brush.GetColour(), c.brushColour);
-  if (c.brush == CBrush::Kind::kHatched) EXPECT_EQ(figures[0].brush.GetHatch(), c.hatch);
+  if (c.brush != CBrush::Kind::kHollow) {
+    EXPECT_EQ(figures[0].brush.GetColour(), c.brushColour);
+  }
+  if (c.brush == CBrush::Kind::kHatched) {
+    EXPECT_EQ(figures[0].brush.GetHatch(), c.hatch);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shape, Styles, ::testing::ValuesIn(kStyles));

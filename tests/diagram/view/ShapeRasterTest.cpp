@@ -113,7 +113,9 @@ TEST(ShapeRaster, EveryKindDrawnTwiceInvertedLeavesThePictureAsItWas) {
       SCOPED_TRACE(::testing::Message() << "kind " << kind << " style " << style.style);
       QImage image = noise.copy();
       DrawPart(image, kind, style.style, style.pattern ? &pattern : nullptr, R2_NOTXORPEN);
-      if (style.style == SHAPE_SOLID) EXPECT_NE(image, noise);
+      if (style.style == SHAPE_SOLID) {
+        EXPECT_NE(image, noise);
+      }
       DrawPart(image, kind, style.style, style.pattern ? &pattern : nullptr, R2_NOTXORPEN);
       EXPECT_EQ(image, noise);
     }
