@@ -185,6 +185,10 @@ class CDrawable : public CInstance, public IZOrderKeyed, public IDrawableFeedbac
   // drawable that is not inserted are still visited. Memory failures are swallowed.
   void CollectInArea(std::int32_t left, std::int32_t top, std::int32_t right,
                      std::int32_t bottom, CZOrderSet& set, const CInstance* leaveOut);
+  // This drawable or one below it overlaps the absolute area, by the rule of CollectInArea,
+  // Visible or not.
+  bool AnyInArea(std::int32_t left, std::int32_t top, std::int32_t right,
+                 std::int32_t bottom) const;
 
   // --- Changing geometry (no script runs unless said)
 
@@ -314,6 +318,7 @@ class CDrawable : public CInstance, public IZOrderKeyed, public IDrawableFeedbac
   void HitTestAt(std::int32_t x, std::int32_t y, CZOrderSet& hits);
   void CollectAt(std::int64_t originX, std::int64_t originY, const CIntRect& area,
                  CZOrderSet& set, const CInstance* leaveOut);
+  bool AnyInAreaAt(std::int64_t originX, std::int64_t originY, const CIntRect& area) const;
   void SnapResizedEdges(CIntRect& rect, std::int64_t dl, std::int64_t dr, std::int64_t dt,
                         std::int64_t db, const CGridSteps& grid) const;
   void ApplySizeLimits(CIntRect& rect, int code) const;

@@ -16,6 +16,14 @@ bool Within(std::int64_t value, std::int64_t low, std::int64_t high) {
   return low <= value && value <= high;
 }
 
+// An absolute rectangle misses the area only when both its edges of one axis lie beyond the
+// same side of it.
+bool Overlaps(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+              const CIntRect& area) {
+  return !((y1 < area.top && y2 < area.top) || (y1 > area.bottom && y2 > area.bottom) ||
+           (x1 < area.left && x2 < area.left) || (x1 > area.right && x2 > area.right));
+}
+
 }  // namespace
 
 void CDrawable::HitTest(std::int32_t x, std::int32_t y, CZOrderSet& hits) {
@@ -114,18 +122,33 @@ void CDrawable::CollectAt(std::int64_t originX, std::int64_t originY, const CInt
                           CZOrderSet& set, const CInstance* leaveOut) {
   if (this == leaveOut) return;
   const std::int64_t ax1 = originX + x1_;
-  const std::int64_t ax2 = originX + x2_;
   const std::int64_t ay1 = originY + y1_;
-  const std::int64_t ay2 = originY + y2_;
-  const bool outside = (ay1 < area.top && ay2 < area.top) ||
-                       (ay1 > area.bottom && ay2 > area.bottom) ||
-                       (ax1 < area.left && ax2 < area.left) ||
-                       (ax1 > area.right && ax2 > area.right);
-  if (HasFlag(kDrawableVisible) && !outside) set.Insert(this, true);
+  if (HasFlag(kDrawableVisible) && Overlaps(ax1, ay1, originX + x2_, originY + y2_, area))
+    set.Insert(this, true);
   for (POSITION pos = GetHeadPosition(); pos;) {
     if (CDrawable* child = From(GetNextChild(pos)))
       child->CollectAt(ax1, ay1, area, set, leaveOut);
   }
+}
+
+bool CDrawable::AnyInArea(std::int32_t left, std::int32_t top, std::int32_t right,
+                          std::int32_t bottom) const {
+  std::int32_t originX = 0;
+  std::int32_t originY = 0;
+  GetParentOffset(originX, originY);
+  return AnyInAreaAt(originX, originY, {left, top, right, bottom});
+}
+
+bool CDrawable::AnyInAreaAt(std::int64_t originX, std::int64_t originY,
+                            const CIntRect& area) const {
+  const std::int64_t ax1 = originX + x1_;
+  const std::int64_t ay1 = originY + y1_;
+  if (Overlaps(ax1, ay1, originX + x2_, originY + y2_, area)) return true;
+  for (POSITION pos = GetHeadPosition(); pos;) {
+    const CDrawable* child = From(GetNextChild(pos));
+    if (child != nullptr && child->AnyInAreaAt(ax1, ay1, area)) return true;
+  }
+  return false;
 }
 
 }  // namespace zarn

@@ -57,6 +57,17 @@ class ILinkInstance {
   virtual void SetLineWidth(std::int32_t width) = 0;
 };
 
+// Links: what scaling a selection asks of a link of which only one end moved with the scaled
+// drawables. The link class implements it; a link without it is left as it is.
+class ILinkEndScaling {
+ public:
+  virtual ~ILinkEndScaling() = default;
+  // Puts the ends that are shape or lie inside it back on their shapes' outlines.
+  virtual void ReattachToShape(CInstance& shape) = 0;
+  // Scales the length and width of the decorators of that end.
+  virtual void ScaleEndDecorators(LinkEnd end, float zoom) = 0;
+};
+
 // The option bits of a list shape.
 enum : std::uint8_t { kListBorder = 0x01, kListVScroll = 0x02, kListSort = 0x04 };
 

@@ -1,5 +1,6 @@
 // What a drawable reads of its meta type: the defaults a new drawable copies, the settings read
-// whenever they are needed, and the type's scale and extent operations, which differ by kind.
+// whenever they are needed, and the type's drawing, scale and extent operations, which differ by
+// kind.
 // The drawable meta type class implements it beside CMetaType; a drawable's constructor refuses
 // a type that does not.
 #pragma once
@@ -82,6 +83,11 @@ class IDrawableType {
 
   // --- The kind's operations
 
+  // Draws drawable, (dx, dy) added to its place (the drag offset of a paint context).
+  virtual void DrawInstance(CDrawable& drawable, CDC& dc, float zoom, std::int32_t dx,
+                            std::int32_t dy) = 0;
+  // The selection marks of drawable: with full the handles, else the corner brackets.
+  virtual void DrawInstanceSelection(CDrawable& drawable, CDC& dc, float zoom, bool full) = 0;
   // Scales drawable about the absolute point (x, y), children included, then runs OnRescale.
   virtual void ScaleInstance(CDrawable& drawable, float zoom, std::int32_t x,
                              std::int32_t y) = 0;

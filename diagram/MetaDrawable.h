@@ -77,11 +77,11 @@ class CMetaDrawable : public CMetaType, public IDrawableType, public IDrawableTy
 
   // --- The drawing operations, dispatched on the type for any drawable's class
 
-  virtual void DrawInstance(CDrawable& drawable, CDC& dc, float zoom, std::int32_t dx,
-                            std::int32_t dy);
+  void DrawInstance(CDrawable& drawable, CDC& dc, float zoom, std::int32_t dx,
+                    std::int32_t dy) override;
   void DrawInstanceOutline(CDrawable& drawable, CDC& dc, float zoom,
                            const CIntRect& rect) override;
-  virtual void DrawInstanceSelection(CDrawable& drawable, CDC& dc, float zoom, bool full);
+  void DrawInstanceSelection(CDrawable& drawable, CDC& dc, float zoom, bool full) override;
   void ScaleInstance(CDrawable& drawable, float zoom, std::int32_t x, std::int32_t y) override;
   void AddInstanceExtent(CDrawable& drawable, CIntRect& rect) override;
 

@@ -3,6 +3,7 @@
 // notifications of the document, relationship and content types ask of their instances.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "model/PropertyDef.h"
@@ -30,6 +31,14 @@ InstanceFactory SetInstanceFactory(int kind, InstanceFactory factory);
 // owner document; null when no factory is registered or the factory fails (memory, or a parent
 // below which nothing can be made). Never throws.
 CInstance* MakeKindInstance(CMetaType& type, CInstance* parent, CInstance* home);
+
+// Diagram types: the background colour a new diagram starts with (the type's Bg). The diagram
+// meta type implements it; a diagram of a type that does not starts white.
+class IDiagramTypeDefaults {
+ public:
+  virtual ~IDiagramTypeDefaults() = default;
+  virtual std::uint32_t GetBg() const = 0;
+};
 
 // Document instances: the menu and tool palette a new document copied from its type.
 class IDocumentMenus {

@@ -8,6 +8,7 @@
 
 #include "app/TmlBuiltins.h"
 #include "app/zARNWin32Doc.h"
+#include "diagram/Diagram.h"
 #include "diagram/DrawableTypeFactories.h"
 #include "model/Instance.h"
 #include "model/MetaModel.h"
@@ -181,6 +182,7 @@ std::string RunProjectScriptDriver(const ProjectScriptDriverOptions& options) {
   RegisterTmlBuiltins(interpreter);
   RegisterProjectXmlExport();
   RegisterDrawableTypeFactories(registry);
+  RegisterDiagramInstances();
   DriverApplication application(registry);
   CzARNWin32Doc document(application);
   HintLog hints(transcript);

@@ -1,6 +1,6 @@
 // Drawables for tests: a stand-in drawable meta type whose settings a test sets directly, the
 // stand-ins of the kinds that answer differently (links, text drawables, list shapes, nodes,
-// window drawables), and a diagram document to put them in.
+// window drawables), and a diagram to put them in.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "diagram/Diagram.h"
 #include "diagram/Drawable.h"
+#include "platform/DC.h"
 #include "model/DocumentInstance.h"
 #include "model/MetaModelRegistry.h"
 #include "script/ScriptProgram.h"
@@ -75,6 +77,18 @@ class StandInDrawableType : public CMetaType, public IDrawableType {
   void DrawInstanceOutline(CDrawable& drawable, CDC& dc, float zoom,
                            const CIntRect& rect) override {
     drawable.DrawTrackingRect(dc, zoom, rect);
+  }
+  // An ellipse over the device rectangle, so that a recording shows what was drawn where.
+  void DrawInstance(CDrawable& drawable, CDC& dc, float zoom, std::int32_t dx,
+                    std::int32_t dy) override {
+    std::int32_t ox = 0, oy = 0;
+    drawable.GetParentOffset(ox, oy);
+    CIntRect rect;
+    drawable.GetDeviceRect(rect, zoom, ox + dx, oy + dy);
+    dc.Ellipse(rect.left, rect.top, rect.right, rect.bottom);
+  }
+  void DrawInstanceSelection(CDrawable& drawable, CDC& dc, float zoom, bool full) override {
+    drawable.DrawSelectionMarks(dc, zoom, full);
   }
 
   std::int32_t x = 0, y = 0, width = 300, height = 300;
@@ -173,7 +187,7 @@ class DrawableFixture : public ::testing::Test, public IMetaModel {
                                               REMOTE_HETERO_REL)),
         diagramType_(std::make_unique<CMetaType>("Diagram", nullptr, this,
                                                  registry_.GetTableOfKind(DIAGRAM), DIAGRAM)) {
-    diagram = std::make_unique<CDocumentInstance>(diagramType_.get(), nullptr, nullptr, &owner);
+    diagram = std::make_unique<CDiagram>(diagramType_.get(), nullptr, nullptr, &owner);
     boxType = &AddType("Box", NODE);
   }
 
@@ -218,7 +232,7 @@ class DrawableFixture : public ::testing::Test, public IMetaModel {
 
  protected:
   StandInOwner owner;
-  std::unique_ptr<CDocumentInstance> diagram;
+  std::unique_ptr<CDiagram> diagram;
   StandInDrawableType* boxType = nullptr;
 };
 

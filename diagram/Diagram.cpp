@@ -1,0 +1,110 @@
+// Diagrams: construction, the walks over their drawables, the stored forms and the
+// registration of the instance factory and of the stacking of new drawables.
+#include "diagram/Diagram.h"
+
+#include "app/DocumentSeams.h"
+#include "base/DataStream.h"
+#include "base/SortedPtrSet.h"
+#include "base/XmlStream.h"
+#include "diagram/Drawable.h"
+#include "model/InstanceXml.h"
+
+namespace zarn {
+namespace {
+
+std::uint32_t BackgroundOf(const CMetaType* type) {
+  const auto* defaults = dynamic_cast<const IDiagramTypeDefaults*>(type);
+  return defaults ? defaults->GetBg() : CDiagram::kDefaultBackground;
+}
+
+void AppendWithDescendants(CDrawable* drawable, std::vector<CDrawable*>& out) {
+  out.push_back(drawable);
+  for (POSITION pos = drawable->GetHeadPosition(); pos;) {
+    if (CDrawable* child = CDrawable::From(drawable->GetNextChild(pos)))
+      AppendWithDescendants(child, out);
+  }
+}
+
+CInstance* MakeDiagram(CMetaType& type, CInstance* parent, CInstance* home,
+                       IInstanceOwner* owner) {
+  return new CDiagram(&type, parent, home, owner);
+}
+
+// A new drawable goes in front of everything its diagram holds.
+void StackOnTop(CInstance& instance, CInstance& parent) {
+  CDrawable* drawable = CDrawable::From(&instance);
+  CDiagram* diagram = CDiagram::Enclosing(&parent);
+  if (drawable == nullptr || diagram == nullptr) return;
+  drawable->SetZ1(Saturate(static_cast<std::int64_t>(diagram->GetZExtreme(false)) + 1));
+}
+
+}  // namespace
+
+CDiagram::CDiagram(CMetaType* metaType, CInstance* parent, CInstance* home,
+                   IInstanceOwner* owner)
+    : CDocumentInstance(metaType, parent, home, owner), background_(BackgroundOf(metaType)) {}
+
+CDiagram::~CDiagram() = default;
+
+CDiagram* CDiagram::From(CInstance* instance) { return dynamic_cast<CDiagram*>(instance); }
+
+CDiagram* CDiagram::Enclosing(CInstance* instance) {
+  return instance ? From(instance->GetEnclosingDocument()) : nullptr;
+}
+
+std::vector<CDrawable*> CDiagram::AllDrawables() const {
+  std::vector<CDrawable*> drawables;
+  for (CDrawable* drawable : TopLevelDrawables()) AppendWithDescendants(drawable, drawables);
+  return drawables;
+}
+
+std::vector<CDrawable*> CDiagram::TopLevelDrawables() const {
+  std::vector<CDrawable*> drawables;
+  for (POSITION pos = GetHeadPosition(); pos;) {
+    if (CDrawable* drawable = CDrawable::From(GetNextChild(pos))) drawables.push_back(drawable);
+  }
+  return drawables;
+}
+
+std::vector<CDrawable*> CDiagram::OutermostSelected(const CSortedPtrSet& selection) {
+  std::vector<CDrawable*> outermost;
+  for (int index = selection.GetSize() - 1; index >= 0;) {
+    CDrawable* drawable = dynamic_cast<CDrawable*>(selection.GetPrev(index));
+    if (drawable != nullptr && !drawable->HasAncestorIn(selection))
+      outermost.push_back(drawable);
+  }
+  return outermost;
+}
+
+// --- Stored forms --------------------------------------------------------------------------
+
+void CDiagram::SerializeBinary(CDataStream& stream) {
+  if (stream.IsStoring()) {
+    RenumberZ();
+    CDocumentInstance::SerializeBinary(stream);
+    stream.WriteInt(static_cast<std::int32_t>(background_));
+    return;
+  }
+  CDocumentInstance::SerializeBinary(stream);
+  RenumberZ();
+  background_ = stream.ReadDword();
+}
+
+void CDiagram::SerializeXml(CXmlStream& stream) {
+  if (stream.IsStoring()) {
+    RenumberZ();
+    WriteXmlUnsigned(stream, "bg_colour", background_);
+    CDocumentInstance::SerializeXml(stream);
+    return;
+  }
+  ReadXmlCheckedUnsigned(stream, "bg_colour", background_);
+  CDocumentInstance::SerializeXml(stream);
+  RenumberZ();
+}
+
+void RegisterDiagramInstances() {
+  SetInstanceFactory(DIAGRAM, &MakeDiagram);
+  SetDrawableStacker(&StackOnTop);
+}
+
+}  // namespace zarn
