@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace zarn {
@@ -118,6 +119,7 @@ CBrush* CDC::SelectObject(CBrush* brush) {
 CGdiObject* CDC::SelectStockObject(int index) {
   if (CPen* pen = GetStockPen(index)) return SelectObject(pen);
   if (CBrush* brush = GetStockBrush(index)) return SelectObject(brush);
+  if (CFont* font = GetStockFont(index)) return SelectObject(font);
   return nullptr;
 }
 
@@ -195,8 +197,103 @@ void CDC::FillSolidRect(int x, int y, int width, int height, COLORREF colour) {
   const CPoint from = LPtoDP(CPoint{x, y});
   const CPoint to =
       LPtoDP(CPoint{Saturate(std::int64_t{x} + width), Saturate(std::int64_t{y} + height)});
-  if (from.x == to.x || from.y == to.y) return;
-  FillDeviceRect(from, to, colour & 0xFFFFFF);
+  FillBox(from, to, colour & 0xFFFFFF);
+}
+
+void CDC::Draw3dRect(int x, int y, int width, int height, COLORREF topLeft,
+                     COLORREF bottomRight) {
+  lineContinues_ = false;
+  const CPoint a = LPtoDP(CPoint{x, y});
+  const CPoint b =
+      LPtoDP(CPoint{Saturate(std::int64_t{x} + width), Saturate(std::int64_t{y} + height)});
+  const int left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+  const int top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+  if (left == right || top == bottom) return;
+  topLeft &= 0xFFFFFF;
+  bottomRight &= 0xFFFFFF;
+  FillBox({left, top}, {right - 1, top + 1}, topLeft);
+  FillBox({left, top}, {left + 1, bottom - 1}, topLeft);
+  FillBox({right - 1, top}, {right, bottom}, bottomRight);
+  FillBox({left, bottom - 1}, {right, bottom}, bottomRight);
+}
+
+CFont* CDC::SelectObject(CFont* font) {
+  if (font == nullptr) return nullptr;
+  return std::exchange(font_, font);
+}
+
+COLORREF CDC::SetTextColor(COLORREF colour) {
+  return std::exchange(textColour_, colour & 0xFFFFFF);
+}
+
+DeviceFont CDC::GetDeviceFont() const {
+  const LOGFONT& logical = font_->GetLogFont();
+  DeviceFont device;
+  device.face.assign(logical.lfFaceName, strnlen(logical.lfFaceName, LF_FACESIZE));
+  const int height = Magnitude(logical.lfHeight);
+  device.height =
+      std::max(1, font_->IsInDevicePixels() ? height : LPtoDP(CSize{0, height}).cy);
+  device.cellHeight = logical.lfHeight > 0;
+  device.weight = logical.lfWeight == FW_DONTCARE ? FW_NORMAL : logical.lfWeight;
+  device.italic = logical.lfItalic != 0;
+  device.underline = logical.lfUnderline != 0;
+  device.strikeOut = logical.lfStrikeOut != 0;
+  device.escapement = logical.lfEscapement;
+  return device;
+}
+
+bool CDC::GetTextMetrics(TEXTMETRIC* metrics) const {
+  if (metrics == nullptr) return false;
+  const DeviceTextMetrics device = MeasureFont(GetDeviceFont());
+  const CSize height = DPtoLP(CSize{device.averageCharWidth, device.height});
+  metrics->tmHeight = height.cy;
+  metrics->tmAscent = std::min(height.cy, DPtoLP(CSize{0, device.ascent}).cy);
+  metrics->tmDescent = height.cy - metrics->tmAscent;
+  metrics->tmInternalLeading = DPtoLP(CSize{0, device.internalLeading}).cy;
+  metrics->tmExternalLeading = DPtoLP(CSize{0, std::max(0, device.externalLeading)}).cy;
+  metrics->tmAveCharWidth = height.cx;
+  metrics->tmMaxCharWidth = DPtoLP(CSize{device.maxCharWidth, 0}).cx;
+  return true;
+}
+
+CSize CDC::GetTextExtent(std::string_view text) const {
+  const DeviceFont font = GetDeviceFont();
+  const DeviceTextMetrics metrics = MeasureFont(font);
+  return DPtoLP(CSize{text.empty() ? 0 : MeasureText(font, text), metrics.height});
+}
+
+bool CDC::TextOut(int x, int y, std::string_view text) {
+  return ExtTextOut(x, y, 0, nullptr, text);
+}
+
+bool CDC::ExtTextOut(int x, int y, unsigned options, const CRect* rect, std::string_view text) {
+  lineContinues_ = false;
+  const DeviceFont font = GetDeviceFont();
+  DeviceText out;
+  out.origin = LPtoDP(CPoint{x, y});
+  out.text = text;
+  out.font = &font;
+  out.colour = textColour_;
+  out.opaque = bkMode_ == OPAQUE;
+  out.bkColour = bkColour_;
+  if (rect != nullptr) {
+    const CPoint a = LPtoDP(CPoint{rect->left, rect->top});
+    const CPoint b = LPtoDP(CPoint{rect->right, rect->bottom});
+    if ((options & ETO_OPAQUE) != 0) FillBox(a, b, bkColour_);
+    if ((options & ETO_CLIPPED) != 0) {
+      if (a.x == b.x || a.y == b.y) return true;
+      out.clipped = true;
+      out.clipFrom = a;
+      out.clipTo = b;
+    }
+  }
+  if (!text.empty()) DrawDeviceText(out);
+  return true;
+}
+
+void CDC::FillBox(CPoint a, CPoint b, COLORREF colour) {
+  if (a.x == b.x || a.y == b.y) return;
+  FillDeviceRect(a, b, colour);
 }
 
 bool CDC::Figure(DeviceFigure::Kind kind, std::span<const CPoint> logical, CSize corner) {

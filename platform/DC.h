@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Bitmap.h"
@@ -24,6 +26,16 @@ struct CSize {
   int cx = 0;
   int cy = 0;
   friend bool operator==(const CSize&, const CSize&) = default;
+};
+
+// A rectangle in logical units, its edges as the mapping runs: under a y-up mapping the top
+// lies above the bottom and has the larger y.
+struct CRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  friend bool operator==(const CRect&, const CRect&) = default;
 };
 
 enum : int {
@@ -47,6 +59,62 @@ enum : int { LOGPIXELSX = 88, LOGPIXELSY = 90 };
 
 // The resolution of a device that knows none better (a display without a screen).
 inline constexpr int kDefaultDotsPerInch = 96;
+
+// ExtTextOut's options.
+enum : unsigned {
+  ETO_OPAQUE = 2,   // the rectangle is filled with the background colour first
+  ETO_CLIPPED = 4,  // the text is cut at the rectangle
+};
+
+// A font's measures in logical units of the context that measured it: the cell is the ascent
+// over the descent, and the internal leading the part of the ascent above the characters.
+struct TEXTMETRIC {
+  int tmHeight = 0;
+  int tmAscent = 0;
+  int tmDescent = 0;
+  int tmInternalLeading = 0;
+  int tmExternalLeading = 0;  // the gap the font asks for between lines; never negative
+  int tmAveCharWidth = 0;
+  int tmMaxCharWidth = 0;
+};
+
+// The selected font as a device realises it.
+struct DeviceFont {
+  std::string face;         // as the font names it; the backend finds its stand-in
+  int height = 1;           // device pixels, at least 1
+  bool cellHeight = false;  // height is the cell's; else the characters' (the em)
+  int weight = FW_NORMAL;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+  int escapement = 0;  // tenths of a degree, counter-clockwise on the device
+  friend bool operator==(const DeviceFont&, const DeviceFont&) = default;
+};
+
+// DeviceFont's measures in device pixels (TEXTMETRIC's meanings).
+struct DeviceTextMetrics {
+  int height = 0;
+  int ascent = 0;
+  int internalLeading = 0;
+  int externalLeading = 0;
+  int averageCharWidth = 0;
+  int maxCharWidth = 0;
+};
+
+// A line of text in device pixels: its cell starts at origin (the top-left of the unturned
+// text) and runs along the font's escapement.
+struct DeviceText {
+  CPoint origin;
+  std::string_view text;
+  const DeviceFont* font = nullptr;
+  COLORREF colour = 0;
+  bool opaque = false;  // the glyph cells are filled with bkColour first
+  COLORREF bkColour = 0xFFFFFF;
+  // Only the pixels of the box from clipFrom to clipTo (exclusive edges, in any order) change.
+  bool clipped = false;
+  CPoint clipFrom;
+  CPoint clipTo;
+};
 
 // A destination in device pixels whose extents keep their sign: a negative one mirrors.
 struct DeviceStretch {
@@ -128,7 +196,8 @@ class CDC {
   // The context starts with the black pen and the white brush.
   CPen* SelectObject(CPen* pen);
   CBrush* SelectObject(CBrush* brush);
-  // A stock pen or brush (GetStockPen, GetStockBrush); null for an unknown index.
+  // A stock pen, brush or font (GetStockPen, GetStockBrush, GetStockFont); null for an unknown
+  // index.
   CGdiObject* SelectStockObject(int index);
   CPen* GetCurrentPen() const { return pen_; }
   CBrush* GetCurrentBrush() const { return brush_; }
@@ -161,6 +230,29 @@ class CDC {
   // Fills the logical rectangle at (x, y) of that signed size with colour, whatever the raster
   // operation, the pen and the brush; the edges at x + width and y + height are left out.
   void FillSolidRect(int x, int y, int width, int height, COLORREF colour);
+  // A frame one device pixel wide just inside the rectangle that FillSolidRect would fill: its
+  // top row and left column in topLeft, its bottom row and right column in bottomRight (a
+  // raised frame with a light topLeft), whatever the raster operation.
+  void Draw3dRect(int x, int y, int width, int height, COLORREF topLeft, COLORREF bottomRight);
+
+  // Text. The context starts with the stock SYSTEM_FONT and black text. Text ignores the raster
+  // operation; with the OPAQUE background mode its cells take the background colour.
+  CFont* SelectObject(CFont* font);
+  CFont* GetCurrentFont() const { return font_; }
+  COLORREF SetTextColor(COLORREF colour);
+  COLORREF GetTextColor() const { return textColour_; }
+  // The selected font's measures; a height that comes to less than a pixel on the device is
+  // drawn and measured one pixel high.
+  bool GetTextMetrics(TEXTMETRIC* metrics) const;
+  // text's width and the font's cell height, unturned, in logical units.
+  CSize GetTextExtent(std::string_view text) const;
+  // text with the top-left of its cell at (x, y), turned about that point by the escapement.
+  bool TextOut(int x, int y, std::string_view text);
+  // TextOut with the options ETO_OPAQUE and ETO_CLIPPED, which work on rect (ignored without
+  // either option; both are ignored without rect).
+  bool ExtTextOut(int x, int y, unsigned options, const CRect* rect, std::string_view text);
+  // The selected font as this device realises it.
+  DeviceFont GetDeviceFont() const;
 
   // The view whose window this context draws into; null for bitmaps, printers and files.
   IDocumentView* GetOwnerView() const { return ownerView_; }
@@ -183,9 +275,15 @@ class CDC {
   // Device pixels from min(a, b) up to max(a, b) - 1 on each axis, in colour; never called
   // for an empty box.
   virtual void FillDeviceRect(CPoint a, CPoint b, COLORREF colour) = 0;
+  virtual DeviceTextMetrics MeasureFont(const DeviceFont& font) const = 0;
+  // The advance of text in font along its line, in device pixels.
+  virtual int MeasureText(const DeviceFont& font, std::string_view text) const = 0;
+  virtual void DrawDeviceText(const DeviceText& text) = 0;
 
  private:
   bool Figure(DeviceFigure::Kind kind, std::span<const CPoint> logical, CSize corner = {});
+  // FillDeviceRect for a box that may be empty.
+  void FillBox(CPoint a, CPoint b, COLORREF colour);
 
   int dotsPerInchX_;
   int dotsPerInchY_;
@@ -199,6 +297,8 @@ class CDC {
   int bkMode_ = OPAQUE;
   COLORREF bkColour_ = 0xFFFFFF;
   int rop2_ = R2_COPYPEN;
+  CFont* font_ = GetStockFont(SYSTEM_FONT);
+  COLORREF textColour_ = 0;
   CPoint position_;
   IDocumentView* ownerView_ = nullptr;
   bool lineContinues_ = false;   // the last thing drawn was a line ending at position_

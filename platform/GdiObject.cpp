@@ -1,9 +1,35 @@
-// Pens, brushes and the stock objects.
+// Pens, brushes, fonts and the stock objects.
 #include "platform/GdiObject.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/Bitmap.h"
+#include "platform/DC.h"
+#include "platform/ScreenScale.h"
 
 namespace zarn {
+namespace {
+
+constexpr int kHalftoneSide = 8;
+constexpr int kPointTenthsPerInch = 720;
+// The stock font: a plain face of the backend's choosing, its cell this many pixels high.
+constexpr int kStockFontPixels = 16;
+
+// value * numerator / denominator rounded half away from zero, for non-negative values.
+std::int64_t MulDivRound(std::int64_t value, std::int64_t numerator, std::int64_t denominator) {
+  return (value * numerator + denominator / 2) / denominator;
+}
+
+}  // namespace
+
+void SetFaceName(LOGFONT& font, std::string_view face) {
+  const std::size_t length = std::min<std::size_t>(face.size(), LF_FACESIZE - 1);
+  std::memset(font.lfFaceName, 0, sizeof font.lfFaceName);
+  std::memcpy(font.lfFaceName, face.data(), length);
+}
 
 bool CPen::CreatePen(int style, int width, COLORREF colour) {
   const bool known = style == PS_SOLID || style == PS_DASH || style == PS_DOT ||
@@ -47,9 +73,43 @@ bool CBrush::CreatePatternBrush(const CBitmap* bitmap) {
   return true;
 }
 
+void CBrush::CreateHalftoneBrush(COLORREF first, COLORREF second) {
+  created_ = true;
+  kind_ = Kind::kPattern;
+  patternWidth_ = kHalftoneSide;
+  patternHeight_ = kHalftoneSide;
+  pattern_.resize(kHalftoneSide * kHalftoneSide);
+  for (int row = 0; row < kHalftoneSide; ++row) {
+    for (int column = 0; column < kHalftoneSide; ++column) {
+      pattern_[row * kHalftoneSide + column] = ToArgb((row + column) % 2 == 0 ? first : second);
+    }
+  }
+}
+
 void CBrush::CreateHollowBrush() {
   created_ = true;
   kind_ = Kind::kHollow;
+}
+
+bool CFont::CreateFontIndirect(const LOGFONT& font) {
+  if (std::memchr(font.lfFaceName, 0, sizeof font.lfFaceName) == nullptr) return false;
+  created_ = true;
+  inDevicePixels_ = false;
+  font_ = font;
+  return true;
+}
+
+bool CFont::CreatePointFont(int pointSize, std::string_view face, const CDC* dc) {
+  const int dotsPerInch = dc != nullptr ? dc->GetDeviceCaps(LOGPIXELSY)
+                                        : GetScreenScale().pixelsPerInchY;
+  const std::int64_t tenths = std::min<std::int64_t>(std::abs(std::int64_t{pointSize}), INT32_MAX);
+  const int pixels = static_cast<int>(std::min<std::int64_t>(
+      MulDivRound(tenths, std::max(dotsPerInch, 0), kPointTenthsPerInch), INT32_MAX));
+  LOGFONT font;
+  font.lfHeight = -(dc != nullptr ? dc->DPtoLP(CSize{0, pixels}).cy : pixels);
+  font.lfCharSet = 1;  // the default character set
+  SetFaceName(font, face);
+  return CreateFontIndirect(font);
 }
 
 CPen* GetStockPen(int index) {
@@ -91,6 +151,18 @@ CBrush* GetStockBrush(int index) {
     default:
       return nullptr;
   }
+}
+
+CFont* GetStockFont(int index) {
+  static CFont system = [] {
+    CFont font;
+    font.created_ = true;
+    font.inDevicePixels_ = true;
+    font.font_.lfHeight = kStockFontPixels;
+    font.font_.lfWeight = FW_NORMAL;
+    return font;
+  }();
+  return index == SYSTEM_FONT ? &system : nullptr;
 }
 
 }  // namespace zarn

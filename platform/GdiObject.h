@@ -1,17 +1,24 @@
-// The pens and brushes that a device context draws with, and the stock objects that every
-// context shares. A context holds the selected objects by pointer only; the caller keeps them
+// The pens, brushes and fonts that a device context draws with, and the stock objects that
+// every context shares. A context holds the selected objects by pointer only; the caller keeps them
 // alive while they are selected.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace zarn {
 
 class CBitmap;
+class CDC;
 
 // A colour as 0x00BBGGRR.
 using COLORREF = std::uint32_t;
+
+// colour as the 0xFFRRGGBB pixels of patterns and bitmaps.
+constexpr std::uint32_t ToArgb(COLORREF colour) {
+  return 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
 
 enum : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_NULL = 5 };
 
@@ -25,7 +32,41 @@ enum : int {
 };
 
 // Stock objects: SelectStockObject's indexes.
-enum : int { WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, HOLLOW_BRUSH = 5, BLACK_PEN = 7, NULL_PEN = 8 };
+enum : int {
+  WHITE_BRUSH = 0,
+  LTGRAY_BRUSH = 1,
+  HOLLOW_BRUSH = 5,
+  BLACK_PEN = 7,
+  NULL_PEN = 8,
+  SYSTEM_FONT = 13,
+};
+
+enum : int { FW_DONTCARE = 0, FW_NORMAL = 400, FW_BOLD = 700 };
+
+// The face name's room, its terminating NUL included.
+inline constexpr int LF_FACESIZE = 32;
+
+// A font as its creator describes it. Heights and widths are logical units of the context the
+// font is selected into.
+struct LOGFONT {
+  int lfHeight = 0;       // negative: the characters' height; positive: the cell's; 0: smallest
+  int lfWidth = 0;        // kept; glyphs keep their own widths
+  int lfEscapement = 0;   // tenths of a degree, counter-clockwise on the device: the text's slope
+  int lfOrientation = 0;  // kept; the glyphs turn with the escapement
+  int lfWeight = FW_DONTCARE;  // FW_DONTCARE draws as FW_NORMAL
+  std::uint8_t lfItalic = 0;
+  std::uint8_t lfUnderline = 0;
+  std::uint8_t lfStrikeOut = 0;
+  std::uint8_t lfCharSet = 0;
+  std::uint8_t lfOutPrecision = 0;
+  std::uint8_t lfClipPrecision = 0;
+  std::uint8_t lfQuality = 0;
+  std::uint8_t lfPitchAndFamily = 0;
+  char lfFaceName[LF_FACESIZE] = {};
+};
+
+// Stores face as font's face name, cut to LF_FACESIZE - 1 bytes.
+void SetFaceName(LOGFONT& font, std::string_view face);
 
 class CGdiObject {
  public:
@@ -64,6 +105,9 @@ class CBrush final : public CGdiObject {
   bool CreateHatchBrush(int hatch, COLORREF colour);
   // A brush that tiles the bitmap's pixels from the device origin; false without a bitmap.
   bool CreatePatternBrush(const CBitmap* bitmap);
+  // The halftone brush: an 8 by 8 checker tiled from the device origin, first on the pixels
+  // whose x + y is even, second on the others.
+  void CreateHalftoneBrush(COLORREF first, COLORREF second);
   // The hollow brush: fills nothing.
   void CreateHollowBrush();
   bool IsCreated() const { return created_; }
@@ -86,8 +130,33 @@ class CBrush final : public CGdiObject {
   std::vector<std::uint32_t> pattern_;
 };
 
-// The shared stock objects; null for an index that names no pen (brush).
+class CFont final : public CGdiObject {
+ public:
+  CFont() = default;
+
+  // False for a face name without its terminating NUL.
+  bool CreateFontIndirect(const LOGFONT& font);
+  // A font of pointSize tenths of a point, its characters' height taken through dc's vertical
+  // resolution and mapping (the screen's resolution in pixels without a dc); face cut as for
+  // SetFaceName.
+  bool CreatePointFont(int pointSize, std::string_view face, const CDC* dc = nullptr);
+  bool IsCreated() const { return created_; }
+
+  const LOGFONT& GetLogFont() const { return font_; }
+  // The stock font's height is device pixels whatever the mapping.
+  bool IsInDevicePixels() const { return inDevicePixels_; }
+
+ private:
+  friend CFont* GetStockFont(int index);
+
+  bool created_ = false;
+  bool inDevicePixels_ = false;
+  LOGFONT font_;
+};
+
+// The shared stock objects; null for an index that names no pen (brush, font).
 CPen* GetStockPen(int index);
 CBrush* GetStockBrush(int index);
+CFont* GetStockFont(int index);
 
 }  // namespace zarn

@@ -4,6 +4,9 @@
 
 #include <QFont>
 #include <string>
+#include <string_view>
+
+#include "platform/DC.h"
 
 namespace zarn {
 
@@ -11,5 +14,12 @@ namespace zarn {
 QString ScreenFontFamily(const std::string& face);
 // face at that size in points.
 QFont PointFont(const std::string& face, int points);
+
+// The font that shows a device context's font on this system: sized in pixels, unkerned as
+// the device contexts measure text.
+QFont ScreenFont(const DeviceFont& font);
+DeviceTextMetrics ScreenFontMetrics(const DeviceFont& font);
+// The advance of text (stored bytes) in font, in pixels.
+int ScreenTextWidth(const DeviceFont& font, std::string_view text);
 
 }  // namespace zarn

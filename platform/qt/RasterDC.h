@@ -21,6 +21,9 @@ class CRasterDC final : public CDC {
   void DrawFigure(const DeviceFigure& figure) override;
   void DrawPixel(CPoint at, COLORREF colour) override;
   void FillDeviceRect(CPoint a, CPoint b, COLORREF colour) override;
+  DeviceTextMetrics MeasureFont(const DeviceFont& font) const override;
+  int MeasureText(const DeviceFont& font, std::string_view text) const override;
+  void DrawDeviceText(const DeviceText& text) override;
 
  private:
   QImage& target_;

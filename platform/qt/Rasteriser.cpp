@@ -44,10 +44,6 @@ std::int64_t Bounded(double value) {
 std::int64_t Ceil(double value) { return Bounded(std::ceil(value)); }
 std::int64_t Floor(double value) { return Bounded(std::floor(value)); }
 
-std::uint32_t ToRgb(COLORREF colour) {
-  return 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
-}
-
 // Angles as seen on the device (y downward), counter-clockwise positive, in [0, 2 pi).
 double DeviceAngle(double dx, double dy) {
   const double angle = std::atan2(-dy, dx);
@@ -209,7 +205,7 @@ class CRasteriser::RegionShape {
 
 void CRasteriser::SetPixel(CPoint at, COLORREF colour) {
   if (at.x < 0 || at.y < 0 || at.x >= target_.width() || at.y >= target_.height()) return;
-  reinterpret_cast<QRgb*>(target_.scanLine(at.y))[at.x] = ToRgb(colour);
+  reinterpret_cast<QRgb*>(target_.scanLine(at.y))[at.x] = ToArgb(colour);
 }
 
 void CRasteriser::FillRect(CPoint a, CPoint b, COLORREF colour) {
@@ -217,7 +213,7 @@ void CRasteriser::FillRect(CPoint a, CPoint b, COLORREF colour) {
   const std::int64_t right = std::min<std::int64_t>(target_.width(), std::max(a.x, b.x));
   const std::int64_t top = std::max<std::int64_t>(0, std::min(a.y, b.y));
   const std::int64_t bottom = std::min<std::int64_t>(target_.height(), std::max(a.y, b.y));
-  const std::uint32_t rgb = ToRgb(colour);
+  const std::uint32_t rgb = ToArgb(colour);
   for (std::int64_t y = top; y < bottom; ++y) {
     auto* pixels = reinterpret_cast<QRgb*>(target_.scanLine(static_cast<int>(y)));
     std::fill(pixels + left, pixels + std::max(left, right), rgb);
@@ -474,11 +470,11 @@ std::uint32_t CRasteriser::FillColour(std::int64_t x, std::int64_t y, bool& draw
   draw = true;
   switch (brush.GetKind()) {
     case CBrush::Kind::kSolid:
-      return ToRgb(brush.GetColour());
+      return ToArgb(brush.GetColour());
     case CBrush::Kind::kHatched:
-      if (HatchHit(brush.GetHatch(), x, y)) return ToRgb(brush.GetColour());
+      if (HatchHit(brush.GetHatch(), x, y)) return ToArgb(brush.GetColour());
       draw = state_.bkMode == OPAQUE;
-      return ToRgb(state_.bkColour);
+      return ToArgb(state_.bkColour);
     case CBrush::Kind::kPattern: {
       const std::int64_t column = x % brush.GetPatternWidth();
       const std::int64_t row = y % brush.GetPatternHeight();
@@ -492,8 +488,8 @@ std::uint32_t CRasteriser::FillColour(std::int64_t x, std::int64_t y, bool& draw
 }
 
 void CRasteriser::Apply() {
-  const std::uint32_t penColour = ToRgb(state_.pen->GetColour());
-  const std::uint32_t gapColour = ToRgb(state_.bkColour);
+  const std::uint32_t penColour = ToArgb(state_.pen->GetColour());
+  const std::uint32_t gapColour = ToArgb(state_.bkColour);
   const bool invert = state_.rop2 == R2_NOTXORPEN;
   for (std::int64_t row = 0; row < maskHeight_; ++row) {
     const std::uint8_t* cells = mask_.data() + row * maskWidth_;

@@ -1,0 +1,152 @@
+// Text, raised frames and the halftone brush in the raster device context: the stand-in faces,
+// measures of real fonts, and text that stays inside its clip and turns with its escapement.
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/qt/QtFonts.h"
+#include "platform/qt/RasterDC.h"
+
+namespace zarn {
+namespace {
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+
+// The box of the pixels that are no longer white; empty (right < left) when there is none.
+struct InkBox {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  bool Empty() const { return right < left; }
+};
+
+InkBox FindInk(const QImage& image) {
+  InkBox box;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) == kWhite) continue;
+      box.left = std::min(box.left, x);
+      box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y);
+      box.bottom = std::max(box.bottom, y);
+    }
+  }
+  return box;
+}
+
+int CountPixels(const QImage& image, QRgb colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == colour;
+  }
+  return count;
+}
+
+class RasterText : public ::testing::Test {
+ protected:
+  RasterText() : image(80, 80, QImage::Format_RGB32), dc(image, 254) {
+    image.fill(kWhite);
+    dc.SetMapMode(MM_LOMETRIC);
+  }
+  void Select(int height, int escapement = 0) {
+    LOGFONT logical;
+    logical.lfHeight = height;
+    logical.lfEscapement = escapement;
+    SetFaceName(logical, "Arial");
+    ASSERT_TRUE(font.CreateFontIndirect(logical));
+    dc.SelectObject(&font);
+  }
+  QImage image;
+  CRasterDC dc;
+  CFont font;
+};
+
+TEST_F(RasterText, ArialIsShownInLiberationSansWithItsOwnMeasures) {
+  EXPECT_EQ(QFontInfo(ScreenFont(DeviceFont{"Arial", 20})).family(), "Liberation Sans");
+  EXPECT_EQ(QFontInfo(ScreenFont(DeviceFont{"Courier New", 20})).family(), "Liberation Mono");
+
+  Select(-20);  // one unit a pixel
+  TEXTMETRIC metrics;
+  ASSERT_TRUE(dc.GetTextMetrics(&metrics));
+  // Liberation Sans: a cell about 1.15 em high, the extra above the characters.
+  EXPECT_GE(metrics.tmHeight, 22);
+  EXPECT_LE(metrics.tmHeight, 24);
+  EXPECT_EQ(metrics.tmInternalLeading, metrics.tmHeight - 20);
+  EXPECT_EQ(metrics.tmAscent + metrics.tmDescent, metrics.tmHeight);
+  EXPECT_GE(metrics.tmExternalLeading, 0);
+  const int one = dc.GetTextExtent("W").cx;
+  EXPECT_GT(one, 0);
+  EXPECT_EQ(dc.GetTextExtent("WWW").cx, 3 * one);
+
+  // A positive height is the cell's.
+  Select(metrics.tmHeight);
+  TEXTMETRIC cell;
+  ASSERT_TRUE(dc.GetTextMetrics(&cell));
+  EXPECT_LE(std::abs(cell.tmHeight - metrics.tmHeight), 1);
+}
+
+TEST_F(RasterText, ClippedOpaqueTextChangesNoPixelOutsideItsRectangle) {
+  Select(-20);
+  dc.SetBkColor(0x00FF00);
+  dc.SetTextColor(0);
+  dc.SetROP2(R2_NOTXORPEN);
+  const CRect rect{10, -5, 40, -20};
+  ASSERT_TRUE(dc.ExtTextOut(2, -2, ETO_CLIPPED, &rect, "WWWWWW"));
+  const InkBox ink = FindInk(image);
+  ASSERT_FALSE(ink.Empty());
+  EXPECT_EQ(ink.left, 10);
+  EXPECT_EQ(ink.top, 5);
+  EXPECT_EQ(ink.right, 39);
+  EXPECT_EQ(ink.bottom, 19);
+  EXPECT_GT(CountPixels(image, 0xFF00FF00), 0);
+  EXPECT_GT(CountPixels(image, 0xFF000000), 0);
+}
+
+TEST_F(RasterText, TransparentTextLeavesTheBackgroundAndTurnsCounterClockwise) {
+  Select(-20, 900);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetBkColor(0x00FF00);
+  ASSERT_TRUE(dc.TextOut(30, -60, "WWW"));
+  const InkBox ink = FindInk(image);
+  ASSERT_FALSE(ink.Empty());
+  EXPECT_EQ(CountPixels(image, 0xFF00FF00), 0);
+  // Turned a quarter to the left: the line runs up from the origin, its cell to the right.
+  const CSize extent = dc.GetTextExtent("WWW");
+  EXPECT_GE(ink.left, 30);
+  EXPECT_LT(ink.right, 30 + extent.cy);
+  EXPECT_LE(ink.bottom, 60);
+  EXPECT_GE(ink.top, 60 - extent.cx - 1);
+  EXPECT_GT(60 - ink.top, ink.right - ink.left);
+}
+
+TEST_F(RasterText, RaisedFramesAndTheHalftoneBrushAreDrawnPixelForPixel) {
+  QImage small(6, 4, QImage::Format_RGB32);
+  small.fill(0xFF808080);
+  CRasterDC frame(small, 254);
+  frame.SetMapMode(MM_LOMETRIC);
+  frame.Draw3dRect(0, 0, 4, -4, 0xFFFFFF, 0);
+  CBrush halftone;
+  halftone.CreateHalftoneBrush(0xFFFFFF, 0);
+  frame.SelectObject(&halftone);
+  frame.SelectStockObject(NULL_PEN);
+  frame.Rectangle(4, 0, 7, -5);  // without a pen a pixel narrower and shorter: columns 4, 5
+  std::string rows;
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      const QRgb pixel = small.pixel(x, y);
+      rows += pixel == kWhite ? 'W' : pixel == 0xFF000000 ? '#' : '.';
+    }
+    rows += '\n';
+  }
+  EXPECT_EQ(rows,
+            "WWW#W#\n"
+            "W..##W\n"
+            "W..#W#\n"
+            "#####W\n");
+}
+
+}  // namespace
+}  // namespace zarn
