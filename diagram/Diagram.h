@@ -105,7 +105,8 @@ class CDiagram : public CDocumentInstance {
   std::int32_t GetZExtreme(bool lowest) const;
   // Moves drawable (or, while its type is AboveParent, the drawable ancestor it is drawn with)
   // to the very back or front (absolute), or one step, swapping with its nearest neighbour in
-  // z; uses one count of the countdown, renumbering when it runs out. The new z1.
+  // z; uses one count of the countdown, renumbering when it runs out. The new z1. A drawable
+  // of another document is left as it is.
   std::int32_t ChangeZOrder(CDrawable& drawable, bool toBack, bool absolute);
   // Gives the drawables consecutive z values from 0 in drawing order, equal values staying
   // equal, and restarts the countdown.

@@ -8,6 +8,7 @@
 namespace zarn {
 
 void CDiagram::RedrawArea(CPaintContext& context, bool withSelection) {
+  if (context.area == nullptr) return;
   const CIntRect& area = *context.area;
   CZOrderSet collected;
   for (CDrawable* drawable : TopLevelDrawables()) {
@@ -19,7 +20,7 @@ void CDiagram::RedrawArea(CPaintContext& context, bool withSelection) {
 }
 
 void CDiagram::RedrawSelection(CPaintContext& context, bool withMarks) {
-  if (context.selection == nullptr) return;
+  if (context.selection == nullptr || context.area == nullptr) return;
   const CIntRect& area = *context.area;
   CZOrderSet collected;
   for (CDrawable* drawable : OutermostSelected(*context.selection)) {

@@ -32,6 +32,7 @@ std::int32_t CDiagram::GetZExtreme(bool lowest) const {
 }
 
 std::int32_t CDiagram::ChangeZOrder(CDrawable& drawable, bool toBack, bool absolute) {
+  if (Enclosing(&drawable) != this) return drawable.GetZ1();
   // A drawable drawn with its parent is ordered as that parent.
   CDrawable* moved = &drawable;
   while (moved->GetDrawableType().IsAboveParent()) {

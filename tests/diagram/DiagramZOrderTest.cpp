@@ -169,7 +169,7 @@ TEST_F(DiagramRegistrationTest, ANewDrawableGoesInFrontOfEverythingInItsDiagram)
   EXPECT_EQ(fresh->GetZ1(), 10);
 }
 
-TEST_F(DiagramRegistrationTest, ADrawableOutsideADiagramKeepsItsZ) {
+TEST_F(DiagramRegistrationTest, ADrawableOutsideTheDiagramKeepsItsZ) {
   CMetaType projectType("Project", nullptr, this, TableOf(PROJECT), PROJECT);
   CProject project(&projectType, nullptr, nullptr, &owner);
   auto* loose = static_cast<CDrawable*>(boxType->CreateInstance(&project, &project));
@@ -177,6 +177,9 @@ TEST_F(DiagramRegistrationTest, ADrawableOutsideADiagramKeepsItsZ) {
   loose->SetZ1(5);
   StackNewDrawable(*loose, project);
   EXPECT_EQ(loose->GetZ1(), 5);
+  AddBox(nullptr, {0, 0, 10, 10})->SetZ1(9);
+  EXPECT_EQ(diagram->ChangeZOrder(*loose, false, true), 5);
+  EXPECT_EQ(diagram->GetZCountdown(), CDiagram::kZCountdownStart);
 }
 
 // A diagram type that gives new diagrams its background colour.
