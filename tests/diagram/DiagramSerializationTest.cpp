@@ -7,15 +7,17 @@
 
 #include "DrawableFixture.h"
 #include "base/DataStream.h"
-#include "base/XmlStream.h"
 #include "diagram/Diagram.h"
 #include "diagram/Drawable.h"
 #include "platform/MemFile.h"
+#include "support/XmlElementBody.h"
 
 namespace zarn {
 namespace {
 
 using testing::DrawableFixture;
+using testing::ReadXmlBody;
+using testing::XmlBody;
 
 class DiagramSerializationTest : public DrawableFixture {
  protected:
@@ -53,33 +55,6 @@ class DiagramSerializationTest : public DrawableFixture {
     CDataStream in;
     ASSERT_EQ(in.OpenFile(&source, CArchive::load, false, 4096), ERR_NONE);
     into.SerializeBinary(in);
-  }
-
-  static std::string XmlBody(CDiagram& of) {
-    CMemFile file;
-    CXmlStream xml;
-    EXPECT_EQ(xml.Open(&file, CArchive::store), ERR_NONE);
-    of.SerializeXml(xml);
-    xml.Close();
-    const std::vector<unsigned char> bytes = file.Detach();
-    return std::string(bytes.begin(), bytes.end());
-  }
-  // Reads an element body into into; the error raised, or 0.
-  static error_t ReadXmlBody(CDiagram& into, const std::string& body) {
-    const std::string text = "<child metatype=\"Diagram\"" + body + "</child>\n";
-    CMemFile file;
-    file.Attach(std::vector<unsigned char>(text.begin(), text.end()));
-    CXmlStream xml;
-    EXPECT_EQ(xml.Open(&file, CArchive::load), ERR_NONE);
-    std::string tag, type;
-    xml.ReadTag(tag);
-    xml.ReadExpectedAttribute("metatype", type);
-    try {
-      into.SerializeXml(xml);
-    } catch (const CzARNPLError& error) {
-      return error.code;
-    }
-    return ERR_NONE;
   }
 };
 

@@ -10,11 +10,14 @@
 #include "base/XmlStream.h"
 #include "diagram/Drawable.h"
 #include "platform/MemFile.h"
+#include "support/XmlElementBody.h"
 
 namespace zarn {
 namespace {
 
 using testing::DrawableFixture;
+using testing::ReadXmlBody;
+using testing::XmlBody;
 
 class DrawableSerializationTest : public DrawableFixture {
  protected:
@@ -46,35 +49,6 @@ class DrawableSerializationTest : public DrawableFixture {
     EXPECT_EQ(copy.GetLinkMove(), original.GetLinkMove());
     EXPECT_EQ(copy.GetFlags(), original.GetFlags());
     EXPECT_EQ(copy.GetName(), original.GetName());
-  }
-
-  // The element body a drawable writes after `<child metatype="Box"`.
-  static std::string XmlBody(CDrawable& drawable) {
-    CMemFile file;
-    CXmlStream xml;
-    EXPECT_EQ(xml.Open(&file, CArchive::store), ERR_NONE);
-    drawable.SerializeXml(xml);
-    xml.Close();
-    return std::string(reinterpret_cast<const char*>(file.Data()),
-                       static_cast<std::size_t>(file.GetLength()));
-  }
-
-  // Reads an element body into into; the error raised, or 0.
-  static error_t ReadXmlBody(CDrawable& into, const std::string& body) {
-    const std::string text = "<child metatype=\"Box\"" + body + "\n</child>\n";
-    CMemFile file;
-    file.Attach(std::vector<unsigned char>(text.begin(), text.end()));
-    CXmlStream xml;
-    EXPECT_EQ(xml.Open(&file, CArchive::load), ERR_NONE);
-    std::string tag, type;
-    xml.ReadTag(tag);
-    xml.ReadExpectedAttribute("metatype", type);
-    try {
-      into.SerializeXml(xml);
-    } catch (const CzARNPLError& error) {
-      return error.code;
-    }
-    return ERR_NONE;
   }
 };
 
