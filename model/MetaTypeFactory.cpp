@@ -1,15 +1,18 @@
 // The type factory's table: which meta-type class each kind's types are made of. The model's
-// own kinds, and the instance classes they create, are registered here; the drawable, diagram,
-// blob, URL, animation and embedded relationship kinds by the layers that build their classes.
+// own kinds, and the instance classes they create, are registered here; the drawable, diagram
+// and animation kinds by the diagram layer, which builds their classes.
 #include "model/ContentInstances.h"
 #include "model/DocumentInstance.h"
+#include "model/MetaBlob.h"
 #include "model/MetaContentTypes.h"
 #include "model/MetaDbTypes.h"
 #include "model/MetaDocumentTypes.h"
+#include "model/MetaEmbeddedRel.h"
 #include "model/MetaKind.h"
 #include "model/MetaModelRegistry.h"
 #include "model/MetaRelationshipTypes.h"
 #include "model/MetaType.h"
+#include "model/MetaUrl.h"
 #include "model/Relationship.h"
 
 namespace zarn {
@@ -26,13 +29,16 @@ void CMetaModelRegistry::RegisterModelTypeFactories() {
   RegisterTypeFactory(OBJECT, MakeObjectType);
   RegisterTypeFactory(PROJECT, MakeMetaType<CMetaProject>);
   RegisterTypeFactory(TEXTBOX, MakeMetaType<CMetaTextBox>);
+  RegisterTypeFactory(BLOB, MakeMetaType<CMetaBlob>);
   RegisterTypeFactory(RELATIONSHIP, MakeMetaType<CMetaRelationship>);
   RegisterTypeFactory(REMOTE_HETERO_REL, MakeMetaType<CMetaRemoteHeteroRel>);
   RegisterTypeFactory(REMOTE_HOMO_REL, MakeMetaType<CMetaRemoteHomoRel>);
+  RegisterTypeFactory(EMBEDDED_REL, MakeMetaType<CMetaEmbeddedRel>);
   RegisterTypeFactory(TEXT, MakeMetaType<CMetaText>);
   RegisterTypeFactory(TEXT_TAG, MakeMetaType<CMetaTextTag>);
   RegisterTypeFactory(RICHTEXT, MakeMetaType<CMetaRichText>);
   RegisterTypeFactory(VALUE, MakeMetaType<CMetaValue>);
+  RegisterTypeFactory(URL, MakeMetaType<CMetaUrl>);
   // Built-in types only: the type factory refuses these kinds.
   RegisterTypeFactory(DB, MakeMetaType<CMetaDb>);
   RegisterTypeFactory(DB_TABLE, MakeMetaType<CMetaDbTable>);

@@ -14,9 +14,11 @@
 #include "model/ContentInstances.h"
 #include "model/DocumentInstance.h"
 #include "model/KindInstanceSeams.h"
+#include "model/MetaBlob.h"
 #include "model/MetaContentTypes.h"
 #include "model/MetaDocumentTypes.h"
 #include "model/MetaRelationshipTypes.h"
+#include "model/MetaUrl.h"
 #include "model/Relationship.h"
 #include "platform/MemFile.h"
 #include "script/ScriptInterpreter.h"
@@ -55,17 +57,6 @@ class SilentScriptModel final : public IScriptModel {
   void StopRemoteCommands() override {}
 };
 
-// A type of a kind whose meta-type class is not built here, making the instances of its
-// kind's class, as the real class will.
-class KindFactoryType final : public CMetaType {
- public:
-  KindFactoryType(const std::string& name, IMetaModel* model, CPropertyTable* table, int kind)
-      : CMetaType(name, nullptr, model, table, kind) {}
-  CInstance* CreateInstance(CInstance* parent, CInstance* home) override {
-    return MakeKindInstance(*this, parent, home);
-  }
-};
-
 class KindInstancesFixture : public ::testing::Test {
  protected:
   KindInstancesFixture() : previousInterpreter_(SetEventInterpreter(&interpreter)) {
@@ -79,9 +70,8 @@ class KindInstancesFixture : public ::testing::Test {
     valueType = Adopt<CMetaValue>("Amount", VALUE);
     richTextType = Adopt<CMetaRichText>("Rich", RICHTEXT);
     thingType = &model.AddType("Thing", OBJECT);
-    blobType = &model.Adopt(std::make_unique<KindFactoryType>(
-        "File", &model, model.registry.GetTableOfKind(BLOB), BLOB));
-    urlType = &model.AddType("Address", URL);
+    blobType = Adopt<CMetaBlob>("File", BLOB);
+    urlType = Adopt<CMetaUrl>("Address", URL);
 
     CScriptProgram& program = model.GetScriptProgram();
     interpreter.DefinePredefinedSymbols(program);
@@ -193,8 +183,8 @@ class KindInstancesFixture : public ::testing::Test {
   CMetaValue* valueType = nullptr;
   CMetaRichText* richTextType = nullptr;
   CMetaType* thingType = nullptr;
-  CMetaType* blobType = nullptr;
-  CMetaType* urlType = nullptr;
+  CMetaBlob* blobType = nullptr;
+  CMetaUrl* urlType = nullptr;
   std::unique_ptr<CRemoteHeteroRel> rootLink;
   std::unique_ptr<CInstance> project;
 

@@ -11,13 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "model/Blob.h"
 #include "model/ContentInstances.h"
 #include "model/DocumentInstance.h"
+#include "model/MetaBlob.h"
 #include "model/MetaContentTypes.h"
 #include "model/MetaDbTypes.h"
 #include "model/MetaDocumentTypes.h"
+#include "model/MetaEmbeddedRel.h"
 #include "model/MetaModelRegistry.h"
 #include "model/MetaRelationshipTypes.h"
+#include "model/MetaUrl.h"
 #include "model/Relationship.h"
 #include "script/ScriptInterpreter.h"
 #include "support/RecordingUserInterface.h"
@@ -141,6 +145,9 @@ TEST_F(MetaModelTest, CreateTypeGivesItsResultForEachBaseAndName) {
       {"DB_INDEX", "Index2", ERR_NONE, OBJECT, "DB_INDEX"},
       {"Thing", "Part", ERR_NONE, OBJECT, "Thing"},
       {"Part", "SmallPart", ERR_NONE, OBJECT, "Part"},
+      {"BLOB", "Attachment", ERR_NONE, BLOB, nullptr},
+      {"URL", "Address", ERR_NONE, URL, nullptr},
+      {"EMBEDDED_REL", "Run", ERR_NONE, EMBEDDED_REL, nullptr},
       {"OBJECT", "", ERR_INVALID_META_NAME, 0, nullptr},
       {"OBJECT", "Project", ERR_META_NAME_EXISTS, 0, nullptr},
       {"OBJECT", "Thing", ERR_META_NAME_EXISTS, 0, nullptr},
@@ -158,7 +165,7 @@ TEST_F(MetaModelTest, CreateTypeGivesItsResultForEachBaseAndName) {
       {"NODE", "Box", ERR_UNKNOWN_CLASS_NAME, 0, nullptr},
       {"LINK", "Flow", ERR_UNKNOWN_CLASS_NAME, 0, nullptr},
       {"DIAGRAM", "Sheet", ERR_UNKNOWN_CLASS_NAME, 0, nullptr},
-      {"EMBEDDED_REL", "Run", ERR_UNKNOWN_CLASS_NAME, 0, nullptr},
+      {"ANIMATION", "Spinner", ERR_UNKNOWN_CLASS_NAME, 0, nullptr},
   };
   for (const CreateCase& c : cases) {
     const int before = model.GetCount();
@@ -218,6 +225,25 @@ TEST_F(MetaModelTest, TypesOfTheModelsKindsCreateInstancesOfTheirClasses) {
   ASSERT_NE(link, nullptr);
   note->AddTail(link);
   EXPECT_NE(dynamic_cast<CRelationship*>(link), nullptr);
+
+  CMetaType* attachment = nullptr;
+  CMetaType* address = nullptr;
+  CMetaType* mention = nullptr;
+  ASSERT_EQ(model.CreateType("BLOB", "Attachment", attachment), ERR_NONE);
+  ASSERT_EQ(model.CreateType("URL", "Address", address), ERR_NONE);
+  ASSERT_EQ(model.CreateType("EMBEDDED_REL", "Mention", mention), ERR_NONE);
+  EXPECT_NE(dynamic_cast<CMetaBlob*>(attachment), nullptr);
+  EXPECT_NE(dynamic_cast<CMetaUrl*>(address), nullptr);
+  EXPECT_NE(dynamic_cast<CMetaEmbeddedRel*>(mention), nullptr);
+  std::vector<CInstance*> made;
+  for (CMetaType* type : {attachment, address, mention}) {
+    made.push_back(type->CreateInstance(root.get(), root->GetHomeDocument()));
+    ASSERT_NE(made.back(), nullptr) << type->GetTypeName();
+    root->AddTail(made.back());
+  }
+  EXPECT_NE(dynamic_cast<CBlob*>(made[0]), nullptr);
+  EXPECT_NE(dynamic_cast<CUrlInstance*>(made[1]), nullptr);
+  EXPECT_NE(dynamic_cast<CEmbeddedRel*>(made[2]), nullptr);
 }
 
 std::unique_ptr<CMetaType> MakeTestNode(const std::string& name, CMetaType* parent,

@@ -10,6 +10,7 @@
 
 #include "base/XmlStream.h"
 #include "model/KindInstancesFixture.h"
+#include "model/MetaEmbeddedRel.h"
 #include "model/files/XmlProject.h"
 #include "platform/MemFile.h"
 #include "support/RecordingUserInterface.h"
@@ -19,14 +20,9 @@ namespace zarn::testing {
 class XmlProjectFixture : public KindInstancesFixture {
  protected:
   XmlProjectFixture()
-      : fileType(KindType("Attachment", BLOB)),
-        addressType(KindType("Web", URL)),
-        runType(KindType("Run", EMBEDDED_REL)) {}
-
-  CMetaType* KindType(const char* name, int kind) {
-    return &model.Adopt(
-        std::make_unique<KindFactoryType>(name, &model, model.registry.GetTableOfKind(kind), kind));
-  }
+      : fileType(Adopt<CMetaBlob>("Attachment", BLOB)),
+        addressType(Adopt<CMetaUrl>("Web", URL)),
+        runType(Adopt<CMetaEmbeddedRel>("Run", EMBEDDED_REL)) {}
 
   // The exported file of root.
   static std::string Exported(CInstance& root) {
