@@ -1,6 +1,7 @@
 // What the drawable meta types ask of the instances of their kinds and of the project document:
 // the drawable's feedback drawing (every drawable's), the operations and fields of links, list
-// shapes, nodes, pictures, texts and window controls, and the document's position operation.
+// shapes, nodes, pictures, texts, window controls and animations, and the document's position
+// operation.
 // The instance classes and the document implement or register their side; until then the types
 // draw nothing for an instance without it, the instance-side rows give 87, and the position
 // setters give 86.
@@ -170,6 +171,17 @@ class IWindowControlInstance {
  public:
   virtual ~IWindowControlInstance() = default;
   virtual void ShowControl(CDC& dc, float zoom, std::int32_t dx, std::int32_t dy) = 0;
+};
+
+// Animations: the control shown in the view being drawn, and the repeat count it plays with.
+class IAnimationInstance {
+ public:
+  virtual ~IAnimationInstance() = default;
+  virtual void ShowAnimation(CDC& dc, float zoom, std::int32_t dx, std::int32_t dy) = 0;
+  // -1 plays forever.
+  virtual std::int32_t GetLooping() const = 0;
+  // Also restarts the instance's control in every view with the new count.
+  virtual void SetLooping(std::int32_t count) = 0;
 };
 
 // The document's position operation: moves the drawable to (x, y) (parent-relative) and, for a

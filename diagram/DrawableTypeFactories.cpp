@@ -1,5 +1,6 @@
 #include "diagram/DrawableTypeFactories.h"
 
+#include "diagram/MetaAnimation.h"
 #include "diagram/MetaLink.h"
 #include "diagram/MetaListBox.h"
 #include "diagram/MetaNode.h"
@@ -19,6 +20,7 @@ void RegisterDrawableTypeFactories(CMetaModelRegistry& registry) {
   registry.RegisterTypeFactory(TEXT_DRAWABLE, MakeMetaType<CMetaTextDrawable>);
   registry.RegisterTypeFactory(WIN_BUTTON, MakeMetaType<CMetaWinButton>);
   registry.RegisterTypeFactory(FORM, MakeMetaType<CMetaForm>);
+  registry.RegisterTypeFactory(ANIMATION, MakeMetaType<CMetaAnimation>);
 }
 
 }  // namespace zarn

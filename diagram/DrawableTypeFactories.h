@@ -7,7 +7,7 @@ namespace zarn {
 
 class CMetaModelRegistry;
 
-// LINK, LISTBOX, NODE, PICTURE, TEXT_AREA, TEXT_DRAWABLE, WIN_BUTTON and FORM.
+// LINK, LISTBOX, NODE, PICTURE, TEXT_AREA, TEXT_DRAWABLE, WIN_BUTTON, FORM and ANIMATION.
 void RegisterDrawableTypeFactories(CMetaModelRegistry& registry);
 
 }  // namespace zarn

@@ -94,6 +94,9 @@ class CMetaDrawable : public CMetaType, public IDrawableType, public IDrawableTy
     f_.fg = fg;
     f_.bg = bg;
   }
+  // For a kind whose new instances the mouse may not select, move or resize until a script
+  // says otherwise.
+  void ClearMouseFlags() { f_.selectable = f_.moveable = f_.resizeable = 0; }
   // The drawable an instance is; null (the caller gives 87) for another class.
   static CDrawable* DrawableOf(CInstance* instance);
 

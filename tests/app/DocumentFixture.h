@@ -172,8 +172,6 @@ class DocumentFixture : public ::testing::Test {
     Write("MetaModels/Plan/OnLoad.tml", "BEGIN\nEND;\n");
     registry.SetMetaModelsFolder(folder + "/MetaModels");
     registry.RegisterTypeFactory(DIAGRAM, MakeMetaType<StandInType<DIAGRAM>>);
-    registry.RegisterTypeFactory(BLOB, MakeMetaType<StandInType<BLOB>>);
-    registry.RegisterTypeFactory(URL, MakeMetaType<StandInType<URL>>);
     registry.RegisterTypeFactory(NODE, MakeMetaType<StandInType<NODE>>);
     registry.RegisterTypeFactory(LINK, MakeMetaType<StandInType<LINK>>);
     registry.RegisterTypeFactory(LISTBOX, MakeMetaType<StandInType<LISTBOX>>);
