@@ -1,6 +1,7 @@
 #include "diagram/DrawableTypeFactories.h"
 
 #include "diagram/MetaAnimation.h"
+#include "diagram/MetaDiagram.h"
 #include "diagram/MetaLink.h"
 #include "diagram/MetaListBox.h"
 #include "diagram/MetaNode.h"
@@ -12,6 +13,7 @@
 namespace zarn {
 
 void RegisterDrawableTypeFactories(CMetaModelRegistry& registry) {
+  registry.RegisterTypeFactory(DIAGRAM, MakeMetaType<CMetaDiagram>);
   registry.RegisterTypeFactory(LINK, MakeMetaType<CMetaLink>);
   registry.RegisterTypeFactory(LISTBOX, MakeMetaType<CMetaListBox>);
   registry.RegisterTypeFactory(NODE, MakeMetaType<CMetaNode>);

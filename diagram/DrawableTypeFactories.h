@@ -1,4 +1,5 @@
-// The type factories of the drawable kinds whose meta-type classes the diagram layer builds.
+// The type factories of the kinds whose meta-type classes the diagram layer builds: DIAGRAM and
+// the drawable kinds.
 // Whoever makes a registry for real (the application, the script drivers, tests) calls this
 // once on it; until then the type factory refuses those kinds.
 #pragma once
@@ -7,7 +8,8 @@ namespace zarn {
 
 class CMetaModelRegistry;
 
-// LINK, LISTBOX, NODE, PICTURE, TEXT_AREA, TEXT_DRAWABLE, WIN_BUTTON, FORM and ANIMATION.
+// DIAGRAM, LINK, LISTBOX, NODE, PICTURE, TEXT_AREA, TEXT_DRAWABLE, WIN_BUTTON, FORM and
+// ANIMATION.
 void RegisterDrawableTypeFactories(CMetaModelRegistry& registry);
 
 }  // namespace zarn
