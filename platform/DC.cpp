@@ -64,6 +64,13 @@ CPoint CDC::LPtoDP(CPoint point) const {
       Saturate(std::int64_t{viewportOrg_.y} - MulDivRound(dy, dotsPerInchY_, kTenthMillimetresPerInch))};
 }
 
+CRect CDC::GetClipBox() const {
+  if (clipBox_.left >= clipBox_.right || clipBox_.top >= clipBox_.bottom) return {};
+  const CPoint topLeft = DPtoLP(CPoint{clipBox_.left, clipBox_.top});
+  const CPoint bottomRight = DPtoLP(CPoint{clipBox_.right, clipBox_.bottom});
+  return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
 void CDC::LPtoDP(CPoint* points, int count) const {
   for (int i = 0; i < count; ++i) points[i] = LPtoDP(points[i]);
 }

@@ -28,13 +28,16 @@ struct CSize {
   friend bool operator==(const CSize&, const CSize&) = default;
 };
 
-// A rectangle in logical units, its edges as the mapping runs: under a y-up mapping the top
-// lies above the bottom and has the larger y.
+// A rectangle in device pixels (right and bottom exclusive) or in logical units, as its
+// producer says; under the y-up mapping a logical top lies above, so is greater than, its bottom.
 struct CRect {
   int left = 0;
   int top = 0;
   int right = 0;
   int bottom = 0;
+  bool IsRectEmpty() const { return left == right || top == bottom; }
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
   friend bool operator==(const CRect&, const CRect&) = default;
 };
 
@@ -254,6 +257,15 @@ class CDC {
   // The selected font as this device realises it.
   DeviceFont GetDeviceFont() const;
 
+  // The box of what drawing may change, in device pixels: a paint pass sets it to the box of
+  // the area it paints; a bitmap's context starts with the whole bitmap, any other with none.
+  // The context does not stop drawing outside it: a window's back buffer keeps its pixels
+  // outside the area of a pass.
+  void SetDeviceClipBox(const CRect& box) { clipBox_ = box; }
+  const CRect& GetDeviceClipBox() const { return clipBox_; }
+  // The same box in logical units (its corners converted); all 0 when the box is empty.
+  CRect GetClipBox() const;
+
   // The view whose window this context draws into; null for bitmaps, printers and files.
   IDocumentView* GetOwnerView() const { return ownerView_; }
   void SetOwnerView(IDocumentView* view) { ownerView_ = view; }
@@ -301,6 +313,7 @@ class CDC {
   COLORREF textColour_ = 0;
   CPoint position_;
   IDocumentView* ownerView_ = nullptr;
+  CRect clipBox_;
   bool lineContinues_ = false;   // the last thing drawn was a line ending at position_
   std::vector<CPoint> devicePoints_;
 };

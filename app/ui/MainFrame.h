@@ -1,5 +1,5 @@
-// The program's main window: an MDI area for the document windows and the Message Window
-// docked along its bottom.
+// The program's main window: an MDI area for the document windows, the Message Window docked
+// along its bottom, the status bar, and the router of the commands of its menus and bars.
 #pragma once
 
 #include <QMainWindow>
@@ -8,6 +8,7 @@ class QMdiArea;
 
 namespace zarn {
 
+class CCommandRouter;
 class CMessageWindow;
 
 class CMainFrame : public QMainWindow {
@@ -18,10 +19,12 @@ class CMainFrame : public QMainWindow {
 
   QMdiArea* MdiArea() const { return mdi_area_; }
   CMessageWindow* MessageWindow() const { return message_window_; }
+  CCommandRouter& Commands() const { return *commands_; }
 
  private:
   QMdiArea* mdi_area_;
   CMessageWindow* message_window_;
+  CCommandRouter* commands_;
 };
 
 }  // namespace zarn

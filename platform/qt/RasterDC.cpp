@@ -42,7 +42,9 @@ void VisibleRange(int origin, int extent, std::int64_t count, int size, std::int
 }  // namespace
 
 CRasterDC::CRasterDC(QImage& target, int dotsPerInch)
-    : CDC(dotsPerInch, dotsPerInch), target_(target), rasteriser_(target) {}
+    : CDC(dotsPerInch, dotsPerInch), target_(target), rasteriser_(target) {
+  SetDeviceClipBox({0, 0, target.width(), target.height()});
+}
 
 void CRasterDC::DrawFigure(const DeviceFigure& figure) {
   RasterState state;

@@ -9,7 +9,7 @@
 
 namespace zarn {
 
-class CRasterDC final : public CDC {
+class CRasterDC : public CDC {
  public:
   // target (Format_RGB32 or Format_ARGB32) must outlive the context.
   explicit CRasterDC(QImage& target, int dotsPerInch = kDefaultDotsPerInch);

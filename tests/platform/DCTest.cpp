@@ -64,6 +64,17 @@ TEST(DC, SettersReturnThePreviousStateAndTheResolutionIsTheDevices) {
   EXPECT_EQ(dc.LPtoDP(CPoint{254, 0}), (CPoint{120, 0}));
 }
 
+TEST(DC, TheClipBoxIsGivenInDevicePixelsAndReadInLogicalUnits) {
+  RecordingDC dc;
+  EXPECT_TRUE(dc.GetClipBox().IsRectEmpty()) << "a context that no one clipped";
+  dc.SetDeviceClipBox({96, 0, 192, 48});
+  dc.SetMapMode(MM_LOMETRIC);
+  dc.SetViewportOrg(-96, 0);  // scrolled one inch to the right
+  EXPECT_EQ(dc.GetClipBox(), (CRect{508, 0, 762, -127})) << "top above bottom, y up";
+  dc.SetDeviceClipBox({10, 10, 10, 40});
+  EXPECT_EQ(dc.GetClipBox(), CRect{});
+}
+
 // A 3 by 2 bitmap of 24 bits whose bits are all there.
 struct SmallDib {
   SmallDib() {

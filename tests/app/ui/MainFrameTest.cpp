@@ -4,11 +4,15 @@
 #include <QMdiArea>
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <clocale>
 #include <cstring>
 
 #include "app/DocumentSeams.h"
+#include "platform/qt/CommandRouter.h"
+#include "platform/qt/MdiChildFrame.h"
+#include "platform/qt/StatusText.h"
 #include "app/MessageLines.h"
 #include "app/ui/MessageWindow.h"
 #include "app/ui/Startup.h"
@@ -27,6 +31,22 @@ TEST(ProgramShell, ShowsTheEmptyMdiMainWindowAndQuitsCleanly) {
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);
   EXPECT_EQ(qApp->exec(), 0);
+}
+
+TEST(ProgramShell, ChildFramesLiveInTheMdiAreaAndTheirViewsReachTheStatusBarAndCommands) {
+  CProgramShell shell;
+  CMainFrame& frame = shell.MainFrame();
+  EXPECT_TRUE(frame.statusBar()->isVisible());
+  auto* child = new CMDIChildFrame(*frame.MdiArea());
+  auto* view = new QWidget;
+  child->SetView(view);
+  child->SetCaption("Diagram");
+  child->ActivateFrame();
+  EXPECT_EQ(frame.MdiArea()->subWindowList().size(), 1);
+  SetStatusText(*view, "Right click for options");
+  EXPECT_EQ(frame.statusBar()->currentMessage(), "Right click for options");
+  EXPECT_EQ(frame.Commands().Chain(), std::vector<ICommandTarget*>{child})
+      << "a view that takes no commands is left out";
 }
 
 TEST(ProgramShell, MessageBoxesAreOwnedByTheMainWindow) {

@@ -1,0 +1,46 @@
+#include "platform/qt/MdiChildFrame.h"
+
+#include <QMdiArea>
+
+#include "platform/qt/QtText.h"
+
+namespace zarn {
+
+CMDIChildFrame::CMDIChildFrame(QMdiArea& area) : QMdiSubWindow(nullptr) {
+  area.addSubWindow(this);
+  hide();
+}
+
+CMDIChildFrame::~CMDIChildFrame() = default;
+
+void CMDIChildFrame::SetView(QWidget* view) { setWidget(view); }
+
+void CMDIChildFrame::SetCaption(const std::string& caption) {
+  setWindowTitle(ToQString(caption));
+}
+
+std::string CMDIChildFrame::GetCaption() const { return FromQString(windowTitle()); }
+
+void CMDIChildFrame::ActivateFrame() {
+  if (destroying_) return;
+  if (!isVisible()) show();
+  if (QMdiArea* area = mdiArea()) area->setActiveSubWindow(this);
+}
+
+void CMDIChildFrame::RestoreIfIconic() {
+  if (IsIconic()) showNormal();
+}
+
+void CMDIChildFrame::DestroyFrame() {
+  if (destroying_) return;
+  destroying_ = true;
+  hide();
+  deleteLater();
+}
+
+CMDIChildFrame* CMDIChildFrame::ActiveFrameOf(const QMdiArea& area) {
+  auto* frame = qobject_cast<CMDIChildFrame*>(area.currentSubWindow());
+  return frame && !frame->destroying_ ? frame : nullptr;
+}
+
+}  // namespace zarn

@@ -1,0 +1,50 @@
+// CMDIChildFrame: the frame around one document window, a sub-window of the main window's MDI
+// area with a caption and one view. Commands reach it after its view; it is destroyed only once
+// control is back in the event loop, so the handlers of its own view may ask for that.
+#pragma once
+
+#include <QMdiSubWindow>
+#include <string>
+
+#include "platform/Command.h"
+
+class QMdiArea;
+
+namespace zarn {
+
+class CMDIChildFrame : public QMdiSubWindow, public ICommandTarget {
+  Q_OBJECT
+
+ public:
+  // The frame joins area, hidden until it is activated.
+  explicit CMDIChildFrame(QMdiArea& area);
+  ~CMDIChildFrame() override;
+
+  // view becomes the frame's one view (the frame owns it).
+  void SetView(QWidget* view);
+  QWidget* GetView() const { return widget(); }
+
+  void SetCaption(const std::string& caption);
+  std::string GetCaption() const;
+
+  // Shows the frame and makes it the active one of its area.
+  void ActivateFrame();
+  bool IsIconic() const { return isMinimized(); }
+  void RestoreIfIconic();
+  // Hides the frame now and deletes it, its view with it, once control returns to the event
+  // loop; asking twice is asking once.
+  void DestroyFrame();
+  bool IsBeingDestroyed() const { return destroying_; }
+
+  // The frame of the area's current window (null for none or another kind of window).
+  static CMDIChildFrame* ActiveFrameOf(const QMdiArea& area);
+
+  // ICommandTarget: the frame handles nothing of its own yet.
+  bool HandlesCommand(unsigned /*id*/) const override { return false; }
+  void OnCommand(unsigned /*id*/) override {}
+
+ private:
+  bool destroying_ = false;
+};
+
+}  // namespace zarn

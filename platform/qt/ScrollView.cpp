@@ -1,0 +1,401 @@
+#include "platform/qt/ScrollView.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <algorithm>
+#include <utility>
+
+#include "platform/ScreenScale.h"
+#include "platform/qt/QtText.h"
+
+namespace zarn {
+namespace {
+
+// A context that draws nothing: the scroll view's conversions of sizes.
+class CMeasuringDC final : public CDC {
+ public:
+  CMeasuringDC(int mapMode, int dotsPerInch) : CDC(dotsPerInch, dotsPerInch) {
+    SetMapMode(mapMode);
+  }
+
+ protected:
+  void DrawStretchedDib(const DeviceStretch&, const DibSourceRect&, const DibView&) override {}
+  void DrawFigure(const DeviceFigure&) override {}
+  void DrawPixel(CPoint, COLORREF) override {}
+  void FillDeviceRect(CPoint, CPoint, COLORREF) override {}
+};
+
+QRect ToQRect(const CRect& rect) {
+  return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+}
+
+CRect FromQRect(const QRect& rect) {
+  if (rect.isEmpty()) return {};
+  return {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+}
+
+COLORREF ColourRef(const QColor& colour) {
+  return static_cast<COLORREF>(colour.red() | (colour.green() << 8) | (colour.blue() << 16));
+}
+
+// Moves the pixels of image inside clip by (dx, dy).
+void MovePixels(QImage& image, const QRect& clip, int dx, int dy) {
+  const QImage moved = image.copy(clip);
+  QPainter painter(&image);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.setClipRect(clip);
+  painter.drawImage(clip.topLeft() + QPoint(dx, dy), moved);
+}
+
+int ScrollCode(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum: return SB_TOP;
+    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
+    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+CScrollView::CScrollView(QWidget* parent)
+    : QAbstractScrollArea(parent), dotsPerInch_(GetScreenScale().pixelsPerInchX) {
+  if (dotsPerInch_ <= 0) dotsPerInch_ = kDefaultDotsPerInch;
+  setFrameShape(QFrame::NoFrame);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  viewport()->setMouseTracking(true);
+  passTimer_.setSingleShot(true);
+  passTimer_.setInterval(0);
+  connect(&passTimer_, &QTimer::timeout, this, &CScrollView::RunPass);
+  // The bars only report what the user asks for; the handlers decide where the view goes.
+  connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
+          [this](int action) { BarAction(SB_HORZ, action); });
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+          [this](int action) { BarAction(SB_VERT, action); });
+}
+
+CScrollView::~CScrollView() = default;
+
+// --- Sizes and position
+
+void CScrollView::SetScrollSizes(int mapMode, CSize total, CSize page, CSize line) {
+  mapMode_ = mapMode;
+  const CMeasuringDC dc(mapMode, dotsPerInch_);
+  totalDevice_ = dc.LPtoDP(total);
+  pageDevice_ = dc.LPtoDP(page);
+  lineDevice_ = dc.LPtoDP(line);
+  UpdateBars();
+}
+
+void CScrollView::UpdateBars() {
+  const CRect client = GetClientRect();
+  QScrollBar* bars[] = {horizontalScrollBar(), verticalScrollBar()};
+  const int totals[] = {totalDevice_.cx, totalDevice_.cy};
+  const int clients[] = {client.Width(), client.Height()};
+  const int lines[] = {lineDevice_.cx, lineDevice_.cy};
+  for (int i = 0; i < 2; ++i) {
+    bars[i]->setRange(0, std::max(0, totals[i] - clients[i]));
+    bars[i]->setPageStep(std::max(1, clients[i]));
+    bars[i]->setSingleStep(std::max(1, lines[i]));
+  }
+}
+
+CPoint CScrollView::GetDeviceScrollPosition() const {
+  return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+int CScrollView::GetScrollPos(int bar) const {
+  return (bar == SB_HORZ ? horizontalScrollBar() : verticalScrollBar())->value();
+}
+
+void CScrollView::SetScrollPos(int bar, int position) {
+  (bar == SB_HORZ ? horizontalScrollBar() : verticalScrollBar())->setValue(position);
+}
+
+CRect CScrollView::GetClientRect() const {
+  return {0, 0, viewport()->width(), viewport()->height()};
+}
+
+// --- The window surface
+
+void CScrollView::InvalidateRect(const CRect* rect, bool erase) {
+  const QRect client(QPoint(0, 0), viewport()->size());
+  const QRect area = rect ? ToQRect(*rect).intersected(client) : client;
+  if (area.isEmpty()) return;
+  invalid_ += area;
+  if (erase) erase_ = true;
+  SchedulePass();
+}
+
+void CScrollView::ValidateRect(const CRect* rect) {
+  if (!rect) {
+    invalid_ = QRegion();
+    erase_ = false;
+    return;
+  }
+  invalid_ -= ToQRect(*rect);
+  if (invalid_.isEmpty()) erase_ = false;
+}
+
+void CScrollView::UpdateWindow() {
+  if (painting_) {
+    updateAfterPass_ = true;
+    return;
+  }
+  if (!invalid_.isEmpty()) RunPass();
+}
+
+CRect CScrollView::GetUpdateRect() const { return FromQRect(invalid_.boundingRect()); }
+
+void CScrollView::ScrollWindow(int dx, int dy, const CRect* clip) {
+  const QRect client(QPoint(0, 0), viewport()->size());
+  const QRect area = clip ? ToQRect(*clip).intersected(client) : client;
+  if (area.isEmpty() || (dx == 0 && dy == 0)) return;
+  if (painting_) {
+    // What the pass drew so far is clipped now, so that only its area moves in, as on a
+    // screen; the rest of the pass is clipped to its area as it was.
+    ClipPassDrawing();
+    MovePixels(buffer_, area, dx, dy);
+    passSaved_ = buffer_;
+  } else {
+    MovePixels(buffer_, area, dx, dy);
+  }
+  const QRegion inside = invalid_.intersected(area);
+  invalid_ = invalid_.subtracted(area) + inside.translated(dx, dy).intersected(area);
+  const QRegion uncovered = QRegion(area).subtracted(area.translated(dx, dy));
+  if (!uncovered.isEmpty()) {
+    invalid_ += uncovered;
+    erase_ = true;
+    SchedulePass();
+  }
+  viewport()->update(area);
+}
+
+void CScrollView::SchedulePass() {
+  if (!painting_ && !passTimer_.isActive()) passTimer_.start();
+}
+
+void CScrollView::RunPass() {
+  passTimer_.stop();
+  if (invalid_.isEmpty() || buffer_.isNull()) return;
+  painting_ = true;
+  passArea_ = invalid_;
+  const bool erase = erase_;
+  invalid_ = QRegion();
+  erase_ = false;
+  passSaved_ = buffer_;
+  const CRect box = FromQRect(passArea_.boundingRect());
+  if (erase) {
+    CRasterDC dc(buffer_, dotsPerInch_);
+    dc.SetOwnerView(this);
+    dc.SetDeviceClipBox(box);
+    OnPrepareDC(dc);
+    OnEraseBkgnd(dc);
+  }
+  {
+    CRasterDC dc(buffer_, dotsPerInch_);
+    dc.SetOwnerView(this);
+    dc.SetDeviceClipBox(box);
+    OnPrepareDC(dc);
+    OnDraw(dc);
+  }
+  ClipPassDrawing();
+  viewport()->update(passArea_);
+  passSaved_ = QImage();
+  passArea_ = QRegion();
+  painting_ = false;
+  if (std::exchange(updateAfterPass_, false)) {
+    UpdateWindow();
+  } else if (!invalid_.isEmpty()) {
+    SchedulePass();
+  }
+}
+
+void CScrollView::ClipPassDrawing() {
+  const QRegion outside = QRegion(buffer_.rect()).subtracted(passArea_);
+  if (outside.isEmpty()) return;
+  QPainter painter(&buffer_);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.setClipRegion(outside);
+  painter.drawImage(0, 0, passSaved_);
+}
+
+void CScrollView::OnPrepareDC(CDC& dc) {
+  dc.SetMapMode(mapMode_);
+  const CPoint position = GetDeviceScrollPosition();
+  dc.SetViewportOrg(-position.x, -position.y);
+}
+
+bool CScrollView::OnEraseBkgnd(CDC& dc) {
+  const CRect box = dc.GetDeviceClipBox();
+  dc.SetMapMode(MM_TEXT);
+  dc.SetViewportOrg(0, 0);
+  dc.SetWindowOrg(0, 0);
+  dc.FillSolidRect(box.left, box.top, box.Width(), box.Height(),
+                   ColourRef(palette().color(QPalette::Base)));
+  return true;
+}
+
+// --- Scrolling
+
+void CScrollView::BarAction(int bar, int action) {
+  QScrollBar* scrollBar = bar == SB_HORZ ? horizontalScrollBar() : verticalScrollBar();
+  const int wanted = scrollBar->sliderPosition();
+  // Undo the bar's own move; the handler sets the position it decides on.
+  scrollBar->setSliderPosition(scrollBar->value());
+  const int code = ScrollCode(action);
+  if (code < 0) return;
+  if (bar == SB_HORZ) {
+    OnHScroll(code, wanted);
+  } else {
+    OnVScroll(code, wanted);
+  }
+}
+
+void CScrollView::OnHScroll(int code, int position) {
+  const int current = GetScrollPos(SB_HORZ);
+  int target = current;
+  switch (code) {
+    case SB_LINEUP: target -= lineDevice_.cx; break;
+    case SB_LINEDOWN: target += lineDevice_.cx; break;
+    case SB_PAGEUP: target -= pageDevice_.cx; break;
+    case SB_PAGEDOWN: target += pageDevice_.cx; break;
+    case SB_TOP: target = 0; break;
+    case SB_BOTTOM: target = horizontalScrollBar()->maximum(); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: target = position; break;
+    default: return;
+  }
+  OnScrollBy({target - current, 0});
+}
+
+void CScrollView::OnVScroll(int code, int position) {
+  const int current = GetScrollPos(SB_VERT);
+  int target = current;
+  switch (code) {
+    case SB_LINEUP: target -= lineDevice_.cy; break;
+    case SB_LINEDOWN: target += lineDevice_.cy; break;
+    case SB_PAGEUP: target -= pageDevice_.cy; break;
+    case SB_PAGEDOWN: target += pageDevice_.cy; break;
+    case SB_TOP: target = 0; break;
+    case SB_BOTTOM: target = verticalScrollBar()->maximum(); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: target = position; break;
+    default: return;
+  }
+  OnScrollBy({0, target - current});
+}
+
+bool CScrollView::OnScrollBy(CSize amount) {
+  const CPoint from = GetDeviceScrollPosition();
+  SetScrollPos(SB_HORZ, from.x + amount.cx);
+  SetScrollPos(SB_VERT, from.y + amount.cy);
+  const CPoint to = GetDeviceScrollPosition();
+  if (to == from) return false;
+  ScrollWindow(from.x - to.x, from.y - to.y);
+  return true;
+}
+
+bool CScrollView::OnMouseWheel(unsigned /*flags*/, int /*delta*/, CPoint /*at*/) {
+  return false;
+}
+
+void CScrollView::WheelTurned(QWheelEvent* event) {
+  const QPoint angle = event->angleDelta();
+  wheelRemainder_ += angle.y() != 0 ? angle.y() : angle.x();
+  if (wheelRemainder_ / kWheelDelta == 0) return;
+  const int delta = wheelRemainder_;
+  wheelRemainder_ %= kWheelDelta;
+  unsigned flags = 0;
+  if (event->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
+  if (event->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
+  if (event->buttons() & Qt::LeftButton) flags |= MK_LBUTTON;
+  if (event->buttons() & Qt::RightButton) flags |= MK_RBUTTON;
+  const QPoint at = event->position().toPoint();
+  OnMouseWheel(flags, delta, {at.x(), at.y()});
+}
+
+bool CScrollView::ShowToolTip(QHelpEvent* event) {
+  CRect rect;
+  const CPoint point{event->pos().x(), event->pos().y()};
+  if (!OnToolHitTest(point, rect)) {
+    QToolTip::hideText();
+    return false;
+  }
+  const QString text = ToQString(GetToolTipText());
+  if (text.isEmpty()) {
+    QToolTip::hideText();
+    return false;
+  }
+  // Tips are plain text, whatever their characters look like.
+  QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal),
+                     viewport(), ToQRect(rect));
+  return true;
+}
+
+// --- Qt
+
+void CScrollView::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  for (const QRect& rect : event->region()) painter.drawImage(rect.topLeft(), buffer_, rect);
+}
+
+void CScrollView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  const QSize size = viewport()->size();
+  if (buffer_.size() != size && !size.isEmpty()) {
+    QImage resized(size, QImage::Format_RGB32);
+    resized.fill(palette().color(QPalette::Base));
+    if (!buffer_.isNull()) {
+      QPainter painter(&resized);
+      painter.drawImage(0, 0, buffer_);
+    }
+    buffer_ = resized;
+  }
+  UpdateBars();
+  // The whole window is painted again after every resize.
+  Invalidate(true);
+}
+
+void CScrollView::scrollContentsBy(int /*dx*/, int /*dy*/) {
+  // The handlers move the contents themselves (ScrollWindow).
+}
+
+bool CScrollView::viewportEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Paint:
+      paintEvent(static_cast<QPaintEvent*>(event));
+      return true;
+    case QEvent::Wheel:
+      WheelTurned(static_cast<QWheelEvent*>(event));
+      event->accept();
+      return true;
+    case QEvent::ToolTip:
+      if (!ShowToolTip(static_cast<QHelpEvent*>(event))) event->ignore();
+      return true;
+    default:
+      return QAbstractScrollArea::viewportEvent(event);
+  }
+}
+
+// --- CClientDC
+
+CClientDC::CClientDC(CScrollView& view)
+    : CRasterDC(view.buffer_, view.DotsPerInch()), view_(view) {
+  SetOwnerView(&view);
+  view.OnPrepareDC(*this);
+}
+
+CClientDC::~CClientDC() { view_.viewport()->update(); }
+
+}  // namespace zarn
