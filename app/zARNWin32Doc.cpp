@@ -129,6 +129,31 @@ void CzARNWin32Doc::PurgeDeletedInstances() {
   application_.GetMetaModelRegistry().PurgeReleasedMetaModels();
 }
 
+void CzARNWin32Doc::SetPlacementResult(const CPoint* point,
+                                       const std::vector<std::int32_t>* bendPoints,
+                                       CInstance* source, CInstance* target) {
+  if (point == nullptr) {
+    placementState_ = PLACEMENT_CANCELLED;
+    return;
+  }
+  placementX_ = point->x;
+  placementY_ = point->y;
+  if (bendPoints != nullptr) {
+    placementSource_ = source;
+    placementTarget_ = target;
+    try {
+      placementPoints_.assign(bendPoints->begin(), bendPoints->end());
+      placementPoints_.push_back(static_cast<std::uint32_t>(point->x));
+      placementPoints_.push_back(static_cast<std::uint32_t>(point->y));
+    } catch (const std::bad_alloc&) {
+      placementPoints_.clear();
+      placementState_ = PLACEMENT_CANCELLED;
+      return;
+    }
+  }
+  placementState_ = PLACEMENT_PLACED;
+}
+
 CInstance* CzARNWin32Doc::FindInstanceByOid(std::uint32_t oid) const {
   CInstance* root = GetProjectRoot();
   return root ? root->FindByOid(oid) : nullptr;

@@ -17,6 +17,7 @@
 #include "model/InstanceSeams.h"
 #include "model/files/LinkedDocuments.h"
 #include "model/files/UndoHistory.h"
+#include "platform/DC.h"
 #include "platform/Document.h"
 #include "script/ScriptModel.h"
 
@@ -84,6 +85,12 @@ class CzARNWin32Doc : public CDocument,
   // The slots of the find-view protocol and of a running menu or toolbar command.
   IDocumentView* GetFoundView() const { return foundView_; }
   void SetFoundView(IDocumentView* view) { foundView_ = view; }
+  // Ends an interactive placement: a null point cancels it (PLACEMENT_CANCELLED); otherwise it
+  // is placed at point, and with bend points (x, y pairs) the source and target are kept and the
+  // placement points become the bend points followed by the point.
+  void SetPlacementResult(const CPoint* point, const std::vector<std::int32_t>* bendPoints,
+                          CInstance* source, CInstance* target);
+  int GetPlacementState() const { return placementState_; }
   IDocumentView* GetCommandView() const { return commandView_; }
   void SetCommandView(IDocumentView* view) { commandView_ = view; }
   CInstance* GetCommandInstance() const { return commandInstance_; }

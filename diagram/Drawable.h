@@ -280,6 +280,8 @@ class CDrawable : public CInstance, public IZOrderKeyed, public IDrawableFeedbac
   virtual const CShape* GetNodeShape() const { return nullptr; }
   // Window drawables: hides the control shown in view; false when it has none.
   virtual bool HideControl(IDocumentView* /*view*/) { return false; }
+  // Window drawables: destroys the control shown in view (the view is going).
+  virtual void DestroyControl(IDocumentView* /*view*/) {}
 
   // --- Stored forms
 

@@ -44,6 +44,10 @@ std::int32_t TruncSaturated(double value) {
   return static_cast<std::int32_t>(std::trunc(value));
 }
 
+std::int32_t UnzoomUnits(std::int64_t logical, float zoom) {
+  return TruncSaturated(static_cast<float>(logical) / zoom);
+}
+
 std::int32_t ZoomUnits(std::int64_t units, float zoom) {
   return TruncSaturated(static_cast<double>(units) * static_cast<double>(zoom));
 }

@@ -54,6 +54,11 @@ std::int32_t TruncSaturated(double value);
 // truncating toward zero; out-of-range results saturate and NaN gives 0.
 std::int32_t ZoomUnits(std::int64_t units, float zoom);
 
+// trunc(logical / zoom) in single precision: every conversion of logical units back into model
+// units. At zoom 0.74, 37 is 50 (in double precision it would be 49). Out-of-range results
+// saturate and NaN gives 0.
+std::int32_t UnzoomUnits(std::int64_t logical, float zoom);
+
 // A model point in the low-metric mapping (0.1 mm, y up) at a zoom: (trunc(x * zoom),
 // -trunc(y * zoom)).
 inline std::int32_t ModelToLogicalX(std::int64_t x, float zoom) { return ZoomUnits(x, zoom); }

@@ -13,6 +13,7 @@
 #include "platform/Command.h"
 #include "platform/DC.h"
 #include "platform/Document.h"
+#include "platform/Input.h"
 #include "platform/qt/RasterDC.h"
 
 class QHelpEvent;
@@ -33,12 +34,6 @@ enum : int {
   SB_ENDSCROLL = 8,
 };
 enum : int { SB_HORZ = 0, SB_VERT = 1 };
-
-// Key state bits of mouse and wheel handlers.
-enum : unsigned { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTROL = 0x08 };
-
-// One wheel notch.
-inline constexpr int kWheelDelta = 120;
 
 class CScrollView : public QAbstractScrollArea, public IDocumentView, public ICommandTarget {
   Q_OBJECT

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace zarn {
@@ -68,6 +69,14 @@ TEST(GeometryTest, ZoomTruncatesTheExactProductTowardZero) {
   EXPECT_EQ(ModelToLogicalX(300, 0.5f), 150);
   EXPECT_EQ(ModelToLogicalY(300, 0.5f), -150);
   EXPECT_EQ(ModelToLogicalY(-301, 0.5f), 150);
+}
+
+TEST(GeometryTest, LogicalUnitsGoBackToModelUnitsInSinglePrecision) {
+  EXPECT_EQ(UnzoomUnits(37, 0.74f), 50) << "49 in double precision";
+  EXPECT_EQ(UnzoomUnits(-37, 0.74f), -50);
+  EXPECT_EQ(UnzoomUnits(14800, 0.74f), 20000);
+  EXPECT_EQ(UnzoomUnits(75, 1.5f), 50);
+  EXPECT_EQ(UnzoomUnits(1, 0.0f), INT32_MAX);
 }
 
 TEST(GeometryTest, MulDivNeitherOverflowsNorRoundsAwayFromZero) {

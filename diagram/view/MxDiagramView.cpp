@@ -1,0 +1,324 @@
+// The diagram view's window, its display (erasing, the full paint, rulers), its commands and
+// its reactions to the document's hints.
+#include "diagram/view/MxDiagramView.h"
+
+#include <QPalette>
+
+#include "app/ui/ChildFrame.h"
+#include "app/zARNWin32Doc.h"
+#include "diagram/Diagram.h"
+#include "diagram/DiagramDisplay.h"
+#include "diagram/Drawable.h"
+#include "diagram/PaintContext.h"
+#include "model/MetaKind.h"
+#include "platform/qt/StatusText.h"
+
+namespace zarn {
+namespace {
+
+COLORREF ColourRef(const QColor& colour) {
+  return static_cast<COLORREF>(colour.red() | (colour.green() << 8) | (colour.blue() << 16));
+}
+
+// How far the area painted reaches beyond the clip box, in logical units.
+constexpr int kPaintMargin = 10;
+
+}  // namespace
+
+CMxDiagramView::CMxDiagramView() = default;
+
+CMxDiagramView::~CMxDiagramView() {
+  ResetInteraction();
+  for (CDrawable* drawable : windowDrawables_) drawable->DestroyControl(this);
+  if (document_) {
+    if (document_->GetFoundView() == this) document_->SetFoundView(nullptr);
+    if (document_->GetCommandView() == this) document_->SetCommandView(nullptr);
+    document_->RemoveView(this);
+  }
+}
+
+bool CMxDiagramView::Create(CzARNWin32ChildFrame& frame, CzARNWin32Doc* document) {
+  frame.SetView(this);
+  document_ = document;
+  if (document_) document_->AddView(this);
+  return true;
+}
+
+void CMxDiagramView::OnInitialUpdate() {
+  OnUpdate(nullptr, HINT_CHANGED, nullptr);
+  UpdateScrollSizes();
+}
+
+CzARNWin32ChildFrame* CMxDiagramView::GetParentFrame() const {
+  for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget()) {
+    if (auto* frame = qobject_cast<CzARNWin32ChildFrame*>(widget)) return frame;
+  }
+  return nullptr;
+}
+
+// --- What the document and the drawables call
+
+void CMxDiagramView::SetDiagram(CDiagram* diagram) {
+  diagram_ = diagram;
+  diagramOid_ = diagram ? static_cast<std::int32_t>(diagram->GetOid()) : 0;
+}
+
+void CMxDiagramView::UpdateScrollSizes() {
+  const DiagramScrollSizes sizes = ScrollSizesAt(zoom_);
+  SetScrollSizes(MM_LOMETRIC, sizes.total, sizes.page, sizes.line);
+}
+
+void CMxDiagramView::AddWindowDrawable(CDrawable* drawable) {
+  windowDrawables_.push_back(drawable);
+}
+
+void CMxDiagramView::RemoveWindowDrawable(CDrawable* drawable) {
+  std::erase(windowDrawables_, drawable);
+}
+
+void CMxDiagramView::SetStatusPrompt(const std::string& text) {
+  SetStatusText(*this, text);
+  statusPrompt_ = text;
+}
+
+void CMxDiagramView::ShowDefaultPrompt() {
+  state_ = STATE_IDLE;
+  SetStatusPrompt(kDefaultPrompt);
+}
+
+void CMxDiagramView::DeviceToModel(CPoint device, std::int32_t& x, std::int32_t& y) {
+  CClientDC dc(*this);
+  const CPoint logical = dc.DPtoLP(device);
+  x = UnzoomUnits(logical.x, zoom_);
+  y = Saturate(-std::int64_t{UnzoomUnits(logical.y, zoom_)});
+}
+
+CSize CMxDiagramView::RulerBandPixels() {
+  CClientDC dc(*this);
+  return dc.LPtoDP(CSize{kRulerBand, kRulerBand});
+}
+
+// --- Display
+
+void CMxDiagramView::OnPrepareDC(CDC& dc) {
+  CScrollView::OnPrepareDC(dc);
+  dc.SetMapMode(MM_LOMETRIC);
+}
+
+bool CMxDiagramView::OnEraseBkgnd(CDC& dc) {
+  if (state_ == STATE_PLACING) {
+    placementOutlineDrawn_ = 0;
+    placementFullRepaint_ = 1;
+  }
+  const CRect box = dc.GetDeviceClipBox();
+  if (!box.IsRectEmpty()) {
+    const COLORREF colour = diagram_ ? diagram_->GetBackgroundColour()
+                                     : ColourRef(palette().color(QPalette::Button));
+    dc.SetMapMode(MM_TEXT);
+    dc.SetViewportOrg(0, 0);
+    dc.SetWindowOrg(0, 0);
+    dc.FillSolidRect(box.left, box.top, box.Width(), box.Height(), colour);
+  }
+  return true;
+}
+
+void CMxDiagramView::OnDraw(CDC& dc) {
+  if (!diagram_) return;
+  const CRect clip = dc.GetClipBox();
+  if (clip.IsRectEmpty()) return;
+  const CIntRect area{UnzoomUnits(std::int64_t{clip.left} - kPaintMargin, zoom_),
+                      Saturate(-std::int64_t{UnzoomUnits(std::int64_t{clip.top} + kPaintMargin, zoom_)}),
+                      UnzoomUnits(std::int64_t{clip.right} + kPaintMargin, zoom_),
+                      Saturate(-std::int64_t{UnzoomUnits(std::int64_t{clip.bottom} - kPaintMargin, zoom_)})};
+  CPaintContext context(dc, &area, zoom_, &selection_, grid_);
+  if (!redrawList_.empty()) {
+    for (CDrawable* drawable : redrawList_) {
+      std::int32_t ox = 0, oy = 0;
+      drawable->GetParentOffset(ox, oy);
+      drawable->EraseArea(dc, zoom_, ox, oy, diagram_->GetBackgroundColour());
+    }
+    redrawList_.clear();
+  }
+  if (state_ == STATE_REPAINT_AFTER_SCROLL) {
+    ShowDefaultPrompt();
+    FullPaint(context);
+    if (rulersOn_) {
+      // The rulers were scrolled with the rest: the next pass draws them afresh.
+      const CSize band = RulerBandPixels();
+      const CRect client = GetClientRect();
+      const CRect left{0, 0, band.cx, client.bottom};
+      const CRect top{0, 0, client.right, band.cy};
+      InvalidateRect(&left, false);
+      InvalidateRect(&top, false);
+      UpdateWindow();
+    }
+    return;
+  }
+  // The other states' painting comes with the drag feedback; until then each paints as idle.
+  FullPaint(context);
+  DrawRulers(dc);
+}
+
+void CMxDiagramView::FullPaint(CPaintContext& context) {
+  CDC& dc = context.dc;
+  const CRect clip = dc.GetClipBox();
+  if (gridPointsOn_) DrawGridPoints(dc, clip, gridSteps_, zoom_);
+  const CSize page = PrintablePageSize();
+  if (page.cx > 0 && page.cy > 0) {
+    DrawPageBreaks(dc, clip, page, zoom_, diagram_->GetBackgroundColour());
+  }
+  diagram_->RedrawArea(context, true);
+}
+
+void CMxDiagramView::DrawRulers(CDC& dc) {
+  if (!rulersOn_) return;
+  const CRect client = GetClientRect();
+  const CPoint topLeft = dc.DPtoLP(CPoint{client.left, client.top});
+  const CPoint bottomRight = dc.DPtoLP(CPoint{client.right, client.bottom});
+  ::zarn::DrawRulers(dc, {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}, zoom_);
+}
+
+// --- Commands
+
+bool CMxDiagramView::HandlesCommand(unsigned id) const {
+  return IsZoomCommand(id) || id == ID_GRID_SNAP || id == ID_GRID_POINTS || id == ID_VIEW_RULERS;
+}
+
+void CMxDiagramView::OnCommand(unsigned id) {
+  if (IsZoomCommand(id)) {
+    if (diagram_ && ZoomCommandActs(id, zoom_)) SetZoom(ZoomAfterCommand(id, zoom_));
+    return;
+  }
+  switch (id) {
+    case ID_GRID_SNAP:
+      grid_ = grid_ ? nullptr : &gridSteps_;
+      break;
+    case ID_GRID_POINTS:
+      gridPointsOn_ = !gridPointsOn_;
+      Invalidate(true);
+      break;
+    case ID_VIEW_RULERS:
+      rulersOn_ = !rulersOn_;
+      Invalidate(true);
+      break;
+    default:
+      break;
+  }
+}
+
+bool CMxDiagramView::OnUpdateCommand(CCmdUI& ui) {
+  const unsigned id = ui.GetID();
+  if (IsZoomCommand(id)) {
+    UpdateZoomCommand(ui, zoom_);
+  } else if (id == ID_GRID_SNAP) {
+    ui.SetCheck(grid_ != nullptr);
+  } else if (id == ID_GRID_POINTS) {
+    ui.SetCheck(gridPointsOn_ != 0);
+  } else if (id == ID_VIEW_RULERS) {
+    ui.SetCheck(rulersOn_ != 0);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void CMxDiagramView::SetZoom(float zoom) {
+  diagram_->HideControlWindows(this);
+  zoom_ = zoom;
+  UpdateScrollSizes();
+  Invalidate(true);
+}
+
+// --- Hints
+
+void CMxDiagramView::OnUpdate(IDocumentView* /*sender*/, long hint, CObject* object) {
+  hint &= ~static_cast<long>(HINT_VIEWS_ONLY);
+  CzARNWin32ChildFrame* frame = GetParentFrame();
+  if (hint == HINT_IDLE) {
+    if (diagramGone_ && frame) frame->DestroyFrame();
+    return;
+  }
+  if (!diagram_) return;
+  auto* instance = dynamic_cast<CInstance*>(object);
+  switch (hint) {
+    case HINT_CHANGED:
+    case HINT_PAGE_SIZE:
+      if (!instance || instance == diagram_ || CDiagram::Enclosing(instance) == diagram_) {
+        PruneSelection();
+        Invalidate(true);
+        if (instance == diagram_ && frame) frame->SetCaption(diagram_->GetName());
+      }
+      break;
+    case HINT_DELETED:
+      if (instance && (instance == diagram_ || diagram_->IsDescendantOf(instance, false))) {
+        ForgetDiagram();
+        if (frame) frame->ClearShownInstance();
+        diagramGone_ = 1;
+      }
+      break;
+    case HINT_FIND_VIEW:
+      if (instance == diagram_ && document_ && !document_->GetFoundView() && frame) {
+        frame->ActivateFrame();
+        document_->SetFoundView(this);
+        frame->RestoreIfIconic();
+      }
+      break;
+    case HINT_FIND_ACTIVE_VIEW:
+      if (instance == diagram_ && document_ && document_->GetFoundView() == this) {
+        document_->SetFoundView(nullptr);
+        if (frame) frame->RestoreIfIconic();
+      }
+      break;
+    case HINT_CLIPBOARD:
+      pasteOffset_ = kPasteOffset;
+      break;
+    case HINT_RELOADED: {
+      // The diagram held was replaced with everything else: nothing it led to may be read.
+      diagram_ = nullptr;
+      ForgetDiagram();
+      CInstance* found =
+          document_ ? document_->FindInstanceByOid(static_cast<std::uint32_t>(diagramOid_)) : nullptr;
+      if (found && found->GetKind() == DIAGRAM && CDiagram::From(found)) {
+        diagram_ = CDiagram::From(found);
+        if (frame) frame->SetShownInstance(found);
+        Invalidate(true);
+      } else if (frame) {
+        frame->ClearShownInstance();
+        frame->DestroyFrame();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CMxDiagramView::ResetInteraction() {
+  if ((state_ == STATE_PLACING || state_ == STATE_PLACING_AFTER_SCROLL) && document_) {
+    document_->SetPlacementResult(nullptr, nullptr, nullptr, nullptr);
+  }
+  state_ = STATE_IDLE;
+  target_ = nullptr;
+  draggedLink_ = nullptr;
+  placedType_ = nullptr;
+  placementSource_ = nullptr;
+  placementDestination_ = nullptr;
+  placementPoints_.clear();
+}
+
+void CMxDiagramView::ForgetDiagram() {
+  ResetInteraction();
+  selection_.RemoveAll();
+  redrawList_.clear();
+  diagram_ = nullptr;
+}
+
+void CMxDiagramView::PruneSelection() {
+  if (applying_) return;
+  for (int i = selection_.GetSize() - 1; i >= 0; --i) {
+    auto* drawable = static_cast<CInstance*>(selection_.GetAt(i));
+    if (drawable->IsDeleted() || CDiagram::Enclosing(drawable) != diagram_) selection_.RemoveAt(i);
+  }
+}
+
+}  // namespace zarn

@@ -1,0 +1,190 @@
+// CMxDiagramView: the window in which one diagram is shown and edited: its coordinate mapping
+// (0.1 mm, y up, times the zoom), scrolling and zoom, grid, rulers, page breaks, tooltips, the
+// status prompt and its reactions to the document's hints.
+// Files: MxDiagramView.cpp (window, display, commands, hints), MxDiagramViewScroll.cpp
+// (scrolling, wheel, tooltips).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/SortedPtrSet.h"
+#include "diagram/Geometry.h"
+#include "platform/qt/ScrollView.h"
+
+namespace zarn {
+
+class CDiagram;
+class CDrawable;
+class CInstance;
+class CMetaType;
+class CPaintContext;
+class CzARNWin32ChildFrame;
+class CzARNWin32Doc;
+
+// The interaction states; their painting and transitions belong to the drawing pass and the
+// input handlers.
+enum diagram_view_state_t : std::int32_t {
+  STATE_IDLE = 0,
+  STATE_PRESSED = 1,
+  STATE_MOVING = 2,
+  STATE_MOVE_RELEASED = 3,
+  STATE_RESIZE_PRESSED = 4,
+  STATE_RESIZING = 5,
+  STATE_RESIZE_RELEASED = 6,
+  STATE_MOVING_AUTOSCROLL = 7,
+  STATE_MOVING_AFTER_SCROLL = 8,
+  STATE_RESIZING_AUTOSCROLL = 9,
+  STATE_RESIZING_AFTER_SCROLL = 10,
+  STATE_PLACING = 11,
+  STATE_PLACING_AFTER_SCROLL = 12,
+  STATE_REPAINT_AFTER_SCROLL = 13,
+  STATE_BAND_PRESSED = 14,
+  STATE_BAND_DRAGGING = 15,
+  STATE_BAND_RELEASED = 16,
+  STATE_BAND_AFTER_SCROLL = 17,
+  STATE_BAND_AUTOSCROLL = 18,
+  STATE_LIST_CLICK_REPEAT = 19,
+};
+
+// Direction bits of ScrollBy.
+enum : unsigned {
+  SCROLL_RIGHT = 1,  // contents right, position down by dx
+  SCROLL_LEFT = 2,
+  SCROLL_DOWN = 4,  // contents down, position down by dy
+  SCROLL_UP = 8,
+};
+
+class CMxDiagramView : public CScrollView {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kDefaultPrompt = "Right click for options";
+  static constexpr std::int32_t kPasteOffset = 100;
+
+  CMxDiagramView();
+  // Destroys the controls that window drawables show here; a placement still running is
+  // cancelled first.
+  ~CMxDiagramView() override;
+
+  // Puts the view into frame (which owns it from then on) for document (may be null), which
+  // tells it of changes until it goes.
+  bool Create(CzARNWin32ChildFrame& frame, CzARNWin32Doc* document);
+  // The first update: the hints' reaction to "changed", the scroll sizes.
+  void OnInitialUpdate();
+  CzARNWin32Doc* GetDocument() const { return document_; }
+  CzARNWin32ChildFrame* GetParentFrame() const;
+
+  // --- What the document and the drawables call
+
+  void SetDiagram(CDiagram* diagram);
+  CDiagram* GetDiagram() const { return diagram_; }
+  // Scrolls a drawable of the shown diagram to the middle, selects it when Selectable, and
+  // repaints everything.
+  void ShowInstance(CInstance* instance);
+  void UpdateScrollSizes();
+  void AddWindowDrawable(CDrawable* drawable);
+  void RemoveWindowDrawable(CDrawable* drawable);
+  const std::vector<CDrawable*>& GetWindowDrawables() const { return windowDrawables_; }
+  void SetStatusPrompt(const std::string& text);
+  // State 0 and the default prompt.
+  void ShowDefaultPrompt();
+  // Moves the contents by dx, dy pixels by the direction bits (no range check); false for none.
+  bool ScrollBy(unsigned direction, int dx, int dy);
+
+  // --- State, for the drawing pass, the input handlers and their tests
+
+  std::int32_t GetState() const { return state_; }
+  float GetZoom() const { return zoom_; }
+  bool RulersOn() const { return rulersOn_ != 0; }
+  bool GridPointsOn() const { return gridPointsOn_ != 0; }
+  const CGridSteps* GetGrid() const { return grid_; }
+  const std::string& GetStatusPrompt() const { return statusPrompt_; }
+  std::int32_t GetPasteOffset() const { return pasteOffset_; }
+  CSortedPtrSet& GetSelection() { return selection_; }
+  bool IsDiagramGone() const { return diagramGone_ != 0; }
+
+  // A client point in model units, through the prepared context and the zoom.
+  void DeviceToModel(CPoint device, std::int32_t& x, std::int32_t& y);
+  // The ruler bands' width in pixels.
+  CSize RulerBandPixels();
+
+  // IDocumentView
+  void OnUpdate(IDocumentView* sender, long hint, CObject* object) override;
+
+  // ICommandTarget: the zoom, grid and ruler commands with their updates.
+  bool HandlesCommand(unsigned id) const override;
+  void OnCommand(unsigned id) override;
+  bool OnUpdateCommand(CCmdUI& ui) override;
+
+ protected:
+  void OnPrepareDC(CDC& dc) override;
+  void OnDraw(CDC& dc) override;
+  bool OnEraseBkgnd(CDC& dc) override;
+  void OnHScroll(int code, int position) override;
+  void OnVScroll(int code, int position) override;
+  bool OnMouseWheel(unsigned flags, int delta, CPoint at) override;
+  bool OnToolHitTest(CPoint point, CRect& rect) override;
+  std::string GetToolTipText() override { return toolTipText_; }
+
+ private:
+  // Grid points, page breaks, then the drawables with their selection marks.
+  void FullPaint(CPaintContext& context);
+  void DrawRulers(CDC& dc);
+  void SetZoom(float zoom);
+  // Scroll handlers: moves by amount along one bar, clamped to the range; state 13 and an
+  // update at once when anything moved.
+  void ScrollAlong(int bar, int amount);
+  // Forgets everything the interaction holds; a placement is reported as cancelled first.
+  void ResetInteraction();
+  void ForgetDiagram();
+  void PruneSelection();
+
+  // The fields, in their order.
+  std::uint8_t diagramGone_ = 0;
+  std::uint8_t applying_ = 0;
+  std::int32_t state_ = STATE_IDLE;
+  CSortedPtrSet selection_{10};
+  std::vector<CDrawable*> redrawList_;
+  std::vector<CDrawable*> windowDrawables_;
+  float zoom_ = 1.0f;
+  std::uint8_t rulersOn_ = 0;
+  std::string statusPrompt_ = kDefaultPrompt;
+  std::string toolTipText_;
+  std::int32_t autoScrollStepX_ = 0;
+  std::int32_t autoScrollStepY_ = 0;
+  std::int32_t pasteOffset_ = kPasteOffset;
+  std::uint8_t gridPointsOn_ = 0;
+  CGridSteps gridSteps_;
+  const CGridSteps* grid_ = &gridSteps_;
+  // First outline drawn; nothing moved; placement outline drawn; placement auto-scroll armed;
+  // placement needs a full repaint.
+  std::uint8_t firstOutlineDrawn_ = 0;
+  std::uint8_t nothingMoved_ = 1;
+  std::uint8_t placementOutlineDrawn_ = 0;
+  std::uint8_t placementScrollArmed_ = 0;
+  std::uint8_t placementFullRepaint_ = 0;
+  std::uint8_t morePages_ = 0;
+  std::uint8_t fitToPage_ = 0;
+  CDiagram* diagram_ = nullptr;
+  std::int32_t diagramOid_ = 0;
+  CMetaType* placedType_ = nullptr;
+  std::vector<std::int32_t> placementPoints_;
+  CInstance* placementSource_ = nullptr;
+  CInstance* placementDestination_ = nullptr;
+  CInstance* target_ = nullptr;
+  CDrawable* draggedLink_ = nullptr;
+  std::int32_t clickCountdown_ = 0;
+  std::int32_t pressX_ = -1;
+  std::int32_t pressY_ = -1;
+  std::int32_t deltaX_ = 0;
+  std::int32_t deltaY_ = 0;
+  std::int32_t lastDeltaX_ = 0;
+  std::int32_t lastDeltaY_ = 0;
+  std::int32_t handle_ = 0;
+
+  CzARNWin32Doc* document_ = nullptr;
+};
+
+}  // namespace zarn
