@@ -161,11 +161,15 @@ void CMxDiagramView::OnDraw(CDC& dc) {
 
 void CMxDiagramView::FullPaint(CPaintContext& context) {
   CDC& dc = context.dc;
+  // The clip box with the margin that the drawables get too: its conversion to logical units
+  // rounds, and a point just inside its edge must not be left out.
   const CRect clip = dc.GetClipBox();
-  if (gridPointsOn_) DrawGridPoints(dc, clip, gridSteps_, zoom_);
+  const CRect area{clip.left - kPaintMargin, clip.top + kPaintMargin, clip.right + kPaintMargin,
+                   clip.bottom - kPaintMargin};
+  if (gridPointsOn_) DrawGridPoints(dc, area, gridSteps_, zoom_);
   const CSize page = PrintablePageSize();
   if (page.cx > 0 && page.cy > 0) {
-    DrawPageBreaks(dc, clip, page, zoom_, diagram_->GetBackgroundColour());
+    DrawPageBreaks(dc, area, page, zoom_, diagram_->GetBackgroundColour());
   }
   diagram_->RedrawArea(context, true);
 }
