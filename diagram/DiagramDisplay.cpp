@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "platform/GdiObject.h"
@@ -28,6 +29,11 @@ PageSizeSource pageSizeSource = &NoPageSize;
 
 // Tick lengths from the band's edge: labelled ticks leave room for their label.
 constexpr int kTickBase = 48, kLabelledTickEnd = 35, kPlainTickEnd = 22;
+
+// A label's offset by its number of digits: left of its tick along the top, from the band's
+// edge down the left.
+int TopLabelOffset(std::size_t digits) { return digits == 1 ? 6 : digits == 2 ? 12 : 20; }
+int LeftLabelX(std::size_t digits) { return digits == 1 ? 18 : digits == 2 ? 8 : -2; }
 
 }  // namespace
 
@@ -117,6 +123,14 @@ void DrawRulers(CDC& dc, const CRect& client, float zoom) {
   CBrush* oldBrush = dc.SelectObject(GetStockBrush(LTGRAY_BRUSH));
   dc.Rectangle(client.left, client.top, client.right, client.top - kRulerBand);
   dc.Rectangle(client.left, client.top, client.left + kRulerBand, client.bottom);
+  LOGFONT face;
+  face.lfHeight = kRulerFontHeight;
+  face.lfWeight = FW_NORMAL;
+  SetFaceName(face, "Arial");
+  CFont font;
+  font.CreateFontIndirect(face);
+  CFont* oldFont = dc.SelectObject(&font);
+  const COLORREF oldText = dc.SetTextColor(0x000000);
   const int oldMode = dc.SetBkMode(TRANSPARENT);
   const int step = std::max(1, StepAt(100, zoom));
   // Ticks at every centimetre from the scroll position on: the even centimetres labelled.
@@ -125,6 +139,10 @@ void DrawRulers(CDC& dc, const CRect& client, float zoom) {
     const int tickX = static_cast<int>(x);
     dc.MoveTo(tickX, client.top - kTickBase);
     dc.LineTo(tickX, client.top - (labelled ? kLabelledTickEnd : kPlainTickEnd));
+    if (labelled && x != 0) {
+      const std::string label = std::to_string(x / step);
+      dc.TextOut(tickX - TopLabelOffset(label.size()), client.top - 2, label);
+    }
   }
   // Downward: logical y runs from 0 to minus the canvas.
   for (std::int64_t y = FirstMultiple(-std::int64_t{client.top}, step); -y >= client.bottom;
@@ -133,8 +151,14 @@ void DrawRulers(CDC& dc, const CRect& client, float zoom) {
     const int tickY = static_cast<int>(-y);
     dc.MoveTo(client.left + kTickBase, tickY);
     dc.LineTo(client.left + (labelled ? kLabelledTickEnd : kPlainTickEnd), tickY);
+    if (labelled && y != 0) {
+      const std::string label = std::to_string(y / step);
+      dc.TextOut(client.left + LeftLabelX(label.size()), tickY + 16, label);
+    }
   }
   dc.SetBkMode(oldMode);
+  dc.SetTextColor(oldText);
+  dc.SelectObject(oldFont);
   dc.SelectObject(oldBrush);
   dc.SelectObject(oldPen);
 }

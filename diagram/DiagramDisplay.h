@@ -67,12 +67,13 @@ CSize PrintablePageSize();
 // Registers source (null restores the default) and returns the previous one.
 PageSizeSource SetPageSizeSource(PageSizeSource source);
 
-// The ruler bands' width, in logical units.
+// The ruler bands' width and the height of their labels' "Arial", in logical units.
 inline constexpr int kRulerBand = 52;
+inline constexpr int kRulerFontHeight = 30;
 
 // The rulers along the top and the left of client (the visible client rectangle in logical
 // units, y up: top above bottom): grey bands with a tick every centimetre at the zoom, the
-// even ones short and labelled.
+// even ones short and labelled with their number (0 left out).
 void DrawRulers(CDC& dc, const CRect& client, float zoom);
 // A black pixel at every logical point of area whose coordinates are multiples of twice the
 // grid steps at the zoom.

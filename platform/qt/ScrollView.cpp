@@ -29,6 +29,9 @@ class CMeasuringDC final : public CDC {
   void DrawFigure(const DeviceFigure&) override {}
   void DrawPixel(CPoint, COLORREF) override {}
   void FillDeviceRect(CPoint, CPoint, COLORREF) override {}
+  DeviceTextMetrics MeasureFont(const DeviceFont&) const override { return {}; }
+  int MeasureText(const DeviceFont&, std::string_view) const override { return 0; }
+  void DrawDeviceText(const DeviceText&) override {}
 };
 
 QRect ToQRect(const CRect& rect) {

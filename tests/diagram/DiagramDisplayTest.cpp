@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/Input.h"
@@ -111,6 +112,18 @@ std::vector<Line> LinesOf(const RecordingDC& dc) {
   return lines;
 }
 
+struct Label {
+  std::string text;
+  CPoint at;
+  friend bool operator==(const Label&, const Label&) = default;
+};
+
+std::vector<Label> LabelsOf(const RecordingDC& dc) {
+  std::vector<Label> labels;
+  for (const auto& text : dc.texts) labels.push_back({text.text, text.origin});
+  return labels;
+}
+
 TEST(DiagramDisplay, RulersTickEveryCentimetreWithTheEvenOnesShortFromAnOddScrollPosition) {
   RecordingDC dc;  // logical units are pixels here, so the calls read as given
   // Scrolled to 1.5 cm across and 0.2 cm down, 4.1 cm wide and 3.8 cm high.
@@ -130,6 +143,14 @@ TEST(DiagramDisplay, RulersTickEveryCentimetreWithTheEvenOnesShortFromAnOddScrol
       {{198, -300}, {172, -300}}, {{198, -400}, {185, -400}},
   };
   EXPECT_EQ(LinesOf(dc), expected);
+  // The even centimetres' numbers, left of their ticks along the top, above them down the left.
+  const std::vector<Label> labels = {
+      {"2", {194, -22}}, {"4", {394, -22}}, {"2", {168, -184}}, {"4", {168, -384}}};
+  EXPECT_EQ(LabelsOf(dc), labels);
+  for (const auto& text : dc.texts) {
+    EXPECT_EQ(text.colour, 0x000000u);
+    EXPECT_FALSE(text.opaque);
+  }
   EXPECT_EQ(dc.GetBkMode(), OPAQUE) << "the mode is put back";
   EXPECT_EQ(dc.GetCurrentPen(), GetStockPen(BLACK_PEN));
 
@@ -140,6 +161,12 @@ TEST(DiagramDisplay, RulersTickEveryCentimetreWithTheEvenOnesShortFromAnOddScrol
                                    // the top of the canvas: an even centimetre, unlabelled
                                    {{148, 0}, {135, 0}}};
   EXPECT_EQ(LinesOf(zoomed), ticks);
+  EXPECT_EQ(LabelsOf(zoomed), (std::vector<Label>{{"2", {142, -2}}})) << "0 is not written";
+
+  // Three digits from 100 cm on sit further left.
+  RecordingDC far;
+  DrawRulers(far, {9950, -20, 10010, -60}, 1.0f);
+  EXPECT_EQ(LabelsOf(far), (std::vector<Label>{{"100", {9980, -22}}}));
 }
 
 TEST(DiagramDisplay, GridPointsFallOnMultiplesOfTwiceTheStepAtTheZoom) {
