@@ -122,8 +122,8 @@ TEST_F(MxDiagramViewTest, GridAndRulerCommandsToggleAndCheckTheirItems) {
   EXPECT_TRUE(Checked(ID_VIEW_RULERS));
   EXPECT_TRUE(Checked(ID_GRID_POINTS));
   Settle();
-  EXPECT_EQ(Pixel(5, 150), kRulerGrey);
-  EXPECT_EQ(Pixel(300, 5), kRulerGrey);
+  EXPECT_EQ(Pixel(3, 150), kRulerGrey);
+  EXPECT_EQ(Pixel(300, 15), kRulerGrey);  // below the labels, between two ticks
   // A grid point every 50 units: at logical (300, -300), pixel (113, 113).
   EXPECT_EQ(Pixel(113, 113), 0xFF000000);
 }
@@ -161,7 +161,7 @@ TEST_F(MxDiagramViewTest, ScrollingKeepsTheRulersAndLeavesWhatAFreshRepaintGives
   Wheel(-120, Qt::ShiftModifier);
   EXPECT_EQ(view->GetScrollPos(SB_HORZ), across + 4 * view->GetLineDeviceSize().cx);
   ExpectSameAsFreshRepaint("the wheel");
-  EXPECT_EQ(Pixel(300, 5), kRulerGrey);
+  EXPECT_EQ(Pixel(3, 300), kRulerGrey) << "left of the labels";
 }
 
 TEST_F(MxDiagramViewTest, ShowingAnInstanceCentresItWithinTheScrollRangeAndSelectsIt) {
