@@ -9,6 +9,7 @@
 #include "diagram/ShapeDefinitions.h"
 #include "platform/OutputSinks.h"
 #include "platform/ScreenScale.h"
+#include "platform/TextMeasurer.h"
 #include "platform/qt/QtScreenScale.h"
 
 namespace zarn {
@@ -19,6 +20,8 @@ CProgramShell::CProgramShell() {
   RegisterImageDefinitions();
   RegisterShapeDefinitions();
   SetScreenScaleSource(&PrimaryScreenScale);
+  // Text in the model is laid out as the display shows it.
+  SetTextMeasurer(&text_measurer_);
   main_frame_ = std::make_unique<CMainFrame>();
   user_interface_.SetMainWindow(main_frame_.get());
   SetUserInterface(&user_interface_);
@@ -36,6 +39,7 @@ CProgramShell::~CProgramShell() {
   SetMessageWindowLines(nullptr);
   SetMessageSink(nullptr);
   SetUserInterface(nullptr);
+  SetTextMeasurer(nullptr);
   SetScreenScaleSource(nullptr);
   main_frame_.reset();
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/ui/MainFrame.h"
+#include "platform/qt/QtTextMeasurer.h"
 #include "platform/qt/QtUserInterface.h"
 
 class QApplication;
@@ -21,6 +22,7 @@ class CProgramShell {
 
  private:
   QtUserInterface user_interface_;
+  CQtTextMeasurer text_measurer_;
   std::unique_ptr<CMainFrame> main_frame_;
 };
 
