@@ -8,9 +8,23 @@
 #include "diagram/MetaPicture.h"
 #include "diagram/MetaText.h"
 #include "diagram/MetaWindowDrawable.h"
+#include "diagram/Picture.h"
+#include "model/KindInstanceSeams.h"
 #include "model/MetaModelRegistry.h"
 
 namespace zarn {
+namespace {
+
+template <typename Drawable>
+CInstance* MakeDrawable(CMetaType& type, CInstance* parent, CInstance*, IInstanceOwner* owner) {
+  return new Drawable(&type, parent, owner);
+}
+
+}  // namespace
+
+void RegisterDrawableInstanceFactories() {
+  SetInstanceFactory(PICTURE, &MakeDrawable<CPicture>);
+}
 
 void RegisterDrawableTypeFactories(CMetaModelRegistry& registry) {
   registry.RegisterTypeFactory(DIAGRAM, MakeMetaType<CMetaDiagram>);
@@ -23,6 +37,7 @@ void RegisterDrawableTypeFactories(CMetaModelRegistry& registry) {
   registry.RegisterTypeFactory(WIN_BUTTON, MakeMetaType<CMetaWinButton>);
   registry.RegisterTypeFactory(FORM, MakeMetaType<CMetaForm>);
   registry.RegisterTypeFactory(ANIMATION, MakeMetaType<CMetaAnimation>);
+  RegisterDrawableInstanceFactories();
 }
 
 }  // namespace zarn

@@ -9,7 +9,9 @@ namespace zarn {
 class CMetaModelRegistry;
 
 // DIAGRAM, LINK, LISTBOX, NODE, PICTURE, TEXT_AREA, TEXT_DRAWABLE, WIN_BUTTON, FORM and
-// ANIMATION.
+// ANIMATION, and the instance factories of the kinds whose instance classes are built.
 void RegisterDrawableTypeFactories(CMetaModelRegistry& registry);
+// The instance factories (KindInstanceSeams.h) of PICTURE.
+void RegisterDrawableInstanceFactories();
 
 }  // namespace zarn
