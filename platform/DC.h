@@ -63,6 +63,14 @@ enum : int { LOGPIXELSX = 88, LOGPIXELSY = 90 };
 // The resolution of a device that knows none better (a display without a screen).
 inline constexpr int kDefaultDotsPerInch = 96;
 
+// DrawText's formats. Tabs are always expanded (to stops every eight average character widths)
+// and '&' always drawn as it stands, so the last two only name what happens anyway.
+enum : unsigned {
+  DT_WORDBREAK = 0x10,  // lines break between words at the rectangle's right edge
+  DT_EXPANDTABS = 0x40,
+  DT_NOPREFIX = 0x800,
+};
+
 // ExtTextOut's options.
 enum : unsigned {
   ETO_OPAQUE = 2,   // the rectangle is filled with the background colour first
@@ -254,6 +262,10 @@ class CDC {
   // TextOut with the options ETO_OPAQUE and ETO_CLIPPED, which work on rect (ignored without
   // either option; both are ignored without rect).
   bool ExtTextOut(int x, int y, unsigned options, const CRect* rect, std::string_view text);
+  // text in the rectangle from its top-left, line under line (CR LF, CR and LF end lines),
+  // unturned and cut at the rectangle, broken between words with DT_WORDBREAK. Returns the
+  // height of the lines in logical units. DCDrawText.cpp.
+  int DrawText(std::string_view text, const CRect& rect, unsigned format);
   // The selected font as this device realises it.
   DeviceFont GetDeviceFont() const;
 
