@@ -125,21 +125,21 @@ enum : int {
   kTextOpaque = 0x10,
 };
 
-// Text areas and text drawables: what their shared rows read and write. The setters of texts may
-// throw std::bad_alloc.
+// Text areas and text drawables: what their shared rows read and write. The setters of texts
+// answer false when memory runs out.
 class ITextInstance {
  public:
   virtual ~ITextInstance() = default;
   // A text drawable's lines joined.
   virtual std::string GetText() const = 0;
-  virtual void SetText(const std::string& text) = 0;
+  virtual bool SetText(const std::string& text) = 0;
   virtual const std::string& GetFontName() const = 0;
-  virtual void SetFontName(const std::string& name) = 0;
+  virtual bool SetFontName(const std::string& name) = 0;
   // In 0.1 mm.
   virtual std::int32_t GetFontSize() const = 0;
   virtual void SetFontSize(std::int32_t tenthMillimetres) = 0;
-  // In points, by the instance class's own conversion.
-  virtual std::int32_t GetFontPointSize() const = 0;
+  // In points, by the instance class's own conversion; the rows give it truncated.
+  virtual double GetFontPointSize() const = 0;
   virtual void SetFontPointSize(std::int32_t points) = 0;
   virtual int GetStyleBits() const = 0;
   virtual void SetStyleBits(int bits) = 0;

@@ -9,6 +9,7 @@
 #include "diagram/MetaText.h"
 #include "diagram/MetaWindowDrawable.h"
 #include "diagram/Picture.h"
+#include "diagram/TextArea.h"
 #include "model/KindInstanceSeams.h"
 #include "model/MetaModelRegistry.h"
 
@@ -24,6 +25,7 @@ CInstance* MakeDrawable(CMetaType& type, CInstance* parent, CInstance*, IInstanc
 
 void RegisterDrawableInstanceFactories() {
   SetInstanceFactory(PICTURE, &MakeDrawable<CPicture>);
+  SetInstanceFactory(TEXT_AREA, &MakeDrawable<CTextArea>);
 }
 
 void RegisterDrawableTypeFactories(CMetaModelRegistry& registry) {

@@ -33,14 +33,13 @@ int StyleBitOf(Row row) {
 }
 
 // A text written to the instance; 85 when memory runs out.
-error_t StoreText(void (ITextInstance::*put)(const std::string&), ITextInstance& text,
+error_t StoreText(bool (ITextInstance::*put)(const std::string&), ITextInstance& text,
                   const char* given) {
   try {
-    (text.*put)(given);
+    return (text.*put)(given) ? ERR_NONE : ERR_CREATION;
   } catch (const std::bad_alloc&) {
     return ERR_CREATION;
   }
-  return ERR_NONE;
 }
 
 // What the accessors of both text kinds map their ids to.
@@ -126,7 +125,7 @@ error_t TextTypeDefaults::Access(Row row, CScriptValue& value, bool set, CInstan
       text->SetFontSize(value.GetInteger());
       return ERR_NONE;
     case Row::kFontPointSize:
-      if (!set) return PutNumber(value, text->GetFontPointSize());
+      if (!set) return PutNumber(value, TruncSaturated(text->GetFontPointSize()));
       text->SetFontPointSize(value.GetInteger());
       return ERR_NONE;
     case Row::kFont:

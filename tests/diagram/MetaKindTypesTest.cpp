@@ -54,15 +54,19 @@ class FakeText : public CDrawable, public ITextDrawableInstance {
  public:
   using CDrawable::CDrawable;
   std::string GetText() const override { return text; }
-  void SetText(const std::string& given) override {
-    if (exhausted) throw std::bad_alloc();
+  bool SetText(const std::string& given) override {
+    if (exhausted) return false;
     text = given;
+    return true;
   }
   const std::string& GetFontName() const override { return font; }
-  void SetFontName(const std::string& name) override { font = name; }
+  bool SetFontName(const std::string& name) override {
+    font = name;
+    return true;
+  }
   std::int32_t GetFontSize() const override { return fontSize; }
   void SetFontSize(std::int32_t tenths) override { fontSize = tenths; }
-  std::int32_t GetFontPointSize() const override { return fontSize / 4; }
+  double GetFontPointSize() const override { return fontSize / 4.0; }
   void SetFontPointSize(std::int32_t points) override { fontSize = points * 4; }
   int GetStyleBits() const override { return style; }
   void SetStyleBits(int bits) override { style = bits; }
