@@ -10,6 +10,7 @@
 #include "diagram/MetaWindowDrawable.h"
 #include "diagram/Picture.h"
 #include "diagram/TextArea.h"
+#include "diagram/TextDrawable.h"
 #include "model/KindInstanceSeams.h"
 #include "model/MetaModelRegistry.h"
 
@@ -26,6 +27,7 @@ CInstance* MakeDrawable(CMetaType& type, CInstance* parent, CInstance*, IInstanc
 void RegisterDrawableInstanceFactories() {
   SetInstanceFactory(PICTURE, &MakeDrawable<CPicture>);
   SetInstanceFactory(TEXT_AREA, &MakeDrawable<CTextArea>);
+  SetInstanceFactory(TEXT_DRAWABLE, &MakeDrawable<CTextDrawable>);
 }
 
 void RegisterDrawableTypeFactories(CMetaModelRegistry& registry) {

@@ -11,7 +11,7 @@ class CMetaModelRegistry;
 // DIAGRAM, LINK, LISTBOX, NODE, PICTURE, TEXT_AREA, TEXT_DRAWABLE, WIN_BUTTON, FORM and
 // ANIMATION, and the instance factories of the kinds whose instance classes are built.
 void RegisterDrawableTypeFactories(CMetaModelRegistry& registry);
-// The instance factories (KindInstanceSeams.h) of PICTURE and TEXT_AREA.
+// The instance factories (KindInstanceSeams.h) of PICTURE, TEXT_AREA and TEXT_DRAWABLE.
 void RegisterDrawableInstanceFactories();
 
 }  // namespace zarn
