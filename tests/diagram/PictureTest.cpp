@@ -16,6 +16,7 @@
 #include "platform/File.h"
 #include "support/BmpBytes.h"
 #include "support/RecordingDC.h"
+#include "support/XmlElementBody.h"
 
 namespace zarn::testing {
 namespace {
@@ -138,27 +139,27 @@ TEST_F(PictureTest, TheBinaryFormCarriesTheBitmapWhenThereIsOne) {
 
 TEST_F(PictureTest, TheXmlFormCarriesTheBitmapAfterTheBody) {
   CPicture& original = Loaded(3, 2);
-  const std::string body = StoredXmlBody(original);
+  const std::string body = XmlBody(original);
   EXPECT_EQ(body.substr(0, body.find(" x1=")), " image_type=\"1\" loaded=\"1\"");
   EXPECT_GT(body.find("<bmp_image"), body.find(" oid="));
   CPicture& copy = NewPicture({0, 0, 0, 0});
-  ASSERT_EQ(LoadXmlBody(copy, body), ERR_NONE);
+  ASSERT_EQ(ReadXmlBody(copy, body), ERR_NONE);
   ASSERT_TRUE(copy.IsLoaded());
   EXPECT_EQ(copy.GetBitmap()->GetDimensions(), (CSize{3, 2}));
 
-  const std::string bare = StoredXmlBody(NewPicture());
+  const std::string bare = XmlBody(NewPicture());
   EXPECT_EQ(bare.substr(0, bare.find(" x1=")), " image_type=\"1\" loaded=\"0\"");
-  ASSERT_EQ(LoadXmlBody(copy, bare), ERR_NONE);
+  ASSERT_EQ(ReadXmlBody(copy, bare), ERR_NONE);
   EXPECT_FALSE(copy.IsLoaded());
 }
 
 TEST_F(PictureTest, AnXmlImageTypeOtherThanOneIsRefused) {
-  std::string body = StoredXmlBody(NewPicture());
+  std::string body = XmlBody(NewPicture());
   for (const char* type : {"2", "0", "one"}) {
     std::string changed = body;
     changed.replace(changed.find("\"1\""), 3, std::string("\"") + type + "\"");
     CPicture& copy = NewPicture();
-    EXPECT_EQ(LoadXmlBody(copy, changed), ERR_BAD_IMAGE_FORMAT) << type;
+    EXPECT_EQ(ReadXmlBody(copy, changed), ERR_BAD_IMAGE_FORMAT) << type;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "diagram/MetaText.h"
 #include "diagram/TextArea.h"
 #include "support/RecordingDC.h"
+#include "support/XmlElementBody.h"
 
 namespace zarn::testing {
 namespace {
@@ -145,11 +146,11 @@ TEST_F(TextAreaTest, TheStoredFormsKeepTextAndFont) {
 
   CTextArea& binary = NewArea({0, 0, 0, 0});
   ASSERT_EQ(LoadBinary(binary, StoredBinary(original)), ERR_NONE);
-  const std::string body = StoredXmlBody(original);
+  const std::string body = XmlBody(original);
   EXPECT_EQ(body.substr(0, body.find(" x1=")),
             " font=\"A&quot;B\" font_size=\"42\" style=\"8\"");
   CTextArea& xml = NewArea({0, 0, 0, 0});
-  ASSERT_EQ(LoadXmlBody(xml, body), ERR_NONE);
+  ASSERT_EQ(ReadXmlBody(xml, body), ERR_NONE);
   for (const CTextArea* copy : {&binary, &xml}) {
     EXPECT_EQ(copy->GetText(), " two\r\nlines & <tags>");
     EXPECT_EQ(copy->GetFontName(), "A\"B");

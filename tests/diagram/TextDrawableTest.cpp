@@ -14,6 +14,7 @@
 #include "diagram/MetaText.h"
 #include "diagram/TextDrawable.h"
 #include "support/RecordingDC.h"
+#include "support/XmlElementBody.h"
 
 namespace zarn::testing {
 namespace {
@@ -403,14 +404,14 @@ TEST_F(TextDrawableTest, TheXmlFormWritesATdItemPerLine) {
   CTextDrawable& original = Place(" lead\r\n\r\na<b&c", 40, 50);
   original.SetFontName("A&B");
   original.SetAngle(-15);
-  const std::string body = StoredXmlBody(original);
+  const std::string body = XmlBody(original);
   EXPECT_EQ(body.substr(0, body.find(" x1=")),
             " font=\"A&amp;B\" font_size=\"35\" style=\"0\" angle=\"-15\"");
   EXPECT_NE(body.find("\n  <td_item>a&lt;b&amp;c</td_item>\n"), std::string::npos) << body;
   EXPECT_NE(body.find("<td_item></td_item>"), std::string::npos) << body;
 
   CTextDrawable& copy = Place("x");
-  ASSERT_EQ(LoadXmlBody(copy, body), ERR_NONE);
+  ASSERT_EQ(ReadXmlBody(copy, body), ERR_NONE);
   EXPECT_EQ(copy.GetLines(), original.GetLines());
   EXPECT_EQ(copy.GetFontName(), "A&B");
   EXPECT_EQ(copy.GetAngle(), -15);
@@ -419,10 +420,10 @@ TEST_F(TextDrawableTest, TheXmlFormWritesATdItemPerLine) {
 
 TEST_F(TextDrawableTest, ATdItemWithoutItsClosingTagIsRefused) {
   CTextDrawable& original = Place("abc");
-  std::string body = StoredXmlBody(original);
+  std::string body = XmlBody(original);
   body.erase(body.find("</td_item>"), 10);
   CTextDrawable& copy = Place("");
-  EXPECT_EQ(LoadXmlBody(copy, body), ERR_INVALID_XML);
+  EXPECT_EQ(ReadXmlBody(copy, body), ERR_INVALID_XML);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ inline std::string XmlBody(CInstance& instance) {
 }
 
 // Reads body as the element body of a child into into; the error raised, or 0. The element's
-// type name is not read by the body.
+// type name is not read by the body, and after a good read the element's closing tag must come
+// next, so a reader that takes it, or leaves part of its body, fails.
 inline error_t ReadXmlBody(CInstance& into, const std::string& body) {
   const std::string text = "<child metatype=\"Any\"" + body + "\n</child>\n";
   CMemFile file;
@@ -40,6 +41,8 @@ inline error_t ReadXmlBody(CInstance& into, const std::string& body) {
   } catch (const CzARNPLError& error) {
     return error.code;
   }
+  xml.ReadTag(tag);
+  EXPECT_EQ(tag, "/child") << "the body was not read to its end";
   return ERR_NONE;
 }
 
