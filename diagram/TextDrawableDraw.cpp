@@ -77,9 +77,11 @@ void CTextDrawable::DrawSelection(CDC& dc, float zoom, bool full) {
     corners[i] = {ModelToLogicalX(static_cast<std::int64_t>(x) + corners_[i].x, zoom),
                   ModelToLogicalY(static_cast<std::int64_t>(y) + corners_[i].y, zoom)};
   }
+  std::int32_t ox = 0;
+  std::int32_t oy = 0;
+  GetParentOffset(ox, oy);
   CIntRect rect;
-  GetDeviceRect(rect, zoom, Saturate(static_cast<std::int64_t>(x) - GetRect().left),
-                Saturate(static_cast<std::int64_t>(y) - GetRect().top));
+  GetDeviceRect(rect, zoom, ox, oy);
   DrawHandles(dc, rect, true, corners);
 }
 
