@@ -93,6 +93,7 @@ class CDrawable : public CInstance, public IZOrderKeyed, public IDrawableFeedbac
   std::int32_t GetZ1() const { return z1_; }
   void SetZ1(std::int32_t z) { z1_ = z; }
   std::int32_t GetZ2() const { return z2_; }
+  void SetZ2(std::int32_t z) { z2_ = z; }
   std::uint8_t GetFlags() const { return flags_; }
   bool HasFlag(std::uint8_t flag) const { return (flags_ & flag) != 0; }
   void SetFlag(std::uint8_t flag, bool on);

@@ -6,6 +6,7 @@
 #include "app/MessageLines.h"
 #include "app/ui/MessageWindow.h"
 #include "diagram/ImageDefinitions.h"
+#include "diagram/Link.h"
 #include "diagram/ShapeDefinitions.h"
 #include "platform/OutputSinks.h"
 #include "platform/ScreenScale.h"
@@ -19,6 +20,7 @@ CProgramShell::CProgramShell() {
   std::setlocale(LC_NUMERIC, "C");
   RegisterImageDefinitions();
   RegisterShapeDefinitions();
+  RegisterLinkInstances();
   SetScreenScaleSource(&PrimaryScreenScale);
   // Text in the model is laid out as the display shows it.
   SetTextMeasurer(&text_measurer_);
