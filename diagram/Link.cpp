@@ -237,8 +237,8 @@ void CLink::ClearDecorators(bool sourceEnd) {
   Relayout();
 }
 
-void CLink::ScaleEndDecorators(bool sourceEnd, float zoom) {
-  for (const auto& decorator : ListOf(sourceEnd ? 1 : 0)) decorator->Scale(zoom);
+void CLink::ScaleEndDecorators(LinkEnd end, float zoom) {
+  for (const auto& decorator : ListOf(end == LinkEnd::kSource ? 1 : 0)) decorator->Scale(zoom);
   // Their widths make the rectangle's margin and their lengths the layout.
   Relayout();
 }

@@ -45,7 +45,7 @@ ILinkPresentation* SetLinkPresentation(ILinkPresentation* presentation);
 // owned, and a link whose end is deleted is deleted with it (the document sees to that).
 // Its drawable children are its labels, which follow the source end, the destination end or
 // the middle as their link_move says.
-class CLink : public CDrawable, public ILinkInstance {
+class CLink : public CDrawable, public ILinkInstance, public ILinkEndScaling {
  public:
   // Hits of points and segments reach this far.
   static constexpr std::int32_t kHitTolerance = 10;
@@ -94,9 +94,9 @@ class CLink : public CDrawable, public ILinkInstance {
   // instance moved by (dx, dy): the points of the ends that are it or lie inside it move with
   // it (all of them when both ends do), no grid, no end rules; OnMove runs unless neither did.
   void MoveEndsWithShape(std::int32_t dx, std::int32_t dy, CInstance* instance);
-  // The ends that are instance or lie inside it go back on their shapes; OnMove runs when any
+  // The ends that are shape or lie inside it go back on their shapes; OnMove runs when any
   // did.
-  void ReattachToShape(CInstance* instance);
+  void ReattachToShape(CInstance& shape) override;
   // After the view resized the selection: each end whose outermost selected ancestor-or-self is
   // Resizeable goes back on its shape; OnMove runs when any did.
   void ReattachResizedEnds(const CSortedPtrSet& selection);
@@ -139,8 +139,8 @@ class CLink : public CDrawable, public ILinkInstance {
   bool RemoveDecorator(int flags, int style);
   void CountDecorators(int flags, int style, int& count) const;
   void ClearDecorators(bool sourceEnd);
-  // Length and width of every decorator of that list, then the length and layout again.
-  void ScaleEndDecorators(bool sourceEnd, float zoom);
+  // Length and width of every decorator of that end, then the length and layout again.
+  void ScaleEndDecorators(LinkEnd end, float zoom) override;
   const std::vector<std::unique_ptr<CLinkDecorator>>& GetDecorators(bool sourceEnd) const {
     return sourceEnd ? sourceDecorators_ : destinationDecorators_;
   }
@@ -220,8 +220,8 @@ class CLink : public CDrawable, public ILinkInstance {
                   std::int64_t destinationDy, std::int32_t oldLeft, std::int32_t oldTop);
   // Puts the end points of the chosen ends back on their shapes; whether any was.
   bool Reattach(bool source, bool destination);
-  // The enclosing document, or null; the diagram ends fall back to.
-  CInstance* Diagram() const;
+  // The enclosing document, which ends fall back to; null only for a link outside any.
+  CInstance* Diagram() const { return GetEnclosingDocument(); }
   bool IsAcceptableEnd(const CInstance* end) const;
   CInstance* FindEnd(std::uint32_t oid, int flags) const;
   void ReadDecorators(CDataStream& stream, DecoratorList& list);

@@ -130,8 +130,8 @@ bool CLink::Reattach(bool source, bool destination) {
   return source || destination;
 }
 
-void CLink::ReattachToShape(CInstance* instance) {
-  if (Reattach(EndIsIn(source_, instance), EndIsIn(destination_, instance))) FireOnMove();
+void CLink::ReattachToShape(CInstance& shape) {
+  if (Reattach(EndIsIn(source_, &shape), EndIsIn(destination_, &shape))) FireOnMove();
 }
 
 void CLink::ReattachResizedEnds(const CSortedPtrSet& selection) {
@@ -196,14 +196,12 @@ void CLink::Scale(float zoom, std::int32_t x, std::int32_t y) {
 
 // --- Resolving the ends --------------------------------------------------------------------
 
-CInstance* CLink::Diagram() const { return GetEnclosingDocument(); }
-
 bool CLink::IsAcceptableEnd(const CInstance* end) const {
   const CInstance* diagram = Diagram();
   if (end == nullptr || diagram == nullptr) return false;
-  // Only a link directly in its diagram is found again when one of its ends is deleted.
-  if (GetParent() != diagram) return end == diagram;
   if (end == diagram) return true;
+  // Only a link directly in its diagram is found again when one of its ends is deleted.
+  if (GetParent() != diagram || diagram->GetKind() != DIAGRAM) return false;
   return CDrawable::From(end) != nullptr && end->GetEnclosingDocument() == diagram &&
          !end->HasAncestorOfKind(LINK, true);
 }

@@ -151,9 +151,9 @@ TEST_F(LinkMoveTest, ReattachingPutsTheEndsOfTheResizedShapesBackOnTheirOutlines
   link->SetPoints({{1400, 1200}, {3000, 1200}}, sourceBox, destinationBox);
   sourceBox->SetRect({1000, 1000, 1800, 1400});
   destinationBox->SetRect({2600, 1000, 3400, 1400});
-  link->ReattachToShape(AddBox(nullptr, {0, 0, 10, 10}));
+  link->ReattachToShape(*AddBox(nullptr, {0, 0, 10, 10}));
   EXPECT_EQ(Points(), (std::vector<CPoint>{{1400, 1200}, {3000, 1200}}));
-  link->ReattachToShape(sourceBox);
+  link->ReattachToShape(*sourceBox);
   EXPECT_EQ(Points(), (std::vector<CPoint>{{1800, 1200}, {3000, 1200}}));
 
   CSortedPtrSet selection(4);
@@ -263,7 +263,7 @@ TEST_F(LinkScriptTest, TheLinksOnMoveRunsForItsCallersAndTheLabelsForEveryPointM
   EXPECT_EQ(Printed(), "label link ");
   link->MoveEndsWithShape(1, 1, AddBox(nullptr, {0, 0, 1, 1}));
   EXPECT_EQ(Printed(), "");
-  link->ReattachToShape(sourceBox);
+  link->ReattachToShape(*sourceBox);
   EXPECT_EQ(Printed(), "label link ");
   link->Scale(1.0f, 0, 0);
   EXPECT_EQ(Printed(), "rescaled ");

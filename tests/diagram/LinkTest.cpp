@@ -205,7 +205,7 @@ TEST_F(LinkTest, DecoratorsAreAddedCountedAndRemovedByListStyleAndCentring) {
   EXPECT_TRUE(link->RemoveDecorator(1, DECOR_ARROW));
   ASSERT_EQ(link->GetDecorators(true).size(), 2u);
   EXPECT_EQ(link->GetDecorators(true)[1]->GetGap(), 5);
-  link->ScaleEndDecorators(true, 2.0f);
+  link->ScaleEndDecorators(LinkEnd::kSource, 2.0f);
   EXPECT_EQ(link->GetDecorators(true)[0]->GetWidth(), 30);
   EXPECT_EQ(link->GetRect(), (CIntRect{70, 70, 530, 130}));
   link->ClearDecorators(true);
