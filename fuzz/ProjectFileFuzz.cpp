@@ -1,4 +1,5 @@
-// Fuzz target for the project-file reader, over a meta-model with a type of every kind built:
+// Fuzz target for the project-file reader, over a meta-model with a type of every kind built
+// (diagrams with nodes and links among them):
 // damaged input ends in the system's errors; a file that reads writes back to bytes that read
 // and write again the same, and survives binding and release in the registry. Inputs are read
 // as a project file in a folder of their own, so BLOB records write their files there.
@@ -13,6 +14,10 @@
 #include <vector>
 
 #include "base/DataStream.h"
+#include "diagram/Diagram.h"
+#include "diagram/Drawable.h"
+#include "diagram/DrawableTypeFactories.h"
+#include "diagram/Link.h"
 #include "model/ContentInstances.h"
 #include "model/DocumentInstance.h"
 #include "model/MetaModel.h"
@@ -31,19 +36,27 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-// BLOB types: their meta-type class is built elsewhere; the kind's instance class is CBlob.
-class BlobType final : public CMetaType {
+// BLOB and DIAGRAM types: their meta-type classes are built elsewhere; the kinds' instance
+// classes are CBlob and CDiagram.
+template <int Kind>
+class KindType final : public CMetaType {
  public:
-  BlobType(const std::string& name, CMetaType* parent, IMetaModel* model, CPropertyTable* table)
-      : CMetaType(name, parent, model, table, BLOB) {}
+  KindType(const std::string& name, CMetaType* parent, IMetaModel* model, CPropertyTable* table)
+      : CMetaType(name, parent, model, table, Kind) {}
   CInstance* CreateInstance(CInstance* parent, CInstance* home) override {
     return MakeKindInstance(*this, parent, home);
   }
 };
 
-std::unique_ptr<CMetaType> MakeBlobType(const std::string& name, CMetaType* parent,
+template <int Kind>
+std::unique_ptr<CMetaType> MakeKindType(const std::string& name, CMetaType* parent,
                                         IMetaModel* model, CPropertyTable* table) {
-  return std::make_unique<BlobType>(name, parent, model, table);
+  return std::make_unique<KindType<Kind>>(name, parent, model, table);
+}
+
+// Nodes as plain drawables: the node class is built elsewhere.
+CInstance* MakeNode(CMetaType& type, CInstance* parent, CInstance*, IInstanceOwner* owner) {
+  return new CDrawable(&type, parent, owner);
 }
 
 // The folder the inputs are read in as its project file; emptied before each input and gone
@@ -75,7 +88,12 @@ struct FuzzModel {
     RegisterDocumentInstanceFactories();
     RegisterContentInstanceFactories();
     RegisterRelationshipInstanceFactories();
-    registry.RegisterTypeFactory(BLOB, MakeBlobType);
+    RegisterDiagramInstances();
+    RegisterLinkInstances();
+    SetInstanceFactory(NODE, &MakeNode);
+    registry.RegisterTypeFactory(BLOB, MakeKindType<BLOB>);
+    registry.RegisterTypeFactory(DIAGRAM, MakeKindType<DIAGRAM>);
+    RegisterDrawableTypeFactories(registry);
     metaModel = std::make_unique<CMetaModel>("Fuzz", registry, nullptr);
     metaModel->AddUser();
     CMetaType* thing = Make("OBJECT", "Thing");
@@ -86,7 +104,8 @@ struct FuzzModel {
     thing->AddValueProperty("when", SV_DATE, false, added);
     thing->AddValueProperty("ok", SV_BOOL, false, added);
     for (const char* kind : {"TEXT", "TEXT_TAG", "VALUE", "RICHTEXT", "RELATIONSHIP",
-                             "REMOTE_HOMO_REL", "REMOTE_HETERO_REL", "TEXTBOX", "BLOB"}) {
+                             "REMOTE_HOMO_REL", "REMOTE_HETERO_REL", "TEXTBOX", "BLOB", "DIAGRAM",
+                             "NODE", "LINK"}) {
       Make(kind, (std::string(kind) + "_type").c_str());
     }
     projectType = metaModel->FindType("Project");

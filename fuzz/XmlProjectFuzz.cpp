@@ -1,5 +1,5 @@
 // Fuzz target for the XML project reader: any bytes as a file to import into a project of a
-// small meta-model with every instance class of the model. Damaged input may only end in the
+// small meta-model with every instance class of the model and diagrams with nodes and links. Damaged input may only end in the
 // reader's own errors; a project that was read is exported, read again and exported again,
 // and the two exports must agree (the root's counter aside, which every read raises).
 #include <cstddef>
@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "base/XmlStream.h"
+#include "diagram/Diagram.h"
+#include "diagram/Drawable.h"
+#include "diagram/DrawableTypeFactories.h"
+#include "diagram/Link.h"
 #include "model/DocumentInstance.h"
 #include "model/Instance.h"
 #include "model/KindInstanceSeams.h"
@@ -37,12 +41,21 @@ class KindFactoryType final : public CMetaType {
   }
 };
 
+// Nodes as plain drawables: the node class is built elsewhere.
+CInstance* MakeNode(CMetaType& type, CInstance* parent, CInstance*, IInstanceOwner* owner) {
+  return new CDrawable(&type, parent, owner);
+}
+
 struct FuzzModel {
   FuzzModel() : model("Fuzz", registry, nullptr) {
+    RegisterDiagramInstances();
+    RegisterLinkInstances();
+    SetInstanceFactory(NODE, &MakeNode);
+    RegisterDrawableTypeFactories(registry);
     CMetaType* out = nullptr;
     const char* types[][2] = {{"OBJECT", "Thing"}, {"OBJECT", "Part"}, {"TEXTBOX", "Page"},
                               {"TEXT", "Note"},    {"TEXT_TAG", "Tag"}, {"VALUE", "Amount"},
-                              {"RICHTEXT", "Rich"}};
+                              {"RICHTEXT", "Rich"}, {"NODE", "Box"},    {"LINK", "Line"}};
     for (const auto& type : types) Check(model.CreateType(type[0], type[1], out) == ERR_NONE);
     CMetaType* thing = model.FindType("Thing");
     CPropertyDef* definition = nullptr;
@@ -58,7 +71,7 @@ struct FuzzModel {
     CMetaType* note = model.FindType("Note");
     Check(note->AddValueProperty("n", SV_INTEGER, false, definition) == ERR_NONE);
     const std::pair<const char*, int> kinds[] = {
-        {"Attachment", BLOB}, {"Web", URL}, {"Run", EMBEDDED_REL}};
+        {"Attachment", BLOB}, {"Web", URL}, {"Run", EMBEDDED_REL}, {"Sheet", DIAGRAM}};
     for (const auto& [name, kind] : kinds)
       model.AddTail(new KindFactoryType(name, &model, registry.GetTableOfKind(kind), kind));
     rootLink = std::make_unique<CRemoteHeteroRel>(model.GetRootLinkType(), nullptr, nullptr);

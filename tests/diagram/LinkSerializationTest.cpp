@@ -213,6 +213,21 @@ TEST_F(LinkSerializationTest, XmlWithAttributesOutOfOrderOrFewerThanTwoPointsIsR
   }
 }
 
+TEST_F(LinkSerializationTest, StoredDecoratorsAreKeptAsTheyAreAndANegativeWidthAddsNoMargin) {
+  std::string body = XmlBody(*AddLink({{100, 100}, {300, 100}}));
+  body.insert(body.rfind("\n\n"),
+              "\n<d_decor style=\"99\" length=\"0\" width=\"-40\" gap=\"-5\" is_centre=\"7\"/>");
+  CLink* copy = Target();
+  ASSERT_EQ(ReadXmlBody(*copy, body), ERR_NONE);
+  ASSERT_EQ(copy->GetDecorators(false).size(), 1u);
+  const CLinkDecorator& stored = *copy->GetDecorators(false)[0];
+  EXPECT_EQ(stored.GetStyle(), 99);
+  EXPECT_EQ(stored.GetWidth(), -40);
+  EXPECT_EQ(stored.GetGap(), -5);
+  EXPECT_TRUE(stored.IsCentre());
+  EXPECT_EQ(copy->GetRect(), (CIntRect{100, 100, 300, 100}));
+}
+
 TEST_F(LinkSerializationTest, DamagedPointAndDecoratorCountsAreFormatErrors) {
   struct Case {
     const char* what;
