@@ -14,12 +14,7 @@
 
 namespace zarn {
 
-namespace {
-
-ILinkPresentation* g_presentation = nullptr;
-
-// The length of the segment from a to b: exact along an axis, else the truncated root.
-std::int64_t SegmentLength(const CPoint& a, const CPoint& b) {
+std::int64_t CLink::SegmentLength(const CPoint& a, const CPoint& b) {
   const std::int64_t dx = static_cast<std::int64_t>(b.x) - a.x;
   const std::int64_t dy = static_cast<std::int64_t>(b.y) - a.y;
   if (dx == 0) return std::llabs(dy);
@@ -28,6 +23,8 @@ std::int64_t SegmentLength(const CPoint& a, const CPoint& b) {
       std::sqrt(static_cast<double>(dx) * static_cast<double>(dx) +
                 static_cast<double>(dy) * static_cast<double>(dy)));
 }
+
+namespace {
 
 bool Within(std::int64_t value, std::int64_t low, std::int64_t high) {
   return low <= value && value <= high;
@@ -46,12 +43,6 @@ bool ReadEndsOfLink(CInstance& instance, CInstance*& source, CInstance*& target)
 }
 
 }  // namespace
-
-ILinkPresentation* SetLinkPresentation(ILinkPresentation* presentation) {
-  ILinkPresentation* previous = g_presentation;
-  g_presentation = presentation;
-  return previous;
-}
 
 void RegisterLinkInstances() {
   SetInstanceFactory(LINK, &MakeLink);
@@ -82,7 +73,8 @@ std::int32_t CLink::MaxPoints() const {
 
 void CLink::Relayout() {
   UpdateLength();
-  if (g_presentation) g_presentation->Layout(*this);
+  LayoutDecorators();
+  LayoutStyleZones();
 }
 
 void CLink::FireOnMove() { FireEvent(GetDrawableType().GetOnMove()); }
@@ -302,7 +294,7 @@ void CLink::SetStyles(int line, int source, int destination) {
   lineStyle_ = line;
   sourceStyle_ = source;
   destinationStyle_ = destination;
-  if (g_presentation) g_presentation->Layout(*this);
+  LayoutStyleZones();
 }
 
 // --- What the type forwards ----------------------------------------------------------------
@@ -314,21 +306,19 @@ bool CLink::GetEndPoint(LinkEnd end, std::int32_t& x, std::int32_t& y) const {
 void CLink::GetLabelAnchor(LinkLabelAnchor anchor, std::int32_t& x, std::int32_t& y) {
   x = 0;
   y = 0;
-  if (g_presentation) g_presentation->GetLabelAnchor(*this, anchor, x, y);
+  if (anchor == LinkLabelAnchor::kMiddle)
+    GetMidLabelAnchor(x, y);
+  else
+    GetEndLabelAnchor(anchor == LinkLabelAnchor::kStart ? 0 : -1, x, y);
 }
 
-void CLink::DrawLink(CDC& dc, float zoom, std::int32_t, std::int32_t) {
-  if (g_presentation) g_presentation->Draw(*this, dc, zoom);
-}
+// The line is drawn where its points are: a drag is shown by the feedback.
+void CLink::DrawLink(CDC& dc, float zoom, std::int32_t, std::int32_t) { Draw(dc, zoom); }
 
-void CLink::DrawLinkOutline(CDC& dc, float zoom, const CIntRect&) {
-  if (g_presentation) g_presentation->DrawOutline(*this, dc, zoom);
-}
+void CLink::DrawLinkOutline(CDC& dc, float zoom, const CIntRect&) { DrawOutline(dc, zoom); }
 
 void CLink::DrawLinkSelection(CDC& dc, float zoom, bool full) {
-  if (g_presentation) g_presentation->DrawSelectionMarks(*this, dc, zoom, full);
+  DrawSelectionMarks(dc, zoom, full);
 }
-
-void CLink::DrawSelectionMarks(CDC& dc, float zoom, bool full) { DrawLinkSelection(dc, zoom, full); }
 
 }  // namespace zarn

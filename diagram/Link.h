@@ -2,7 +2,9 @@
 // both ends, three line-style zones, and the rules by which its points are set, moved, snapped
 // and kept on or inside the shapes at its ends while those shapes move, resize and scale.
 // Files: Link.cpp (points, decorators, length, hits, ends), LinkMove.cpp (moving points and
-// following shapes, scaling, resolving the ends), LinkSerialization.cpp.
+// following shapes, scaling, resolving the ends), LinkLayout.cpp (positions along the path,
+// decorator layout, zones, label anchors), LinkDrawing.cpp (the line, marks and feedback),
+// LinkSerialization.cpp.
 #pragma once
 
 #include <cstdint>
@@ -16,26 +18,12 @@
 
 namespace zarn {
 
-class CLink;
+struct CPaintContext;
 
-// What is laid out along a link's path (its decorators and line-style zones), how it is drawn,
-// and where its labels are anchored: every change of points, ends or decorators asks for the
-// layout. The layout and drawing files register it; until then nothing is laid out or drawn
-// and every anchor is the link's top-left.
-class ILinkPresentation {
- public:
-  virtual ~ILinkPresentation() = default;
-  virtual void Layout(CLink& link) = 0;
-  virtual void Draw(CLink& link, CDC& dc, float zoom) = 0;
-  virtual void DrawOutline(CLink& link, CDC& dc, float zoom) = 0;
-  virtual void DrawSelectionMarks(CLink& link, CDC& dc, float zoom, bool full) = 0;
-  // Relative to the link's top-left.
-  virtual void GetLabelAnchor(CLink& link, LinkLabelAnchor anchor, std::int32_t& x,
-                              std::int32_t& y) = 0;
-};
-
-// The registered presentation (not owned; null empties the slot); returns the previous one.
-ILinkPresentation* SetLinkPresentation(ILinkPresentation* presentation);
+// The point a units from `from` toward `to`: along the axis for an axis-parallel segment, else
+// each coordinate truncated toward `from`.
+void PointAlong(const CPoint& from, const CPoint& to, std::int64_t a, std::int32_t& x,
+                std::int32_t& y);
 
 // Points are absolute model coordinates, numbered from 1 (the source end) to N (the
 // destination end) in the operations below, segment k joining points k and k + 1. A link has at
@@ -149,6 +137,41 @@ class CLink : public CDrawable, public ILinkInstance, public ILinkEndScaling {
   void UpdateLength();
   std::int32_t GetLength() const { return length_; }
 
+  // --- Along the path (run after every change of points, ends or decorators)
+
+  // The point d units along the path from the first point; the index from 0 of its segment,
+  // or -1 when d is below 0 or beyond the length.
+  int PointAtDistance(std::int64_t d, std::int32_t& x, std::int32_t& y) const;
+  // Anchors the end decorators of each list from its end inward and the centred ones from the
+  // middle toward their end, turned away from their end; a crow's foot at a stuck end puts its
+  // toes on the shape's outline. One that does not fit on the path is not placed.
+  void LayoutDecorators();
+  // Where the source zone ends and the destination zone starts: half the length from their
+  // end, a quarter with the short bit (0x10) of their style.
+  void LayoutStyleZones();
+  // Label anchors relative to the top-left: beside point index (from 0, -1 the last; false
+  // beyond it) away from its neighbour, or at the middle of the path.
+  bool GetEndLabelAnchor(int index, std::int32_t& x, std::int32_t& y) const;
+  bool GetMidLabelAnchor(std::int32_t& x, std::int32_t& y) const;
+
+  // --- Drawing (logical units of the low-metric mapping; the caller sets mode and ROP2)
+
+  // When Visible: the line from the last point with the destination, middle and source pens
+  // switched at the zones, then the decorators.
+  void Draw(CDC& dc, float zoom);
+  // When Visible: the line dashed.
+  void DrawOutline(CDC& dc, float zoom);
+  // The dashed line with point (-1 every point) offset by the context's drag offset, the last
+  // point by (ex, ey) more, and the labels that follow; with the context's clamp byte the
+  // offset ends keep to their shapes as the end rules would keep them.
+  void DrawDragFeedback(CPaintContext& context, int point, std::int32_t ex, std::int32_t ey);
+  // While the selection is dragged: the ends of the selected Moveable shapes offset as those
+  // shapes will move.
+  void DrawFeedbackForMovedShapes(CPaintContext& context);
+  // While the selection is resized by handle code: the ends put on the resized shapes. The
+  // model is exactly as it was afterwards.
+  void DrawFeedbackForResizedShape(CPaintContext& context, int code);
+
   // --- Ends and styles
 
   CInstance* GetLinkSource() const override { return source_; }
@@ -182,6 +205,7 @@ class CLink : public CDrawable, public ILinkInstance, public ILinkEndScaling {
   void DrawLink(CDC& dc, float zoom, std::int32_t dx, std::int32_t dy) override;
   void DrawLinkOutline(CDC& dc, float zoom, const CIntRect& rect) override;
   void DrawLinkSelection(CDC& dc, float zoom, bool full) override;
+  // When Visible: squares at the ends and circles at the inner points, filled with full.
   void DrawSelectionMarks(CDC& dc, float zoom, bool full) override;
   void ScalePoints(float zoom, std::int32_t x, std::int32_t y) override { Scale(zoom, x, y); }
   void AddLinkExtent(CIntRect& rect) override { UnionExtent(rect); }
@@ -201,6 +225,18 @@ class CLink : public CDrawable, public ILinkInstance, public ILinkEndScaling {
 
  private:
   using DecoratorList = std::vector<std::unique_ptr<CLinkDecorator>>;
+
+  // Exact along an axis, else the truncated root; 64 bits, as stored points are unchecked.
+  static std::int64_t SegmentLength(const CPoint& a, const CPoint& b);
+  // The outermost selected drawable among end and its ancestors when it has the flag; null
+  // otherwise.
+  static CDrawable* SelectedShapeWith(CInstance* end, const CSortedPtrSet& selection,
+                                      std::uint8_t flag);
+  // Places decorator at distance along the path, turned with its segment (reversed for the
+  // destination list); false, not placed, when the path is too short. room: what it takes.
+  bool PlaceAt(CLinkDecorator& decorator, std::int64_t distance, bool reversed,
+               std::int64_t& room) const;
+  void PutToesOnOutline(CLinkDecorator& decorator, bool sourceEnd) const;
 
   DecoratorList& ListOf(int flags) {
     return (flags & 1) ? sourceDecorators_ : destinationDecorators_;

@@ -57,6 +57,12 @@ class CLinkDecorator : public CObject {
   void MarkNotPlaced() { placed_ = 0; }
   // The two outline points of a crow's foot at an end stuck to its shape, absolute.
   void SetToes(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+  void GetToes(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, std::int32_t& y2) const {
+    x1 = toe1X_;
+    y1 = toe1Y_;
+    x2 = toe2X_;
+    y2 = toe2Y_;
+  }
   void SetOnOutline(bool onOutline) { onOutline_ = onOutline ? 1 : 0; }
   // Width first, then length, each truncated.
   void Scale(float zoom);

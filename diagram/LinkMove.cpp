@@ -1,6 +1,7 @@
 // Links: moving points by the grid, the canvas and the end rules, the labels that follow the
 // ends, following the shapes at the ends as they move, resize and scale, and finding the ends
 // again after a read.
+#include <tuple>
 #include <utility>
 
 #include "base/SortedPtrSet.h"
@@ -16,15 +17,14 @@ bool EndIsIn(const CInstance* end, const CInstance* instance) {
   return end != nullptr && instance != nullptr && (end == instance || instance->HasDescendant(end));
 }
 
-// The outermost selected drawable among end and its ancestors when it has the flag; null
-// otherwise.
-CDrawable* SelectedShapeWith(CInstance* end, const CSortedPtrSet& selection, std::uint8_t flag) {
+}  // namespace
+
+CDrawable* CLink::SelectedShapeWith(CInstance* end, const CSortedPtrSet& selection,
+                                    std::uint8_t flag) {
   CDrawable* drawable = CDrawable::From(end);
   CDrawable* outermost = drawable ? drawable->FindOutermostIn(selection) : nullptr;
   return outermost && outermost->HasFlag(flag) ? outermost : nullptr;
 }
-
-}  // namespace
 
 // --- Moving points -------------------------------------------------------------------------
 

@@ -15,7 +15,6 @@ namespace zarn {
 namespace {
 
 using testing::LinkFixture;
-using testing::RecordingPresentation;
 
 class LinkMoveTest : public LinkFixture {
  protected:
@@ -169,20 +168,29 @@ TEST_F(LinkMoveTest, ReattachingPutsTheEndsOfTheResizedShapesBackOnTheirOutlines
 TEST_F(LinkMoveTest, FollowingMovedShapesLaysOutAgainstTheirNewPlacesAndPutsThemBack) {
   CDrawable* inner = AddBox(sourceBox, {10, 10, 100, 100});
   destinationBox->SetRect({-500, 3000, -100, 3400});  // stored off the canvas
-  const std::vector<CPoint> start{{1050, 1050}, {2000, 2000}, {100, 3000}};
+  // The ends on the top edges of their shapes, with a crow's foot at each.
+  const std::vector<CPoint> start{{1050, 1010}, {2000, 2000}, {-300, 3000}};
+  link->AddDecorator(1, DECOR_CROW, 20, 10, 0);
+  link->AddDecorator(0, DECOR_CROW, 20, 10, 0);
+  auto toes = [&](bool sourceEnd) {
+    std::int32_t t[4];
+    link->GetDecorators(sourceEnd)[0]->GetToes(t[0], t[1], t[2], t[3]);
+    return std::vector<std::int32_t>(t, t + 4);
+  };
   const CGridSteps grid;
   struct Case {
     const char* what;
     std::vector<CDrawable*> selected;
     std::vector<CPoint> after;
-    CIntRect sourceSeen, destinationSeen;
+    std::vector<std::int32_t> sourceToes, destinationToes;
   } cases[] = {
       // The source snaps to (1100, 1050); the destination's drag is clamped to the canvas.
-      {"both", {sourceBox, destinationBox}, {{1150, 1100}, {2100, 2050}, {600, 3050}},
-       {1110, 1060, 1200, 1150}, {0, 3050, 400, 3450}},
-      {"only the source", {sourceBox}, {{1150, 1100}, {2000, 2000}, {100, 3000}},
-       {1110, 1060, 1200, 1150}, {-500, 3000, -100, 3400}},
-      {"an unmoveable shape", {destinationBox}, start, {}, {}},
+      {"both", {sourceBox, destinationBox}, {{1150, 1060}, {2100, 2050}, {200, 3050}},
+       {1140, 1060, 1160, 1060}, {190, 3050, 210, 3050}},
+      {"only the source", {sourceBox}, {{1150, 1060}, {2000, 2000}, {-300, 3000}},
+       {1140, 1060, 1160, 1060}, {-310, 3000, -290, 3000}},
+      {"an unmoveable shape", {destinationBox}, start, {1040, 1010, 1060, 1010},
+       {-310, 3000, -290, 3000}},
   };
   for (const Case& c : cases) {
     destinationBox->SetFlag(kDrawableMoveable, c.selected.size() != 1);
@@ -192,16 +200,10 @@ TEST_F(LinkMoveTest, FollowingMovedShapesLaysOutAgainstTheirNewPlacesAndPutsThem
     const CIntRect sourceRect = sourceBox->GetRect();
     const CIntRect innerRect = inner->GetRect();
     const CIntRect destinationRect = destinationBox->GetRect();
-    RecordingPresentation presentation;
     link->FollowMovedShapes(110, 40, &grid, selection);
     EXPECT_EQ(Points(), c.after) << c.what;
-    if (c.after == start) {
-      EXPECT_TRUE(presentation.layouts.empty()) << c.what;
-    } else {
-      ASSERT_FALSE(presentation.layouts.empty()) << c.what;
-      EXPECT_EQ(presentation.layouts.back().source, c.sourceSeen) << c.what;
-      EXPECT_EQ(presentation.layouts.back().destination, c.destinationSeen) << c.what;
-    }
+    EXPECT_EQ(toes(true), c.sourceToes) << c.what;
+    EXPECT_EQ(toes(false), c.destinationToes) << c.what;
     EXPECT_EQ(sourceBox->GetRect(), sourceRect) << c.what;
     EXPECT_EQ(inner->GetRect(), innerRect) << c.what;
     EXPECT_EQ(destinationBox->GetRect(), destinationRect) << c.what;

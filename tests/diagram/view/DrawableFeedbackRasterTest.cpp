@@ -6,34 +6,23 @@
 
 #include "diagram/Drawable.h"
 #include "diagram/DrawableFixture.h"
-#include "platform/qt/RasterDC.h"
+#include "diagram/view/InvertedTwice.h"
 
 namespace zarn {
 namespace {
 
 class DrawableFeedbackRaster : public testing::DrawableFixture {
  protected:
-  DrawableFeedbackRaster() : image(160, 160, QImage::Format_RGB32) {
-    // A pattern, so that inverting twice has something to restore.
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x, y, (x * y) & 0xFF));
+  DrawableFeedbackRaster() : image(testing::PatternedImage(160, 160)) {
     parent = AddBox(nullptr, {20, 20, 120, 110});
     CDrawable* child = AddBox(parent, {10, 10, 60, 50});
     AddBox(child, {5, 5, 25, 20});
     AddBox(parent, {70, 60, 95, 85});
   }
 
-  // 254 dots an inch: one model unit is one pixel at zoom 1, y downward on the device.
   template <typename Draw>
   void DrawTwice(Draw draw) {
-    const QImage before = image.copy();
-    CRasterDC dc(image, 254);
-    dc.SetMapMode(MM_LOMETRIC);
-    dc.SetROP2(R2_NOTXORPEN);
-    draw(dc);
-    EXPECT_NE(image, before) << "the outline drew nothing";
-    draw(dc);
-    EXPECT_EQ(image, before);
+    testing::ExpectDrawnTwiceRestores(image, draw);
   }
 
   QImage image;
