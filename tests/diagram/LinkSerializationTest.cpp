@@ -11,11 +11,14 @@
 #include "base/XmlStream.h"
 #include "diagram/Link.h"
 #include "platform/MemFile.h"
+#include "support/XmlElementBody.h"
 
 namespace zarn {
 namespace {
 
 using testing::LinkFixture;
+using testing::ReadXmlBody;
+using testing::XmlBody;
 
 // What a stored link record holds after its drawable part.
 struct Record {
@@ -105,35 +108,6 @@ class LinkSerializationTest : public LinkFixture {
     EXPECT_EQ(in.OpenFile(&file, CArchive::load, false, 4096), ERR_NONE);
     try {
       into.SerializeBinary(in);
-    } catch (const CzARNPLError& error) {
-      return error.code;
-    }
-    return ERR_NONE;
-  }
-
-  static std::string XmlBody(CLink& link) {
-    CMemFile file;
-    CXmlStream xml;
-    EXPECT_EQ(xml.Open(&file, CArchive::store), ERR_NONE);
-    link.SerializeXml(xml);
-    xml.Close();
-    return std::string(reinterpret_cast<const char*>(file.Data()),
-                       static_cast<std::size_t>(file.GetLength()));
-  }
-
-  static error_t ReadXmlBody(CLink& into, const std::string& body) {
-    const std::string text = "<child metatype=\"Line\"" + body + "\n</child>\n";
-    CMemFile file;
-    file.Attach(std::vector<unsigned char>(text.begin(), text.end()));
-    CXmlStream xml;
-    EXPECT_EQ(xml.Open(&file, CArchive::load), ERR_NONE);
-    std::string tag, type;
-    xml.ReadTag(tag);
-    xml.ReadExpectedAttribute("metatype", type);
-    try {
-      into.SerializeXml(xml);
-      xml.ReadTag(tag);
-      EXPECT_EQ(tag, "/child");
     } catch (const CzARNPLError& error) {
       return error.code;
     }
