@@ -36,22 +36,19 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-// BLOB and DIAGRAM types: their meta-type classes are built elsewhere; the kinds' instance
-// classes are CBlob and CDiagram.
-template <int Kind>
-class KindType final : public CMetaType {
+// BLOB types: their meta-type class is built elsewhere; the kind's instance class is CBlob.
+class BlobType final : public CMetaType {
  public:
-  KindType(const std::string& name, CMetaType* parent, IMetaModel* model, CPropertyTable* table)
-      : CMetaType(name, parent, model, table, Kind) {}
+  BlobType(const std::string& name, CMetaType* parent, IMetaModel* model, CPropertyTable* table)
+      : CMetaType(name, parent, model, table, BLOB) {}
   CInstance* CreateInstance(CInstance* parent, CInstance* home) override {
     return MakeKindInstance(*this, parent, home);
   }
 };
 
-template <int Kind>
-std::unique_ptr<CMetaType> MakeKindType(const std::string& name, CMetaType* parent,
+std::unique_ptr<CMetaType> MakeBlobType(const std::string& name, CMetaType* parent,
                                         IMetaModel* model, CPropertyTable* table) {
-  return std::make_unique<KindType<Kind>>(name, parent, model, table);
+  return std::make_unique<BlobType>(name, parent, model, table);
 }
 
 // Nodes as plain drawables: the node class is built elsewhere.
@@ -91,9 +88,8 @@ struct FuzzModel {
     RegisterDiagramInstances();
     RegisterLinkInstances();
     SetInstanceFactory(NODE, &MakeNode);
-    registry.RegisterTypeFactory(BLOB, MakeKindType<BLOB>);
-    registry.RegisterTypeFactory(DIAGRAM, MakeKindType<DIAGRAM>);
     RegisterDrawableTypeFactories(registry);
+    registry.RegisterTypeFactory(BLOB, MakeBlobType);
     metaModel = std::make_unique<CMetaModel>("Fuzz", registry, nullptr);
     metaModel->AddUser();
     CMetaType* thing = Make("OBJECT", "Thing");

@@ -1,7 +1,8 @@
 // Fuzz target for the XML project reader: any bytes as a file to import into a project of a
-// small meta-model with every instance class of the model and diagrams with nodes and links. Damaged input may only end in the
-// reader's own errors; a project that was read is exported, read again and exported again,
-// and the two exports must agree (the root's counter aside, which every read raises).
+// small meta-model with every instance class of the model and diagrams with nodes and links.
+// Damaged input may only end in the reader's own errors; a project that was read is exported,
+// read again and exported again, and the two exports must agree (the root's counter aside,
+// which every read raises).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -55,7 +56,8 @@ struct FuzzModel {
     CMetaType* out = nullptr;
     const char* types[][2] = {{"OBJECT", "Thing"}, {"OBJECT", "Part"}, {"TEXTBOX", "Page"},
                               {"TEXT", "Note"},    {"TEXT_TAG", "Tag"}, {"VALUE", "Amount"},
-                              {"RICHTEXT", "Rich"}, {"NODE", "Box"},    {"LINK", "Line"}};
+                              {"RICHTEXT", "Rich"}, {"DIAGRAM", "Sheet"}, {"NODE", "Box"},
+                              {"LINK", "Line"}};
     for (const auto& type : types) Check(model.CreateType(type[0], type[1], out) == ERR_NONE);
     CMetaType* thing = model.FindType("Thing");
     CPropertyDef* definition = nullptr;
@@ -71,7 +73,7 @@ struct FuzzModel {
     CMetaType* note = model.FindType("Note");
     Check(note->AddValueProperty("n", SV_INTEGER, false, definition) == ERR_NONE);
     const std::pair<const char*, int> kinds[] = {
-        {"Attachment", BLOB}, {"Web", URL}, {"Run", EMBEDDED_REL}, {"Sheet", DIAGRAM}};
+        {"Attachment", BLOB}, {"Web", URL}, {"Run", EMBEDDED_REL}};
     for (const auto& [name, kind] : kinds)
       model.AddTail(new KindFactoryType(name, &model, registry.GetTableOfKind(kind), kind));
     rootLink = std::make_unique<CRemoteHeteroRel>(model.GetRootLinkType(), nullptr, nullptr);
