@@ -19,9 +19,8 @@ std::int64_t CLink::SegmentLength(const CPoint& a, const CPoint& b) {
   const std::int64_t dy = static_cast<std::int64_t>(b.y) - a.y;
   if (dx == 0) return std::llabs(dy);
   if (dy == 0) return std::llabs(dx);
-  return static_cast<std::int64_t>(
-      std::sqrt(static_cast<double>(dx) * static_cast<double>(dx) +
-                static_cast<double>(dy) * static_cast<double>(dy)));
+  return static_cast<std::int64_t>(std::sqrt(static_cast<double>(dx) * static_cast<double>(dx) +
+                                             static_cast<double>(dy) * static_cast<double>(dy)));
 }
 
 namespace {

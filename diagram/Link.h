@@ -71,8 +71,8 @@ class CLink : public CDrawable, public ILinkInstance, public ILinkEndScaling {
   // toward its neighbour crosses its shape's outline, restrict alone keeps it inside the
   // shape's rectangle), keeps each point on the canvas; then the labels follow their ends.
   // False for a point number below -1, 0 or above N. Runs no script of the link.
-  bool MovePoint(int point, std::int32_t dx, std::int32_t dy, const CGridSteps* grid,
-                 bool endRules, std::int32_t ex, std::int32_t ey);
+  bool MovePoint(int point, std::int32_t dx, std::int32_t dy, const CGridSteps* grid, bool endRules,
+                 std::int32_t ex, std::int32_t ey);
   // Moves point (-1 the last) to the absolute (x, y) without grid or end rules and runs the
   // type's OnMove; false for a number out of range.
   bool MovePointTo(int point, std::int32_t x, std::int32_t y);
@@ -260,6 +260,8 @@ class CLink : public CDrawable, public ILinkInstance, public ILinkEndScaling {
   CInstance* Diagram() const { return GetEnclosingDocument(); }
   bool IsAcceptableEnd(const CInstance* end) const;
   CInstance* FindEnd(std::uint32_t oid, int flags) const;
+  // The oid an end is stored with: its instance's, or the one read while it is unresolved.
+  std::uint32_t EndOid(LinkEnd end) const;
   void ReadDecorators(CDataStream& stream, DecoratorList& list);
   void WriteXmlContent(CXmlStream& stream) const;
   void ReadXmlPoints(CXmlStream& stream);

@@ -58,7 +58,8 @@ class DashedOutlinePen {
 // The rectangles of shape and every drawable below it, to be put back bit for bit.
 void SaveRects(CDrawable* shape, std::vector<std::pair<CDrawable*, CIntRect>>& saved) {
   FindInSubtree(shape, [&](CInstance* instance) {
-    if (CDrawable* drawable = CDrawable::From(instance)) saved.emplace_back(drawable, drawable->GetRect());
+    if (CDrawable* drawable = CDrawable::From(instance))
+      saved.emplace_back(drawable, drawable->GetRect());
     return false;
   });
 }
@@ -147,8 +148,7 @@ void CLink::DrawSelectionMarks(CDC& dc, float zoom, bool full) {
 
 // --- Feedback ------------------------------------------------------------------------------
 
-void CLink::DrawDragFeedback(CPaintContext& context, int point, std::int32_t ex,
-                             std::int32_t ey) {
+void CLink::DrawDragFeedback(CPaintContext& context, int point, std::int32_t ex, std::int32_t ey) {
   if (!HasFlag(kDrawableVisible) || points_.size() < 2) return;
   const std::size_t last = points_.size() - 1;
   std::vector<CPoint> shown = points_;
@@ -250,7 +250,8 @@ void CLink::DrawFeedbackForResizedShape(CPaintContext& context, int code) {
   // their descendants had comes back exactly, which re-applying the old one would not give
   // where the attachment of children truncates.
   std::vector<std::pair<CDrawable*, CIntRect>> saved;
-  for (CDrawable* shape : {sourceShape, destinationShape != sourceShape ? destinationShape : nullptr}) {
+  for (CDrawable* shape :
+       {sourceShape, destinationShape != sourceShape ? destinationShape : nullptr}) {
     if (shape == nullptr) continue;
     SaveRects(shape, saved);
     CIntRect resized;

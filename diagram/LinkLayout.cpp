@@ -61,8 +61,8 @@ bool CLink::PlaceAt(CLinkDecorator& decorator, std::int64_t distance, bool rever
   }
   const CPoint& earlier = points_[static_cast<std::size_t>(segment)];
   const CPoint& later = points_[static_cast<std::size_t>(segment) + 1];
-  room = decorator.Place(x, y, reversed ? SegmentBearing(later, earlier)
-                                        : SegmentBearing(earlier, later));
+  room = decorator.Place(
+      x, y, reversed ? SegmentBearing(later, earlier) : SegmentBearing(earlier, later));
   return true;
 }
 
@@ -141,7 +141,8 @@ bool CLink::GetEndLabelAnchor(int index, std::int32_t& x, std::int32_t& y) const
   if (index == -1) index = count - 1;
   if (index < 0 || index >= count || count < 2) return false;
   const CPoint& point = points_[static_cast<std::size_t>(index)];
-  const CPoint& neighbour = points_[static_cast<std::size_t>(index == count - 1 ? index - 1 : index + 1)];
+  const CPoint& neighbour =
+      points_[static_cast<std::size_t>(index == count - 1 ? index - 1 : index + 1)];
   const std::int64_t ax = neighbour.x < point.x ? point.x - 200LL : point.x + 20LL;
   const std::int64_t ay = neighbour.y > point.y ? point.y + 20LL : point.y - 70LL;
   x = Saturate(ax - GetRect().left);

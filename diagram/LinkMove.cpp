@@ -162,7 +162,8 @@ void CLink::FollowMovedShapes(std::int32_t dx, std::int32_t dy, const CGridSteps
   // saved rectangles come back exactly, since moving back could meet the canvas or the grid.
   if (!CInstance::IsValidPointer(this)) return;
   std::vector<std::pair<CDrawable*, CIntRect>> saved;
-  for (auto [shape, x, y] : {std::tuple{sourceShape, sdx, sdy}, std::tuple{destinationShape, ddx, ddy}}) {
+  for (auto [shape, x, y] :
+       {std::tuple{sourceShape, sdx, sdy}, std::tuple{destinationShape, ddx, ddy}}) {
     if (shape == nullptr || !CInstance::IsValidPointer(shape)) continue;
     if (!saved.empty() && saved.front().first == shape) continue;
     saved.emplace_back(shape, shape->GetRect());
@@ -176,10 +177,10 @@ void CLink::FollowMovedShapes(std::int32_t dx, std::int32_t dy, const CGridSteps
 
 void CLink::Scale(float zoom, std::int32_t x, std::int32_t y) {
   if (!(zoom > 0)) return;  // as for every drawable: 0 would collapse the link, below 0 turn it
-  for (CPoint& point : points_) {
-    point.x = Saturate(x + static_cast<std::int64_t>(ZoomUnits(static_cast<std::int64_t>(point.x) - x, zoom)));
-    point.y = Saturate(y + static_cast<std::int64_t>(ZoomUnits(static_cast<std::int64_t>(point.y) - y, zoom)));
-  }
+  auto scale = [zoom](std::int32_t coordinate, std::int64_t about) {
+    return Saturate(about + ZoomUnits(coordinate - about, zoom));
+  };
+  for (CPoint& point : points_) point = {scale(point.x, x), scale(point.y, y)};
   for (const DecoratorList* list : {&sourceDecorators_, &destinationDecorators_}) {
     for (const auto& decorator : *list) decorator->Scale(zoom);
   }
@@ -214,7 +215,8 @@ CInstance* CLink::FindEnd(std::uint32_t oid, int flags) const {
 }
 
 int CLink::ResolveEnds(int flags) {
-  for (auto [oid, end] : {std::pair{&sourceOid_, &source_}, std::pair{&destinationOid_, &destination_}}) {
+  for (auto [oid, end] :
+       {std::pair{&sourceOid_, &source_}, std::pair{&destinationOid_, &destination_}}) {
     if (*oid != 0)
       *end = FindEnd(*oid, flags);
     else if (*end == nullptr)

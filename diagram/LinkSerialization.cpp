@@ -17,6 +17,11 @@ std::uint8_t AsFlag(std::int64_t value) { return value != 0 ? 1 : 0; }
 
 }  // namespace
 
+std::uint32_t CLink::EndOid(LinkEnd end) const {
+  const CInstance* instance = end == LinkEnd::kSource ? source_ : destination_;
+  return instance ? instance->GetOid() : GetStoredOid(end);
+}
+
 // --- Binary --------------------------------------------------------------------------------
 
 void CLink::SerializeBinary(CDataStream& stream) {
@@ -37,8 +42,8 @@ void CLink::SerializeBinary(CDataStream& stream) {
     stream.WriteDwordArray(coordinates);
     for (const std::uint8_t* byte : bytes) stream.WriteByte(*byte);
     for (const std::int32_t* number : numbers) stream.WriteInt(*number);
-    stream.WriteInt(static_cast<std::int32_t>(source_ ? source_->GetOid() : sourceOid_));
-    stream.WriteInt(static_cast<std::int32_t>(destination_ ? destination_->GetOid() : destinationOid_));
+    stream.WriteInt(static_cast<std::int32_t>(EndOid(LinkEnd::kSource)));
+    stream.WriteInt(static_cast<std::int32_t>(EndOid(LinkEnd::kDestination)));
     return;
   }
   ReadDecorators(stream, sourceDecorators_);
@@ -87,14 +92,15 @@ void CLink::SerializeXml(CXmlStream& stream) {
     std::int32_t* field;
   };
   std::int32_t sRestrict = sRestrict_, dRestrict = dRestrict_, sStick = sStick_, dStick = dStick_;
-  const Signed attributes[] = {{"s_restrict", &sRestrict}, {"d_restrict", &dRestrict},
-                               {"s_stick", &sStick},       {"d_stick", &dStick},
-                               {"width", &penWidth_},      {"linestyle", &lineStyle_},
+  const Signed attributes[] = {{"s_restrict", &sRestrict},     {"d_restrict", &dRestrict},
+                               {"s_stick", &sStick},           {"d_stick", &dStick},
+                               {"width", &penWidth_},          {"linestyle", &lineStyle_},
                                {"sourcestyle", &sourceStyle_}, {"deststyle", &destinationStyle_}};
   if (stream.IsStoring()) {
-    for (const Signed& attribute : attributes) WriteXmlSigned(stream, attribute.name, *attribute.field);
-    WriteXmlUnsigned(stream, "Source", source_ ? source_->GetOid() : sourceOid_);
-    WriteXmlUnsigned(stream, "Dest", destination_ ? destination_->GetOid() : destinationOid_);
+    for (const Signed& attribute : attributes)
+      WriteXmlSigned(stream, attribute.name, *attribute.field);
+    WriteXmlUnsigned(stream, "Source", EndOid(LinkEnd::kSource));
+    WriteXmlUnsigned(stream, "Dest", EndOid(LinkEnd::kDestination));
     CDrawable::SerializeXml(stream);
     WriteXmlContent(stream);
     return;
@@ -157,8 +163,8 @@ void CLink::ReadXmlDecorators(CXmlStream& stream) {
   destinationDecorators_.clear();
   std::string tag;
   stream.ReadTag(tag);
-  for (auto [list, name] : {std::pair{&sourceDecorators_, "s_decor"},
-                            std::pair{&destinationDecorators_, "d_decor"}}) {
+  for (auto [list, name] :
+       {std::pair{&sourceDecorators_, "s_decor"}, std::pair{&destinationDecorators_, "d_decor"}}) {
     for (; tag == name; stream.ReadTag(tag)) {
       auto decorator = std::make_unique<CLinkDecorator>();
       decorator->SerializeXml(stream);

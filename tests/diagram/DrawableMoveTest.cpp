@@ -8,8 +8,7 @@
 
 #include "DrawableFixture.h"
 #include "diagram/Drawable.h"
-#include "script/ScriptInterpreter.h"
-#include "support/RecordingSinks.h"
+#include "support/PrintingEventScripts.h"
 
 namespace zarn {
 namespace {
@@ -321,25 +320,10 @@ TEST_F(DrawableMoveTest, ExtremeStoredCoordinatesSaturateInsteadOfOverflowing) {
 // The scripts that geometry changes run, through a real interpreter.
 class DrawableScriptTest : public DrawableMoveTest {
  protected:
-  DrawableScriptTest() : previous_(SetEventInterpreter(&interpreter_)) {
-    interpreter_.DefinePredefinedSymbols(GetScriptProgram());
-  }
-  ~DrawableScriptTest() override { SetEventInterpreter(previous_); }
-
-  // What the scripts printed since the last call, without the NUL that print writes after a
-  // string's characters.
-  std::string Printed() {
-    std::string text = std::move(output.text);
-    output.text.clear();
-    std::erase(text, '\0');
-    return text;
-  }
-
-  testing::RecordingStandardOutput output;
+  std::string Printed() { return scripts_.Printed(); }
 
  private:
-  CScriptInterpreter interpreter_;
-  CScriptInterpreter* previous_;
+  testing::PrintingEventScripts scripts_{GetScriptProgram()};
 };
 
 TEST_F(DrawableScriptTest, ResizingRunsTheChildrensScriptsFirstAndMovingRunsNone) {

@@ -28,8 +28,10 @@ struct Line {
 std::vector<Line> Lines(const RecordingDC& dc) {
   std::vector<Line> lines;
   for (const RecordedFigure& figure : dc.figures) {
-    if (figure.kind != DeviceFigure::Kind::kLine || figure.points[0] == figure.points[1]) continue;
-    lines.push_back({figure.points[0], figure.points[1], figure.pen.GetStyle(), figure.pen.GetWidth()});
+    if (figure.kind != DeviceFigure::Kind::kLine || figure.points[0] == figure.points[1])
+      continue;
+    lines.push_back(
+        {figure.points[0], figure.points[1], figure.pen.GetStyle(), figure.pen.GetWidth()});
   }
   return lines;
 }
@@ -51,7 +53,9 @@ TEST_F(LinkDrawingTest, ThePenSwitchesWhereTheZonesEndAndOnlyWhereTheStylesDiffe
     std::vector<Line> lines;
   } cases[] = {
       {"a short source zone", kDot | kShort, kDash,
-       {{{100, 0}, {50, 0}, PS_DASH, 0}, {{50, 0}, {25, 0}, PS_SOLID, 0}, {{25, 0}, {0, 0}, PS_DOT, 0}}},
+       {{{100, 0}, {50, 0}, PS_DASH, 0},
+        {{50, 0}, {25, 0}, PS_SOLID, 0},
+        {{25, 0}, {0, 0}, PS_DOT, 0}}},
       // Both end zones reach the middle: the middle style is not seen.
       {"both to the middle", kDot, kDash,
        {{{100, 0}, {50, 0}, PS_DASH, 0}, {{50, 0}, {0, 0}, PS_DOT, 0}}},
@@ -214,7 +218,8 @@ TEST_F(LinkFeedbackTest, MovedShapeFeedbackOffsetsTheEndsAsTheShapesWillMove) {
 
 TEST_F(LinkFeedbackTest, ResizeFeedbackPutsEveryRectangleBackBitForBit) {
   std::vector<std::pair<CDrawable*, CIntRect>> before;
-  for (CDrawable* drawable : {sourceBox, child, grandchild, destinationBox, static_cast<CDrawable*>(link), label})
+  for (CDrawable* drawable :
+       {sourceBox, child, grandchild, destinationBox, static_cast<CDrawable*>(link), label})
     before.emplace_back(drawable, drawable->GetRect());
   const CIntRect area{0, 0, 20000, 20000};
   const CGridSteps grid;

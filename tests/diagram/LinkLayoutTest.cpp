@@ -85,7 +85,8 @@ TEST_F(LinkLayoutTest, ACrowAtAStuckEndPutsItsToesOnTheShapesOutline) {
   ASSERT_TRUE(stuck.IsOnOutline());
   std::int32_t toes[4];
   stuck.GetToes(toes[0], toes[1], toes[2], toes[3]);
-  EXPECT_EQ(std::vector<std::int32_t>(toes, toes + 4), (std::vector<std::int32_t>{400, 185, 400, 215}));
+  EXPECT_EQ(std::vector<std::int32_t>(toes, toes + 4),
+            (std::vector<std::int32_t>{400, 185, 400, 215}));
   EXPECT_FALSE(link->GetDecorators(false)[0]->IsOnOutline());
   link->SetEndFlag(LinkEnd::kSource, LinkEndFlag::kStick, false);
   link->MovePoint(2, 0, 0, nullptr, false, 0, 0);

@@ -8,8 +8,7 @@
 #include "LinkFixture.h"
 #include "base/SortedPtrSet.h"
 #include "diagram/Link.h"
-#include "script/ScriptInterpreter.h"
-#include "support/RecordingSinks.h"
+#include "support/PrintingEventScripts.h"
 
 namespace zarn {
 namespace {
@@ -236,21 +235,10 @@ TEST_F(LinkMoveTest, ScalingTakesThePointsTheDecoratorsAndTheLabels) {
 // The scripts that moving points and following shapes run, through a real interpreter.
 class LinkScriptTest : public LinkMoveTest {
  protected:
-  LinkScriptTest() : previous_(SetEventInterpreter(&interpreter_)) {
-    interpreter_.DefinePredefinedSymbols(GetScriptProgram());
-  }
-  ~LinkScriptTest() override { SetEventInterpreter(previous_); }
-  std::string Printed() {
-    std::string text = std::move(output.text);
-    output.text.clear();
-    std::erase(text, '\0');
-    return text;
-  }
-  testing::RecordingStandardOutput output;
+  std::string Printed() { return scripts_.Printed(); }
 
  private:
-  CScriptInterpreter interpreter_;
-  CScriptInterpreter* previous_;
+  testing::PrintingEventScripts scripts_{GetScriptProgram()};
 };
 
 TEST_F(LinkScriptTest, TheLinksOnMoveRunsForItsCallersAndTheLabelsForEveryPointMove) {

@@ -147,8 +147,9 @@ TEST_F(LinkSerializationTest, TheXmlElementKeepsTheSameWithPointLinesAndDecorato
                 std::to_string(box->GetOid()) + "\" Dest=\"" + std::to_string(other->GetOid()) +
                 "\"");
   EXPECT_NE(body.find("\n  <POINT x=\"4294967289\" y=\"4000\"/>\n"), std::string::npos);
-  EXPECT_NE(body.find("<s_decor style=\"6\" length=\"20\" width=\"10\" gap=\"0\" is_centre=\"1\"/>"),
-            std::string::npos);
+  EXPECT_NE(
+      body.find("<s_decor style=\"6\" length=\"20\" width=\"10\" gap=\"0\" is_centre=\"1\"/>"),
+      std::string::npos);
   EXPECT_LT(body.find("<s_decor"), body.find("<d_decor"));
   CLink* copy = Target();
   ASSERT_EQ(ReadXmlBody(*copy, body), ERR_NONE);
@@ -169,7 +170,8 @@ TEST_F(LinkSerializationTest, XmlWithAttributesOutOfOrderOrFewerThanTwoPointsIsR
     error_t error;
   } cases[] = {
       {"as written", {}, ERR_NONE},
-      {"d_restrict first", {{" s_restrict=\"1\" d_restrict=\"0\"", " d_restrict=\"0\" s_restrict=\"1\""}},
+      {"d_restrict first",
+       {{" s_restrict=\"1\" d_restrict=\"0\"", " d_restrict=\"0\" s_restrict=\"1\""}},
        ERR_INVALID_XML},
       {"no Dest", {{" Dest=", " Target="}}, ERR_INVALID_XML},
       {"two points", {{secondPoint, ""}}, ERR_NONE},

@@ -125,6 +125,7 @@ TEST_F(LinkTest, InsertingClampsTheSegmentSnapsAndStopsAtTheTypesMaximum) {
 }
 
 TEST_F(LinkTest, DeletingClampsToTheInnerPointsAndNeverRemovesAnEnd) {
+  const std::vector<CPoint> four{{0, 0}, {10, 0}, {20, 0}, {30, 0}};
   struct Case {
     const char* what;
     std::vector<CPoint> before;
@@ -132,9 +133,9 @@ TEST_F(LinkTest, DeletingClampsToTheInnerPointsAndNeverRemovesAnEnd) {
     CPoint near;
     std::vector<CPoint> after;
   } cases[] = {
-      {"1 removes point 2", {{0, 0}, {10, 0}, {20, 0}, {30, 0}}, 1, {}, {{0, 0}, {20, 0}, {30, 0}}},
-      {"N removes point N - 1", {{0, 0}, {10, 0}, {20, 0}, {30, 0}}, 4, {}, {{0, 0}, {10, 0}, {30, 0}}},
-      {"-1 the nearest", {{0, 0}, {10, 0}, {20, 0}, {30, 0}}, -1, {19, 3}, {{0, 0}, {10, 0}, {30, 0}}},
+      {"1 removes point 2", four, 1, {}, {{0, 0}, {20, 0}, {30, 0}}},
+      {"N removes point N - 1", four, 4, {}, {{0, 0}, {10, 0}, {30, 0}}},
+      {"-1 the nearest", four, -1, {19, 3}, {{0, 0}, {10, 0}, {30, 0}}},
       {"-1 nearest to an end takes its neighbour", {{0, 0}, {10, 0}, {20, 0}}, -1, {0, 0},
        {{0, 0}, {20, 0}}},
       {"two points stay", {{0, 0}, {10, 0}}, 1, {}, {{0, 0}, {10, 0}}},
