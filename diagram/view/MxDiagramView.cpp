@@ -9,22 +9,11 @@
 #include "diagram/Diagram.h"
 #include "diagram/DiagramDisplay.h"
 #include "diagram/Drawable.h"
-#include "diagram/PaintContext.h"
 #include "model/MetaKind.h"
+#include "platform/qt/QtColour.h"
 #include "platform/qt/StatusText.h"
 
 namespace zarn {
-namespace {
-
-COLORREF ColourRef(const QColor& colour) {
-  return static_cast<COLORREF>(colour.red() | (colour.green() << 8) | (colour.blue() << 16));
-}
-
-// How far the area painted reaches beyond the clip box, in logical units.
-constexpr int kPaintMargin = 10;
-
-}  // namespace
-
 CMxDiagramView::CMxDiagramView() = default;
 
 CMxDiagramView::~CMxDiagramView() {
@@ -113,73 +102,13 @@ bool CMxDiagramView::OnEraseBkgnd(CDC& dc) {
   const CRect box = dc.GetDeviceClipBox();
   if (!box.IsRectEmpty()) {
     const COLORREF colour = diagram_ ? diagram_->GetBackgroundColour()
-                                     : ColourRef(palette().color(QPalette::Button));
+                                     : ToColourRef(palette().color(QPalette::Button));
     dc.SetMapMode(MM_TEXT);
     dc.SetViewportOrg(0, 0);
     dc.SetWindowOrg(0, 0);
     dc.FillSolidRect(box.left, box.top, box.Width(), box.Height(), colour);
   }
   return true;
-}
-
-void CMxDiagramView::OnDraw(CDC& dc) {
-  if (!diagram_) return;
-  const CRect clip = dc.GetClipBox();
-  if (clip.IsRectEmpty()) return;
-  const CIntRect area{UnzoomUnits(std::int64_t{clip.left} - kPaintMargin, zoom_),
-                      Saturate(-std::int64_t{UnzoomUnits(std::int64_t{clip.top} + kPaintMargin, zoom_)}),
-                      UnzoomUnits(std::int64_t{clip.right} + kPaintMargin, zoom_),
-                      Saturate(-std::int64_t{UnzoomUnits(std::int64_t{clip.bottom} - kPaintMargin, zoom_)})};
-  CPaintContext context(dc, &area, zoom_, &selection_, grid_);
-  if (!redrawList_.empty()) {
-    for (CDrawable* drawable : redrawList_) {
-      std::int32_t ox = 0, oy = 0;
-      drawable->GetParentOffset(ox, oy);
-      drawable->EraseArea(dc, zoom_, ox, oy, diagram_->GetBackgroundColour());
-    }
-    redrawList_.clear();
-  }
-  if (state_ == STATE_REPAINT_AFTER_SCROLL) {
-    ShowDefaultPrompt();
-    FullPaint(context);
-    if (rulersOn_) {
-      // The rulers were scrolled with the rest: the next pass draws them afresh.
-      const CSize band = RulerBandPixels();
-      const CRect client = GetClientRect();
-      const CRect left{0, 0, band.cx, client.bottom};
-      const CRect top{0, 0, client.right, band.cy};
-      InvalidateRect(&left, false);
-      InvalidateRect(&top, false);
-      UpdateWindow();
-    }
-    return;
-  }
-  // The other states' painting comes with the drag feedback; until then each paints as idle.
-  FullPaint(context);
-  DrawRulers(dc);
-}
-
-void CMxDiagramView::FullPaint(CPaintContext& context) {
-  CDC& dc = context.dc;
-  // The clip box with the margin that the drawables get too: its conversion to logical units
-  // rounds, and a point just inside its edge must not be left out.
-  const CRect clip = dc.GetClipBox();
-  const CRect area{clip.left - kPaintMargin, clip.top + kPaintMargin, clip.right + kPaintMargin,
-                   clip.bottom - kPaintMargin};
-  if (gridPointsOn_) DrawGridPoints(dc, area, gridSteps_, zoom_);
-  const CSize page = PrintablePageSize();
-  if (page.cx > 0 && page.cy > 0) {
-    DrawPageBreaks(dc, area, page, zoom_, diagram_->GetBackgroundColour());
-  }
-  diagram_->RedrawArea(context, true);
-}
-
-void CMxDiagramView::DrawRulers(CDC& dc) {
-  if (!rulersOn_) return;
-  const CRect client = GetClientRect();
-  const CPoint topLeft = dc.DPtoLP(CPoint{client.left, client.top});
-  const CPoint bottomRight = dc.DPtoLP(CPoint{client.right, client.bottom});
-  ::zarn::DrawRulers(dc, {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}, zoom_);
 }
 
 // --- Commands

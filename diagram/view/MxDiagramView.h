@@ -1,8 +1,9 @@
 // CMxDiagramView: the window in which one diagram is shown and edited: its coordinate mapping
 // (0.1 mm, y up, times the zoom), scrolling and zoom, grid, rulers, page breaks, tooltips, the
 // status prompt and its reactions to the document's hints.
-// Files: MxDiagramView.cpp (window, display, commands, hints), MxDiagramViewScroll.cpp
-// (scrolling, wheel, tooltips).
+// Files: MxDiagramView.cpp (window, erasing, commands, hints), MxDiagramViewDrawing.cpp (the
+// paint pass by state, drag outlines, auto-scroll, applying moves and resizes),
+// MxDiagramViewScroll.cpp (scrolling, wheel, tooltips).
 #pragma once
 
 #include <cstdint>
@@ -92,6 +93,14 @@ class CMxDiagramView : public CScrollView {
   void ShowDefaultPrompt();
   // Moves the contents by dx, dy pixels by the direction bits (no range check); false for none.
   bool ScrollBy(unsigned direction, int dx, int dy);
+  // While placing: arms the auto-scroll once the cursor is inside, and once armed lets the
+  // next pass scroll when it is outside. The document calls it while it waits for a placement.
+  void CheckAutoScroll();
+  // Apply a drag of the selection (or of the dragged link's point) by (dx, dy) model units to
+  // the model, with the grid, running the OnMove or OnResize scripts; the document is marked
+  // modified and told that the diagram changed.
+  void ApplyMove(std::int32_t dx, std::int32_t dy);
+  void ApplyResize(std::int32_t dx, std::int32_t dy);
 
   // --- State, for the drawing pass, the input handlers and their tests
 
@@ -129,9 +138,47 @@ class CMxDiagramView : public CScrollView {
   std::string GetToolTipText() override { return toolTipText_; }
 
  private:
+  // Tests drive the states directly, as the input handlers do.
+  friend class MxDiagramViewProbe;
+
+  // --- The paint pass (MxDiagramViewDrawing.cpp)
+
+  // Grid points and page breaks over the clip box with its margin.
+  void PaintGridAndPages(CDC& dc);
   // Grid points, page breaks, then the drawables with their selection marks.
   void FullPaint(CPaintContext& context);
   void DrawRulers(CDC& dc);
+  // States 1 and 4: the selection (or the dragged link) taken out of the picture, and the
+  // first outline at (0, 0).
+  void BeginDragFeedback(CPaintContext& context);
+  // States 2 and 5: the outline follows the delta, or the view starts to scroll.
+  void TrackDrag(CPaintContext& context);
+  // States 7 and 9: the scrolled-in part painted without what is dragged.
+  void RedrawDuringAutoScroll(CPaintContext& context);
+  // States 8 and 10: the outline at the cursor's new place.
+  void ResumeAfterAutoScroll(CPaintContext& context);
+  // Inverted outlines of what a move or a resize by (dx, dy) would change.
+  void DrawMoveOutlines(CPaintContext& context, std::int32_t dx, std::int32_t dy);
+  void DrawResizeOutlines(CPaintContext& context, std::int32_t dx, std::int32_t dy);
+  // The drag's outline at (dx, dy): resize outlines in the resize states, else move outlines.
+  void DrawDragOutlines(CPaintContext& context, std::int32_t dx, std::int32_t dy);
+  // Inverted: the placed object's outline erased at the last delta when one is shown, and
+  // with draw drawn at the delta.
+  void DrawPlacementFeedback(CDC& dc, bool draw);
+  // The inverted rubber band from the press point to the press point plus (dx, dy).
+  void DrawBand(CDC& dc, std::int32_t dx, std::int32_t dy);
+  // The directions in which the view may scroll toward the cursor outside the client area;
+  // sets the auto-scroll steps.
+  unsigned GetAutoScrollDirection(CDC& dc);
+  // Delta and last delta from the cursor's model point.
+  void UpdateDragPoint(CDC& dc);
+  // State 19: the held click on a list shape, repeated every 50 passes.
+  void RepeatListClick(CDC& dc);
+  // The members of the selection that a move or resize still may touch: live and inside the
+  // shown diagram.
+  bool IsLiveMember(CDrawable* drawable) const;
+  void EndApply();
+
   void SetZoom(float zoom);
   // Scroll handlers: moves by amount along one bar, clamped to the range; state 13 and an
   // update at once when anything moved.

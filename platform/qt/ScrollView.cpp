@@ -1,6 +1,9 @@
 #include "platform/qt/ScrollView.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPalette>
@@ -12,6 +15,7 @@
 #include <utility>
 
 #include "platform/ScreenScale.h"
+#include "platform/qt/QtColour.h"
 #include "platform/qt/QtText.h"
 
 namespace zarn {
@@ -41,10 +45,6 @@ QRect ToQRect(const CRect& rect) {
 CRect FromQRect(const QRect& rect) {
   if (rect.isEmpty()) return {};
   return {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
-}
-
-COLORREF ColourRef(const QColor& colour) {
-  return static_cast<COLORREF>(colour.red() | (colour.green() << 8) | (colour.blue() << 16));
 }
 
 // Moves the pixels of image inside clip by (dx, dy).
@@ -125,6 +125,15 @@ void CScrollView::SetScrollPos(int bar, int position) {
   (bar == SB_HORZ ? horizontalScrollBar() : verticalScrollBar())->setValue(position);
 }
 
+CPoint CScrollView::GetCursorClientPos() const {
+  // Only X11 tells where the pointer is outside the window.
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    return {at.x(), at.y()};
+  }
+  return lastPointer_;
+}
+
 CRect CScrollView::GetClientRect() const {
   return {0, 0, viewport()->width(), viewport()->height()};
 }
@@ -148,6 +157,11 @@ void CScrollView::ValidateRect(const CRect* rect) {
   }
   invalid_ -= ToQRect(*rect);
   if (invalid_.isEmpty()) erase_ = false;
+}
+
+void CScrollView::InvalidateRectAfter(int milliseconds, const CRect* rect, bool erase) {
+  nextPassDelay_ = std::max(nextPassDelay_, milliseconds);
+  InvalidateRect(rect, erase);
 }
 
 void CScrollView::UpdateWindow() {
@@ -185,11 +199,12 @@ void CScrollView::ScrollWindow(int dx, int dy, const CRect* clip) {
 }
 
 void CScrollView::SchedulePass() {
-  if (!painting_ && !passTimer_.isActive()) passTimer_.start();
+  if (!painting_ && !passTimer_.isActive()) passTimer_.start(std::exchange(nextPassDelay_, 0));
 }
 
 void CScrollView::RunPass() {
   passTimer_.stop();
+  nextPassDelay_ = 0;
   if (invalid_.isEmpty() || buffer_.isNull()) return;
   painting_ = true;
   passArea_ = invalid_;
@@ -245,7 +260,7 @@ bool CScrollView::OnEraseBkgnd(CDC& dc) {
   dc.SetViewportOrg(0, 0);
   dc.SetWindowOrg(0, 0);
   dc.FillSolidRect(box.left, box.top, box.Width(), box.Height(),
-                   ColourRef(palette().color(QPalette::Base)));
+                   ToColourRef(palette().color(QPalette::Base)));
   return true;
 }
 
@@ -376,6 +391,14 @@ void CScrollView::scrollContentsBy(int /*dx*/, int /*dy*/) {
 
 bool CScrollView::viewportEvent(QEvent* event) {
   switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      lastPointer_ = {at.x(), at.y()};
+      return QAbstractScrollArea::viewportEvent(event);
+    }
     case QEvent::Paint:
       paintEvent(static_cast<QPaintEvent*>(event));
       return true;

@@ -60,6 +60,9 @@ class CScrollView : public QAbstractScrollArea, public IDocumentView, public ICo
   // The client area in device pixels: (0, 0) to its size.
   CRect GetClientRect() const;
   int DotsPerInch() const { return dotsPerInch_; }
+  // The pointer in client pixels, also outside the window: where the pointer is on X11, where
+  // the last mouse event over the view put it elsewhere.
+  CPoint GetCursorClientPos() const;
 
   // --- The window surface (rectangles in client pixels; null for the whole client area)
 
@@ -69,6 +72,9 @@ class CScrollView : public QAbstractScrollArea, public IDocumentView, public ICo
   void Invalidate(bool erase = true) { InvalidateRect(nullptr, erase); }
   // Takes the area out of what the next pass paints; the whole area clears the erase flag too.
   void ValidateRect(const CRect* rect);
+  // As InvalidateRect, but the next pass waits about milliseconds: the loops that invalidate
+  // from their own passes (auto-scroll, a held click) go at that pace, not as fast as passes run.
+  void InvalidateRectAfter(int milliseconds, const CRect* rect, bool erase);
   // Runs the pass now when anything waits to be painted; inside a pass, once it has returned.
   void UpdateWindow();
   // Moves the pixels inside clip by (dx, dy), with the part of the area waiting to be painted
@@ -137,8 +143,10 @@ class CScrollView : public QAbstractScrollArea, public IDocumentView, public ICo
   QRegion invalid_;
   bool erase_ = false;
   QTimer passTimer_;
+  int nextPassDelay_ = 0;
   bool painting_ = false;
   bool updateAfterPass_ = false;
+  CPoint lastPointer_;
   // The area of the running pass and the buffer as the pass found it.
   QRegion passArea_;
   QImage passSaved_;

@@ -21,44 +21,24 @@
 #include "diagram/DiagramDisplay.h"
 #include "diagram/Drawable.h"
 #include "diagram/DrawableFixture.h"
+#include "diagram/view/DiagramViewFixture.h"
 #include "platform/qt/CommandRouter.h"
 
 namespace zarn {
 namespace {
 
-constexpr QRgb kBackground = 0xFFE0FFE0, kWhite = 0xFFFFFFFF, kRulerGrey = 0xFFC0C0C0;
+constexpr QRgb kBackground = testing::kViewBackground, kWhite = 0xFFFFFFFF,
+              kRulerGrey = 0xFFC0C0C0;
 
-class MxDiagramViewTest : public testing::DrawableFixture {
+class MxDiagramViewTest : public testing::DiagramViewFixture {
  protected:
   MxDiagramViewTest() {
-    diagram->SetBackgroundColour(0xE0FFE0);
-    diagram->SetName("Plan");
     box = AddBox(nullptr, {100, 100, 400, 300});
     boxType->toolTip = "A box";
-    main.resize(900, 700);
-    main.show();
-    frame = new CzARNWin32ChildFrame(*main.MdiArea());
-    view = new CMxDiagramView;
-    view->Create(*frame, nullptr);
-    view->SetDiagram(diagram.get());
-    frame->SetShownInstance(diagram.get());
-    frame->ActivateFrame();
-    frame->resize(520, 420);
-    view->OnInitialUpdate();
+    view->Invalidate(true);
     Settle();
   }
 
-  void Settle() {
-    QApplication::processEvents();
-    view->UpdateWindow();
-  }
-  QRgb Pixel(int x, int y) const { return view->BackBuffer().pixel(x, y); }
-  // The buffer after painting everything afresh.
-  QImage FreshRepaint() {
-    view->Invalidate(true);
-    view->UpdateWindow();
-    return view->BackBuffer().copy();
-  }
   void ExpectSameAsFreshRepaint(const char* after) {
     Settle();
     const QImage scrolled = view->BackBuffer().copy();
@@ -73,9 +53,6 @@ class MxDiagramViewTest : public testing::DrawableFixture {
   }
   bool Checked(unsigned id) { return main.Commands().Update(id).IsChecked(); }
 
-  CMainFrame main;
-  CzARNWin32ChildFrame* frame = nullptr;
-  CMxDiagramView* view = nullptr;
   CDrawable* box = nullptr;
 };
 

@@ -1,0 +1,14 @@
+// Colours across the Qt boundary: the device context's COLORREF (0x00BBGGRR) from a QColor.
+#pragma once
+
+#include <QColor>
+
+#include "platform/DC.h"
+
+namespace zarn {
+
+inline COLORREF ToColourRef(const QColor& colour) {
+  return static_cast<COLORREF>(colour.red() | (colour.green() << 8) | (colour.blue() << 16));
+}
+
+}  // namespace zarn
