@@ -3,7 +3,7 @@
 // status prompt and its reactions to the document's hints.
 // Files: MxDiagramView.cpp (window, erasing, commands, hints), MxDiagramViewDrawing.cpp (the
 // paint pass by state, drag outlines, auto-scroll, applying moves and resizes),
-// MxDiagramViewScroll.cpp (scrolling, wheel, tooltips).
+// MxDiagramViewScroll.cpp (scrolling, wheel, tooltips), MxDiagramViewSelection.cpp.
 #pragma once
 
 #include <cstdint>
@@ -85,6 +85,9 @@ class CMxDiagramView : public CScrollView {
   // repaints everything.
   void ShowInstance(CInstance* instance);
   void UpdateScrollSizes();
+  // Adds every link among the diagram's children whose source or destination, or an ancestor
+  // of it, is selected.
+  void SelectLinksOfSelection();
   void AddWindowDrawable(CDrawable* drawable);
   void RemoveWindowDrawable(CDrawable* drawable);
   const std::vector<CDrawable*>& GetWindowDrawables() const { return windowDrawables_; }

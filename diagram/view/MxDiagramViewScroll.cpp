@@ -106,6 +106,7 @@ void CMxDiagramView::ShowInstance(CInstance* instance) {
   if (drawable->GetDrawableType().IsSelectable()) {
     selection_.RemoveAll();
     selection_.Add(drawable);
+    SelectLinksOfSelection();
   }
   Invalidate(true);
 }

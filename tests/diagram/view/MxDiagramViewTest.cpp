@@ -143,23 +143,32 @@ TEST_F(MxDiagramViewTest, ScrollingKeepsTheRulersAndLeavesWhatAFreshRepaintGives
 
 TEST_F(MxDiagramViewTest, ShowingAnInstanceCentresItWithinTheScrollRangeAndSelectsIt) {
   CDrawable* far = AddBox(nullptr, {19500, 19600, 19900, 19900});
+  testing::StandInDrawableType& flowType = AddType("Flow", LINK);
+  auto* toFar = Add<testing::StandInLink>(flowType, nullptr, {400, 300, 19500, 19600});
+  toFar->source = box;
+  toFar->destination = far;
+  auto* elsewhere = Add<testing::StandInLink>(flowType, nullptr, {100, 100, 400, 300});
+  elsewhere->source = box;
+  elsewhere->destination = diagram.get();
   view->ShowInstance(far);
   const QScrollBar& h = *view->horizontalScrollBar();
   const QScrollBar& v = *view->verticalScrollBar();
   EXPECT_EQ(h.value(), h.maximum()) << "no further than the canvas";
   EXPECT_EQ(v.value(), v.maximum());
-  ASSERT_EQ(view->GetSelection().GetSize(), 1);
-  EXPECT_EQ(view->GetSelection()[0], far);
+  ASSERT_EQ(view->GetSelection().GetSize(), 2) << "with the link attached to it";
+  EXPECT_TRUE(view->GetSelection().Find(far) >= 0);
+  EXPECT_TRUE(view->GetSelection().Find(toFar) >= 0);
   ExpectSameAsFreshRepaint("showing the far box");
 
   view->ShowInstance(box);
+  EXPECT_EQ(view->GetSelection().GetSize(), 3) << "both links start at the box";
   EXPECT_EQ(h.value(), 0);
   EXPECT_EQ(v.value(), 0);
   ExpectSameAsFreshRepaint("showing the first box");
 
   boxType->selectable = false;
   view->ShowInstance(far);
-  EXPECT_EQ(view->GetSelection()[0], box) << "not Selectable: the selection stays";
+  EXPECT_TRUE(view->GetSelection().Find(box) >= 0) << "not Selectable: the selection stays";
   view->ShowInstance(diagram.get());  // no drawable
   EXPECT_EQ(h.value(), h.maximum());
 }
