@@ -1,7 +1,9 @@
 // The registration slots of the project document's seams and their defaults.
 #include "app/DocumentSeams.h"
 
+#include "model/MetaKind.h"
 #include "platform/OutputSinks.h"
+#include "platform/ProgramFolder.h"
 
 namespace zarn {
 namespace {
@@ -47,6 +49,16 @@ class NoProjectChooser final : public IProjectChooser {
   }
 };
 
+// Without a window layer no view is active and nothing can wait for the user.
+class NoFrames final : public IDocumentFrames {
+ public:
+  IDocumentView* GetActiveView() override { return nullptr; }
+  void MaximiseFrame(IDocumentView&) override {}
+  bool RunLocalLoop(const std::function<bool()>&, const std::function<void()>&) override {
+    return false;
+  }
+};
+
 std::unique_ptr<IMessageServer> MakeUnconnectedServer() {
   return std::make_unique<UnconnectedServer>();
 }
@@ -62,8 +74,22 @@ NoProjectChooser g_noProjectChooser;
 IProjectChooser* g_projectChooser = &g_noProjectChooser;
 LinkEndsReader g_linkEndsReader = nullptr;
 ListItemAppender g_listItemAppender = nullptr;
+IDocumentTemplate* g_diagramTemplate = nullptr;
+IDocumentTemplate* g_textBoxTemplate = nullptr;
+NoFrames g_noFrames;
+IDocumentFrames* g_frames = &g_noFrames;
+
+IDocumentTemplate** TemplateSlot(int kind) {
+  if (kind == DIAGRAM) return &g_diagramTemplate;
+  if (kind == TEXTBOX) return &g_textBoxTemplate;
+  return nullptr;
+}
 
 }  // namespace
+
+std::string IProjectApplication::GetHelpFolder() const {
+  return JoinPath(ProgramFolder(), "help");
+}
 
 IDocumentNavigator& DocumentNavigator() { return *g_navigator; }
 
@@ -138,6 +164,27 @@ bool AppendListItem(CInstance& list, CInstance& item) {
 ListItemAppender SetListItemAppender(ListItemAppender appender) {
   const ListItemAppender previous = g_listItemAppender;
   g_listItemAppender = appender;
+  return previous;
+}
+
+IDocumentTemplate* DocumentTemplate(int kind) {
+  IDocumentTemplate** slot = TemplateSlot(kind);
+  return slot ? *slot : nullptr;
+}
+
+IDocumentTemplate* SetDocumentTemplate(int kind, IDocumentTemplate* documentTemplate) {
+  IDocumentTemplate** slot = TemplateSlot(kind);
+  if (slot == nullptr) return nullptr;
+  IDocumentTemplate* previous = *slot;
+  *slot = documentTemplate;
+  return previous;
+}
+
+IDocumentFrames& DocumentFrames() { return *g_frames; }
+
+IDocumentFrames* SetDocumentFrames(IDocumentFrames* frames) {
+  IDocumentFrames* previous = g_frames == &g_noFrames ? nullptr : g_frames;
+  g_frames = frames ? frames : &g_noFrames;
   return previous;
 }
 

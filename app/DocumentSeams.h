@@ -1,11 +1,13 @@
 // The seams through which the project document reaches what later parts of the program own:
 // the application that holds it, the form windows it keeps, the Navigator, the Message Window,
 // the script message server, the repository's permissions and project choices, the stacking
-// of new drawables, the ends of links and the list shapes' items.
+// of new drawables, the ends of links, the list shapes' items, and the windows: the document
+// templates, the main window's frames and what the document asks of a diagram's view.
 // Each later part implements or registers its side; until then the defaults below answer.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,8 @@ namespace zarn {
 class CInstance;
 class CLinkRecord;
 class CMetaModelRegistry;
+class CMetaType;
+class CzARNWin32Doc;
 
 // The application object as its project document sees it.
 class IProjectApplication {
@@ -26,6 +30,8 @@ class IProjectApplication {
   // The folder the file dialogs open in; empty when none is set.
   virtual std::string GetDefaultFolder() const = 0;
   virtual void ClearDefaultFolder() = 0;
+  // The program's help pages: the program's folder followed by "help".
+  virtual std::string GetHelpFolder() const;
 };
 
 // A form window that the document keeps: opened by a script, or shown inside a diagram.
@@ -126,5 +132,67 @@ LinkEndsReader SetLinkEndsReader(LinkEndsReader reader);
 using ListItemAppender = bool (*)(CInstance& list, CInstance& item);
 bool AppendListItem(CInstance& list, CInstance& item);
 ListItemAppender SetListItemAppender(ListItemAppender appender);
+
+// --- Windows
+
+// A document template: makes the windows of one kind of document instance.
+class IDocumentTemplate {
+ public:
+  virtual ~IDocumentTemplate() = default;
+  // A new child frame of the main window on instance, with its view of document: styled from
+  // the instance's type, captioned with its name, maximised on request, its initial update run
+  // and the instance given to the view. The view; null when the frame or view cannot be made.
+  virtual IDocumentView* OpenWindow(CzARNWin32Doc& document, CInstance& instance,
+                                    bool maximise) = 0;
+};
+
+// The template of DIAGRAM instances (the first) or of TEXTBOX instances (the second); null for
+// every other kind, and until the window layer registers one, so that no window opens.
+IDocumentTemplate* DocumentTemplate(int kind);
+// Registers the template of kind (not owned; null empties the slot); returns the previous one.
+IDocumentTemplate* SetDocumentTemplate(int kind, IDocumentTemplate* documentTemplate);
+
+// The main window's document windows as the document sees them. The window layer registers
+// them; until then no view is active and no local loop can run.
+class IDocumentFrames {
+ public:
+  virtual ~IDocumentFrames() = default;
+  // The active view of the main window's active child frame; null for none.
+  virtual IDocumentView* GetActiveView() = 0;
+  virtual void MaximiseFrame(IDocumentView& view) = 0;
+  // Handles the waiting events, running idle whenever none waits, until done answers true.
+  // False, with nothing run, when no loop can run.
+  virtual bool RunLocalLoop(const std::function<bool()>& done,
+                            const std::function<void()>& idle) = 0;
+};
+
+IDocumentFrames& DocumentFrames();
+// Registers frames (not owned; null restores the default); returns the previous one.
+IDocumentFrames* SetDocumentFrames(IDocumentFrames* frames);
+
+// What the document asks of a view that shows a diagram, beside IDocumentView. The diagram
+// view implements it; a view that has no interactive placement declines every one.
+class IDiagramWindow {
+ public:
+  virtual ~IDiagramWindow() = default;
+  // The diagram shown; null once it is lost.
+  virtual CInstance* GetShownDiagram() const = 0;
+  // Scrolls a drawable of the shown diagram into sight.
+  virtual void ShowInstance(CInstance* instance) = 0;
+  // Starts placing a new drawable of type (with source for a link's first end, flag passed on);
+  // the view reports the end through the document's SetPlacementResult. False when declined.
+  virtual bool StartPlacement(CMetaType& /*type*/, CInstance* /*source*/, int /*flag*/) {
+    return false;
+  }
+  // The selected instance of type (null: any), the last of the selection first; with unique,
+  // null when more than one is.
+  virtual CInstance* GetSelectedOfType(CMetaType* /*type*/, bool /*unique*/) { return nullptr; }
+  // The idle work of a placement: scrolling while the pointer is outside the window.
+  virtual void CheckAutoScroll() {}
+  // The idle state and the default status prompt.
+  virtual void ShowDefaultPrompt() = 0;
+  // Everything painted again at the next pass.
+  virtual void Repaint() = 0;
+};
 
 }  // namespace zarn

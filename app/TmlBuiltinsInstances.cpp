@@ -1,5 +1,6 @@
-// create, clone, create_rel, the embedded pair, add_lb_item, exec, spawn, the property pair,
-// the two deletes, open_url, instance_valid, is_kind_of, is_null, null and db_extract.
+// create, clone, create_rel, the embedded pair, create_via_diagram, add_lb_item, exec, spawn,
+// the property pair, set_pos, the two deletes, open_url, instance_valid, is_kind_of, is_null,
+// null and db_extract.
 #include <new>
 #include <string>
 #include <vector>
@@ -84,6 +85,24 @@ void RemoveEmbedded(CScriptInterpreter& interpreter, CArgList& arguments, CScrip
                   Document(interpreter).RemoveEmbedded(*arguments[0], *arguments[1]));
 }
 
+// create_via_diagram (parent, type [, source [, flag]]): the user places the new drawable; null
+// when the placement is cancelled.
+void CreateViaDiagram(CScriptInterpreter& interpreter, CArgList& arguments,
+                      CScriptValue& result) {
+  RequireCount(arguments, 2, 4);
+  std::size_t position = 0;
+  CInstance* parent = AsInstance(interpreter.GetArgOid(arguments, position));
+  const char* type = interpreter.GetArgString(arguments, position);
+  CInstance* source = AsInstance(OptionalOid(interpreter, arguments, position));
+  const std::int32_t flag = OptionalInt(interpreter, arguments, position, 0);
+  if (CheckOnly(interpreter, result, SV_OID)) return;
+  CzARNWin32Doc& document = Document(interpreter);
+  CInstance* made = nullptr;
+  const error_t status = document.CreateViaDiagram(type, parent, source, flag, made);
+  SetHandleResult(interpreter, result, status, made);
+  if (made != nullptr) NotifyOnSuccess(document, status, parent, true);
+}
+
 // add_lb_item (list, text)
 void AddLbItem(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValue& result) {
   RequireCount(arguments, 2);
@@ -155,6 +174,22 @@ void GetProperty(CScriptInterpreter& interpreter, CArgList& arguments, CScriptVa
   Require(status == ERR_NONE && !value.IsUnknown() && value.Type() != 0 ? result.Copy(value)
                                                                        : result.SetInteger(0));
   interpreter.SetErrorCode(status);
+}
+
+// set_pos (drawable, x, y [, width, height]): three arguments only move it.
+void SetPos(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValue& result) {
+  RequireCountOf(arguments, {3, 5});
+  std::size_t position = 0;
+  CInstance* drawable = AsInstance(interpreter.GetArgOid(arguments, position));
+  const std::int32_t x = interpreter.GetArgInt(arguments, position);
+  const std::int32_t y = interpreter.GetArgInt(arguments, position);
+  const std::int32_t width = OptionalInt(interpreter, arguments, position, -1);
+  const std::int32_t height = OptionalInt(interpreter, arguments, position, -1);
+  if (CheckOnly(interpreter, result, SV_INTEGER)) return;
+  CzARNWin32Doc& document = Document(interpreter);
+  const error_t status = document.SetInstancePosition(drawable, x, y, width, height);
+  SetStatusResult(interpreter, result, status);
+  NotifyOnSuccess(document, status, drawable, false);
 }
 
 // delete_instance (instance): the checks come before the announcement, so a refused delete
@@ -266,11 +301,13 @@ constexpr BuiltinRegistration kInstanceBuiltins[] = {
     {"create_rel", &CreateRel},
     {"create_embedded", &CreateEmbedded},
     {"remove_embedded", &RemoveEmbedded},
+    {"create_via_diagram", &CreateViaDiagram},
     {"add_lb_item", &AddLbItem},
     {"exec", &Exec},
     {"spawn", &Spawn},
     {"set_property", &SetProperty},
     {"get_property", &GetProperty},
+    {"set_pos", &SetPos},
     {"delete_instance", &DeleteInstance},
     {"delete_children", &DeleteChildren},
     {"open_url", &OpenUrl},

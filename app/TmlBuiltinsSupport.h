@@ -15,6 +15,7 @@ using builtins::ArgumentHasType;
 using builtins::CheckOnly;
 using builtins::DeclareResult;
 using builtins::OptionalInt;
+using builtins::OptionalOid;
 using builtins::OptionalString;
 using builtins::Require;
 using builtins::RequireCount;

@@ -5,7 +5,9 @@
 // Files: zARNWin32Doc.cpp (members, hints, housekeeping, idle work, undo and redo),
 // zARNWin32DocLifecycle.cpp (new, load, import, close, save question, mail, help instance),
 // zARNWin32DocRoots.cpp (loaded project roots, sub-projects, the message server),
-// zARNWin32DocInstances.cpp (creating instances and reaching their properties).
+// zARNWin32DocInstances.cpp (creating instances and reaching their properties),
+// zARNWin32DocViews.cpp (windows, views and help pages), zARNWin32DocDiagrams.cpp (hit tests,
+// placement, positions, z order, diagram images, refreshing pasted instances).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "app/DocumentSeams.h"
+#include "diagram/DrawableKindSeams.h"
 #include "model/InstanceSeams.h"
 #include "model/files/LinkedDocuments.h"
 #include "model/files/UndoHistory.h"
@@ -53,7 +56,8 @@ enum placement_state_t : int { PLACEMENT_PENDING = 0, PLACEMENT_PLACED = 1, PLAC
 class CzARNWin32Doc : public CDocument,
                       public IScriptModel,
                       public IInstanceOwner,
-                      public ILinkedDocumentsOwner {
+                      public ILinkedDocumentsOwner,
+                      public IDrawablePositioner {
  public:
   // The texts of the save question and of the failures of closing.
   static constexpr const char* kClosingAction = "closing ?";
@@ -62,6 +66,7 @@ class CzARNWin32Doc : public CDocument,
   static constexpr const char* kHelpTypeName = "zARN_Help";
   static constexpr const char* kHelpInstanceName = "Help";
 
+  // The document also serves the drawables' position setters from now on.
   explicit CzARNWin32Doc(IProjectApplication& application);
   // Deletes the entry link, the queries and collections, tells the views HINT_IDLE, destroys
   // the closed forms and purges the deleted instances.
@@ -91,6 +96,8 @@ class CzARNWin32Doc : public CDocument,
   void SetPlacementResult(const CPoint* point, const std::vector<std::int32_t>* bendPoints,
                           CInstance* source, CInstance* target);
   int GetPlacementState() const { return placementState_; }
+  // A placement waits for the user (CreateViaDiagram's loop runs).
+  bool IsPlacing() const { return placing_; }
   IDocumentView* GetCommandView() const { return commandView_; }
   void SetCommandView(IDocumentView* view) { commandView_ = view; }
   CInstance* GetCommandInstance() const { return commandInstance_; }
@@ -133,7 +140,8 @@ class CzARNWin32Doc : public CDocument,
                       bool& notFound);
   error_t ImportProject(CXmlStream& stream, const char* projectName, CMetaModel* metaModel,
                         const char* rootTypeName, int ignoredFlag);
-  // true when the project was closed; a refused or failed save keeps it open.
+  // true when the project was closed; a refused or failed save keeps it open, and so does a
+  // placement waiting for the user.
   bool CloseProject();
   error_t ConfirmSaveBefore(CInstance* rootDocument, const char* action, bool& cancelled,
                             bool& declined);
@@ -162,6 +170,61 @@ class CzARNWin32Doc : public CDocument,
   bool HasEditableLinkedDocument(CLinkRecord* record, bool modifiedOnly);
   error_t OpenSubProject(CInstance* relationship, CInstance*& root, bool inheritMode, bool edit);
   error_t LoadSubProject(CInstance* relationship, CInstance*& root, bool edit);
+
+  // --- Windows, views and help pages
+
+  // A new window on a DIAGRAM or TEXTBOX instance through its kind's template; null for every
+  // other kind and when none can be made.
+  IDocumentView* OpenInstanceWindow(CInstance* documentInstance, bool maximise);
+  // The view showing the document instance: the active view when it does, else the first view
+  // (or, without viewsOnly, form window) that answers, which activates and restores its frame.
+  // Null when none does.
+  IDocumentView* FindInstanceView(CInstance* documentInstance, bool viewsOnly);
+  // 86, 97 for an instance without enclosing document. Mode 2 opens a new window; other modes
+  // take a found view (its frame maximised on request), else mode 1 opens a window and mode 0
+  // leaves view null. A view that results scrolls a drawable into sight.
+  error_t ShowView(CInstance* instance, IDocumentView*& view, int mode, bool maximise);
+  // The diagram view scrolls a drawable of its diagram into sight; nothing for others.
+  void BringIntoView(CInstance* instance, IDocumentView* view);
+  // A page of the program's help folder ("/..."; it must exist, else 85) or any other address,
+  // shown in the project's help instance (85 without one); an empty page does nothing.
+  error_t ShowHelp(const std::string& page, bool maximise);
+  // As ShowHelp for a page of the instance's meta-model (null: its type's help page): 86.
+  error_t ShowMetaModelHelp(CInstance* instance, const char* page, bool maximise);
+
+  // --- Diagrams (coordinates in model units)
+
+  // The topmost drawable hit at the absolute point in the diagram of instance (a DIAGRAM or a
+  // drawable: 86 otherwise) that is not instance and, with a filter, of its type or one derived
+  // from it; null when none.
+  error_t GetInstanceAt(CInstance* instance, CMetaType* filter, std::int32_t x, std::int32_t y,
+                        CInstance*& out);
+  // The selected instance (of the named type) in the view of the running meta-model command's
+  // diagram; null and 0 while none runs. 97, 86, 89 for the type.
+  error_t CheckSelection(const char* typeName, bool unique, CInstance*& out);
+  // A new drawable of the type placed by the user in parent's diagram: 88, 112, 116 for a bad
+  // source, 89, 113 without a view, 115 for a link end in a link, then CreateInstance's error.
+  // 0 with a null out when the user cancels, the view declines or the view goes.
+  error_t CreateViaDiagram(const std::string& typeName, CInstance* parent, CInstance* source,
+                           int flag, CInstance*& out);
+  // Moves a drawable (not a link) to (x, y), relative to its parent, as a drag would, its
+  // links following; a width or height that is not negative resizes it by its bottom-right
+  // handle. 86, 112, 85. No hint is broadcast.
+  error_t SetInstancePosition(CInstance* drawable, std::int32_t x, std::int32_t y,
+                              std::int32_t width, std::int32_t height);
+  error_t SetInstancePosition(CDrawable& drawable, std::int32_t x, std::int32_t y,
+                              std::int32_t width, std::int32_t height) override;
+  // One step or (absolute) all the way to the front or back: 86, 94, 112. No hint.
+  error_t ChangeZOrder(CInstance* drawable, bool toFront, bool absolute);
+  // A BMP file of a diagram or of one drawable of it at scale (0 or less: 1): 86, 87, 1 when
+  // the bitmap cannot be made (also when its size passes kMaxDibBytes), 38, the write's error.
+  error_t OutputDiagram(CInstance* instance, const std::string& file, float scale);
+  // After a paste or copy: the subtree's references resolved, its old oids cleared, its
+  // relationships bound again; then HINT_CHANGED and the Navigator's refresh. 86.
+  error_t RefreshInstance(CInstance* instance, bool byOldOidThenOid);
+  // The meta types' reference resolution over the subtree, depth first: by old oid, then by
+  // oid with the flag, else by old oid only.
+  static void ResolveReferencesTree(CInstance* instance, bool byOldOidThenOid);
 
   // --- The script message server
 
@@ -315,8 +378,18 @@ class CzARNWin32Doc : public CDocument,
   error_t WalkDeleteEvents(CInstance* instance, DeleteJournal& journal);
   void UndoDeleteWalk(DeleteJournal& journal);
   bool IsParked(const CInstance* instance) const;
-  // Repaints and re-lists a parent that received a copy.
+  // Resolves, repaints and re-lists a parent that received a copy (RefreshInstance).
   void RefreshAfterCopy(CInstance* parent);
+  // Marks the instance's document modified and the instance changed.
+  static void MarkChanged(CInstance& instance);
+  // Whether view is still one of this document's views.
+  bool HasView(const IDocumentView* view) const;
+  // The view that shows the diagram, opened when none does; null when none results.
+  IDiagramWindow* DiagramWindowFor(CInstance* diagram, IDocumentView*& view);
+  // CreateViaDiagram's wait for the user: the placement's state when the loop ends.
+  int WaitForPlacement(IDocumentView* view);
+  // CreateViaDiagram's last part, once the placement and what it holds are checked again.
+  error_t CreatePlaced(CMetaType& type, CInstance* parent, CInstance*& out);
 
   // Destroyed in reverse order: the point array first, the store last.
   CLinkedDocuments store_;
@@ -342,6 +415,8 @@ class CzARNWin32Doc : public CDocument,
   CInstance* placementTarget_ = nullptr;
   CLinkRecord* mailing_ = nullptr;
   bool restoring_ = false;
+  bool placing_ = false;
+  IDrawablePositioner* previousPositioner_ = nullptr;
   // The root link's meta-model use is given back once, by the first close.
   bool rootMetaModelHeld_ = false;
 };

@@ -49,12 +49,12 @@ void TakeBackChild(CInstance& parent, CInstance* child) {
   delete child;
 }
 
-void MarkChanged(CInstance& instance) {
+}  // namespace
+
+void CzARNWin32Doc::MarkChanged(CInstance& instance) {
   instance.SetDocumentModified(true);
   instance.NotifyChanged();
 }
-
-}  // namespace
 
 // --- Types -----------------------------------------------------------------------------------
 
@@ -252,9 +252,7 @@ error_t CzARNWin32Doc::CloneInstance(CInstance* instance, CInstance* newParent,
   return ERR_NONE;
 }
 
-void CzARNWin32Doc::RefreshAfterCopy(CInstance* parent) {
-  NotifyInstanceChanged(parent, true, nullptr);
-}
+void CzARNWin32Doc::RefreshAfterCopy(CInstance* parent) { RefreshInstance(parent, true); }
 
 error_t CzARNWin32Doc::CreateEmbedded(const CScriptValue&, const CScriptValue&,
                                       const CScriptValue&, CInstance*& out) {

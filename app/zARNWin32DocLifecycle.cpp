@@ -158,6 +158,8 @@ void CzARNWin32Doc::ReleaseRootMetaModel() {
 }
 
 bool CzARNWin32Doc::CloseProject() {
+  // A placement's loop holds the diagram, its view and the new instance's parent.
+  if (placing_) return false;
   PurgeDeletedInstances();
   if (rootLink_) {
     CInstance* root = GetProjectRoot();

@@ -215,15 +215,10 @@ std::string CMetaModel::GetFolder() const {
 }
 
 bool CMetaModel::GetHelpPath(std::string& page, bool check) const {
-  const std::string file = JoinPath(GetFolder(), "help") + NormalizePath(page);
-  page = "file://" + file;
-  if (!check) return true;
-  const std::size_t anchor = file.rfind('#');
-  const std::string tested = anchor == std::string::npos ? file : file.substr(0, anchor);
-  std::FILE* opened = std::fopen(tested.c_str(), "rb");
-  if (opened == nullptr) return false;
-  std::fclose(opened);
-  return true;
+  const std::string folder = JoinPath(GetFolder(), "help");
+  const bool found = !check || PageFileExists(folder, page);
+  page = "file://" + folder + NormalizePath(page);
+  return found;
 }
 
 }  // namespace zarn

@@ -47,6 +47,8 @@ class CBitmap {
   int GetWidth() const { return width_; }
   int GetHeight() const { return height_; }
   bool IsDibSection() const { return section_ != nullptr; }
+  // A DIB section's layout (null for a device bitmap).
+  const DibInfo* GetSectionInfo() const { return section_.get(); }
   // A DIB section's bits (null for a device bitmap) and their size.
   unsigned char* GetDibBits() { return section_ ? sectionBits_.data() : nullptr; }
   std::size_t GetDibBitsSize() const { return sectionBits_.size(); }

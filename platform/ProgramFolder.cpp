@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 
 namespace zarn {
@@ -31,6 +32,19 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   while (skip < right.size() && right[skip] == '/') ++skip;
   if (left == "/") return left + right.substr(skip);
   return left + "/" + right.substr(skip);
+}
+
+}  // namespace zarn
+
+namespace zarn {
+
+bool PageFileExists(const std::string& folder, const std::string& page) {
+  std::string file = NormalizePath(page);
+  if (const std::size_t anchor = file.rfind('#'); anchor != std::string::npos) file.resize(anchor);
+  std::FILE* opened = std::fopen((NormalizePath(folder) + file).c_str(), "rb");
+  if (opened == nullptr) return false;
+  std::fclose(opened);
+  return true;
 }
 
 }  // namespace zarn

@@ -13,5 +13,9 @@ std::string ProgramFolder();
 std::string JoinPath(const std::string& folder, const std::string& name);
 // `path` with every "\" turned into "/".
 std::string NormalizePath(std::string path);
+// Whether the file of page (a path below folder starting with "/", maybe with an "#anchor")
+// opens for reading. Only a "#" of the page starts its anchor: one in the folder's name is
+// part of the folder.
+bool PageFileExists(const std::string& folder, const std::string& page);
 
 }  // namespace zarn

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Bitmap.h"
+#include "platform/ScreenScale.h"
 #include "platform/qt/QtFonts.h"
 #include "platform/qt/QtText.h"
 
@@ -121,6 +123,69 @@ void CRasterDC::DrawDeviceText(const DeviceText& text) {
   painter.setFont(font);
   painter.setPen(QColor::fromRgb(ToArgb(text.colour)));
   painter.drawText(0, metrics.ascent(), line);
+}
+
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+
+// The image comes before the context that draws into it.
+struct MemoryImage {
+  QImage image;
+};
+
+class CRasterMemoryDC final : private MemoryImage, public CRasterDC {
+ public:
+  CRasterMemoryDC(CBitmap& section, int dotsPerInch)
+      : MemoryImage{QImage(section.GetWidth(), section.GetHeight(), QImage::Format_RGB32)},
+        CRasterDC(image, dotsPerInch),
+        section_(section) {
+    if (Ready()) image.fill(Qt::white);
+  }
+  ~CRasterMemoryDC() override {
+    if (Ready()) StoreInSection();
+  }
+  // False when the image could not be allocated.
+  bool Ready() const { return !image.isNull(); }
+
+ private:
+  void StoreInSection() {
+    const BITMAPINFOHEADER& header = section_.GetSectionInfo()->header;
+    const int bytesPerPixel = header.biBitCount / 8;
+    const std::uint64_t stride = DibStride(header.biWidth, header.biBitCount);
+    unsigned char* bits = section_.GetDibBits();
+    const int rows = image.height();
+    for (int row = 0; row < rows; ++row) {
+      const int stored = header.biHeight > 0 ? rows - 1 - row : row;
+      unsigned char* out = bits + static_cast<std::size_t>(stored) * stride;
+      const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+      for (int column = 0; column < image.width(); ++column, out += bytesPerPixel) {
+        out[0] = static_cast<unsigned char>(qBlue(in[column]));
+        out[1] = static_cast<unsigned char>(qGreen(in[column]));
+        out[2] = static_cast<unsigned char>(qRed(in[column]));
+        if (bytesPerPixel == 4) out[3] = 0;
+      }
+    }
+  }
+
+  CBitmap& section_;
+};
+
+}  // namespace
+
+std::unique_ptr<CDC> CreateRasterMemoryDC(CBitmap& section) {
+  const DibInfo* info = section.GetSectionInfo();
+  if (info == nullptr || info->header.biCompression != BI_RGB ||
+      (info->header.biBitCount != 24 && info->header.biBitCount != 32) ||
+      section.GetDibBits() == nullptr) {
+    return nullptr;
+  }
+  int dotsPerInch = GetScreenScale().pixelsPerInchX;
+  if (dotsPerInch <= 0) dotsPerInch = kDefaultDotsPerInch;
+  auto dc = std::make_unique<CRasterMemoryDC>(section, dotsPerInch);
+  if (!dc->Ready()) return nullptr;
+  return dc;
 }
 
 }  // namespace zarn

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <memory>
 
 #include "platform/DC.h"
 #include "platform/qt/Rasteriser.h"
@@ -29,5 +30,12 @@ class CRasterDC : public CDC {
   QImage& target_;
   CRasteriser rasteriser_;
 };
+
+class CBitmap;
+
+// The memory context of the raster backend (the factory that MemoryDC.h registers): a context
+// over an image of the section's size whose pixels go into the section's bits when it is
+// destroyed; 24 and 32 bits per pixel, at the screen's resolution.
+std::unique_ptr<CDC> CreateRasterMemoryDC(CBitmap& section);
 
 }  // namespace zarn

@@ -1,0 +1,320 @@
+// The document's diagram operations: hit tests, the selection of a running command, placing a
+// new drawable with the mouse, moving, resizing and reordering drawables, diagram images, and
+// refreshing pasted or copied instances.
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "app/zARNWin32Doc.h"
+#include "base/SortedPtrSet.h"
+#include "base/ZOrderSet.h"
+#include "diagram/Diagram.h"
+#include "diagram/Dib.h"
+#include "diagram/Drawable.h"
+#include "model/MetaType.h"
+#include "model/files/LinkRecord.h"
+#include "platform/File.h"
+#include "platform/MemoryDC.h"
+#include "platform/ObList.h"
+#include "platform/ScreenScale.h"
+
+namespace zarn {
+namespace {
+
+bool IsDiagramOrDrawable(const CInstance& instance) {
+  return instance.GetKind() == DIAGRAM || IsDrawableKind(instance.GetKind());
+}
+
+// The instance is a LINK or lies inside one.
+bool IsInLink(CInstance* instance) {
+  for (CDrawable* drawable = CDrawable::From(instance); drawable;
+       drawable = drawable->GetParentDrawable()) {
+    if (drawable->GetKind() == LINK) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// --- Hit tests and the selection -------------------------------------------------------------
+
+error_t CzARNWin32Doc::GetInstanceAt(CInstance* instance, CMetaType* filter, std::int32_t x,
+                                     std::int32_t y, CInstance*& out) {
+  out = nullptr;
+  if (ValidateInstance(store_, instance, 255) != ERR_NONE || !IsDiagramOrDrawable(*instance))
+    return ERR_ILLEGAL_INSTANCE;
+  CDiagram* diagram = CDiagram::Enclosing(instance);
+  if (diagram == nullptr) return ERR_NONE;
+  CZOrderSet hits;
+  diagram->HitTest(x, y, hits);
+  for (CTreeNode* position = hits.GetMaxNode(); position;) {
+    auto* hit = static_cast<CInstance*>(hits.PrevInOrder(position));
+    if (hit == instance) continue;
+    if (filter != nullptr && !hit->GetMetaType()->IsKindOf(filter)) continue;
+    out = hit;
+    break;
+  }
+  return ERR_NONE;
+}
+
+error_t CzARNWin32Doc::CheckSelection(const char* typeName, bool unique, CInstance*& out) {
+  out = nullptr;
+  if (commandView_ == nullptr || commandInstance_ == nullptr) return ERR_NONE;
+  CMetaType* type = nullptr;
+  if (typeName != nullptr && *typeName != '\0') {
+    if (const error_t failed = FindMetaType(typeName, commandInstance_, type); failed != ERR_NONE)
+      return failed;
+  }
+  if (commandInstance_->GetKind() != DIAGRAM) return ERR_NONE;
+  if (auto* window = dynamic_cast<IDiagramWindow*>(commandView_))
+    out = window->GetSelectedOfType(type, unique);
+  return ERR_NONE;
+}
+
+// --- Placing a new drawable ------------------------------------------------------------------
+
+IDiagramWindow* CzARNWin32Doc::DiagramWindowFor(CInstance* diagram, IDocumentView*& view) {
+  ShowView(diagram, view, 1, false);
+  auto* window = dynamic_cast<IDiagramWindow*>(view);
+  return window && window->GetShownDiagram() == diagram ? window : nullptr;
+}
+
+int CzARNWin32Doc::WaitForPlacement(IDocumentView* view) {
+  auto* window = dynamic_cast<IDiagramWindow*>(view);
+  // Anything may run meanwhile: the view is reached only while it is still one of ours.
+  auto done = [&] { return placementState_ != PLACEMENT_PENDING || !HasView(view); };
+  auto idle = [&] {
+    if (HasView(view)) window->CheckAutoScroll();
+  };
+  placing_ = true;
+  const bool ran = DocumentFrames().RunLocalLoop(done, idle);
+  placing_ = false;
+  if (!HasView(view)) return PLACEMENT_CANCELLED;
+  if (!ran) {
+    // Nothing can wait for the user: the view is told the placement is over.
+    window->ShowDefaultPrompt();
+    return PLACEMENT_CANCELLED;
+  }
+  return placementState_;
+}
+
+error_t CzARNWin32Doc::CreateViaDiagram(const std::string& typeName, CInstance* parent,
+                                        CInstance* source, int flag, CInstance*& out) {
+  out = nullptr;
+  if (ValidateAttachableInstance(store_, parent, 255) != ERR_NONE) return ERR_INVALID_PARENT;
+  if (parent->IsDocumentReadOnly()) return ERR_PERMISSION_DENIED;
+  if (!IsDiagramOrDrawable(*parent)) return ERR_INVALID_PARENT;
+  CInstance* diagram = parent->GetEnclosingDocument();
+  if (source != nullptr &&
+      (ValidateAttachableInstance(store_, source, 255) != ERR_NONE ||
+       !IsDiagramOrDrawable(*source) || source->GetEnclosingDocument() != diagram)) {
+    return ERR_ILLEGAL_SOURCE;
+  }
+  CMetaType* type = parent->GetMetaType()->GetMetaModel()->FindType(typeName);
+  if (type == nullptr || !IsDrawableKind(type->GetKind())) return ERR_INVALID_META_NAME;
+  if (type->GetKind() == LINK && parent->GetKind() != DIAGRAM) return ERR_INVALID_PARENT;
+  if (placing_) return ERR_INVALID_DIAGRAM;  // one placement at a time
+
+  IDocumentView* view = nullptr;
+  IDiagramWindow* window = DiagramWindowFor(diagram, view);
+  if (window == nullptr) return ERR_INVALID_DIAGRAM;
+  placementState_ = PLACEMENT_PENDING;
+  placementPoints_.clear();
+  placementSource_ = placementTarget_ = nullptr;
+  if (!window->StartPlacement(*type, source, flag)) return ERR_NONE;
+  const int state = WaitForPlacement(view);
+  if (!HasView(view)) return ERR_NONE;  // the view went: as cancelled
+  window->ShowDefaultPrompt();
+  window->Repaint();
+  if (state != PLACEMENT_PLACED) {
+    placementPoints_.clear();
+    return ERR_NONE;
+  }
+  // What the loop may have changed is checked again before anything is made.
+  error_t checked = ERR_NONE;
+  if (ValidateAttachableInstance(store_, parent, 255) != ERR_NONE) {
+    checked = ERR_INVALID_PARENT;
+  } else if (parent->IsDocumentReadOnly()) {
+    checked = ERR_PERMISSION_DENIED;
+  } else if (parent->GetEnclosingDocument() != diagram ||
+             ValidateInstance(store_, diagram, DIAGRAM) != ERR_NONE ||
+             window->GetShownDiagram() != diagram) {
+    checked = ERR_INVALID_DIAGRAM;
+  } else if (source != nullptr && ValidateAttachableInstance(store_, source, 255) != ERR_NONE) {
+    checked = ERR_ILLEGAL_SOURCE;
+  } else if ((type = parent->GetMetaType()->GetMetaModel()->FindType(typeName)) == nullptr) {
+    checked = ERR_INVALID_META_NAME;
+  }
+  if (checked == ERR_NONE) checked = CreatePlaced(*type, parent, out);
+  placementPoints_.clear();
+  placementSource_ = placementTarget_ = nullptr;
+  if (checked == ERR_NONE && HasView(view)) window->ShowDefaultPrompt();
+  return checked;
+}
+
+error_t CzARNWin32Doc::CreatePlaced(CMetaType& type, CInstance* parent, CInstance*& out) {
+  CInstance* made = nullptr;
+  if (type.GetKind() == LINK) {
+    // The picked ends must still be shapes of the diagram.
+    CInstance* diagram = parent->GetEnclosingDocument();
+    for (CInstance* end : {placementSource_, placementTarget_}) {
+      const bool valid = ValidateAttachableInstance(store_, end, 255) == ERR_NONE &&
+                         IsDiagramOrDrawable(*end) && end->GetEnclosingDocument() == diagram;
+      if (!valid) return end == placementSource_ ? ERR_ILLEGAL_SOURCE : ERR_ILLEGAL_DEST;
+    }
+    if (IsInLink(placementSource_) || IsInLink(placementTarget_)) return ERR_LINK_TO_DESCENDANT;
+  }
+  if (const error_t failed = CreateInstance(type.GetTypeName(), parent, made, false, false);
+      failed != ERR_NONE) {
+    return failed;
+  }
+  CDrawable* drawable = CDrawable::From(made);
+  if (drawable == nullptr) return ERR_CREATION;
+  if (type.GetKind() != LINK) {
+    std::int32_t ox = 0, oy = 0;
+    drawable->GetParentOffset(ox, oy);
+    drawable->MoveBy(Saturate(std::int64_t{placementX_} - ox),
+                     Saturate(std::int64_t{placementY_} - oy), nullptr, false, false);
+  }
+  made->FireEvent(type.GetOnCreate());
+  out = made;
+  return ERR_NONE;
+}
+
+// --- Moving, resizing, z order ---------------------------------------------------------------
+
+error_t CzARNWin32Doc::SetInstancePosition(CDrawable& drawable, std::int32_t x, std::int32_t y,
+                                           std::int32_t width, std::int32_t height) {
+  return SetInstancePosition(static_cast<CInstance*>(&drawable), x, y, width, height);
+}
+
+error_t CzARNWin32Doc::SetInstancePosition(CInstance* instance, std::int32_t x, std::int32_t y,
+                                           std::int32_t width, std::int32_t height) {
+  if (ValidateInstance(store_, instance, 255) != ERR_NONE || !IsDrawableKind(instance->GetKind()) ||
+      instance->GetKind() == LINK) {
+    return ERR_ILLEGAL_INSTANCE;
+  }
+  if (instance->IsDocumentReadOnly()) return ERR_PERMISSION_DENIED;
+  CDrawable* drawable = CDrawable::From(instance);
+  if (drawable == nullptr) return ERR_ILLEGAL_INSTANCE;
+  const CIntRect rect = drawable->GetRect();
+  std::int32_t dx = Saturate(std::int64_t{x} - rect.left);
+  std::int32_t dy = Saturate(std::int64_t{y} - rect.top);
+  CObList links;
+  if (!drawable->GetAttachedLinks(links)) return ERR_CREATION;
+  drawable->SnapDragPosition(dx, dy, nullptr, true);
+  drawable->MoveBy(dx, dy, nullptr, true, true);
+  drawable->FireEvent(drawable->GetDrawableType().GetOnMove());
+  if (width >= 0 || height >= 0) {
+    std::int32_t currentWidth = 0, currentHeight = 0;
+    drawable->GetSize(currentWidth, currentHeight);
+    const std::int32_t dw = width >= 0 ? Saturate(std::int64_t{width} - currentWidth) : 0;
+    const std::int32_t dh = height >= 0 ? Saturate(std::int64_t{height} - currentHeight) : 0;
+    drawable->ResizeByHandle(kHandleBottomRight, dw, dh, nullptr);
+    for (POSITION position = links.GetHeadPosition(); position;) {
+      if (auto* link = dynamic_cast<ILinkEndScaling*>(links.GetNext(position)))
+        link->ReattachToShape(*drawable);
+    }
+  }
+  MarkChanged(*drawable);
+  return ERR_NONE;
+}
+
+error_t CzARNWin32Doc::ChangeZOrder(CInstance* instance, bool toFront, bool absolute) {
+  if (ValidateInstance(store_, instance, 255) != ERR_NONE) return ERR_ILLEGAL_INSTANCE;
+  CDrawable* drawable = CDrawable::From(instance);
+  if (!IsDrawableKind(instance->GetKind()) || drawable == nullptr) return ERR_NON_DRAWABLE_TYPE;
+  if (instance->IsDocumentReadOnly()) return ERR_PERMISSION_DENIED;
+  if (CDiagram* diagram = CDiagram::Enclosing(instance))
+    diagram->ChangeZOrder(*drawable, !toFront, absolute);
+  MarkChanged(*instance);
+  return ERR_NONE;
+}
+
+// --- Diagram images --------------------------------------------------------------------------
+
+namespace {
+
+// A length in 0.1 mm as device pixels at dotsPerInch, as the device context converts it
+// (rounded half away from zero), at least 1.
+std::int64_t DevicePixels(std::int64_t units, int dotsPerInch) {
+  const std::int64_t pixels = (2 * units * dotsPerInch + 254) / 508;
+  return pixels < 1 ? 1 : pixels;
+}
+
+std::int32_t Scaled(std::int32_t coordinate, float scale) {
+  const double value = std::trunc(static_cast<double>(coordinate) * scale);
+  if (value >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (value <= std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+error_t CzARNWin32Doc::OutputDiagram(CInstance* instance, const std::string& file, float scale) {
+  if (const error_t invalid = ValidateInstance(store_, instance, 255); invalid != ERR_NONE)
+    return invalid;
+  CDiagram* diagram = CDiagram::Enclosing(instance);
+  CDrawable* drawable = CDrawable::From(instance);
+  if (diagram == nullptr || (instance->GetKind() != DIAGRAM && drawable == nullptr))
+    return ERR_ILLEGAL_TYPE;
+  if (!(scale > 0.0f)) scale = 1.0f;
+
+  CIntRect model{};
+  if (drawable != nullptr) {
+    drawable->GetDrawableType().AddInstanceExtent(*drawable, model);
+  } else {
+    diagram->GetExtent(model);
+  }
+  const CIntRect scaled{Scaled(model.left, scale), Scaled(model.top, scale),
+                        Scaled(model.right, scale), Scaled(model.bottom, scale)};
+  int dotsPerInch = GetScreenScale().pixelsPerInchX;
+  if (dotsPerInch <= 0) dotsPerInch = kDefaultDotsPerInch;
+  const std::int64_t width = DevicePixels(std::int64_t{scaled.right} - scaled.left, dotsPerInch);
+  const std::int64_t height = DevicePixels(std::int64_t{scaled.bottom} - scaled.top, dotsPerInch);
+  // A script's scale must not ask for more memory than any picture of ours may take.
+  if (DibStride(width, 24) * static_cast<std::uint64_t>(height) > kMaxDibBytes) return ERR_MEMORY;
+  CDib dib(static_cast<int>(width), static_cast<int>(height), 24);
+  CBitmap* section = dib.HasHeader() ? dib.CreateDibSection() : nullptr;
+  std::unique_ptr<CDC> dc = section ? CreateMemoryDC(*section) : nullptr;
+  if (dc == nullptr) return ERR_MEMORY;
+
+  dc->SetMapMode(MM_LOMETRIC);
+  dc->SetWindowOrg(scaled.left, -scaled.top);
+  dc->FillSolidRect(scaled.left, -scaled.top, scaled.right - scaled.left,
+                    -(scaled.bottom - scaled.top), diagram->GetBackgroundColour());
+  CSortedPtrSet selection(1);
+  CPaintContext context(*dc, &model, scale, &selection, nullptr);
+  if (drawable != nullptr) {
+    selection.Add(drawable);
+    diagram->RedrawSelection(context, false);
+  } else {
+    diagram->RedrawArea(context, false);
+  }
+  dc.reset();  // the pixels go into the bitmap's bits
+
+  CFile out;
+  if (!out.Open(file, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))
+    return ERR_CANT_OPEN_FILE;
+  return dib.WriteBmp(out);
+}
+
+// --- Refreshing pasted and copied instances --------------------------------------------------
+
+void CzARNWin32Doc::ResolveReferencesTree(CInstance* instance, bool byOldOidThenOid) {
+  if (instance == nullptr) return;
+  instance->GetMetaType()->ResolveReferences(instance, byOldOidThenOid ? 3 : 2);
+  for (POSITION position = instance->GetHeadPosition(); position;)
+    ResolveReferencesTree(instance->GetNextChild(position), byOldOidThenOid);
+}
+
+error_t CzARNWin32Doc::RefreshInstance(CInstance* instance, bool byOldOidThenOid) {
+  if (const error_t invalid = ValidateInstance(store_, instance, 255); invalid != ERR_NONE)
+    return invalid;
+  ResolveReferencesTree(instance, byOldOidThenOid);
+  instance->ClearOldOids();
+  if (CLinkRecord* record = instance->GetLinkRecord()) record->BindRelationships(instance);
+  return NotifyInstanceChanged(instance, true, nullptr);
+}
+
+}  // namespace zarn
