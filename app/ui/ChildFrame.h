@@ -14,6 +14,9 @@ class CzARNWin32ChildFrame : public CMDIChildFrame {
  public:
   explicit CzARNWin32ChildFrame(QMdiArea& area) : CMDIChildFrame(area) {}
 
+  // The instance's name as caption; with maximise the frame shows maximised.
+  void ApplyInstanceStyle(const CInstance& instance, bool maximise);
+
   // Set when a view loads or reloads its instance, cleared when it loses it.
   void SetShownInstance(CInstance* instance) { shownInstance_ = instance; }
   void ClearShownInstance() { shownInstance_ = nullptr; }

@@ -8,10 +8,12 @@
 #include "diagram/ImageDefinitions.h"
 #include "diagram/Link.h"
 #include "diagram/ShapeDefinitions.h"
+#include "platform/MemoryDC.h"
 #include "platform/OutputSinks.h"
 #include "platform/ScreenScale.h"
 #include "platform/TextMeasurer.h"
 #include "platform/qt/QtScreenScale.h"
+#include "platform/qt/RasterDC.h"
 
 namespace zarn {
 
@@ -24,7 +26,9 @@ CProgramShell::CProgramShell() {
   SetScreenScaleSource(&PrimaryScreenScale);
   // Text in the model is laid out as the display shows it.
   SetTextMeasurer(&text_measurer_);
+  SetMemoryDCFactory(&CreateRasterMemoryDC);
   main_frame_ = std::make_unique<CMainFrame>();
+  document_windows_ = std::make_unique<CDocumentWindows>(*main_frame_);
   user_interface_.SetMainWindow(main_frame_.get());
   SetUserInterface(&user_interface_);
   // Traces, the lines of scripts and extractions, and the document's forgetting and clearing
@@ -43,6 +47,8 @@ CProgramShell::~CProgramShell() {
   SetUserInterface(nullptr);
   SetTextMeasurer(nullptr);
   SetScreenScaleSource(nullptr);
+  SetMemoryDCFactory(nullptr);
+  document_windows_.reset();
   main_frame_.reset();
 }
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "app/ui/DocumentWindows.h"
 #include "app/ui/MainFrame.h"
 #include "platform/qt/QtTextMeasurer.h"
 #include "platform/qt/QtUserInterface.h"
@@ -24,6 +25,7 @@ class CProgramShell {
   QtUserInterface user_interface_;
   CQtTextMeasurer text_measurer_;
   std::unique_ptr<CMainFrame> main_frame_;
+  std::unique_ptr<CDocumentWindows> document_windows_;
 };
 
 }  // namespace zarn

@@ -52,6 +52,8 @@ void CMxDiagramView::SetDiagram(CDiagram* diagram) {
   diagramOid_ = diagram ? static_cast<std::int32_t>(diagram->GetOid()) : 0;
 }
 
+CInstance* CMxDiagramView::GetShownDiagram() const { return diagram_; }
+
 void CMxDiagramView::UpdateScrollSizes() {
   const DiagramScrollSizes sizes = ScrollSizesAt(zoom_);
   SetScrollSizes(MM_LOMETRIC, sizes.total, sizes.page, sizes.line);

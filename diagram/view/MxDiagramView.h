@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DocumentSeams.h"
 #include "base/SortedPtrSet.h"
 #include "diagram/Geometry.h"
 #include "platform/qt/ScrollView.h"
@@ -57,7 +58,7 @@ enum : unsigned {
   SCROLL_UP = 8,
 };
 
-class CMxDiagramView : public CScrollView {
+class CMxDiagramView : public CScrollView, public IDiagramWindow {
   Q_OBJECT
 
  public:
@@ -83,7 +84,7 @@ class CMxDiagramView : public CScrollView {
   CDiagram* GetDiagram() const { return diagram_; }
   // Scrolls a drawable of the shown diagram to the middle, selects it when Selectable, and
   // repaints everything.
-  void ShowInstance(CInstance* instance);
+  void ShowInstance(CInstance* instance) override;
   void UpdateScrollSizes();
   // Adds every link among the diagram's children whose source or destination, or an ancestor
   // of it, is selected.
@@ -93,7 +94,10 @@ class CMxDiagramView : public CScrollView {
   const std::vector<CDrawable*>& GetWindowDrawables() const { return windowDrawables_; }
   void SetStatusPrompt(const std::string& text);
   // State 0 and the default prompt.
-  void ShowDefaultPrompt();
+  void ShowDefaultPrompt() override;
+  // IDiagramWindow
+  CInstance* GetShownDiagram() const override;
+  void Repaint() override { Invalidate(true); }
   // Moves the contents by dx, dy pixels by the direction bits (no range check); false for none.
   bool ScrollBy(unsigned direction, int dx, int dy);
   // While placing: arms the auto-scroll once the cursor is inside, and once armed lets the

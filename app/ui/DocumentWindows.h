@@ -1,0 +1,48 @@
+// The window layer's side of the document's windows: the diagram template, which opens a
+// child frame with a diagram view on a DIAGRAM instance, and the main window's frames (the
+// active view, maximising, the local loop of a placement). CDocumentWindows registers both for
+// its lifetime.
+#pragma once
+
+#include "app/DocumentSeams.h"
+
+namespace zarn {
+
+class CMainFrame;
+
+class CDiagramTemplate final : public IDocumentTemplate {
+ public:
+  explicit CDiagramTemplate(CMainFrame& main) : main_(main) {}
+  IDocumentView* OpenWindow(CzARNWin32Doc& document, CInstance& instance,
+                            bool maximise) override;
+
+ private:
+  CMainFrame& main_;
+};
+
+class CMainFrameWindows final : public IDocumentFrames {
+ public:
+  explicit CMainFrameWindows(CMainFrame& main) : main_(main) {}
+  IDocumentView* GetActiveView() override;
+  void MaximiseFrame(IDocumentView& view) override;
+  // Paced by a short timer, so that a loop with nothing to do does not spin.
+  bool RunLocalLoop(const std::function<bool()>& done,
+                    const std::function<void()>& idle) override;
+
+ private:
+  CMainFrame& main_;
+};
+
+class CDocumentWindows {
+ public:
+  explicit CDocumentWindows(CMainFrame& main);
+  ~CDocumentWindows();
+  CDocumentWindows(const CDocumentWindows&) = delete;
+  CDocumentWindows& operator=(const CDocumentWindows&) = delete;
+
+ private:
+  CDiagramTemplate diagram_;
+  CMainFrameWindows frames_;
+};
+
+}  // namespace zarn

@@ -1,0 +1,371 @@
+// The document's diagram operations on a project with a diagram of boxes: hit tests by z and
+// type, moving and resizing, z order, the checks of diagram images, refreshing copies, the
+// running command's selection, and placing a new drawable through a view and a local loop that
+// the tests drive, including what the loop may lose meanwhile.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "DocumentFixture.h"
+#include "app/TmlBuiltins.h"
+#include "diagram/Diagram.h"
+#include "diagram/Drawable.h"
+#include "diagram/DrawableTypeFactories.h"
+#include "diagram/MetaDrawable.h"
+
+namespace zarn::testing {
+namespace {
+
+CInstance* MakePlainDrawable(CMetaType& type, CInstance* parent, CInstance*, IInstanceOwner* owner) {
+  return new CDrawable(&type, parent, owner);
+}
+
+// A diagram view as the document sees it: what it was asked, and a placement that it takes
+// or declines.
+class FakeDiagramView final : public IDocumentView, public IDiagramWindow {
+ public:
+  FakeDiagramView(CzARNWin32Doc& document, CInstance* diagram)
+      : document_(document), diagram_(diagram) {
+    document_.AddView(this);
+  }
+  ~FakeDiagramView() override { document_.RemoveView(this); }
+
+  void OnUpdate(IDocumentView*, long hint, CObject* object) override {
+    hint &= ~static_cast<long>(HINT_VIEWS_ONLY);
+    if (object != diagram_) return;
+    if (hint == HINT_FIND_VIEW && document_.GetFoundView() == nullptr) document_.SetFoundView(this);
+    if (hint == HINT_FIND_ACTIVE_VIEW && document_.GetFoundView() == this)
+      document_.SetFoundView(nullptr);
+  }
+  CInstance* GetShownDiagram() const override { return diagram_; }
+  void ShowInstance(CInstance* instance) override { shown.push_back(instance); }
+  bool StartPlacement(CMetaType& type, CInstance* source, int flag) override {
+    placed = &type;
+    placedSource = source;
+    placedFlag = flag;
+    return takesPlacement;
+  }
+  CInstance* GetSelectedOfType(CMetaType* type, bool unique) override {
+    askedType = type;
+    askedUnique = unique;
+    return selected;
+  }
+  void CheckAutoScroll() override { ++autoScrolls; }
+  void ShowDefaultPrompt() override { ++prompts; }
+  void Repaint() override { ++repaints; }
+
+  bool takesPlacement = true;
+  CMetaType* placed = nullptr;
+  CInstance* placedSource = nullptr;
+  int placedFlag = -1;
+  CInstance* selected = nullptr;
+  CMetaType* askedType = nullptr;
+  bool askedUnique = false;
+  std::vector<CInstance*> shown;
+  int autoScrolls = 0, prompts = 0, repaints = 0;
+
+ private:
+  CzARNWin32Doc& document_;
+  CInstance* diagram_;
+};
+
+// The diagram template and the main window's frames: each window a fake view; the local loop
+// runs the test's steps, one per pass, with the idle work between them.
+class FakeWindows final : public IDocumentTemplate, public IDocumentFrames {
+ public:
+  FakeWindows() {
+    previousTemplate_ = SetDocumentTemplate(DIAGRAM, this);
+    previousFrames_ = SetDocumentFrames(this);
+  }
+  ~FakeWindows() override {
+    SetDocumentTemplate(DIAGRAM, previousTemplate_);
+    SetDocumentFrames(previousFrames_);
+  }
+  IDocumentView* OpenWindow(CzARNWin32Doc& document, CInstance& instance, bool) override {
+    views.push_back(std::make_unique<FakeDiagramView>(document, &instance));
+    return views.back().get();
+  }
+  IDocumentView* GetActiveView() override { return views.empty() ? nullptr : views.back().get(); }
+  void MaximiseFrame(IDocumentView&) override {}
+  bool RunLocalLoop(const std::function<bool()>& done,
+                    const std::function<void()>& idle) override {
+    if (!canLoop) return false;
+    for (auto& step : steps) {
+      if (done()) break;
+      step();
+      idle();
+    }
+    ++loops;
+    return true;
+  }
+  std::vector<std::unique_ptr<FakeDiagramView>> views;
+  std::vector<std::function<void()>> steps;
+  bool canLoop = true;
+  int loops = 0;
+
+ private:
+  IDocumentTemplate* previousTemplate_;
+  IDocumentFrames* previousFrames_;
+};
+
+class DiagramOperationsTest : public DocumentFixture {
+ protected:
+  DiagramOperationsTest() {
+    EXPECT_TRUE(RegisterTmlBuiltins(interpreter));
+    RegisterDrawableTypeFactories(registry);
+    RegisterDiagramInstances();
+    SetInstanceFactory(NODE, &MakePlainDrawable);
+    SetInstanceFactory(LINK, &MakePlainDrawable);
+    root = NewProject();
+    Type("DIAGRAM", "Sheet");
+    Type("NODE", "Box");
+    Type("Box", "RoundBox");
+    Type("NODE", "Circle");
+    Type("LINK", "Flow");
+    sheet = Add("Sheet", root, "Plan");
+    lower = AddBox("Box", sheet, {100, 100, 500, 400});
+    upper = AddBox("Circle", sheet, {300, 200, 700, 600});
+  }
+
+  CDrawable* AddBox(const char* type, CInstance* parent, CIntRect rect) {
+    CDrawable* box = CDrawable::From(Add(type, parent, type));
+    EXPECT_NE(box, nullptr);
+    if (box) box->SetRect(rect);
+    return box;
+  }
+  CInstance* At(std::int32_t x, std::int32_t y, CMetaType* filter = nullptr,
+                CInstance* from = nullptr) {
+    CInstance* found = nullptr;
+    EXPECT_EQ(document->GetInstanceAt(from ? from : sheet, filter, x, y, found), ERR_NONE);
+    return found;
+  }
+
+  CInstance* root = nullptr;
+  CInstance* sheet = nullptr;
+  CDrawable* lower = nullptr;
+  CDrawable* upper = nullptr;
+};
+
+TEST_F(DiagramOperationsTest, TheTopmostHitIsFoundByZAndFilteredByTypeAndItsAncestors) {
+  ASSERT_GT(upper->GetZ1(), lower->GetZ1());
+  EXPECT_EQ(At(400, 300), upper) << "both are hit: the higher z";
+  EXPECT_EQ(At(400, 300, plan->FindType("Box")), lower);
+  EXPECT_EQ(At(400, 300, nullptr, upper), lower) << "the instance asked from is passed over";
+  EXPECT_EQ(At(95, 95), lower) << "10 units beyond the rectangle still hit";
+  EXPECT_EQ(At(85, 95), nullptr);
+  CDrawable* round = AddBox("RoundBox", sheet, {2000, 2000, 2400, 2400});
+  EXPECT_EQ(At(2100, 2100, plan->FindType("Box")), round) << "a type derived from the filter";
+  EXPECT_EQ(At(2100, 2100, plan->FindType("Circle")), nullptr);
+
+  CInstance* found = root;
+  EXPECT_EQ(document->GetInstanceAt(root, nullptr, 400, 300, found), ERR_ILLEGAL_INSTANCE);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(document->GetInstanceAt(nullptr, nullptr, 400, 300, found), ERR_ILLEGAL_INSTANCE);
+}
+
+TEST_F(DiagramOperationsTest, PositionsMoveByTheDifferenceAndResizeOnlyTheGivenAxis) {
+  EXPECT_EQ(document->SetInstancePosition(lower, 1000, 1200, 500, -1), ERR_NONE);
+  EXPECT_EQ(lower->GetRect(), (CIntRect{1000, 1200, 1500, 1500})) << "the height kept";
+  EXPECT_EQ(document->SetInstancePosition(lower, 1000, 1200, -1, 700), ERR_NONE);
+  EXPECT_EQ(lower->GetRect(), (CIntRect{1000, 1200, 1500, 1900}));
+  EXPECT_EQ(document->SetInstancePosition(lower, 30000, -50, -1, -1), ERR_NONE);
+  EXPECT_EQ(lower->GetRect().left, 20000 - 500) << "kept on the canvas as a drag is";
+  EXPECT_EQ(lower->GetRect().top, 0);
+  EXPECT_TRUE(root->IsDocumentModified());
+
+  // The position rows reach the same operation.
+  CScriptValue x;
+  ASSERT_EQ(x.SetInteger(200), 0);
+  EXPECT_EQ(document->AccessProperty(upper, "X", x, true), ERR_NONE);
+  EXPECT_EQ(upper->GetRect(), (CIntRect{200, 200, 600, 600}));
+
+  CInstance* flow = Add("Flow", sheet, "flow");
+  EXPECT_EQ(document->SetInstancePosition(flow, 0, 0, -1, -1), ERR_ILLEGAL_INSTANCE);
+  EXPECT_EQ(document->SetInstancePosition(sheet, 0, 0, -1, -1), ERR_ILLEGAL_INSTANCE);
+  dynamic_cast<CDocumentInstance*>(root)->SetReadOnly(true);
+  EXPECT_EQ(document->SetInstancePosition(upper, 0, 0, -1, -1), ERR_PERMISSION_DENIED);
+}
+
+TEST_F(DiagramOperationsTest, ZOrderChangesForDrawablesOnly) {
+  EXPECT_EQ(document->ChangeZOrder(upper, false, true), ERR_NONE);
+  EXPECT_LT(upper->GetZ1(), lower->GetZ1());
+  EXPECT_EQ(At(400, 300), lower);
+  EXPECT_EQ(document->ChangeZOrder(upper, true, false), ERR_NONE);
+  EXPECT_EQ(At(400, 300), upper) << "one step forward passes the one neighbour";
+  EXPECT_EQ(document->ChangeZOrder(sheet, true, true), ERR_NON_DRAWABLE_TYPE);
+  EXPECT_EQ(document->ChangeZOrder(nullptr, true, true), ERR_ILLEGAL_INSTANCE);
+}
+
+TEST_F(DiagramOperationsTest, DiagramImagesOfOtherKindsOrWithoutABackendAreRefused) {
+  const std::string file = folder + "/plan.bmp";
+  CInstance* help = document->FindHelpInstance();
+  EXPECT_EQ(document->OutputDiagram(help, file, 1.0f), ERR_ILLEGAL_TYPE);
+  EXPECT_EQ(document->OutputDiagram(root, file, 1.0f), ERR_ILLEGAL_TYPE);
+  EXPECT_EQ(document->OutputDiagram(nullptr, file, 1.0f), ERR_ILLEGAL_INSTANCE);
+  // No memory device context without the window layer.
+  EXPECT_EQ(document->OutputDiagram(sheet, file, 1.0f), ERR_MEMORY);
+  // A scale that would ask for a bitmap beyond the cap is refused before anything is made.
+  EXPECT_EQ(document->OutputDiagram(sheet, file, 1e6f), ERR_MEMORY);
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(DiagramOperationsTest, RefreshingACopyClearsItsOldOidsAndRelistsIt) {
+  navigator.root = document->GetRootLink();
+  CInstance* copy = nullptr;
+  ASSERT_EQ(document->CloneInstance(lower, sheet, copy), ERR_NONE);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetName(), "Duplicate of Box");
+  EXPECT_EQ(sheet->FindByOldOid(lower->GetOid()), nullptr) << "old oids cleared";
+  ASSERT_FALSE(navigator.refreshed.empty());
+  EXPECT_EQ(navigator.refreshed.back(), sheet);
+  EXPECT_EQ(document->RefreshInstance(nullptr, true), ERR_ILLEGAL_INSTANCE);
+}
+
+TEST_F(DiagramOperationsTest, TheSelectionIsAskedOfTheRunningCommandsDiagramView) {
+  FakeDiagramView view(*document, sheet);
+  view.selected = upper;
+  CInstance* out = root;
+  EXPECT_EQ(document->CheckSelection("Circle", true, out), ERR_NONE);
+  EXPECT_EQ(out, nullptr) << "no command runs";
+  document->SetCommandView(&view);
+  document->SetCommandInstance(sheet);
+  EXPECT_EQ(document->CheckSelection("Circle", true, out), ERR_NONE);
+  EXPECT_EQ(out, upper);
+  EXPECT_EQ(view.askedType, plan->FindType("Circle"));
+  EXPECT_TRUE(view.askedUnique);
+  EXPECT_EQ(document->CheckSelection(nullptr, false, out), ERR_NONE);
+  EXPECT_EQ(view.askedType, nullptr);
+  EXPECT_EQ(document->CheckSelection("Nothing", false, out), ERR_INVALID_META_NAME);
+  EXPECT_EQ(out, nullptr);
+  document->SetCommandInstance(root);
+  EXPECT_EQ(document->CheckSelection(nullptr, false, out), ERR_NONE);
+  EXPECT_EQ(out, nullptr) << "a command on no diagram has no selection";
+  document->SetCommandView(nullptr);
+  document->SetCommandInstance(nullptr);
+}
+
+class PlacementTest : public DiagramOperationsTest {
+ protected:
+  error_t Place(const char* type, CInstance*& out, CInstance* parent = nullptr,
+                CInstance* source = nullptr) {
+    return document->CreateViaDiagram(type, parent ? parent : sheet, source, 7, out);
+  }
+  void PlaceAt(int x, int y) {
+    const CPoint point{x, y};
+    document->SetPlacementResult(&point, nullptr, nullptr, nullptr);
+  }
+  FakeWindows windows;
+};
+
+TEST_F(PlacementTest, ThePartsAreCheckedInOrderBeforeAnyWindowOpens) {
+  CInstance* out = root;
+  CDrawable* gone = AddBox("Box", sheet, {0, 0, 10, 10});
+  ASSERT_EQ(document->DeleteInstance(gone), ERR_NONE);
+  EXPECT_EQ(Place("Box", out, gone), ERR_INVALID_PARENT);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(Place("Box", out, document->FindHelpInstance()), ERR_INVALID_PARENT);
+  EXPECT_EQ(Place("Box", out, sheet, root), ERR_ILLEGAL_SOURCE) << "not a diagram or drawable";
+  CInstance* other = Add("Sheet", root, "Other");
+  EXPECT_EQ(Place("Box", out, sheet, other), ERR_ILLEGAL_SOURCE) << "another diagram";
+  EXPECT_EQ(Place("Nothing", out), ERR_INVALID_META_NAME);
+  EXPECT_EQ(Place("Sheet", out), ERR_INVALID_META_NAME) << "not a drawable type";
+  EXPECT_EQ(Place("Flow", out, lower), ERR_INVALID_PARENT) << "a link only in a diagram";
+  EXPECT_TRUE(windows.views.empty());
+  SetDocumentTemplate(DIAGRAM, nullptr);
+  EXPECT_EQ(Place("Box", out), ERR_INVALID_DIAGRAM) << "no view results";
+  EXPECT_TRUE(windows.views.empty());
+  SetDocumentTemplate(DIAGRAM, &windows);
+  dynamic_cast<CDocumentInstance*>(root)->SetReadOnly(true);
+  EXPECT_EQ(Place("Box", out), ERR_PERMISSION_DENIED);
+}
+
+TEST_F(PlacementTest, APlacedDrawableLandsAtThePointBeforeItsCreationEventRuns) {
+  Type("Box", "Placed")->SetOnCreate("print(get_property(this, \"X\"));");
+  windows.steps = {[] {}, [&] { PlaceAt(1200, 900); }, [] { ADD_FAILURE() << "after the end"; }};
+  CInstance* made = nullptr;
+  ASSERT_EQ(Place("Placed", made, sheet, lower), ERR_NONE);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(CDrawable::From(made)->GetRect().left, 1200);
+  EXPECT_EQ(CDrawable::From(made)->GetRect().top, 900);
+  EXPECT_EQ(made->GetParent(), sheet);
+  EXPECT_EQ(out.text, "1200 ") << "the creation event ran once, after the move";
+  ASSERT_EQ(windows.views.size(), 1u);
+  const FakeDiagramView& view = *windows.views[0];
+  EXPECT_EQ(view.placed, plan->FindType("Placed"));
+  EXPECT_EQ(view.placedSource, lower);
+  EXPECT_EQ(view.placedFlag, 7);
+  EXPECT_EQ(view.autoScrolls, 2) << "idle work between the events";
+  EXPECT_GE(view.prompts, 1);
+  EXPECT_EQ(view.repaints, 1);
+
+  // Inside a drawable the point is absolute: the new one is placed relative to its parent.
+  windows.steps = {[&] { PlaceAt(1300, 1000); }};
+  ASSERT_EQ(Place("Box", made, lower), ERR_NONE);
+  EXPECT_EQ(CDrawable::From(made)->GetRect().left, 1200);
+  EXPECT_EQ(CDrawable::From(made)->GetRect().top, 900);
+  EXPECT_EQ(windows.views.size(), 1u) << "the diagram's window was found again";
+}
+
+TEST_F(PlacementTest, ACancelledDeclinedOrUnrunPlacementMakesNothing) {
+  const int children = sheet->GetCount();
+  CInstance* made = root;
+  windows.steps = {[&] { document->SetPlacementResult(nullptr, nullptr, nullptr, nullptr); }};
+  EXPECT_EQ(Place("Box", made), ERR_NONE);
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(windows.views[0]->repaints, 1);
+
+  windows.views[0]->takesPlacement = false;
+  windows.loops = 0;
+  EXPECT_EQ(Place("Box", made), ERR_NONE);
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(windows.loops, 0) << "a declined placement waits for nothing";
+
+  windows.views[0]->takesPlacement = true;
+  windows.canLoop = false;
+  const int prompts = windows.views[0]->prompts;
+  EXPECT_EQ(Place("Box", made), ERR_NONE);
+  EXPECT_EQ(made, nullptr);
+  EXPECT_GT(windows.views[0]->prompts, prompts) << "the view is told the placement is over";
+  EXPECT_EQ(sheet->GetCount(), children);
+}
+
+TEST_F(PlacementTest, WhatTheLoopLosesIsCheckedBeforeAnythingIsMade) {
+  CInstance* made = root;
+  // The view goes: as a cancel.
+  windows.steps = {[&] { windows.views.clear(); }, [&] { PlaceAt(1000, 1000); }};
+  EXPECT_EQ(Place("Box", made), ERR_NONE);
+  EXPECT_EQ(made, nullptr);
+
+  // The parent goes while the user places.
+  windows.steps = {[&] {
+    EXPECT_EQ(document->DeleteInstance(lower), ERR_NONE);
+    PlaceAt(1000, 1000);
+  }};
+  const int children = sheet->GetCount();
+  EXPECT_EQ(Place("Box", made, lower), ERR_INVALID_PARENT);
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(sheet->GetCount(), children - 1) << "only the deleted parent went";
+
+  // The source goes.
+  windows.steps = {[&] {
+    EXPECT_EQ(document->DeleteInstance(upper), ERR_NONE);
+    PlaceAt(1000, 1000);
+  }};
+  EXPECT_EQ(Place("Box", made, sheet, upper), ERR_ILLEGAL_SOURCE);
+  EXPECT_EQ(sheet->GetCount(), children - 2);
+
+  // The project stays open while a placement waits.
+  windows.steps = {[&] {
+    EXPECT_FALSE(document->CloseProject());
+    EXPECT_TRUE(document->IsPlacing());
+    PlaceAt(1000, 1000);
+  }};
+  EXPECT_EQ(Place("Box", made), ERR_NONE);
+  EXPECT_NE(made, nullptr);
+  EXPECT_FALSE(document->IsPlacing());
+}
+
+}  // namespace
+}  // namespace zarn::testing
