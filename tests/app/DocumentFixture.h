@@ -130,7 +130,9 @@ class FakeApplication final : public IProjectApplication {
   CMetaModelRegistry& GetMetaModelRegistry() override { return registry_; }
   std::string GetDefaultFolder() const override { return defaultFolder; }
   void ClearDefaultFolder() override { defaultFolder.clear(); }
+  std::string GetHelpFolder() const override { return helpFolder; }
   std::string defaultFolder;
+  std::string helpFolder;
 
  private:
   CMetaModelRegistry& registry_;

@@ -246,6 +246,42 @@ TEST_F(DiagramOperationsTest, TheSelectionIsAskedOfTheRunningCommandsDiagramView
   document->SetCommandInstance(nullptr);
 }
 
+TEST_F(DiagramOperationsTest, HelpPagesOfAFolderMustExistAndOthersAreTakenAsTheyStand) {
+  // A "#" in the folder's name is part of the folder.
+  application.helpFolder = folder + "/help#1";
+  Write("help#1/tool.htm", "<html></html>");
+  Write("MetaModels/Plan/help/box.htm", "<html></html>");
+  auto* help = dynamic_cast<ITextBoxFields*>(document->FindHelpInstance());
+  ASSERT_NE(help, nullptr);
+  const std::string before = help->GetUrl();
+  std::vector<Told> log;
+  FakeForm view("view", log);
+  document->AddView(&view);
+
+  EXPECT_EQ(document->ShowHelp("/missing.htm", false), ERR_CREATION);
+  EXPECT_EQ(help->GetUrl(), before);
+  EXPECT_TRUE(log.empty()) << "nothing changed, nothing told";
+  EXPECT_EQ(document->ShowHelp("", false), ERR_NONE);
+  EXPECT_TRUE(log.empty());
+
+  EXPECT_EQ(document->ShowHelp("/tool.htm#parts", false), ERR_NONE);
+  EXPECT_EQ(help->GetUrl(), "file://" + folder + "/help#1/tool.htm#parts");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().hint, HINT_CHANGED);
+  EXPECT_EQ(log.back().object, document->FindHelpInstance());
+  EXPECT_EQ(document->ShowHelp("http://example.org/page", false), ERR_NONE);
+  EXPECT_EQ(help->GetUrl(), "http://example.org/page");
+
+  plan->FindType("Box")->SetHelpUrl("/box.htm");
+  EXPECT_EQ(document->ShowMetaModelHelp(lower, nullptr, false), ERR_NONE);
+  EXPECT_EQ(help->GetUrl(), "file://" + folder + "/MetaModels/Plan/help/box.htm");
+  EXPECT_EQ(document->ShowMetaModelHelp(lower, "/none.htm", false), ERR_CREATION);
+  EXPECT_EQ(document->ShowMetaModelHelp(upper, nullptr, false), ERR_NONE) << "no page";
+  EXPECT_EQ(help->GetUrl(), "file://" + folder + "/MetaModels/Plan/help/box.htm");
+  EXPECT_EQ(document->ShowMetaModelHelp(nullptr, nullptr, false), ERR_ILLEGAL_INSTANCE);
+  document->RemoveView(&view);
+}
+
 class PlacementTest : public DiagramOperationsTest {
  protected:
   error_t Place(const char* type, CInstance*& out, CInstance* parent = nullptr,
