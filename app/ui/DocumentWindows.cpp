@@ -27,7 +27,10 @@ IDocumentView* CDiagramTemplate::OpenWindow(CzARNWin32Doc& document, CInstance& 
                                             bool maximise) {
   CDiagram* diagram = CDiagram::From(&instance);
   if (diagram == nullptr) return nullptr;
-  auto* frame = new CzARNWin32ChildFrame(*main_.MdiArea());
+  QMdiArea& area = *main_.MdiArea();
+  auto* frame = new CzARNWin32ChildFrame(area);
+  // The usual size of a new document window: three quarters of the area.
+  frame->resize(area.viewport()->width() * 3 / 4, area.viewport()->height() * 3 / 4);
   auto* view = new CMxDiagramView;
   view->Create(*frame, &document);
   frame->ApplyInstanceStyle(instance, maximise);
