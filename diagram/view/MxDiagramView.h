@@ -102,7 +102,7 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   bool ScrollBy(unsigned direction, int dx, int dy);
   // While placing: arms the auto-scroll once the cursor is inside, and once armed lets the
   // next pass scroll when it is outside. The document calls it while it waits for a placement.
-  void CheckAutoScroll();
+  void CheckAutoScroll() override;
   // Apply a drag of the selection (or of the dragged link's point) by (dx, dy) model units to
   // the model, with the grid, running the OnMove or OnResize scripts; the document is marked
   // modified and told that the diagram changed.
