@@ -288,6 +288,13 @@ class CDC {
   // The current pen's width in device pixels: 1 for a cosmetic pen, at least 1 otherwise.
   int GetDevicePenWidth() const;
 
+  // The device's own measures, for a context that records for this one (a metafile made with a
+  // window's context as its reference).
+  DeviceTextMetrics MeasureOnDevice(const DeviceFont& font) const { return MeasureFont(font); }
+  int MeasureOnDevice(const DeviceFont& font, std::string_view text) const {
+    return MeasureText(font, text);
+  }
+
  protected:
   CDC(int dotsPerInchX, int dotsPerInchY);
 

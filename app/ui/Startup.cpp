@@ -8,6 +8,7 @@
 #include "diagram/ImageDefinitions.h"
 #include "diagram/Link.h"
 #include "diagram/ShapeDefinitions.h"
+#include "platform/Clipboard.h"
 #include "platform/MemoryDC.h"
 #include "platform/OutputSinks.h"
 #include "platform/ScreenScale.h"
@@ -27,6 +28,7 @@ CProgramShell::CProgramShell() {
   // Text in the model is laid out as the display shows it.
   SetTextMeasurer(&text_measurer_);
   SetMemoryDCFactory(&CreateRasterMemoryDC);
+  SetClipboard(&clipboard_);
   main_frame_ = std::make_unique<CMainFrame>();
   document_windows_ = std::make_unique<CDocumentWindows>(*main_frame_);
   user_interface_.SetMainWindow(main_frame_.get());
@@ -45,6 +47,7 @@ CProgramShell::~CProgramShell() {
   SetMessageWindowLines(nullptr);
   SetMessageSink(nullptr);
   SetUserInterface(nullptr);
+  SetClipboard(nullptr);
   SetTextMeasurer(nullptr);
   SetScreenScaleSource(nullptr);
   SetMemoryDCFactory(nullptr);

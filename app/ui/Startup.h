@@ -5,6 +5,7 @@
 
 #include "app/ui/DocumentWindows.h"
 #include "app/ui/MainFrame.h"
+#include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtTextMeasurer.h"
 #include "platform/qt/QtUserInterface.h"
 
@@ -24,6 +25,7 @@ class CProgramShell {
  private:
   QtUserInterface user_interface_;
   CQtTextMeasurer text_measurer_;
+  CQtClipboard clipboard_;
   std::unique_ptr<CMainFrame> main_frame_;
   std::unique_ptr<CDocumentWindows> document_windows_;
 };

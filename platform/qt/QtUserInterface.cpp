@@ -42,6 +42,8 @@ int QtUserInterface::MessageBox(const std::string& text, const std::string& capt
                                 unsigned style, BoxOwner owner) {
   QWidget* parent = owner == BoxOwner::MainWindow ? main_window_.data() : nullptr;
   QMessageBox box(IconOf(style), ToQString(caption), ToQString(text), QMessageBox::NoButton, parent);
+  // Texts come from scripts, files and the clipboard: markup in them is shown, never obeyed.
+  box.setTextFormat(Qt::PlainText);
   const std::vector<ButtonMap> buttons = ButtonsOf(style);
   for (const ButtonMap& b : buttons) box.addButton(b.button);
   box.setDefaultButton(buttons.front().button);
