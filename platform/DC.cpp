@@ -207,6 +207,28 @@ void CDC::FillSolidRect(int x, int y, int width, int height, COLORREF colour) {
   FillBox(from, to, colour & 0xFFFFFF);
 }
 
+void CDC::FillRect(const CRect& rect, CBrush* brush) {
+  lineContinues_ = false;
+  if (brush == nullptr) return;
+  const CPoint a = LPtoDP(CPoint{rect.left, rect.top});
+  const CPoint b = LPtoDP(CPoint{rect.right, rect.bottom});
+  if (a.x == b.x || a.y == b.y) return;
+  // A rectangle without a pen fills one pixel short of its right and bottom edges.
+  const CPoint corners[2] = {{std::min(a.x, b.x), std::min(a.y, b.y)},
+                             {Saturate(std::int64_t{std::max(a.x, b.x)} + 1),
+                              Saturate(std::int64_t{std::max(a.y, b.y)} + 1)}};
+  CPen* const pen = std::exchange(pen_, GetStockPen(NULL_PEN));
+  CBrush* const previousBrush = std::exchange(brush_, brush);
+  const int rop2 = std::exchange(rop2_, R2_COPYPEN);
+  DeviceFigure figure;
+  figure.kind = DeviceFigure::Kind::kRectangle;
+  figure.points = corners;
+  DrawFigure(figure);
+  pen_ = pen;
+  brush_ = previousBrush;
+  rop2_ = rop2;
+}
+
 void CDC::Draw3dRect(int x, int y, int width, int height, COLORREF topLeft,
                      COLORREF bottomRight) {
   lineContinues_ = false;

@@ -241,6 +241,9 @@ class CDC {
   // Fills the logical rectangle at (x, y) of that signed size with colour, whatever the raster
   // operation, the pen and the brush; the edges at x + width and y + height are left out.
   void FillSolidRect(int x, int y, int width, int height, COLORREF colour);
+  // Fills the rectangle that FillSolidRect would fill with brush (a hollow one fills nothing),
+  // whatever the raster operation and the pen.
+  void FillRect(const CRect& rect, CBrush* brush);
   // A frame one device pixel wide just inside the rectangle that FillSolidRect would fill: its
   // top row and left column in topLeft, its bottom row and right column in bottomRight (a
   // raised frame with a light topLeft), whatever the raster operation.

@@ -122,7 +122,7 @@ TEST_F(RasterText, TransparentTextLeavesTheBackgroundAndTurnsCounterClockwise) {
   EXPECT_GT(60 - ink.top, ink.right - ink.left);
 }
 
-TEST_F(RasterText, RaisedFramesAndTheHalftoneBrushAreDrawnPixelForPixel) {
+TEST_F(RasterText, RaisedFramesAndBrushFillsAreDrawnPixelForPixel) {
   QImage small(6, 4, QImage::Format_RGB32);
   small.fill(0xFF808080);
   CRasterDC frame(small, 254);
@@ -130,9 +130,10 @@ TEST_F(RasterText, RaisedFramesAndTheHalftoneBrushAreDrawnPixelForPixel) {
   frame.Draw3dRect(0, 0, 4, -4, 0xFFFFFF, 0);
   CBrush halftone;
   halftone.CreateHalftoneBrush(0xFFFFFF, 0);
-  frame.SelectObject(&halftone);
-  frame.SelectStockObject(NULL_PEN);
-  frame.Rectangle(4, 0, 7, -5);  // without a pen a pixel narrower and shorter: columns 4, 5
+  // The brush's box is FillSolidRect's, whatever the pen and the raster operation.
+  frame.SetROP2(R2_NOTXORPEN);
+  frame.FillRect(CRect{4, 0, 6, -4}, &halftone);
+  frame.FillRect(CRect{0, 0, 6, -4}, GetStockBrush(HOLLOW_BRUSH));
   std::string rows;
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 6; ++x) {
