@@ -18,6 +18,9 @@ class CMetaNode : public CMetaDrawable {
   // Bits 0 to 3 the line style, bits 4 to 10 the fill style.
   int GetDefaultStyle() const { return node_.style; }
 
+  // The shape of that name in the meta-model's shape table; null when there is none.
+  CShape* FindShape(const char* name) const;
+
   CInstance* CreateInstance(CInstance* parent, CInstance* home) override;
   void DrawInstance(CDrawable& drawable, CDC& dc, float zoom, std::int32_t dx,
                     std::int32_t dy) override;
@@ -33,8 +36,6 @@ class CMetaNode : public CMetaDrawable {
   error_t AccessIsImage(CScriptValue& value, bool set, CInstance* instance);
   // One of the two style fields of the style word, by name.
   error_t AccessStyle(bool line, CScriptValue& value, bool set, CInstance* instance);
-  // The shape of that name in the meta-model's shape table; null when there is none.
-  CShape* FindShape(const char* name) const;
 
   struct NodeFields {
     CShape* shape = nullptr;

@@ -10,6 +10,8 @@
 #include "app/zARNWin32Doc.h"
 #include "diagram/Diagram.h"
 #include "diagram/DrawableTypeFactories.h"
+#include "diagram/ListShape.h"
+#include "diagram/Node.h"
 #include "model/Instance.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
@@ -183,6 +185,8 @@ std::string RunProjectScriptDriver(const ProjectScriptDriverOptions& options) {
   RegisterProjectXmlExport();
   RegisterDrawableTypeFactories(registry);
   RegisterDiagramInstances();
+  RegisterListShapeInstances();
+  RegisterNodeInstances();
   DriverApplication application(registry);
   CzARNWin32Doc document(application);
   HintLog hints(transcript);
