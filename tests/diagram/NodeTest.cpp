@@ -66,6 +66,19 @@ TEST_F(NodeTest, ANewNodeTakesItsTypesShapeAndStyleWhichItsRowsRead) {
   EXPECT_EQ(value.GetInteger(), 1);
 }
 
+TEST_F(NodeTest, PointsArePlacedOnTheEllipseOfAShapeWhoseOutlineIsElliptic) {
+  CNode& node = AddNode({100, 100, 400, 300});
+  CShape oval("Oval", 0);
+  for (CShape* shape : {box, &oval}) {
+    node.SetShape(shape);
+    std::int32_t x = 250, y = 200;
+    node.PlaceOnBorder(x, y, 550, 500, false);
+    EXPECT_EQ(x, shape == box ? 350 : 321) << shape->GetName();
+    EXPECT_EQ(y, shape == box ? 300 : 293) << shape->GetName();
+  }
+  node.SetShape(nullptr);
+}
+
 TEST_F(NodeTest, ANodeDrawsItsShapeInItsColoursOrElseItsOwnBitmapStretchedOverIt) {
   CNode& node = AddNode({10, 20, 110, 80});
   node.SetFg(0x00FF00);
