@@ -90,7 +90,8 @@ void CListShape::DrawLines(CDC& dc, float zoom, const CIntRect& rect) {
   const std::int64_t lineHeight = std::int64_t{metrics.tmHeight} + metrics.tmExternalLeading;
   const std::int64_t margin = ZoomUnits(kMargin, zoom);
   CRect text = Inset(rect, margin, margin);
-  if (HasOption(kListVScroll)) text.right = Saturate(text.right - std::int64_t{ZoomUnits(kBarWidth, zoom)});
+  if (HasOption(kListVScroll))
+    text.right = Saturate(text.right - std::int64_t{ZoomUnits(kBarWidth, zoom)});
   dc.SetBkMode(OPAQUE);
   dc.SetTextColor(GetFg());
   dc.SetBkColor(GetBg());

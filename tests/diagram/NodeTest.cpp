@@ -34,7 +34,8 @@ class NodeTest : public ListNodeFixture {
   std::string File(const std::string& name, const std::vector<unsigned char>& bytes) const {
     const std::string path = folder + "/" + name;
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   // A node that shows a 3 by 1 picture of its own.
