@@ -45,7 +45,6 @@ class CListShape : public CDrawable, public IListShapeInstance {
   std::int32_t GetScrollOffset() const { return scrollOffset_; }
   std::int32_t GetLineHeight() const { return lineHeight_; }
   std::int32_t GetContentHeight() const { return contentHeight_; }
-  std::int32_t GetDeviceLineHeight() const { return deviceLineHeight_; }
   std::int32_t GetDeviceContentHeight() const { return deviceContentHeight_; }
 
   // A click at the parent-relative point: the scroll boxes move the content by a quarter line,
