@@ -2,15 +2,13 @@
 // shape, the tracking outline, the stored forms and the registration of the instance factory.
 #include "diagram/Node.h"
 
-#include <new>
-
 #include "base/DataStream.h"
 #include "base/XmlStream.h"
+#include "diagram/ImageFiles.h"
 #include "diagram/MetaNode.h"
 #include "diagram/Shape.h"
 #include "model/InstanceXml.h"
 #include "model/KindInstanceSeams.h"
-#include "platform/File.h"
 
 namespace zarn {
 namespace {
@@ -31,27 +29,12 @@ CNode::CNode(CMetaType* metaType, CInstance* parent, IInstanceOwner* owner)
 
 CNode::~CNode() = default;
 
-// The picture is decoded apart and replaces the node's bitmap only once it has decoded: a file
-// that fails must not take away the picture the user sees.
 error_t CNode::LoadImage(const std::string& fileName) {
-  CFile file;
-  if (!file.Open(fileName, CFile::modeRead | CFile::shareDenyWrite)) return ERR_CANT_OPEN_FILE;
-  try {
-    auto loaded = std::make_unique<CDib>();
-    if (const error_t failed = loaded->LoadPicture(file); failed != ERR_NONE) return failed;
-    image_ = std::move(loaded);
-  } catch (const std::bad_alloc&) {
-    return ERR_MEMORY;
-  }
-  return ERR_NONE;
+  return LoadImageFile(fileName, image_);
 }
 
 error_t CNode::SaveImage(const std::string& fileName) const {
-  if (image_ == nullptr) return ERR_IMAGE_NOT_LOADED;
-  CFile file;
-  if (!file.Open(fileName, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))
-    return ERR_CANT_OPEN_FILE;
-  return image_->WriteBmp(file);
+  return SaveImageFile(image_.get(), fileName);
 }
 
 bool CNode::FreeImage() {

@@ -3,9 +3,8 @@
 
 #include "base/DataStream.h"
 #include "base/XmlStream.h"
+#include "diagram/ImageFiles.h"
 #include "model/InstanceXml.h"
-#include "platform/File.h"
-#include "platform/ProgramFolder.h"
 
 namespace zarn {
 
@@ -15,29 +14,11 @@ CPicture::CPicture(CMetaType* metaType, CInstance* parent, IInstanceOwner* owner
 CPicture::~CPicture() = default;
 
 error_t CPicture::LoadImage(const std::string& fileName) {
-  CFile file;
-  if (!file.Open(NormalizePath(fileName), CFile::modeRead | CFile::shareDenyWrite))
-    return ERR_CANT_OPEN_FILE;
-  std::unique_ptr<CDib> loaded;
-  try {
-    loaded = std::make_unique<CDib>();
-  } catch (const std::bad_alloc&) {
-    return ERR_MEMORY;
-  }
-  // Into a bitmap of its own, so that a picture that does not load leaves the old one shown.
-  if (const error_t status = loaded->LoadPicture(file); status != ERR_NONE) return status;
-  bitmap_ = std::move(loaded);
-  return ERR_NONE;
+  return LoadImageFile(fileName, bitmap_);
 }
 
 error_t CPicture::SaveImage(const std::string& fileName) const {
-  if (!bitmap_) return ERR_IMAGE_NOT_LOADED;
-  CFile file;
-  if (!file.Open(NormalizePath(fileName),
-                 CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
-    return ERR_CANT_OPEN_FILE;
-  }
-  return bitmap_->WriteBmp(file);
+  return SaveImageFile(bitmap_.get(), fileName);
 }
 
 bool CPicture::FreeImage() {
