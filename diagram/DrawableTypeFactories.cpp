@@ -1,5 +1,8 @@
 #include "diagram/DrawableTypeFactories.h"
 
+#include "diagram/Diagram.h"
+#include "diagram/Link.h"
+#include "diagram/ListShape.h"
 #include "diagram/MetaAnimation.h"
 #include "diagram/MetaDiagram.h"
 #include "diagram/MetaLink.h"
@@ -8,6 +11,7 @@
 #include "diagram/MetaPicture.h"
 #include "diagram/MetaText.h"
 #include "diagram/MetaWindowDrawable.h"
+#include "diagram/Node.h"
 #include "diagram/Picture.h"
 #include "diagram/TextArea.h"
 #include "diagram/TextDrawable.h"
@@ -25,6 +29,10 @@ CInstance* MakeDrawable(CMetaType& type, CInstance* parent, CInstance*, IInstanc
 }  // namespace
 
 void RegisterDrawableInstanceFactories() {
+  RegisterDiagramInstances();
+  RegisterLinkInstances();
+  RegisterListShapeInstances();
+  RegisterNodeInstances();
   SetInstanceFactory(PICTURE, &MakeDrawable<CPicture>);
   SetInstanceFactory(TEXT_AREA, &MakeDrawable<CTextArea>);
   SetInstanceFactory(TEXT_DRAWABLE, &MakeDrawable<CTextDrawable>);

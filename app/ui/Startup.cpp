@@ -5,8 +5,8 @@
 #include "app/DocumentSeams.h"
 #include "app/MessageLines.h"
 #include "app/ui/MessageWindow.h"
+#include "diagram/DrawableTypeFactories.h"
 #include "diagram/ImageDefinitions.h"
-#include "diagram/Link.h"
 #include "diagram/ShapeDefinitions.h"
 #include "platform/Clipboard.h"
 #include "platform/MemoryDC.h"
@@ -23,7 +23,7 @@ CProgramShell::CProgramShell() {
   std::setlocale(LC_NUMERIC, "C");
   RegisterImageDefinitions();
   RegisterShapeDefinitions();
-  RegisterLinkInstances();
+  RegisterDrawableInstanceFactories();
   SetScreenScaleSource(&PrimaryScreenScale);
   // Text in the model is laid out as the display shows it.
   SetTextMeasurer(&text_measurer_);

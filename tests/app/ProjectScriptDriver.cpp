@@ -8,10 +8,7 @@
 
 #include "app/TmlBuiltins.h"
 #include "app/zARNWin32Doc.h"
-#include "diagram/Diagram.h"
 #include "diagram/DrawableTypeFactories.h"
-#include "diagram/ListShape.h"
-#include "diagram/Node.h"
 #include "model/Instance.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
@@ -184,9 +181,6 @@ std::string RunProjectScriptDriver(const ProjectScriptDriverOptions& options) {
   RegisterTmlBuiltins(interpreter);
   RegisterProjectXmlExport();
   RegisterDrawableTypeFactories(registry);
-  RegisterDiagramInstances();
-  RegisterListShapeInstances();
-  RegisterNodeInstances();
   DriverApplication application(registry);
   CzARNWin32Doc document(application);
   HintLog hints(transcript);

@@ -112,6 +112,10 @@ class MetaTypesFixture : public ::testing::Test {
       : previousLink_(SetInstanceFactory(LINK, &MakeFakeLink)),
         previousList_(SetInstanceFactory(LISTBOX, &MakeFakeList)) {
     RegisterDrawableTypeFactories(registry);
+    // The registration fills every instance slot; these tests look at what the types ask of
+    // their links and lists.
+    SetInstanceFactory(LINK, &MakeFakeLink);
+    SetInstanceFactory(LISTBOX, &MakeFakeList);
     diagram = std::make_unique<CDocumentInstance>(&diagramType, nullptr, nullptr, &owner);
   }
   ~MetaTypesFixture() override {
