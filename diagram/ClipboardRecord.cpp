@@ -41,11 +41,6 @@ void WriteAtAbsolutePosition(CDataStream& stream, CDrawable& drawable) {
   drawable.SetRect(relative);
 }
 
-void ResolveTree(CInstance& instance, int flags) {
-  instance.GetMetaType()->ResolveReferences(&instance, flags);
-  for (POSITION pos = instance.GetHeadPosition(); pos;) ResolveTree(*instance.GetNextChild(pos), flags);
-}
-
 }  // namespace
 
 std::vector<CDrawable*> ClipboardEntries(const CSortedPtrSet& selection) {
@@ -134,17 +129,6 @@ PasteOutcome ReadClipboardRecord(const std::vector<unsigned char>& record, CDiag
     outcome.pasted.clear();
   }
   return outcome;
-}
-
-void ResolvePastedReferences(const std::vector<CInstance*>& pasted, bool sameProject) {
-  const int flags = sameProject ? 3 : 2;
-  for (CInstance* instance : pasted) {
-    if (!CInstance::IsValidPointer(instance)) continue;
-    ResolveTree(*instance, flags);
-  }
-  for (CInstance* instance : pasted) {
-    if (CInstance::IsValidPointer(instance)) instance->ClearOldOids();
-  }
 }
 
 }  // namespace zarn

@@ -50,8 +50,4 @@ struct PasteOutcome {
 // created. Entries whose type is no drawable type of the diagram's meta-model give 94.
 PasteOutcome ReadClipboardRecord(const std::vector<unsigned char>& record, CDiagram& diagram);
 
-// Resolves the references of the pasted instances by their old oids (and then by oid, from the
-// same project), then clears the old oids.
-void ResolvePastedReferences(const std::vector<CInstance*>& pasted, bool sameProject);
-
 }  // namespace zarn

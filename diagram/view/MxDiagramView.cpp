@@ -116,12 +116,17 @@ bool CMxDiagramView::OnEraseBkgnd(CDC& dc) {
 // --- Commands
 
 bool CMxDiagramView::HandlesCommand(unsigned id) const {
-  return IsZoomCommand(id) || id == ID_GRID_SNAP || id == ID_GRID_POINTS || id == ID_VIEW_RULERS;
+  return IsZoomCommand(id) || id == ID_GRID_SNAP || id == ID_GRID_POINTS ||
+         id == ID_VIEW_RULERS || IsClipboardCommand(id);
 }
 
 void CMxDiagramView::OnCommand(unsigned id) {
   if (IsZoomCommand(id)) {
     if (diagram_ && ZoomCommandActs(id, zoom_)) SetZoom(ZoomAfterCommand(id, zoom_));
+    return;
+  }
+  if (IsClipboardCommand(id)) {
+    OnClipboardCommand(id);
     return;
   }
   switch (id) {
@@ -143,6 +148,7 @@ void CMxDiagramView::OnCommand(unsigned id) {
 
 bool CMxDiagramView::OnUpdateCommand(CCmdUI& ui) {
   const unsigned id = ui.GetID();
+  if (UpdateClipboardCommand(ui)) return true;
   if (IsZoomCommand(id)) {
     UpdateZoomCommand(ui, zoom_);
   } else if (id == ID_GRID_SNAP) {

@@ -3,7 +3,8 @@
 // status prompt and its reactions to the document's hints.
 // Files: MxDiagramView.cpp (window, erasing, commands, hints), MxDiagramViewDrawing.cpp (the
 // paint pass by state, drag outlines, auto-scroll, applying moves and resizes),
-// MxDiagramViewScroll.cpp (scrolling, wheel, tooltips), MxDiagramViewSelection.cpp.
+// MxDiagramViewScroll.cpp (scrolling, wheel, tooltips), MxDiagramViewSelection.cpp,
+// MxDiagramViewClipboard.cpp (copy, cut, paste, image export), MxDiagramViewPrinting.cpp.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +12,14 @@
 #include <vector>
 
 #include "app/DocumentSeams.h"
+#include "base/zARNPLError.h"
 #include "base/SortedPtrSet.h"
 #include "diagram/Geometry.h"
 #include "platform/qt/ScrollView.h"
 
 namespace zarn {
 
+class CClipboardSource;
 class CDiagram;
 class CDrawable;
 class CInstance;
@@ -109,6 +112,30 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   void ApplyMove(std::int32_t dx, std::int32_t dy);
   void ApplyResize(std::int32_t dx, std::int32_t dy);
 
+  // --- Selection
+
+  // Takes the selection off from its end, each drawable repainted without marks next pass.
+  void ClearSelection();
+  // Deletes the deletable members of the selection through the document (with ask, after the
+  // question); nothing without a diagram, in a read-only document or with none deletable.
+  void DeleteSelection(bool ask);
+  void OnEditSelectAll();
+  // Not a property instance, and its type lets it be deleted.
+  static bool IsInstanceDeletable(const CInstance* instance);
+
+  // --- Clipboard and image export
+
+  // The selected drawables (those not inside another selected one) as an enhanced metafile,
+  // written to file when one is given, else offered to source; 38 when it cannot be written.
+  error_t CopySelectionAsMetafile(CClipboardSource* source, const std::string* file);
+  // Offers the selection's record to source, which resets the paste offsets of every view;
+  // false, after the script error box, when the record could not be written.
+  bool CopySelectionToClipboard(CClipboardSource& source);
+  // Pastes a record: the copies selected, moved by the paste offset, their OnPaste scripts run.
+  void PasteFromClipboard(const std::vector<unsigned char>& record);
+  // Asks for a path and saves the whole diagram there: an EMF for ".emf", else a BMP.
+  void SaveImageAs();
+
   // --- State, for the drawing pass, the input handlers and their tests
 
   std::int32_t GetState() const { return state_; }
@@ -147,6 +174,16 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
  private:
   // Tests drive the states directly, as the input handlers do.
   friend class MxDiagramViewProbe;
+
+  // --- Clipboard commands (MxDiagramViewClipboard.cpp)
+
+  static bool IsClipboardCommand(unsigned id);
+  void OnClipboardCommand(unsigned id);
+  // The states of Copy, Cut, Paste and Rescale Selection; false for other commands.
+  bool UpdateClipboardCommand(CCmdUI& ui);
+  // Copy: the picture, then the record, on the clipboard; whether the record was offered.
+  bool CopyToClipboard();
+  bool HasWritableDiagram() const;
 
   // --- The paint pass (MxDiagramViewDrawing.cpp)
 

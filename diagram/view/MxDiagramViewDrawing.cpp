@@ -8,6 +8,7 @@
 #include "diagram/Diagram.h"
 #include "diagram/DiagramDisplay.h"
 #include "diagram/Drawable.h"
+#include "diagram/Link.h"
 #include "diagram/MetaNode.h"
 #include "diagram/PaintContext.h"
 #include "diagram/Shape.h"
@@ -500,6 +501,11 @@ void CMxDiagramView::ApplyMove(std::int32_t dx, std::int32_t dy) {
   if (!diagram_) return;
   applying_ = 1;
   // The scripts run on the way may delete or move what the walk holds, or the diagram.
+  for (CDrawable* drawable : SelectionFromEnd(selection_)) {
+    if (!diagram_) break;
+    CLink* link = IsLiveMember(drawable) ? CLink::From(drawable) : nullptr;
+    if (link) link->FollowMovedShapes(dx, dy, grid_, selection_);
+  }
   for (CDrawable* drawable : SelectionFromEnd(selection_)) {
     if (!diagram_) break;
     if (!IsLiveMember(drawable) || IsLink(*drawable)) continue;

@@ -1,8 +1,13 @@
-// The diagram view's selection rules that the display and the drawing pass share.
+// The diagram view's selection rules that the display and the drawing pass share, and the
+// operations on the whole selection: clearing, selecting all, deleting.
+#include "app/DocumentSeams.h"
+#include "app/zARNWin32Doc.h"
 #include "diagram/Diagram.h"
 #include "diagram/Drawable.h"
 #include "diagram/view/MxDiagramView.h"
 #include "model/MetaKind.h"
+#include "model/MetaType.h"
+#include "platform/UserInterface.h"
 
 namespace zarn {
 
@@ -19,6 +24,56 @@ void CMxDiagramView::SelectLinksOfSelection() {
       selection_.Add(link);
     }
   }
+}
+
+void CMxDiagramView::ClearSelection() {
+  while (!selection_.IsEmpty()) {
+    const int last = selection_.GetSize() - 1;
+    auto* drawable = dynamic_cast<CDrawable*>(selection_.GetAt(last));
+    selection_.RemoveAt(last);
+    if (drawable) redrawList_.push_back(drawable);
+  }
+}
+
+void CMxDiagramView::OnEditSelectAll() {
+  if (!diagram_) return;
+  if (!diagram_->SelectAll(selection_)) {
+    ShowScriptError(ERR_MEMORY, "When Selecting All Objects", 0, MB_ICONEXCLAMATION);
+  } else if (!selection_.IsEmpty()) {
+    Invalidate(true);
+  }
+}
+
+bool CMxDiagramView::IsInstanceDeletable(const CInstance* instance) {
+  return !instance->IsReferenced() && instance->GetMetaType()->IsDeletable();
+}
+
+void CMxDiagramView::DeleteSelection(bool ask) {
+  if (!diagram_ || !document_ || diagram_->IsDocumentReadOnly()) return;
+  bool any = false;
+  for (int i = 0; i < selection_.GetSize() && !any; ++i) {
+    any = IsInstanceDeletable(static_cast<CInstance*>(selection_.GetAt(i)));
+  }
+  if (!any) return;
+  if (ask && UserInterface().MessageBox("Are you sure you want to delete the selected objects ?",
+                                        "Confirm", MB_YESNO | MB_ICONQUESTION,
+                                        BoxOwner::MainWindow) != IDYES) {
+    return;
+  }
+  while (!selection_.IsEmpty()) {
+    const int last = selection_.GetSize() - 1;
+    auto* instance = static_cast<CInstance*>(selection_.GetAt(last));
+    selection_.RemoveAt(last);
+    // A link removed with its end earlier in the walk is parked, not gone, until the purge.
+    if (!CInstance::IsValidPointer(instance) || instance->IsDeleted()) continue;
+    if (!IsInstanceDeletable(instance)) continue;
+    document_->NotifyInstanceDeleted(instance);
+    document_->RemoveInstance(instance);
+    // A delete script may have taken the diagram away.
+    if (!diagram_) return;
+  }
+  document_->NotifyInstanceChanged(diagram_, true, nullptr);
+  DocumentNavigator().RefreshAll();
 }
 
 }  // namespace zarn

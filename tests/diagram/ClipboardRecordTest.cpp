@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LinkFixture.h"
+#include "app/zARNWin32Doc.h"
 #include "base/DataStream.h"
 #include "base/SortedPtrSet.h"
 #include "platform/MemFile.h"
@@ -104,7 +105,9 @@ TEST_F(ClipboardRecordTest, APasteMakesNewShapesWithTheirLinkBetweenThem) {
   ASSERT_TRUE(pasted.refusal.empty());
   ASSERT_EQ(pasted.pasted.size(), 3u);
   EXPECT_EQ(Children(), 6);
-  ResolvePastedReferences(pasted.pasted, pasted.sameProject);
+  // What the document's refresh of the diagram does after a paste.
+  CzARNWin32Doc::ResolveReferencesTree(diagram.get(), pasted.sameProject);
+  diagram->ClearOldOids();
   CLink* copy = nullptr;
   std::vector<CInstance*> shapes;
   for (CInstance* instance : pasted.pasted) {
