@@ -47,7 +47,8 @@ DbMetaDataExtractor SetDbMetaDataExtractor(DbMetaDataExtractor extractor) {
 
 bool RegisterTmlBuiltins(CScriptInterpreter& interpreter) {
   bool registered = true;
-  for (auto theme : {InstanceTmlBuiltins(), ProjectTmlBuiltins(), UtilityTmlBuiltins()}) {
+  for (auto theme : {InstanceTmlBuiltins(), ProjectTmlBuiltins(), UtilityTmlBuiltins(),
+                     DiagramTmlBuiltins()}) {
     registered = interpreter.RegisterBuiltins(theme) && registered;
   }
   return registered;

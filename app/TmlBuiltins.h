@@ -1,8 +1,8 @@
 // The TML builtins: the functions through which project scripts create, copy, delete and
 // change instances, manage linked projects, read and write properties, run texts and programs,
-// and reach the small utilities (dates, geometry, message boxes, the Message Window). Each is a
-// thin handler over one operation of the running program's project document; their handlers
-// live in TmlBuiltins*.cpp by theme.
+// reach the small utilities (dates, geometry, message boxes, the Message Window), and change
+// the links and images of diagrams. Each is a thin handler over one operation of the running
+// program's project document; their handlers live in TmlBuiltins*.cpp by theme.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,8 @@ class CzARNWin32Doc;
 std::span<const BuiltinRegistration> InstanceTmlBuiltins();
 std::span<const BuiltinRegistration> ProjectTmlBuiltins();
 std::span<const BuiltinRegistration> UtilityTmlBuiltins();
+// The links of diagrams and the images of nodes and pictures.
+std::span<const BuiltinRegistration> DiagramTmlBuiltins();
 
 // Fills the TML slots of the interpreter's builtin table that the document's operations serve:
 // the one registration that the application and the script test driver make at start-up.

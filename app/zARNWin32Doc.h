@@ -7,7 +7,8 @@
 // zARNWin32DocRoots.cpp (loaded project roots, sub-projects, the message server),
 // zARNWin32DocInstances.cpp (creating instances and reaching their properties),
 // zARNWin32DocViews.cpp (windows, views and help pages), zARNWin32DocDiagrams.cpp (hit tests,
-// placement, positions, z order, diagram images, refreshing pasted instances).
+// placement, positions, z order, images, refreshing pasted instances), zARNWin32DocLinks.cpp
+// (link styles, decorators, ends and points).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@
 
 namespace zarn {
 
+class CLink;
 class CMetaModel;
 class CMetaType;
 class CNavQuery;
@@ -216,6 +218,51 @@ class CzARNWin32Doc : public CDocument,
                               std::int32_t width, std::int32_t height) override;
   // One step or (absolute) all the way to the front or back: 86, 94, 112. No hint.
   error_t ChangeZOrder(CInstance* drawable, bool toFront, bool absolute);
+
+  // --- Links (each: 86 for no live instance, 87 for one that is no LINK; the changing ones 112
+  // when read-only, and on success the link's document is marked modified and the link changed)
+
+  // The middle, source-end and destination-end styles by name ("NONE", "SOLID", "DOT", "DASH",
+  // "DOT_DASH"), a set flag making that end's zone short: 166 for any other name, nothing
+  // changed.
+  error_t SetLinkStyle(CInstance* link, const std::string& lineStyle,
+                       const std::string& sourceStyle, const std::string& targetStyle,
+                       bool sourceFlag, bool targetFlag);
+  // flags bit 0 the source end (else the destination end), bit 1 centred: 124 for a style name
+  // that no decorator has, 1 when memory runs out.
+  error_t AddDecorator(CInstance* link, int flags, const std::string& style, std::int32_t length,
+                       std::int32_t width, std::int32_t gap);
+  // The decorators of that end and style among the centred or the others: 124. Changes nothing.
+  error_t CountDecorators(CInstance* link, int flags, const std::string& style, int& count);
+  // The first decorator of that end and style (124 for no such style) or, with a null style,
+  // every decorator of both ends; removed says whether any went.
+  error_t RemoveDecorator(CInstance* link, int flags, const char* style, bool& removed);
+  // Connects the link to two instances of its diagram, its end points put on their shapes:
+  // 116 (117) for a source (target) that is not live, is no diagram or drawable, or lies in
+  // another diagram, each test made for both before the next; then 115 for an end that is a
+  // link or lies inside one.
+  error_t SetLinkEnds(CInstance* link, CInstance* source, CInstance* target);
+  // Moves point number (from 1, -1 the last) to the absolute (x, y): 121 for no such point.
+  error_t SetLinkPoint(CInstance* link, int point, std::int32_t x, std::int32_t y);
+  // Inserts (x, y) into segment index + 1, the last segment for a negative index: 121 at the
+  // maximum of points.
+  error_t AddLinkPoint(CInstance* link, int index, std::int32_t x, std::int32_t y);
+  // With distance 0 point number index (from 1, 0 the last); else the point distance along the
+  // path, from the end for a negative index, the distance kept within the path. 121 for no such
+  // point.
+  error_t GetLinkPoint(CInstance* link, int index, std::int32_t& x, std::int32_t& y,
+                       std::int32_t distance);
+
+  // --- Images of nodes and pictures (86; 87 for other kinds)
+
+  // 112 read-only; the loader's error. Success marks the document modified, the instance
+  // changed and broadcasts HINT_CHANGED for it.
+  error_t LoadImage(CInstance* instance, const std::string& file);
+  // The writer's error; 108 without an image.
+  error_t SaveImage(CInstance* instance, const std::string& file);
+  // 86 and 87 before 112; then as LoadImage, whether or not there was an image.
+  error_t UnloadImage(CInstance* instance);
+
   // A BMP file of a diagram or of one drawable of it at scale (0 or less: 1): 86, 87, 1 when
   // the bitmap cannot be made (also when its size passes kMaxDibBytes), 38, the write's error.
   error_t OutputDiagram(CInstance* instance, const std::string& file, float scale);
@@ -388,6 +435,10 @@ class CzARNWin32Doc : public CDocument,
   IDiagramWindow* DiagramWindowFor(CInstance* diagram, IDocumentView*& view);
   // CreateViaDiagram's wait for the user: the placement's state when the loop ends.
   int WaitForPlacement(IDocumentView* view);
+  // The live LINK an operation works on (86, 87); with changing, 112 for a read-only one.
+  error_t FindLink(CInstance* instance, bool changing, CLink*& link) const;
+  // What links may join and drawables may be placed in: a DIAGRAM or a drawable.
+  static bool IsDiagramOrDrawable(const CInstance& instance);
   // CreateViaDiagram's last part, once the placement and what it holds are checked again.
   error_t CreatePlaced(CMetaType& type, CInstance* parent, CInstance*& out);
 

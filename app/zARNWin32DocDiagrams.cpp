@@ -11,6 +11,9 @@
 #include "diagram/Diagram.h"
 #include "diagram/Dib.h"
 #include "diagram/Drawable.h"
+#include "diagram/Link.h"
+#include "diagram/Node.h"
+#include "diagram/Picture.h"
 #include "model/MetaType.h"
 #include "model/files/LinkRecord.h"
 #include "platform/File.h"
@@ -19,22 +22,9 @@
 #include "platform/ScreenScale.h"
 
 namespace zarn {
-namespace {
-
-bool IsDiagramOrDrawable(const CInstance& instance) {
+bool CzARNWin32Doc::IsDiagramOrDrawable(const CInstance& instance) {
   return instance.GetKind() == DIAGRAM || IsDrawableKind(instance.GetKind());
 }
-
-// The instance is a LINK or lies inside one.
-bool IsInLink(CInstance* instance) {
-  for (CDrawable* drawable = CDrawable::From(instance); drawable;
-       drawable = drawable->GetParentDrawable()) {
-    if (drawable->GetKind() == LINK) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 // --- Hit tests and the selection -------------------------------------------------------------
 
@@ -162,7 +152,12 @@ error_t CzARNWin32Doc::CreatePlaced(CMetaType& type, CInstance* parent, CInstanc
                          IsDiagramOrDrawable(*end) && end->GetEnclosingDocument() == diagram;
       if (!valid) return end == placementSource_ ? ERR_ILLEGAL_SOURCE : ERR_ILLEGAL_DEST;
     }
-    if (IsInLink(placementSource_) || IsInLink(placementTarget_)) return ERR_LINK_TO_DESCENDANT;
+    if (placementSource_->HasAncestorOfKind(LINK, true) ||
+        placementTarget_->HasAncestorOfKind(LINK, true)) {
+      return ERR_LINK_TO_DESCENDANT;
+    }
+    // A link runs through at least two points: nothing is made of fewer.
+    if (placementPoints_.size() < 4) return ERR_CREATION;
   }
   if (const error_t failed = CreateInstance(type.GetTypeName(), parent, made, false, false);
       failed != ERR_NONE) {
@@ -170,7 +165,14 @@ error_t CzARNWin32Doc::CreatePlaced(CMetaType& type, CInstance* parent, CInstanc
   }
   CDrawable* drawable = CDrawable::From(made);
   if (drawable == nullptr) return ERR_CREATION;
-  if (type.GetKind() != LINK) {
+  if (CLink* link = CLink::From(made)) {
+    std::vector<CPoint> points;
+    for (std::size_t at = 0; at + 1 < placementPoints_.size(); at += 2) {
+      points.push_back({static_cast<std::int32_t>(placementPoints_[at]),
+                        static_cast<std::int32_t>(placementPoints_[at + 1])});
+    }
+    link->SetPoints(points, placementSource_, placementTarget_);
+  } else {
     std::int32_t ox = 0, oy = 0;
     drawable->GetParentOffset(ox, oy);
     drawable->MoveBy(Saturate(std::int64_t{placementX_} - ox),
@@ -182,6 +184,20 @@ error_t CzARNWin32Doc::CreatePlaced(CMetaType& type, CInstance* parent, CInstanc
 }
 
 // --- Moving, resizing, z order ---------------------------------------------------------------
+
+namespace {
+
+// The links of the list that are still live: an OnMove script may have deleted any of them.
+template <class Step>
+void ForEachLink(CObList& links, Step&& step) {
+  for (POSITION position = links.GetHeadPosition(); position;) {
+    auto* instance = static_cast<CInstance*>(links.GetNext(position));
+    if (!CInstance::IsValidPointer(instance)) continue;
+    if (CLink* link = CLink::From(instance)) step(*link);
+  }
+}
+
+}  // namespace
 
 error_t CzARNWin32Doc::SetInstancePosition(CDrawable& drawable, std::int32_t x, std::int32_t y,
                                            std::int32_t width, std::int32_t height) {
@@ -197,24 +213,26 @@ error_t CzARNWin32Doc::SetInstancePosition(CInstance* instance, std::int32_t x, 
   if (instance->IsDocumentReadOnly()) return ERR_PERMISSION_DENIED;
   CDrawable* drawable = CDrawable::From(instance);
   if (drawable == nullptr) return ERR_ILLEGAL_INSTANCE;
-  const CIntRect rect = drawable->GetRect();
-  std::int32_t dx = Saturate(std::int64_t{x} - rect.left);
-  std::int32_t dy = Saturate(std::int64_t{y} - rect.top);
+  const CIntRect before = drawable->GetRect();
+  std::int32_t dx = Saturate(std::int64_t{x} - before.left);
+  std::int32_t dy = Saturate(std::int64_t{y} - before.top);
   CObList links;
   if (!drawable->GetAttachedLinks(links)) return ERR_CREATION;
   drawable->SnapDragPosition(dx, dy, nullptr, true);
   drawable->MoveBy(dx, dy, nullptr, true, true);
+  // The ends follow the shape as far as it went, whatever kept it on the canvas or centred.
+  const CIntRect after = drawable->GetRect();
+  dx = Saturate(std::int64_t{after.left} - before.left);
+  dy = Saturate(std::int64_t{after.top} - before.top);
   drawable->FireEvent(drawable->GetDrawableType().GetOnMove());
+  ForEachLink(links, [&](CLink& link) { link.MoveEndsWithShape(dx, dy, drawable); });
   if (width >= 0 || height >= 0) {
     std::int32_t currentWidth = 0, currentHeight = 0;
     drawable->GetSize(currentWidth, currentHeight);
     const std::int32_t dw = width >= 0 ? Saturate(std::int64_t{width} - currentWidth) : 0;
     const std::int32_t dh = height >= 0 ? Saturate(std::int64_t{height} - currentHeight) : 0;
     drawable->ResizeByHandle(kHandleBottomRight, dw, dh, nullptr);
-    for (POSITION position = links.GetHeadPosition(); position;) {
-      if (auto* link = dynamic_cast<ILinkEndScaling*>(links.GetNext(position)))
-        link->ReattachToShape(*drawable);
-    }
+    ForEachLink(links, [&](CLink& link) { link.ReattachToShape(*drawable); });
   }
   MarkChanged(*drawable);
   return ERR_NONE;
@@ -228,6 +246,49 @@ error_t CzARNWin32Doc::ChangeZOrder(CInstance* instance, bool toFront, bool abso
   if (CDiagram* diagram = CDiagram::Enclosing(instance))
     diagram->ChangeZOrder(*drawable, !toFront, absolute);
   MarkChanged(*instance);
+  return ERR_NONE;
+}
+
+// --- Images of nodes and pictures -----------------------------------------------------------
+
+error_t CzARNWin32Doc::LoadImage(CInstance* instance, const std::string& file) {
+  if (const error_t invalid = ValidateInstance(store_, instance, 255); invalid != ERR_NONE)
+    return invalid;
+  if (instance->IsDocumentReadOnly()) return ERR_PERMISSION_DENIED;
+  error_t loaded = ERR_ILLEGAL_TYPE;
+  if (CNode* node = dynamic_cast<CNode*>(instance)) {
+    loaded = node->LoadImage(file);
+  } else if (CPicture* picture = dynamic_cast<CPicture*>(instance)) {
+    loaded = picture->LoadImage(file);
+  }
+  if (loaded != ERR_NONE) return loaded;
+  MarkChanged(*instance);
+  BroadcastHint(nullptr, HINT_CHANGED, instance);
+  return ERR_NONE;
+}
+
+error_t CzARNWin32Doc::SaveImage(CInstance* instance, const std::string& file) {
+  if (const error_t invalid = ValidateInstance(store_, instance, 255); invalid != ERR_NONE)
+    return invalid;
+  if (const CNode* node = dynamic_cast<CNode*>(instance)) return node->SaveImage(file);
+  if (const CPicture* picture = dynamic_cast<CPicture*>(instance)) return picture->SaveImage(file);
+  return ERR_ILLEGAL_TYPE;
+}
+
+error_t CzARNWin32Doc::UnloadImage(CInstance* instance) {
+  if (const error_t invalid = ValidateInstance(store_, instance, 255); invalid != ERR_NONE)
+    return invalid;
+  CNode* node = dynamic_cast<CNode*>(instance);
+  CPicture* picture = dynamic_cast<CPicture*>(instance);
+  if (node == nullptr && picture == nullptr) return ERR_ILLEGAL_TYPE;
+  if (instance->IsDocumentReadOnly()) return ERR_PERMISSION_DENIED;
+  if (node != nullptr) {
+    node->FreeImage();
+  } else {
+    picture->FreeImage();
+  }
+  MarkChanged(*instance);
+  BroadcastHint(nullptr, HINT_CHANGED, instance);
   return ERR_NONE;
 }
 
