@@ -213,17 +213,14 @@ error_t CzARNWin32Doc::SetInstancePosition(CInstance* instance, std::int32_t x, 
   if (instance->IsDocumentReadOnly()) return ERR_PERMISSION_DENIED;
   CDrawable* drawable = CDrawable::From(instance);
   if (drawable == nullptr) return ERR_ILLEGAL_INSTANCE;
-  const CIntRect before = drawable->GetRect();
-  std::int32_t dx = Saturate(std::int64_t{x} - before.left);
-  std::int32_t dy = Saturate(std::int64_t{y} - before.top);
+  const CIntRect rect = drawable->GetRect();
+  std::int32_t dx = Saturate(std::int64_t{x} - rect.left);
+  std::int32_t dy = Saturate(std::int64_t{y} - rect.top);
   CObList links;
   if (!drawable->GetAttachedLinks(links)) return ERR_CREATION;
+  // The snapped offset is the one the move applies, so the ends go exactly as far.
   drawable->SnapDragPosition(dx, dy, nullptr, true);
   drawable->MoveBy(dx, dy, nullptr, true, true);
-  // The ends follow the shape as far as it went, whatever kept it on the canvas or centred.
-  const CIntRect after = drawable->GetRect();
-  dx = Saturate(std::int64_t{after.left} - before.left);
-  dy = Saturate(std::int64_t{after.top} - before.top);
   drawable->FireEvent(drawable->GetDrawableType().GetOnMove());
   ForEachLink(links, [&](CLink& link) { link.MoveEndsWithShape(dx, dy, drawable); });
   if (width >= 0 || height >= 0) {

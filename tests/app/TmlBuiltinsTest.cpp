@@ -105,6 +105,18 @@ const Signature kSignatures[] = {
     {"message", {"\"t\"", "o", "\"a\""}, {0, 1, 3}, "i"},
     {"get_error_str", {"56"}, {1}, "s"},
     {"now", {}, {0}, "d"},
+    {"link_style", {"o", "\"a\"", "\"b\"", "\"c\"", "1", "0"}, {4, 6}, "i"},
+    {"add_decorator", {"o", "\"s\"", "1", "2", "3", "4"}, {3, 4, 5, 6}, "i"},
+    {"set_link_ends", {"o", "o", "o"}, {3}, "i"},
+    {"set_link_point", {"o", "1", "2", "3"}, {4}, "i"},
+    {"add_link_point", {"o", "1", "2", "3"}, {4}, "i"},
+    {"get_link_point_x", {"o", "1", "2"}, {2, 3}, "i"},
+    {"get_link_point_y", {"o", "1", "2"}, {2, 3}, "i"},
+    {"count_decorators", {"o", "\"s\"", "1"}, {3}, "i"},
+    {"remove_decorator", {"o", "\"s\"", "1"}, {1, 3}, "i"},
+    {"load_image", {"o", "\"f\""}, {2}, "i"},
+    {"save_image", {"o", "\"f\""}, {2}, "i"},
+    {"unload_image", {"o"}, {1}, "i"},
 };
 
 std::string Call(const Signature& signature, std::size_t count,
