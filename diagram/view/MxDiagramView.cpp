@@ -117,7 +117,7 @@ bool CMxDiagramView::OnEraseBkgnd(CDC& dc) {
 
 bool CMxDiagramView::HandlesCommand(unsigned id) const {
   return IsZoomCommand(id) || id == ID_GRID_SNAP || id == ID_GRID_POINTS ||
-         id == ID_VIEW_RULERS || IsClipboardCommand(id);
+         id == ID_VIEW_RULERS || IsClipboardCommand(id) || id == ID_EDIT_SELECT_ALL;
 }
 
 void CMxDiagramView::OnCommand(unsigned id) {
@@ -130,6 +130,9 @@ void CMxDiagramView::OnCommand(unsigned id) {
     return;
   }
   switch (id) {
+    case ID_EDIT_SELECT_ALL:
+      OnEditSelectAll();
+      break;
     case ID_GRID_SNAP:
       grid_ = grid_ ? nullptr : &gridSteps_;
       break;
@@ -252,14 +255,6 @@ void CMxDiagramView::ForgetDiagram() {
   selection_.RemoveAll();
   redrawList_.clear();
   diagram_ = nullptr;
-}
-
-void CMxDiagramView::PruneSelection() {
-  if (applying_) return;
-  for (int i = selection_.GetSize() - 1; i >= 0; --i) {
-    auto* drawable = static_cast<CInstance*>(selection_.GetAt(i));
-    if (drawable->IsDeleted() || CDiagram::Enclosing(drawable) != diagram_) selection_.RemoveAt(i);
-  }
 }
 
 }  // namespace zarn

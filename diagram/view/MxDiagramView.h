@@ -4,7 +4,9 @@
 // Files: MxDiagramView.cpp (window, erasing, commands, hints), MxDiagramViewDrawing.cpp (the
 // paint pass by state, drag outlines, auto-scroll, applying moves and resizes),
 // MxDiagramViewScroll.cpp (scrolling, wheel, tooltips), MxDiagramViewSelection.cpp,
-// MxDiagramViewClipboard.cpp (copy, cut, paste, image export), MxDiagramViewPrinting.cpp.
+// MxDiagramViewClipboard.cpp (copy, cut, paste, image export), MxDiagramViewPrinting.cpp,
+// MxDiagramViewInput.cpp (mouse and keys), MxDiagramViewPlacement.cpp (placing new objects
+// and links).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,7 @@ class CClipboardSource;
 class CDiagram;
 class CDrawable;
 class CInstance;
+class CMetaLink;
 class CMetaType;
 class CPaintContext;
 class CzARNWin32ChildFrame;
@@ -92,6 +95,14 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   // Adds every link among the diagram's children whose source or destination, or an ancestor
   // of it, is selected.
   void SelectLinksOfSelection();
+  // Drops from the selection and the redraw list what is no longer inside the shown diagram;
+  // nothing while a move or resize is applied.
+  void PruneSelection();
+  // The selected drawable of type or a type derived from it (any with null), from the end of
+  // the selection; with unique, null when more than one matches.
+  CInstance* GetSelectedOfType(CMetaType* type, bool unique) override;
+  // Starts placing a new object of type; with a link type and source its first end.
+  bool StartPlacement(CMetaType& type, CInstance* source, int usePressPoint) override;
   void AddWindowDrawable(CDrawable* drawable);
   void RemoveWindowDrawable(CDrawable* drawable);
   const std::vector<CDrawable*>& GetWindowDrawables() const { return windowDrawables_; }
@@ -170,6 +181,12 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   bool OnMouseWheel(unsigned flags, int delta, CPoint at) override;
   bool OnToolHitTest(CPoint point, CRect& rect) override;
   std::string GetToolTipText() override { return toolTipText_; }
+  void OnLButtonDown(unsigned flags, CPoint point) override;
+  void OnLButtonUp(unsigned flags, CPoint point) override;
+  void OnLButtonDblClk(unsigned flags, CPoint point) override;
+  void OnMouseMove(unsigned flags, CPoint point) override;
+  void OnRButtonDown(unsigned flags, CPoint point) override;
+  bool OnKeyDown(unsigned key) override;
 
  private:
   // Tests drive the states directly, as the input handlers do.
@@ -230,7 +247,31 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   // Forgets everything the interaction holds; a placement is reported as cancelled first.
   void ResetInteraction();
   void ForgetDiagram();
-  void PruneSelection();
+
+  // --- Input (MxDiagramViewInput.cpp, MxDiagramViewPlacement.cpp)
+
+  // The drawables hit at a model point, topmost first.
+  std::vector<CDrawable*> HitsAt(std::int32_t x, std::int32_t y);
+  // The drawable a press on drawable acts on: its drawable parent when its type is
+  // ControlParent.
+  static CDrawable* ActingDrawable(CDrawable* drawable);
+  // Still a drawable of the shown diagram (scripts run by the handlers may delete anything).
+  bool IsLiveInDiagram(const CInstance* instance) const;
+  bool IsReadOnly() const;
+  void LeftPressIdle(unsigned flags, std::int32_t x, std::int32_t y);
+  void LeftPressPlacing(unsigned flags);
+  void MouseMoveIdle(std::int32_t x, std::int32_t y);
+  void MovePlacement(unsigned flags, std::int32_t x, std::int32_t y);
+  void SelectBand();
+  void PurgeDeleted();
+  // The type placed when it is a link type; null otherwise.
+  CMetaLink* PlacedLinkType() const;
+  bool PickLinkSource(std::int32_t x, std::int32_t y);
+  bool PickLinkDestination(std::int32_t x, std::int32_t y);
+  void FinishLink();
+  // Appends the current position as a bend point when the link type allows one more.
+  void AddPlacementBendPoint();
+  void CancelPlacement();
 
   // The fields, in their order.
   std::uint8_t diagramGone_ = 0;

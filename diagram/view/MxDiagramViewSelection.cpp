@@ -1,5 +1,8 @@
 // The diagram view's selection rules that the display and the drawing pass share, and the
-// operations on the whole selection: clearing, selecting all, deleting.
+// operations on the whole selection: clearing, pruning, selecting all, deleting, and asking
+// for the selected instance of a type.
+#include <new>
+
 #include "app/DocumentSeams.h"
 #include "app/zARNWin32Doc.h"
 #include "diagram/Diagram.h"
@@ -17,14 +20,34 @@ void CMxDiagramView::SelectLinksOfSelection() {
     const CDrawable* drawable = end ? CDrawable::From(end) : nullptr;
     return drawable && drawable->IsSelfOrAncestorIn(selection_);
   };
-  for (POSITION pos = diagram_->GetHeadPosition(); pos;) {
-    CDrawable* link = CDrawable::From(diagram_->GetNextChild(pos));
-    if (!link || link->GetKind() != LINK) continue;
-    if (selectedEnd(link->GetLinkSource()) || selectedEnd(link->GetLinkDestination())) {
-      selection_.Add(link);
+  try {
+    for (POSITION pos = diagram_->GetHeadPosition(); pos;) {
+      CDrawable* link = CDrawable::From(diagram_->GetNextChild(pos));
+      if (!link || link->GetKind() != LINK) continue;
+      if (selectedEnd(link->GetLinkSource()) || selectedEnd(link->GetLinkDestination())) {
+        selection_.Add(link);
+      }
     }
+  } catch (const std::bad_alloc&) {
+    // The extension stops where memory ran out.
   }
 }
+
+void CMxDiagramView::PruneSelection() {
+  if (applying_) return;
+  for (int i = selection_.GetSize() - 1; i >= 0; --i) {
+    auto* drawable = static_cast<CInstance*>(selection_.GetAt(i));
+    if (!IsLiveInDiagram(drawable)) selection_.RemoveAt(i);
+  }
+  std::erase_if(redrawList_, [this](CDrawable* drawable) { return !IsLiveInDiagram(drawable); });
+}
+
+bool CMxDiagramView::IsLiveInDiagram(const CInstance* instance) const {
+  return diagram_ && instance && !instance->IsDeleted() &&
+         CDiagram::Enclosing(const_cast<CInstance*>(instance)) == diagram_;
+}
+
+bool CMxDiagramView::IsReadOnly() const { return diagram_ && diagram_->IsDocumentReadOnly(); }
 
 void CMxDiagramView::ClearSelection() {
   while (!selection_.IsEmpty()) {
@@ -74,6 +97,18 @@ void CMxDiagramView::DeleteSelection(bool ask) {
   }
   document_->NotifyInstanceChanged(diagram_, true, nullptr);
   DocumentNavigator().RefreshAll();
+}
+
+CInstance* CMxDiagramView::GetSelectedOfType(CMetaType* type, bool unique) {
+  CInstance* found = nullptr;
+  for (int i = selection_.GetSize() - 1; i >= 0; --i) {
+    auto* instance = static_cast<CInstance*>(selection_.GetAt(i));
+    if (type && !instance->GetMetaType()->IsKindOf(type)) continue;
+    if (!unique) return instance;
+    if (found) return nullptr;
+    found = instance;
+  }
+  return found;
 }
 
 }  // namespace zarn

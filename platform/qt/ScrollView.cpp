@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
@@ -77,6 +78,7 @@ CScrollView::CScrollView(QWidget* parent)
   setFrameShape(QFrame::NoFrame);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
   passTimer_.setSingleShot(true);
   passTimer_.setInterval(0);
   connect(&passTimer_, &QTimer::timeout, this, &CScrollView::RunPass);
@@ -395,9 +397,11 @@ bool CScrollView::viewportEvent(QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
-      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const QPoint at = mouse->position().toPoint();
       lastPointer_ = {at.x(), at.y()};
-      return QAbstractScrollArea::viewportEvent(event);
+      MouseInput(*mouse);
+      return true;
     }
     case QEvent::Paint:
       paintEvent(static_cast<QPaintEvent*>(event));
@@ -412,6 +416,117 @@ bool CScrollView::viewportEvent(QEvent* event) {
     default:
       return QAbstractScrollArea::viewportEvent(event);
   }
+}
+
+// --- Input
+
+namespace {
+
+unsigned MouseFlags(const QMouseEvent& event) {
+  unsigned flags = 0;
+  if (event.buttons() & Qt::LeftButton) flags |= MK_LBUTTON;
+  if (event.buttons() & Qt::RightButton) flags |= MK_RBUTTON;
+  if (event.modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
+  if (event.modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
+  return flags;
+}
+
+unsigned KeyCode(int key) {
+  switch (key) {
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    default: return 0;
+  }
+}
+
+int QtKey(unsigned code) {
+  for (int key : {Qt::Key_Space, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home,
+                  Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Delete,
+                  Qt::Key_Escape}) {
+    if (KeyCode(key) == code) return key;
+  }
+  return 0;
+}
+
+Qt::CursorShape CursorShape(ViewCursor cursor) {
+  switch (cursor) {
+    case ViewCursor::SizeAll: return Qt::SizeAllCursor;
+    case ViewCursor::SizeNS: return Qt::SizeVerCursor;
+    case ViewCursor::SizeWE: return Qt::SizeHorCursor;
+    case ViewCursor::SizeNWSE: return Qt::SizeFDiagCursor;
+    case ViewCursor::SizeNESW: return Qt::SizeBDiagCursor;
+    case ViewCursor::Cross: return Qt::CrossCursor;
+    case ViewCursor::Arrow: break;
+  }
+  return Qt::ArrowCursor;
+}
+
+}  // namespace
+
+void CScrollView::MouseInput(QMouseEvent& event) {
+  const QPoint at = event.position().toPoint();
+  const CPoint point{at.x(), at.y()};
+  const unsigned flags = MouseFlags(event);
+  switch (event.type()) {
+    case QEvent::MouseMove:
+      OnMouseMove(flags, point);
+      break;
+    case QEvent::MouseButtonPress:
+      if (event.button() == Qt::LeftButton) OnLButtonDown(flags, point);
+      if (event.button() == Qt::RightButton) OnRButtonDown(flags, point);
+      break;
+    case QEvent::MouseButtonDblClick:
+      if (event.button() == Qt::LeftButton) OnLButtonDblClk(flags, point);
+      if (event.button() == Qt::RightButton) OnRButtonDown(flags, point);
+      break;
+    case QEvent::MouseButtonRelease:
+      if (event.button() == Qt::LeftButton) OnLButtonUp(flags, point);
+      break;
+    default:
+      break;
+  }
+  event.accept();
+}
+
+void CScrollView::keyPressEvent(QKeyEvent* event) {
+  const unsigned code = KeyCode(event->key());
+  if (code != 0 && OnKeyDown(code)) {
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CScrollView::SetCapture() {
+  captured_ = true;
+  // A grab of a hidden window only warns; the flag still routes the view's own handling.
+  if (viewport()->isVisible()) viewport()->grabMouse();
+}
+
+void CScrollView::ReleaseCapture() {
+  if (!captured_) return;
+  captured_ = false;
+  viewport()->releaseMouse();
+}
+
+void CScrollView::SetViewCursor(ViewCursor cursor) {
+  cursor_ = cursor;
+  viewport()->setCursor(CursorShape(cursor));
+}
+
+void CScrollView::PostKeyDown(unsigned key) {
+  const int qtKey = QtKey(key);
+  if (qtKey == 0) return;
+  QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, qtKey, Qt::NoModifier));
 }
 
 // --- CClientDC

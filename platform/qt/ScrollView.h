@@ -17,6 +17,8 @@
 #include "platform/qt/RasterDC.h"
 
 class QHelpEvent;
+class QKeyEvent;
+class QMouseEvent;
 class QWheelEvent;
 
 namespace zarn {
@@ -86,6 +88,17 @@ class CScrollView : public QAbstractScrollArea, public IDocumentView, public ICo
   CRect GetUpdateRect() const;
   const QImage& BackBuffer() const { return buffer_; }
 
+  // --- Input
+
+  // Mouse input goes to this view until released, also with no button held.
+  void SetCapture();
+  void ReleaseCapture();
+  bool HasCapture() const { return captured_; }
+  void SetViewCursor(ViewCursor cursor);
+  ViewCursor GetViewCursor() const { return cursor_; }
+  // Queues a key press (VK_ code) to this view, handled once the current input is done.
+  void PostKeyDown(unsigned key);
+
  protected:
   // The view's own context preparation: the scroll view sets its mapping mode and puts the
   // viewport origin at minus the scroll position.
@@ -104,6 +117,15 @@ class CScrollView : public QAbstractScrollArea, public IDocumentView, public ICo
   // asked for only when the tip is shown.
   virtual bool OnToolHitTest(CPoint /*point*/, CRect& /*rect*/) { return false; }
   virtual std::string GetToolTipText() { return {}; }
+  // Mouse buttons and moves at client points, flags MK_*; keys by VK_ code. A double click
+  // comes in place of the second press.
+  virtual void OnLButtonDown(unsigned /*flags*/, CPoint /*point*/) {}
+  virtual void OnLButtonUp(unsigned /*flags*/, CPoint /*point*/) {}
+  virtual void OnLButtonDblClk(unsigned /*flags*/, CPoint /*point*/) {}
+  virtual void OnRButtonDown(unsigned /*flags*/, CPoint /*point*/) {}
+  virtual void OnMouseMove(unsigned /*flags*/, CPoint /*point*/) {}
+  // True when the key was handled; others go on to the scroll area's own handling.
+  virtual bool OnKeyDown(unsigned /*key*/) { return false; }
 
   // Moves the contents by (dx, dy) pixels (positive: the position grows) within the range.
   bool OnScrollBy(CSize amount);
@@ -122,6 +144,7 @@ class CScrollView : public QAbstractScrollArea, public IDocumentView, public ICo
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   bool viewportEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   friend class CClientDC;
@@ -133,6 +156,7 @@ class CScrollView : public QAbstractScrollArea, public IDocumentView, public ICo
   void BarAction(int bar, int action);
   void UpdateBars();
   void WheelTurned(QWheelEvent* event);
+  void MouseInput(QMouseEvent& event);
   bool ShowToolTip(QHelpEvent* event);
 
   int mapMode_ = MM_TEXT;
@@ -151,6 +175,8 @@ class CScrollView : public QAbstractScrollArea, public IDocumentView, public ICo
   QRegion passArea_;
   QImage passSaved_;
   int wheelRemainder_ = 0;
+  bool captured_ = false;
+  ViewCursor cursor_ = ViewCursor::Arrow;
 };
 
 // A context on a view's back buffer, prepared by the view: for conversions and for drawing
