@@ -272,6 +272,8 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   // Appends the current position as a bend point when the link type allows one more.
   void AddPlacementBendPoint();
   void CancelPlacement();
+  // Takes the placement outline off the screen when one is drawn.
+  void EndPlacementFeedback();
 
   // The fields, in their order.
   std::uint8_t diagramGone_ = 0;

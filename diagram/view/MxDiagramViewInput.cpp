@@ -99,7 +99,7 @@ void CMxDiagramView::LeftPressIdle(unsigned flags, std::int32_t x, std::int32_t 
       target_ = list;
       state_ = STATE_LIST_CLICK_REPEAT;
       clickCountdown_ = 0;
-      Invalidate(true);
+      Invalidate(false);
       return;
     }
   }
@@ -108,7 +108,7 @@ void CMxDiagramView::LeftPressIdle(unsigned flags, std::int32_t x, std::int32_t 
   if (hits.empty()) {
     if (!selection_.IsEmpty()) {
       ClearSelection();
-      Invalidate(true);
+      Invalidate(false);
     }
     diagram_->FireEvent(DiagramScript(*diagram_, false));
     if (!diagram_) return;
@@ -150,7 +150,7 @@ void CMxDiagramView::LeftPressIdle(unsigned flags, std::int32_t x, std::int32_t 
     // The script may have taken the candidate or the diagram away.
     if (!IsLiveInDiagram(candidate)) {
       PruneSelection();
-      Invalidate(true);
+      Invalidate(false);
       return;
     }
     if (!readOnly) {
@@ -161,7 +161,7 @@ void CMxDiagramView::LeftPressIdle(unsigned flags, std::int32_t x, std::int32_t 
   }
   deltaX_ = deltaY_ = lastDeltaX_ = lastDeltaY_ = 0;
   SetCapture();
-  Invalidate(true);
+  Invalidate(false);
 }
 
 void CMxDiagramView::OnLButtonUp(unsigned /*flags*/, CPoint /*point*/) {
@@ -213,7 +213,7 @@ void CMxDiagramView::OnLButtonUp(unsigned /*flags*/, CPoint /*point*/) {
       ShowDefaultPrompt();
       break;
   }
-  if (invalidate) Invalidate(true);
+  if (invalidate) Invalidate(false);
   PurgeDeleted();
 }
 
@@ -276,7 +276,7 @@ void CMxDiagramView::OnRButtonDown(unsigned flags, CPoint point) {
   if (!(flags & MK_CONTROL)) ClearSelection();
   if (selection_.Find(drawable) < 0) selection_.Add(drawable);
   SelectLinksOfSelection();
-  Invalidate(true);
+  Invalidate(false);
 }
 
 // --- Mouse moves
@@ -318,7 +318,7 @@ void CMxDiagramView::OnMouseMove(unsigned flags, CPoint point) {
         if (state_ == STATE_PRESSED) state_ = STATE_MOVING;
         if (state_ == STATE_RESIZE_PRESSED) state_ = STATE_RESIZING;
       }
-      Invalidate(true);
+      Invalidate(false);
       break;
     case STATE_PLACING:
     case STATE_PLACING_AFTER_SCROLL:
@@ -329,7 +329,7 @@ void CMxDiagramView::OnMouseMove(unsigned flags, CPoint point) {
       deltaX_ = x - pressX_;
       deltaY_ = y - pressY_;
       state_ = STATE_BAND_DRAGGING;
-      Invalidate(true);
+      Invalidate(false);
       break;
     default:
       break;

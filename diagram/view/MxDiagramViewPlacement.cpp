@@ -55,7 +55,7 @@ bool CMxDiagramView::StartPlacement(CMetaType& type, CInstance* source, int useP
   placementScrollArmed_ = 0;
   SetCapture();
   setFocus();
-  Invalidate(true);
+  Invalidate(false);
   return true;
 }
 
@@ -87,11 +87,12 @@ void CMxDiagramView::MovePlacement(unsigned flags, std::int32_t x, std::int32_t 
   ClampToCanvas(x, y, width, height);
   deltaX_ = x;
   deltaY_ = y;
-  Invalidate(true);
+  Invalidate(false);
 }
 
 void CMxDiagramView::LeftPressPlacing(unsigned /*flags*/) {
   if (!PlacedLinkType()) {
+    EndPlacementFeedback();
     ClearSelection();
     ReleaseCapture();
     const CPoint at{deltaX_, deltaY_};
@@ -99,7 +100,7 @@ void CMxDiagramView::LeftPressPlacing(unsigned /*flags*/) {
     placedType_ = nullptr;
     SetStatusPrompt(kDefaultPrompt);
     if (document_) document_->SetPlacementResult(&at, nullptr, nullptr, nullptr);
-    Invalidate(true);
+    Invalidate(false);
     return;
   }
   if (placementPoints_.empty()) {
@@ -120,7 +121,7 @@ void CMxDiagramView::AddPlacementBendPoint() {
   } catch (const std::bad_alloc&) {
     placementPoints_.resize(static_cast<std::size_t>(placed) * 2);
   }
-  Invalidate(true);
+  Invalidate(false);
 }
 
 bool CMxDiagramView::PickLinkSource(std::int32_t x, std::int32_t y) {
@@ -143,7 +144,7 @@ bool CMxDiagramView::PickLinkSource(std::int32_t x, std::int32_t y) {
       return false;
     }
     placementSource_ = source;
-    Invalidate(true);
+    Invalidate(false);
     return true;
   }
   const CMetaType* refused = hits.empty() ? diagram_->GetMetaType() : hits.front()->GetMetaType();
@@ -206,6 +207,7 @@ void CMxDiagramView::FinishLink() {
                             !stick);
     }
   }
+  EndPlacementFeedback();
   ReleaseCapture();
   const CPoint end{endX, endY};
   const std::vector<std::int32_t> points = std::move(placementPoints_);
@@ -217,10 +219,17 @@ void CMxDiagramView::FinishLink() {
   state_ = STATE_IDLE;
   SetStatusPrompt(kDefaultPrompt);
   if (document_) document_->SetPlacementResult(&end, &points, source, destination);
-  Invalidate(true);
+  Invalidate(false);
+}
+
+void CMxDiagramView::EndPlacementFeedback() {
+  if (!placementOutlineDrawn_) return;
+  CClientDC dc(*this);
+  DrawPlacementFeedback(dc, false);
 }
 
 void CMxDiagramView::CancelPlacement() {
+  EndPlacementFeedback();
   state_ = STATE_IDLE;
   SetStatusPrompt(kDefaultPrompt);
   placementPoints_.clear();
@@ -228,7 +237,7 @@ void CMxDiagramView::CancelPlacement() {
   placementSource_ = placementDestination_ = nullptr;
   ReleaseCapture();
   if (document_) document_->SetPlacementResult(nullptr, nullptr, nullptr, nullptr);
-  Invalidate(true);
+  Invalidate(false);
 }
 
 }  // namespace zarn

@@ -508,14 +508,16 @@ void CScrollView::keyPressEvent(QKeyEvent* event) {
 
 void CScrollView::SetCapture() {
   captured_ = true;
-  // A grab of a hidden window only warns; the flag still routes the view's own handling.
-  if (viewport()->isVisible()) viewport()->grabMouse();
+  // Only X11 grabs the pointer; elsewhere the view keeps the last position it was told of.
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && viewport()->isVisible()) {
+    viewport()->grabMouse();
+  }
 }
 
 void CScrollView::ReleaseCapture() {
   if (!captured_) return;
   captured_ = false;
-  viewport()->releaseMouse();
+  if (QWidget::mouseGrabber() == viewport()) viewport()->releaseMouse();
 }
 
 void CScrollView::SetViewCursor(ViewCursor cursor) {
