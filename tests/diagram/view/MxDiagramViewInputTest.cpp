@@ -61,9 +61,7 @@ class MxDiagramViewInputTest : public testing::DiagramViewFixture {
   void Select(CDrawable* drawable) { view->GetSelection().Add(drawable); }
   void ExpectFreshPicture(const std::string& after) {
     const QImage now = view->BackBuffer().copy();
-    const QImage fresh = FreshRepaint();
-    if (now != fresh) { now.save("/tmp/i52_now.png"); fresh.save("/tmp/i52_fresh.png"); }
-    EXPECT_TRUE(now == fresh) << after;
+    EXPECT_TRUE(now == FreshRepaint()) << after;
   }
 };
 
