@@ -242,6 +242,7 @@ void CMxDiagramView::ResetInteraction() {
     document_->SetPlacementResult(nullptr, nullptr, nullptr, nullptr);
   }
   state_ = STATE_IDLE;
+  ReleaseCapture();
   target_ = nullptr;
   draggedLink_ = nullptr;
   placedType_ = nullptr;

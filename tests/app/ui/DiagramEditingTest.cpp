@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -61,7 +62,7 @@ class DiagramEditingTest : public DocumentFixture {
   }
   void Settle() {
     QApplication::processEvents();
-    view->UpdateWindow();
+    if (view) view->UpdateWindow();
   }
   void Move(std::int32_t x, std::int32_t y) {
     const QPoint to = At(x, y);
@@ -98,11 +99,12 @@ class DiagramEditingTest : public DocumentFixture {
   CInstance* sheet = nullptr;
   CMetaType* box = nullptr;
   CMetaLink* flow = nullptr;
-  CMxDiagramView* view = nullptr;
+  // Null once the window has closed.
+  QPointer<CMxDiagramView> view;
 };
 
 TEST_F(DiagramEditingTest, NodesAndALinkArePlacedByTheMouse) {
-  ASSERT_NE(view, nullptr);
+  ASSERT_FALSE(view.isNull());
   ASSERT_NE(flow, nullptr);
   ASSERT_TRUE(flow->AddRule(box, box, "feeds"));
   box->SetDeletable(true);
@@ -132,7 +134,7 @@ TEST_F(DiagramEditingTest, NodesAndALinkArePlacedByTheMouse) {
 }
 
 TEST_F(DiagramEditingTest, TheRuleBoxesRetryOrCancelAndRecursionIsRefused) {
-  ASSERT_NE(view, nullptr);
+  ASSERT_FALSE(view.isNull());
   ASSERT_TRUE(flow->AddRule(box, box, "feeds"));
   CScriptValue no;
   no.SetInteger(0);
@@ -154,7 +156,7 @@ TEST_F(DiagramEditingTest, TheRuleBoxesRetryOrCancelAndRecursionIsRefused) {
 }
 
 TEST_F(DiagramEditingTest, BendPointsStopOneShortOfTheMaximum) {
-  ASSERT_NE(view, nullptr);
+  ASSERT_FALSE(view.isNull());
   ASSERT_TRUE(flow->AddRule(box, box, "feeds"));
   AddBox({800, 800, 1200, 1100});
   AddBox({4800, 800, 5200, 1100});
@@ -172,7 +174,7 @@ TEST_F(DiagramEditingTest, BendPointsStopOneShortOfTheMaximum) {
 }
 
 TEST_F(DiagramEditingTest, DeleteRemovesTheWholeDeletableSelection) {
-  ASSERT_NE(view, nullptr);
+  ASSERT_FALSE(view.isNull());
   box->SetDeletable(true);
   CDrawable* a = AddBox({800, 800, 1200, 1100});
   CDrawable* b = AddBox({2800, 800, 3200, 1100});
@@ -187,6 +189,19 @@ TEST_F(DiagramEditingTest, DeleteRemovesTheWholeDeletableSelection) {
   Key(Qt::Key_Delete);
   EXPECT_TRUE(ChildNames(sheet).empty());
   EXPECT_TRUE(view->GetSelection().IsEmpty());
+}
+
+TEST_F(DiagramEditingTest, TheDiagramDeletedDuringAPlacementEndsItWithNoInstance) {
+  ASSERT_FALSE(view.isNull());
+  CInstance* made = Place("Box", [&] {
+    Move(1000, 1000);
+    EXPECT_EQ(document->DeleteInstance(sheet, true), ERR_NONE);
+    QApplication::processEvents();
+    if (view) Click(1200, 1200);
+  });
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(document->GetPlacementState(), PLACEMENT_CANCELLED);
+  EXPECT_FALSE(view && view->HasCapture());
 }
 
 }  // namespace
