@@ -117,7 +117,8 @@ bool CMxDiagramView::OnEraseBkgnd(CDC& dc) {
 
 bool CMxDiagramView::HandlesCommand(unsigned id) const {
   return IsZoomCommand(id) || id == ID_GRID_SNAP || id == ID_GRID_POINTS ||
-         id == ID_VIEW_RULERS || IsClipboardCommand(id) || id == ID_EDIT_SELECT_ALL;
+         id == ID_VIEW_RULERS || IsClipboardCommand(id) || id == ID_EDIT_SELECT_ALL ||
+         id == ID_RESCALE_SELECTION;
 }
 
 void CMxDiagramView::OnCommand(unsigned id) {
@@ -132,6 +133,9 @@ void CMxDiagramView::OnCommand(unsigned id) {
   switch (id) {
     case ID_EDIT_SELECT_ALL:
       OnEditSelectAll();
+      break;
+    case ID_RESCALE_SELECTION:
+      RescaleSelection();
       break;
     case ID_GRID_SNAP:
       grid_ = grid_ ? nullptr : &gridSteps_;

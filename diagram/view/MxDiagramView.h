@@ -98,6 +98,8 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   // Drops from the selection and the redraw list what is no longer inside the shown diagram;
   // nothing while a move or resize is applied.
   void PruneSelection();
+  // Scales the selection to the size the Rescale dialog is given, about its top-left corner.
+  void RescaleSelection();
   // The selected drawable of type or a type derived from it (any with null), from the end of
   // the selection; with unique, null when more than one matches.
   CInstance* GetSelectedOfType(CMetaType* type, bool unique) override;

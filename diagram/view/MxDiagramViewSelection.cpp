@@ -1,13 +1,16 @@
 // The diagram view's selection rules that the display and the drawing pass share, and the
 // operations on the whole selection: clearing, pruning, selecting all, deleting, and asking
 // for the selected instance of a type.
+#include <algorithm>
 #include <new>
 
 #include "app/DocumentSeams.h"
 #include "app/zARNWin32Doc.h"
 #include "diagram/Diagram.h"
+#include "diagram/DiagramDisplay.h"
 #include "diagram/Drawable.h"
 #include "diagram/view/MxDiagramView.h"
+#include "diagram/view/RescaleDialog.h"
 #include "model/MetaKind.h"
 #include "model/MetaType.h"
 #include "platform/UserInterface.h"
@@ -97,6 +100,28 @@ void CMxDiagramView::DeleteSelection(bool ask) {
   }
   document_->NotifyInstanceChanged(diagram_, true, nullptr);
   DocumentNavigator().RefreshAll();
+}
+
+void CMxDiagramView::RescaleSelection() {
+  // An accelerator reaches here past the menu's graying.
+  if (!diagram_ || IsReadOnly()) return;
+  CIntRect extent;
+  diagram_->GetSelectionExtent(selection_, extent);
+  const std::int64_t width = std::int64_t{extent.right} - extent.left;
+  const std::int64_t height = std::int64_t{extent.bottom} - extent.top;
+  if (width <= 0 || height <= 0) {
+    AppMessageBox("Selection too small", MB_ICONSTOP);
+    return;
+  }
+  const CSize page = PrintablePageSize();
+  CRescaleDialog dialog(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                        static_cast<std::uint32_t>(std::max(page.cx, 0)),
+                        static_cast<std::uint32_t>(std::max(page.cy, 0)), this);
+  if (dialog.exec() != QDialog::Accepted || !diagram_) return;
+  diagram_->SetDocumentModified(true);
+  const float zoom = static_cast<float>(dialog.NewWidth()) / static_cast<float>(width);
+  diagram_->ScaleSelection(selection_, zoom, extent.left, extent.top);
+  if (diagram_ && document_) document_->NotifyInstanceChanged(diagram_, false, nullptr);
 }
 
 CInstance* CMxDiagramView::GetSelectedOfType(CMetaType* type, bool unique) {

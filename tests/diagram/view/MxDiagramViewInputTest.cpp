@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "diagram/view/DiagramViewFixture.h"
 #include "diagram/view/MxDiagramView.h"
 #include "platform/qt/CommandRouter.h"
+#include "support/RecordingUserInterface.h"
 
 namespace zarn {
 namespace {
@@ -249,6 +253,30 @@ TEST_F(MxDiagramViewInputTest, GetSelectedOfTypeWalksFromTheEndAndHonoursUnique)
   EXPECT_EQ(view->GetSelectedOfType(nullptr, true), nullptr) << "two match";
   CInstance* last = static_cast<CInstance*>(view->GetSelection()[1]);
   EXPECT_EQ(view->GetSelectedOfType(nullptr, false), last);
+}
+
+TEST_F(MxDiagramViewInputTest, RescaleScalesTheSelectionAboutItsCornerAndRefusesAFlatOne) {
+  CDrawable* box = AddBox(nullptr, {400, 400, 800, 600});
+  CDrawable* flat = AddBox(nullptr, {1400, 400, 1800, 400});
+  Select(flat);
+  testing::RecordingUserInterface boxes;
+  view->RescaleSelection();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, "Selection too small");
+
+  view->GetSelection().RemoveAll();
+  Select(box);
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto edits = dialog->findChildren<QLineEdit*>();
+    ASSERT_FALSE(edits.isEmpty());
+    edits[0]->setText("8");  // the new width in cm: twice the 4 cm the box is
+    QTest::keyClick(edits[0], Qt::Key_Tab);
+    dialog->accept();
+  });
+  view->RescaleSelection();
+  EXPECT_EQ(box->GetRect(), (CIntRect{400, 400, 1200, 800}));
 }
 
 }  // namespace
