@@ -25,6 +25,7 @@ class CClipboardSource;
 class CDiagram;
 class CDrawable;
 class CInstance;
+class CLink;
 class CMetaLink;
 class CMetaType;
 class CPaintContext;
@@ -225,6 +226,8 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   void DrawResizeOutlines(CPaintContext& context, std::int32_t dx, std::int32_t dy);
   // The drag's outline at (dx, dy): resize outlines in the resize states, else move outlines.
   void DrawDragOutlines(CPaintContext& context, std::int32_t dx, std::int32_t dy);
+  // The link whose point is dragged, when the dragged link is one.
+  CLink* DraggedLinkPoint() const;
   // Inverted: the placed object's outline erased at the last delta when one is shown, and
   // with draw drawn at the delta.
   void DrawPlacementFeedback(CDC& dc, bool draw);

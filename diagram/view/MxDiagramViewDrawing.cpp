@@ -332,28 +332,55 @@ void CMxDiagramView::DrawDragOutlines(CPaintContext& context, std::int32_t dx, s
   }
 }
 
+CLink* CMxDiagramView::DraggedLinkPoint() const {
+  return draggedLink_ ? CLink::From(draggedLink_) : nullptr;
+}
+
 void CMxDiagramView::DrawMoveOutlines(CPaintContext& context, std::int32_t dx,
                                       std::int32_t dy) {
-  for (CDrawable* drawable : SelectionFromEnd(selection_)) {
-    if (IsLink(*drawable) || drawable->HasAncestorIn(selection_)) continue;
-    if (drawable->HasFlag(kDrawableMoveable)) {
-      drawable->DrawMoveFeedback(context.dc, zoom_, dx, dy, grid_, true);
-    } else {
-      drawable->DrawMoveFeedback(context.dc, zoom_, 0, 0, nullptr, false);
+  context.dx = dx;
+  context.dy = dy;
+  if (CLink* link = DraggedLinkPoint()) {
+    // The dragged end keeps to its shape as the release will keep it.
+    context.clamp = 1;
+    link->DrawDragFeedback(context, handle_, 0, 0);
+    context.clamp = 0;
+  } else {
+    for (CDrawable* drawable : SelectionFromEnd(selection_)) {
+      if (IsLink(*drawable)) {
+        if (CLink* link = CLink::From(drawable)) link->DrawFeedbackForMovedShapes(context);
+        continue;
+      }
+      if (drawable->HasAncestorIn(selection_)) continue;
+      if (drawable->HasFlag(kDrawableMoveable)) {
+        drawable->DrawMoveFeedback(context.dc, zoom_, dx, dy, grid_, true);
+      } else {
+        drawable->DrawMoveFeedback(context.dc, zoom_, 0, 0, nullptr, false);
+      }
     }
   }
+  context.dx = 0;
+  context.dy = 0;
 }
 
 void CMxDiagramView::DrawResizeOutlines(CPaintContext& context, std::int32_t dx,
                                         std::int32_t dy) {
+  context.dx = dx;
+  context.dy = dy;
   for (CDrawable* drawable : SelectionFromEnd(selection_)) {
-    if (IsLink(*drawable) || drawable->HasAncestorIn(selection_)) continue;
+    if (IsLink(*drawable)) {
+      if (CLink* link = CLink::From(drawable)) link->DrawFeedbackForResizedShape(context, handle_);
+      continue;
+    }
+    if (drawable->HasAncestorIn(selection_)) continue;
     if (drawable->HasFlag(kDrawableResizeable)) {
       drawable->DrawResizeFeedback(context.dc, zoom_, handle_, dx, dy, grid_);
     } else {
       drawable->DrawResizeFeedback(context.dc, zoom_, handle_, 0, 0, nullptr);
     }
   }
+  context.dx = 0;
+  context.dy = 0;
 }
 
 unsigned CMxDiagramView::GetAutoScrollDirection(CDC& /*dc*/) {
@@ -499,14 +526,24 @@ bool CMxDiagramView::IsLiveMember(CDrawable* drawable) const {
 
 void CMxDiagramView::ApplyMove(std::int32_t dx, std::int32_t dy) {
   if (!diagram_) return;
+  if (draggedLink_) {
+    CLink* link = IsLiveMember(draggedLink_) ? DraggedLinkPoint() : nullptr;
+    if (link && link->MovePoint(handle_, dx, dy, grid_, true, 0, 0)) {
+      link->FireEvent(link->GetDrawableType().GetOnMove());
+    }
+    EndApply();
+    return;
+  }
   applying_ = 1;
-  // The scripts run on the way may delete or move what the walk holds, or the diagram.
-  for (CDrawable* drawable : SelectionFromEnd(selection_)) {
+  // The scripts run on the way may delete or move what the walk holds, or the diagram. The
+  // links go first, while their shapes still stand where the drag started.
+  const std::vector<CDrawable*> members = SelectionFromEnd(selection_);
+  for (CDrawable* drawable : members) {
     if (!diagram_) break;
     CLink* link = IsLiveMember(drawable) ? CLink::From(drawable) : nullptr;
     if (link) link->FollowMovedShapes(dx, dy, grid_, selection_);
   }
-  for (CDrawable* drawable : SelectionFromEnd(selection_)) {
+  for (CDrawable* drawable : members) {
     if (!diagram_) break;
     if (!IsLiveMember(drawable) || IsLink(*drawable)) continue;
     if (drawable->HasAncestorIn(selection_) || !drawable->HasFlag(kDrawableMoveable)) continue;
@@ -519,11 +556,18 @@ void CMxDiagramView::ApplyMove(std::int32_t dx, std::int32_t dy) {
 void CMxDiagramView::ApplyResize(std::int32_t dx, std::int32_t dy) {
   if (!diagram_) return;
   applying_ = 1;
-  for (CDrawable* drawable : SelectionFromEnd(selection_)) {
+  const std::vector<CDrawable*> members = SelectionFromEnd(selection_);
+  for (CDrawable* drawable : members) {
     if (!diagram_) break;
     if (!IsLiveMember(drawable) || IsLink(*drawable)) continue;
     if (drawable->HasAncestorIn(selection_) || !drawable->HasFlag(kDrawableResizeable)) continue;
     drawable->ResizeByHandle(handle_, dx, dy, grid_);
+  }
+  // The ends go back onto the shapes at their new sizes.
+  for (CDrawable* drawable : members) {
+    if (!diagram_) break;
+    CLink* link = IsLiveMember(drawable) ? CLink::From(drawable) : nullptr;
+    if (link) link->ReattachResizedEnds(selection_);
   }
   EndApply();
 }

@@ -1,5 +1,6 @@
 // A diagram view on a real window for tests: a sub-window of the main window's MDI area
-// showing a diagram of stand-in boxes (drawn as ellipses) on a light green background.
+// showing a diagram; the fixture shows one of stand-in boxes (drawn as ellipses) on a light
+// green background.
 #pragma once
 
 #include <QApplication>
@@ -15,18 +16,17 @@ namespace zarn::testing {
 
 inline constexpr QRgb kViewBackground = 0xFFE0FFE0;
 
-class DiagramViewFixture : public DrawableFixture {
- protected:
-  DiagramViewFixture() {
-    diagram->SetBackgroundColour(0xE0FFE0);
-    diagram->SetName("Plan");
+// The main window with one child frame whose view shows diagram, painted once.
+class DiagramWindow {
+ public:
+  explicit DiagramWindow(CDiagram& diagram) {
     main.resize(900, 700);
     main.show();
     frame = new CzARNWin32ChildFrame(*main.MdiArea());
     view = new CMxDiagramView;
     view->Create(*frame, nullptr);
-    view->SetDiagram(diagram.get());
-    frame->SetShownInstance(diagram.get());
+    view->SetDiagram(&diagram);
+    frame->SetShownInstance(&diagram);
     frame->ActivateFrame();
     frame->resize(520, 420);
     view->OnInitialUpdate();
@@ -48,6 +48,18 @@ class DiagramViewFixture : public DrawableFixture {
   CMainFrame main;
   CzARNWin32ChildFrame* frame = nullptr;
   CMxDiagramView* view = nullptr;
+};
+
+class DiagramViewFixture : public DrawableFixture, public DiagramWindow {
+ protected:
+  DiagramViewFixture() : DiagramWindow(Styled(*diagram)) {}
+
+ private:
+  static CDiagram& Styled(CDiagram& diagram) {
+    diagram.SetBackgroundColour(0xE0FFE0);
+    diagram.SetName("Plan");
+    return diagram;
+  }
 };
 
 }  // namespace zarn::testing

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "diagram/DiagramDisplay.h"
+#include "diagram/Link.h"
+#include "diagram/MetaLink.h"
 #include "diagram/view/DiagramViewFixture.h"
 #include "diagram/view/MxDiagramView.h"
 #include "model/MetaKind.h"
@@ -33,9 +35,17 @@ class MxDiagramViewProbe {
     v_.pressX_ = x;
     v_.pressY_ = y;
     v_.handle_ = handle;
+    v_.draggedLink_ = nullptr;
     v_.deltaX_ = v_.deltaY_ = v_.lastDeltaX_ = v_.lastDeltaY_ = 0;
     v_.firstOutlineDrawn_ = 0;
     v_.Invalidate(false);
+  }
+  // A left press on point (numbered from 1) of a selected link, at the point.
+  void PressLinkPoint(CLink& link, int point) {
+    std::int32_t x = 0, y = 0;
+    link.GetPoint(point - 1, x, y);
+    Press(STATE_PRESSED, x, y, point);
+    v_.draggedLink_ = &link;
   }
   // A mouse move to the press point plus (dx, dy).
   void Drag(std::int32_t dx, std::int32_t dy) {
@@ -59,9 +69,11 @@ class MxDiagramViewProbe {
     }
     v_.Invalidate(false);
   }
-  void StartPlacement(CMetaType* type) {
+  // points: those of a link placed so far, (x, y) pairs.
+  void StartPlacement(CMetaType* type, std::vector<std::int32_t> points = {}) {
     v_.state_ = STATE_PLACING;
     v_.placedType_ = type;
+    v_.placementPoints_ = std::move(points);
     v_.deltaX_ = v_.deltaY_ = v_.lastDeltaX_ = v_.lastDeltaY_ = 0;
     v_.placementOutlineDrawn_ = 0;
     v_.placementFullRepaint_ = 1;
@@ -233,6 +245,151 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A LINK type of the diagram layer, made before the fixture's diagram and gone after it.
+struct ArrowTypeHolder {
+  std::unique_ptr<CMetaLink> arrowType;
+};
+
+enum class LinkDrag { kInnerPoint, kEndPoint, kMoveEnd, kResizeEnd, kPlacement };
+struct LinkDragCase {
+  LinkDrag drag;
+  bool autoScroll;
+  const char* name;
+};
+
+// Box a, at the left, joined to box b by a link of four points with an arrowhead at b.
+class LinkDragEndsAsAFreshRepaint : private ArrowTypeHolder,
+                                    public MxDiagramViewDrawingTest,
+                                    public ::testing::WithParamInterface<LinkDragCase> {
+ protected:
+  LinkDragEndsAsAFreshRepaint() {
+    arrowType = std::make_unique<CMetaLink>("Arrow", nullptr, this, TableOf(LINK));
+    a = AddBox(nullptr, {700, 800, 1000, 1100});
+    b = AddBox(nullptr, {1400, 1200, 1700, 1500});
+    link = new CLink(arrowType.get(), diagram.get(), &owner);
+    diagram->AddTail(link);
+    EXPECT_TRUE(link->SetPoints({{1000, 950}, {1200, 950}, {1200, 1350}, {1400, 1350}}, a, b));
+    link->AddDecorator(0, DECOR_ARROW, 60, 40, 0);
+    link->Connect(a, b);
+  }
+  CMetaLink& ArrowType() { return *arrowType; }
+
+  CDrawable* a = nullptr;
+  CDrawable* b = nullptr;
+  CLink* link = nullptr;
+};
+
+TEST_P(LinkDragEndsAsAFreshRepaint, WithItsOutlinesGone) {
+  const LinkDragCase drag = GetParam();
+  main.Commands().Execute(ID_VIEW_RULERS);
+  ScrollInto();
+  const QPoint inside = DevicePixel(1000, 1000);
+  PointerAt(inside.x(), inside.y());
+  const std::vector<CPoint> before = link->GetPoints();
+  const CIntRect aBefore = a->GetRect();
+  switch (drag.drag) {
+    case LinkDrag::kInnerPoint:
+    case LinkDrag::kEndPoint:
+      Select(link);
+      probe.PressLinkPoint(*link, drag.drag == LinkDrag::kInnerPoint ? 2 : 1);
+      break;
+    case LinkDrag::kMoveEnd:
+      Select(a);
+      Select(link);
+      probe.Press(STATE_PRESSED, 850, 950);
+      break;
+    case LinkDrag::kResizeEnd:
+      Select(a);
+      Select(link);
+      probe.Press(STATE_RESIZE_PRESSED, 1000, 1100, kHandleBottomRight);
+      break;
+    case LinkDrag::kPlacement:
+      probe.StartPlacement(&ArrowType(), {700, 1400, 1000, 1400});
+      break;
+  }
+  FreshRepaint();
+  auto dragTo = [&](std::int32_t dx, std::int32_t dy) {
+    if (drag.drag == LinkDrag::kPlacement) {
+      probe.PlaceAt(1100 + dx, 1300 + dy);
+    } else {
+      probe.Drag(dx, dy);
+    }
+    Pass();
+  };
+  dragTo(120, 80);
+  dragTo(150, 90);
+  if (drag.autoScroll) {
+    const int scrolledFrom = view->GetScrollPos(SB_HORZ);
+    PointerAt(-40, inside.y());
+    dragTo(150, 90);  // the step and the repaints it starts
+    EXPECT_LT(view->GetScrollPos(SB_HORZ), scrolledFrom);
+    PointerAt(inside.x(), inside.y());
+    dragTo(120, 80);
+  }
+  if (drag.drag == LinkDrag::kPlacement) {
+    probe.EndPlacement();
+  } else {
+    probe.Release();
+    Pass();
+    Pass();
+  }
+  EXPECT_EQ(view->GetState(), STATE_IDLE);
+  ExpectFreshPicture(drag.name);
+
+  const std::vector<CPoint>& after = link->GetPoints();
+  ASSERT_EQ(after.size(), before.size());
+  switch (drag.drag) {
+    case LinkDrag::kInnerPoint:
+      EXPECT_NE(after[1], before[1]) << drag.name;
+      EXPECT_EQ(after[0], before[0]) << drag.name;
+      EXPECT_EQ(after[3], before[3]) << drag.name;
+      break;
+    case LinkDrag::kEndPoint:
+      // Dragged into the box's inside, the end stays on its outline.
+      EXPECT_NE(after[0], before[0]) << drag.name;
+      EXPECT_TRUE(after[0].x >= a->GetRect().left && after[0].x <= a->GetRect().right &&
+                  after[0].y >= a->GetRect().top && after[0].y <= a->GetRect().bottom)
+          << drag.name;
+      EXPECT_EQ(after[1], before[1]) << drag.name;
+      break;
+    case LinkDrag::kMoveEnd:
+      EXPECT_NE(a->GetRect(), aBefore) << drag.name;
+      EXPECT_EQ(after[0].x - before[0].x, a->GetRect().left - aBefore.left) << drag.name;
+      EXPECT_EQ(after[0].y - before[0].y, a->GetRect().top - aBefore.top) << drag.name;
+      EXPECT_EQ(after[3], before[3]) << drag.name;
+      break;
+    case LinkDrag::kResizeEnd:
+      EXPECT_GT(a->GetRect().right, aBefore.right) << drag.name;
+      EXPECT_GT(after[0].x, before[0].x) << drag.name << ": back on the wider box";
+      EXPECT_EQ(after[3], before[3]) << drag.name;
+      break;
+    case LinkDrag::kPlacement:
+      EXPECT_EQ(after, before) << drag.name;
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LinkDrags, LinkDragEndsAsAFreshRepaint,
+    ::testing::Values(LinkDragCase{LinkDrag::kInnerPoint, false, "inner point"},
+                      LinkDragCase{LinkDrag::kInnerPoint, true, "inner point with auto-scroll"},
+                      LinkDragCase{LinkDrag::kEndPoint, false, "end point"},
+                      LinkDragCase{LinkDrag::kEndPoint, true, "end point with auto-scroll"},
+                      LinkDragCase{LinkDrag::kMoveEnd, false, "shape moved"},
+                      LinkDragCase{LinkDrag::kMoveEnd, true, "shape moved with auto-scroll"},
+                      LinkDragCase{LinkDrag::kResizeEnd, false, "shape resized"},
+                      LinkDragCase{LinkDrag::kResizeEnd, true, "shape resized with auto-scroll"},
+                      LinkDragCase{LinkDrag::kPlacement, false, "link placement"},
+                      LinkDragCase{LinkDrag::kPlacement, true,
+                                   "link placement with auto-scroll"}),
+    [](const ::testing::TestParamInfo<LinkDragCase>& info) {
+      std::string name = info.param.name;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
 // The scripts of moves and resizes, through a real interpreter; the stand-in of
 // delete_instance deletes, as the document does (marked, detached, kept until a purge), the
 // other drawable of the pair it is given.
@@ -342,6 +499,44 @@ TEST_F(MxDiagramViewApplyTest, AReleaseAppliesOnlyWhatTheDragChanged) {
   Pass();
   EXPECT_EQ(box->GetRect(), (CIntRect{500, 400, 900, 700})) << "snapped to the grid";
   EXPECT_EQ(Printed(), "moved ");
+}
+
+TEST_F(MxDiagramViewApplyTest, AReleasedLinkPointDragMovesThatPointAloneAndRunsTheLinksOnMove) {
+  testing::StandInDrawableType& lineType = AddType("Line", LINK);
+  lineType.onMove = "print(\"link moved\");";
+  boxType->onMove = "print(\"box moved\");";
+  CDrawable* a = AddBox(nullptr, {400, 400, 700, 700});
+  CDrawable* b = AddBox(nullptr, {1200, 400, 1500, 700});
+  auto* link = new CLink(&lineType, diagram.get(), &owner);
+  diagram->AddTail(link);
+  ASSERT_TRUE(link->SetPoints({{700, 550}, {950, 550}, {1200, 550}}, a, b));
+  Select(a);
+  Select(link);
+  const CIntRect rect = a->GetRect();
+
+  probe.PressLinkPoint(*link, 2);
+  Pass();
+  probe.Drag(110, 140);
+  Pass();
+  probe.Release();
+  Pass();
+  EXPECT_EQ(link->GetPoints(), (std::vector<CPoint>{{700, 550}, {1050, 700}, {1200, 550}}))
+      << "on the grid";
+  EXPECT_EQ(a->GetRect(), rect) << "the selected box stays";
+  EXPECT_EQ(Printed(), "link moved ");
+  ExpectFreshPicture("a link point dragged");
+
+  // Brought back to where it was pressed: nothing is applied.
+  probe.PressLinkPoint(*link, 2);
+  Pass();
+  probe.Drag(100, 0);
+  Pass();
+  probe.Drag(0, 0);
+  Pass();
+  probe.Release();
+  Pass();
+  EXPECT_EQ(link->GetPoints()[1], (CPoint{1050, 700}));
+  EXPECT_EQ(Printed(), "");
 }
 
 TEST_F(MxDiagramViewApplyTest, AMoveScriptDeletingAnotherSelectedNodeEndsTheMoveSafely) {
