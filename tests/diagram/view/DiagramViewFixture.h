@@ -10,6 +10,7 @@
 #include "app/ui/MainFrame.h"
 #include "diagram/Drawable.h"
 #include "diagram/DrawableFixture.h"
+#include "diagram/Geometry.h"
 #include "diagram/view/MxDiagramView.h"
 
 namespace zarn::testing {
@@ -38,6 +39,13 @@ class DiagramWindow {
     view->UpdateWindow();
   }
   QRgb Pixel(int x, int y) const { return view->BackBuffer().pixel(x, y); }
+  // The client pixel of a model point.
+  QPoint DevicePixel(std::int32_t x, std::int32_t y) {
+    CClientDC dc(*view);
+    const CPoint at = dc.LPtoDP(CPoint{ModelToLogicalX(x, view->GetZoom()),
+                                        ModelToLogicalY(y, view->GetZoom())});
+    return {at.x, at.y};
+  }
   // The buffer after painting everything afresh.
   QImage FreshRepaint() {
     view->Invalidate(true);

@@ -126,13 +126,6 @@ class MxDiagramViewDrawingTest : public testing::DiagramViewFixture {
     QApplication::sendEvent(view->viewport(), &event);
   }
   void Pass() { view->UpdateWindow(); }
-  // The client pixel of a model point.
-  QPoint DevicePixel(std::int32_t x, std::int32_t y) {
-    CClientDC dc(*view);
-    const CPoint at = dc.LPtoDP(CPoint{ModelToLogicalX(x, view->GetZoom()),
-                                        ModelToLogicalY(y, view->GetZoom())});
-    return {at.x, at.y};
-  }
   void Select(CDrawable* drawable) { view->GetSelection().Add(drawable); }
   void ExpectFreshPicture(const std::string& after) {
     const QImage now = view->BackBuffer().copy();
