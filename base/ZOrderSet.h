@@ -17,10 +17,11 @@ class IZOrderKeyed {
 };
 
 // A tree of drawables (objects that are also IZOrderKeyed) ordered by z-order key. It keeps
-// duplicates, owns nothing and does not rebalance.
+// duplicates and owns nothing. It rebalances: a paint collects its drawables in about the
+// order of their keys, which would make an unbalanced tree a list.
 class CZOrderSet : public CTree {
  public:
-  CZOrderSet() : CTree(true, false, false) {}
+  CZOrderSet() : CTree(true, false, true) {}
 
   // Items that have no key order as key 0.
   int Compare(const CObject* a, const CObject* b) const override;

@@ -3,6 +3,7 @@
 // and whether an area counts as free.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ using testing::RecordingDC;
 using testing::StandInDrawableType;
 using Kind = DeviceFigure::Kind;
 using Names = std::vector<std::string>;
+using DiagramPaintOrderTest = DrawableFixture;
 
 // Each drawable lies in a column of its own, 1000 units wide, so that a figure's x tells whose
 // it is. Front (z 1) and Back (z 2) are top-level; Label (AboveParent) and Fixed (not
@@ -153,6 +155,57 @@ TEST_F(DiagramPaintTest, EqualKeysAreDrawnInTheOrderTheyWereCollected) {
   diagram->RedrawArea(context, true);
   EXPECT_EQ(Painted(), (Names{"draw Back", "draw Label", "draw Front", "draw Fixed",
                               "draw Inner"}));
+}
+
+// Enough drawables for the collected set to grow deep: 400 top-level ones over five keys, each
+// with a chain of two AboveParent descendants (drawn with its key) and every third with a
+// child of its own key. Every drawable's rectangle starts at ten times its number, so the
+// figure tells whose it is.
+TEST_F(DiagramPaintOrderTest, ManyEqualKeysAndAboveParentChainsKeepTheirOrder) {
+  StandInDrawableType& above = AddType("Label", NODE);
+  above.aboveParent = true;
+  struct Collected {
+    int number;
+    std::int32_t key;
+  };
+  std::vector<Collected> collected;  // in the order the walk collects them
+  auto place = [&](CDrawable* parent, StandInDrawableType& type, std::int32_t z) {
+    const int number = static_cast<int>(collected.size());
+    std::int32_t ox = 0, oy = 0;
+    if (parent != nullptr) parent->GetAbsoluteOrigin(ox, oy);
+    CDrawable* drawable = Add(type, parent, {number * 10 - ox, 100 - oy, number * 10 + 5 - ox,
+                                             105 - oy});
+    drawable->SetZ1(z);
+    return drawable;
+  };
+  for (int i = 0; i < 400; ++i) {
+    const std::int32_t key = (i * 7) % 5;
+    CDrawable* top = place(nullptr, *boxType, key);
+    collected.push_back({static_cast<int>(collected.size()), key});
+    CDrawable* link = top;
+    for (int depth = 0; depth < 2; ++depth) {
+      link = place(link, above, 100 - i);
+      collected.push_back({static_cast<int>(collected.size()), key});
+    }
+    if (i % 3 == 0) {
+      place(top, *boxType, i % 5);
+      collected.push_back({static_cast<int>(collected.size()), i % 5});
+    }
+  }
+  std::stable_sort(collected.begin(), collected.end(),
+                   [](const Collected& a, const Collected& b) { return a.key < b.key; });
+  std::vector<int> expected;
+  for (const Collected& c : collected) expected.push_back(c.number);
+
+  RecordingDC dc;
+  const CIntRect everything{0, 0, kCanvasSize, kCanvasSize};
+  CPaintContext context(dc, &everything, 1.0f, nullptr, nullptr);
+  diagram->RedrawArea(context, true);
+  std::vector<int> drawn;
+  for (const RecordedFigure& figure : dc.figures) {
+    if (figure.kind == Kind::kEllipse) drawn.push_back(figure.points[0].x / 10);
+  }
+  EXPECT_EQ(drawn, expected);
 }
 
 TEST_F(DiagramPaintTest, AnAreaIsFreeOfWhatCounts) {
