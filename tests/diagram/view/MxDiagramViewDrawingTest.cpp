@@ -131,6 +131,19 @@ class MxDiagramViewDrawingTest : public testing::DiagramViewFixture {
     const QImage now = view->BackBuffer().copy();
     EXPECT_TRUE(now == FreshRepaint()) << after;
   }
+  // Ends a placement, or releases the button and runs the passes that follow; the view is
+  // idle with the picture a fresh repaint gives.
+  void FinishDrag(bool placement, const char* name) {
+    if (placement) {
+      probe.EndPlacement();
+    } else {
+      probe.Release();
+      Pass();
+      Pass();
+    }
+    EXPECT_EQ(view->GetState(), STATE_IDLE) << name;
+    ExpectFreshPicture(name);
+  }
   // Scrolled so that the canvas lies to the left and above as well.
   void ScrollInto() {
     view->SetScrollPos(SB_HORZ, 200);
@@ -140,6 +153,16 @@ class MxDiagramViewDrawingTest : public testing::DiagramViewFixture {
 
   MxDiagramViewProbe probe;
 };
+
+// A case's name as a test name: its words joined by underscores.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name = info.param.name;
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
 
 enum class Drag { kMove, kResize, kBand, kPlacement };
 struct DragCase {
@@ -206,15 +229,7 @@ TEST_P(DragEndsAsAFreshRepaint, WithItsOutlinesGone) {
     }
     Pass();
   }
-  if (drag.drag == Drag::kPlacement) {
-    probe.EndPlacement();
-  } else {
-    probe.Release();
-    Pass();
-    Pass();
-  }
-  EXPECT_EQ(view->GetState(), STATE_IDLE);
-  ExpectFreshPicture(drag.name);
+  FinishDrag(drag.drag == Drag::kPlacement, drag.name);
   if (drag.drag == Drag::kMove || drag.drag == Drag::kResize) {
     EXPECT_NE(moved->GetRect(), before) << drag.name << ": applied";
   }
@@ -230,13 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DragCase{Drag::kBand, true, "band with auto-scroll"},
                       DragCase{Drag::kPlacement, false, "placement"},
                       DragCase{Drag::kPlacement, true, "placement with auto-scroll"}),
-    [](const ::testing::TestParamInfo<DragCase>& info) {
-      std::string name = info.param.name;
-      for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      }
-      return name;
-    });
+    CaseName<DragCase>);
 
 // A LINK type of the diagram layer, made before the fixture's diagram and gone after it.
 struct ArrowTypeHolder {
@@ -319,15 +328,7 @@ TEST_P(LinkDragEndsAsAFreshRepaint, WithItsOutlinesGone) {
     PointerAt(inside.x(), inside.y());
     dragTo(120, 80);
   }
-  if (drag.drag == LinkDrag::kPlacement) {
-    probe.EndPlacement();
-  } else {
-    probe.Release();
-    Pass();
-    Pass();
-  }
-  EXPECT_EQ(view->GetState(), STATE_IDLE);
-  ExpectFreshPicture(drag.name);
+  FinishDrag(drag.drag == LinkDrag::kPlacement, drag.name);
 
   const std::vector<CPoint>& after = link->GetPoints();
   ASSERT_EQ(after.size(), before.size());
@@ -375,13 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkDragCase{LinkDrag::kPlacement, false, "link placement"},
                       LinkDragCase{LinkDrag::kPlacement, true,
                                    "link placement with auto-scroll"}),
-    [](const ::testing::TestParamInfo<LinkDragCase>& info) {
-      std::string name = info.param.name;
-      for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      }
-      return name;
-    });
+    CaseName<LinkDragCase>);
 
 // The scripts of moves and resizes, through a real interpreter; the stand-in of
 // delete_instance deletes, as the document does (marked, detached, kept until a purge), the
