@@ -23,14 +23,13 @@
 #include <benchmark/benchmark.h>
 
 #include "TimingReporter.h"
-#include "app/ui/ChildFrame.h"
-#include "app/ui/MainFrame.h"
 #include "diagram/Diagram.h"
 #include "diagram/DiagramDisplay.h"
 #include "diagram/DrawableTypeFactories.h"
 #include "diagram/Link.h"
 #include "diagram/ShapeDefinitions.h"
 #include "diagram/TextDrawable.h"
+#include "diagram/view/DiagramWindow.h"
 #include "diagram/view/MxDiagramView.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
@@ -126,37 +125,13 @@ Sheet& TheSheet() {
   return *sheet;
 }
 
-struct Window {
-  CMainFrame main;
-  CzARNWin32ChildFrame* frame = nullptr;
-  CMxDiagramView* view = nullptr;
-
-  explicit Window(CDiagram& diagram) {
-    main.resize(kWidth + 200, kHeight + 200);
-    main.show();
-    frame = new CzARNWin32ChildFrame(*main.MdiArea());
-    view = new CMxDiagramView;
-    view->Create(*frame, nullptr);
-    view->SetDiagram(&diagram);
-    frame->SetShownInstance(&diagram);
-    frame->ActivateFrame();
-    frame->resize(kWidth, kHeight);
-    view->OnInitialUpdate();
-    Settle();
-  }
-  void Settle() {
-    QApplication::processEvents();
-    view->UpdateWindow();
-  }
-};
-
-Window& TheWindow() {
-  static Window* window = new Window(*TheSheet().diagram);
+testing::DiagramWindow& TheWindow() {
+  static auto* window = new testing::DiagramWindow(*TheSheet().diagram, kWidth, kHeight);
   return *window;
 }
 
 void Zoom(unsigned command) {
-  Window& window = TheWindow();
+  testing::DiagramWindow& window = TheWindow();
   window.main.Commands().Execute(command);
   window.Settle();
 }

@@ -10,7 +10,7 @@
 #include "diagram/Link.h"
 #include "diagram/Node.h"
 #include "diagram/TextDrawable.h"
-#include "diagram/view/DiagramViewFixture.h"
+#include "diagram/view/DiagramWindow.h"
 #include "diagram/DiagramDisplay.h"
 #include "platform/qt/CommandRouter.h"
 
@@ -52,9 +52,7 @@ class DefinitionsDiagramViewTest : public testing::DefinitionsMetaModelFixture {
     label = Add<CTextDrawable>("Label", *flow, {});
     ASSERT_TRUE(label->SetText("feeds"));
     label->MoveTo(150, -150);  // from the flow's top-left
-    window = std::make_unique<testing::DiagramWindow>(*sheet);
-    window->frame->resize(800, 600);
-    window->Settle();
+    window = std::make_unique<testing::DiagramWindow>(*sheet, 800, 600);
   }
 
   template <typename Drawable>
