@@ -117,13 +117,17 @@ bool CMxDiagramView::OnEraseBkgnd(CDC& dc) {
 
 bool CMxDiagramView::HandlesCommand(unsigned id) const {
   return IsZoomCommand(id) || id == ID_GRID_SNAP || id == ID_GRID_POINTS ||
-         id == ID_VIEW_RULERS || IsClipboardCommand(id) || id == ID_EDIT_SELECT_ALL ||
-         id == ID_RESCALE_SELECTION;
+         id == ID_VIEW_RULERS || IsClipboardCommand(id) || IsPrintCommand(id) ||
+         id == ID_EDIT_SELECT_ALL || id == ID_RESCALE_SELECTION;
 }
 
 void CMxDiagramView::OnCommand(unsigned id) {
   if (IsZoomCommand(id)) {
     if (diagram_ && ZoomCommandActs(id, zoom_)) SetZoom(ZoomAfterCommand(id, zoom_));
+    return;
+  }
+  if (IsPrintCommand(id)) {
+    OnPrintCommand(id);
     return;
   }
   if (IsClipboardCommand(id)) {

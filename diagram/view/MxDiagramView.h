@@ -19,6 +19,8 @@
 #include "diagram/Geometry.h"
 #include "platform/qt/ScrollView.h"
 
+class QPrinter;
+
 namespace zarn {
 
 class CClipboardSource;
@@ -29,6 +31,7 @@ class CLink;
 class CMetaLink;
 class CMetaType;
 class CPaintContext;
+struct CPrintInfo;
 class CzARNWin32ChildFrame;
 class CzARNWin32Doc;
 
@@ -150,6 +153,22 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   // Asks for a path and saves the whole diagram there: an EMF for ".emf", else a BMP.
   void SaveImageAs();
 
+  // --- Printing (MxDiagramViewPrinting.cpp)
+
+  // Prints with the fit byte (one page, or page by page at true size), after the print dialog
+  // with showDialog; false when cancelled or the printer cannot be opened.
+  bool PrintDiagram(QPrinter& printer, bool showDialog);
+  void SetFitToPage(bool fit) { fitToPage_ = fit ? 1 : 0; }
+  bool OnPreparePrinting(CPrintInfo& info, QPrinter& printer, bool showDialog);
+  // The printing part on top of the window's preparation when info is given.
+  void OnPrepareDC(CDC& dc, CPrintInfo* info);
+  void OnPrint(CDC& dc, CPrintInfo& info);
+  // The canvas point at the top-left of page (from 1) for a printable rectangle in 0.1 mm.
+  static CPoint GetPageOrigin(std::int32_t page, const CRect& printable);
+  // The first page from first on that something of printSet lies on; 0 when none is left.
+  std::int32_t FindNextNonEmptyPage(std::int32_t first, const CRect& printable,
+                                    const CSortedPtrSet* printSet);
+
   // --- State, for the drawing pass, the input handlers and their tests
 
   std::int32_t GetState() const { return state_; }
@@ -204,6 +223,11 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   // Copy: the picture, then the record, on the clipboard; whether the record was offered.
   bool CopyToClipboard();
   bool HasWritableDiagram() const;
+
+  // --- Print commands (MxDiagramViewPrinting.cpp)
+
+  static bool IsPrintCommand(unsigned id);
+  void OnPrintCommand(unsigned id);
 
   // --- The paint pass (MxDiagramViewDrawing.cpp)
 

@@ -1,0 +1,138 @@
+// Printing the diagram: shrunk onto one page, or page by page over the canvas at its true
+// size, the pages on which nothing lies left out.
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "diagram/Diagram.h"
+#include "diagram/DiagramDisplay.h"
+#include "diagram/PaintContext.h"
+#include "diagram/PrintPages.h"
+#include "diagram/view/MxDiagramView.h"
+#include "platform/Command.h"
+#include "platform/qt/PrinterDC.h"
+
+namespace zarn {
+namespace {
+
+// Moves dc's viewport origin so that the model point (x, y) drawn at zoom lands on the device
+// origin.
+void PlaceAtDeviceOrigin(CDC& dc, std::int32_t x, std::int32_t y, float zoom) {
+  dc.SetViewportOrg(0, 0);
+  const CPoint device = dc.LPtoDP(CPoint{ZoomUnits(x, zoom), ZoomUnits(-std::int64_t{y}, zoom)});
+  dc.SetViewportOrg(-device.x, -device.y);
+}
+
+PageGrid GridOf(const CRect& printable) { return {printable.Width(), printable.Height()}; }
+
+}  // namespace
+
+bool CMxDiagramView::IsPrintCommand(unsigned id) {
+  return id == ID_FILE_PRINT || id == ID_FILE_PRINT_DIRECT || id == ID_PRINT_DIAGRAM ||
+         id == ID_PRINT_TO_FIT;
+}
+
+void CMxDiagramView::OnPrintCommand(unsigned id) {
+  // Print keeps the fit byte the last command left; the others set it.
+  if (id == ID_PRINT_TO_FIT)
+    fitToPage_ = 1;
+  else if (id != ID_FILE_PRINT)
+    fitToPage_ = 0;
+  QPrinter printer(QPrinter::HighResolution);
+  PrintDiagram(printer, id != ID_FILE_PRINT_DIRECT);
+}
+
+bool CMxDiagramView::PrintDiagram(QPrinter& printer, bool showDialog) {
+  CPrintInfo info;
+  if (!OnPreparePrinting(info, printer, showDialog)) return false;
+  CPrinterDC dc(printer);
+  if (!dc.IsOpen()) return false;
+  info.printable = dc.GetPrintableRect();
+  for (info.currentPage = 1; info.currentPage <= info.maxPage; ++info.currentPage) {
+    OnPrepareDC(dc, &info);
+    if (!info.continuePrinting) break;
+    if (info.currentPage > 1 && !dc.NewPage()) return false;
+    OnPrint(dc, info);
+  }
+  return true;
+}
+
+bool CMxDiagramView::OnPreparePrinting(CPrintInfo& info, QPrinter& printer, bool showDialog) {
+  morePages_ = 1;
+  if (fitToPage_) info.maxPage = 1;
+  if (!showDialog) return true;
+  QPrintDialog dialog(&printer, this);
+  QAbstractPrintDialog::PrintDialogOptions options =
+      QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize;
+  if (!selection_.IsEmpty()) options |= QAbstractPrintDialog::PrintSelection;
+  dialog.setOptions(options);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  info.selectionOnly = dialog.printRange() == QAbstractPrintDialog::Selection;
+  return true;
+}
+
+void CMxDiagramView::OnPrepareDC(CDC& dc, CPrintInfo* info) {
+  OnPrepareDC(dc);
+  if (info == nullptr) return;
+  // The scroll position is the window's; a page is placed by OnPrint.
+  dc.SetViewportOrg(0, 0);
+  info->continuePrinting = morePages_ != 0;
+}
+
+CPoint CMxDiagramView::GetPageOrigin(std::int32_t page, const CRect& printable) {
+  return GridOf(printable).PageOrigin(page);
+}
+
+std::int32_t CMxDiagramView::FindNextNonEmptyPage(std::int32_t first, const CRect& printable,
+                                                 const CSortedPtrSet* printSet) {
+  if (!diagram_) return 0;
+  return zarn::FindNextNonEmptyPage(*diagram_, GridOf(printable), first, printSet);
+}
+
+void CMxDiagramView::OnPrint(CDC& dc, CPrintInfo& info) {
+  if (!diagram_) return;
+  CSortedPtrSet everything(1);
+  const bool selectionOnly = !info.preview && info.selectionOnly;
+  CSortedPtrSet* printSet = selectionOnly ? &selection_ : &everything;
+  const auto draw = [&](const CIntRect& area, float zoom) {
+    CPaintContext context(dc, &area, zoom, printSet, nullptr);
+    if (selectionOnly)
+      diagram_->RedrawSelection(context, false);
+    else
+      diagram_->RedrawArea(context, true);
+  };
+  if (fitToPage_) {
+    CIntRect extent;
+    if (selectionOnly)
+      diagram_->GetSelectionExtent(selection_, extent);
+    else
+      diagram_->GetExtent(extent);
+    const std::int64_t width = std::int64_t{extent.right} - extent.left;
+    const std::int64_t height = std::int64_t{extent.bottom} - extent.top;
+    if (width != 0 && height != 0) {
+      const float scale =
+          std::min(static_cast<float>(info.printable.Width() - 10) / static_cast<float>(width),
+                   static_cast<float>(info.printable.Height() - 10) / static_cast<float>(height));
+      PlaceAtDeviceOrigin(dc, extent.left, extent.top, scale);
+      draw(extent, scale);
+    }
+    if (!info.preview) morePages_ = 0;
+    return;
+  }
+  const PageGrid grid = GridOf(info.printable);
+  const std::int32_t page = NthNonEmptyPage(*diagram_, grid, info.currentPage, printSet);
+  if (page != 0) {
+    const CPoint origin = grid.PageOrigin(page);
+    PlaceAtDeviceOrigin(dc, origin.x, origin.y, 1.0f);
+    draw(grid.PageArea(page), 1.0f);
+  }
+  // Past the last page with something on it the job ends, not in endless blank pages.
+  if (!info.preview &&
+      (page == 0 || zarn::FindNextNonEmptyPage(*diagram_, grid, page + 1, printSet) == 0)) {
+    morePages_ = 0;
+  }
+}
+
+}  // namespace zarn
