@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <vector>
 
 #include "base/DataStream.h"
@@ -45,8 +44,9 @@ CDocumentInstance::CDocumentInstance(CMetaType* metaType, CInstance* parent, CIn
 CDocumentInstance::~CDocumentInstance() = default;
 
 std::uint32_t CDocumentInstance::AllocateOid() {
-  // Going round would hand out 0, 1, 2 again: oids of this tree, to which references bind.
-  if (nextOid_ == std::numeric_limits<std::uint32_t>::max()) return 0;
+  // Going on would hand out an oid that no reader takes back, and going round 0, 1, 2 again:
+  // oids of this tree, to which references bind.
+  if (nextOid_ >= kLastOid) return 0;
   return ++nextOid_;
 }
 
@@ -57,8 +57,10 @@ void CDocumentInstance::SerializeBinary(CDataStream& stream) {
     stream.WriteInt(static_cast<std::int32_t>(nextOid_));
     return;
   }
+  const std::uint32_t stored = stream.ReadDword();
+  if (!IsValidOid(stored)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
   // A counter below an oid already in the tree would hand that oid out a second time.
-  nextOid_ = std::max(stream.ReadDword(), LargestOidInSubtree(*this));
+  nextOid_ = std::max(stored, LargestOidInSubtree(*this));
 }
 
 // --- CTextBox ------------------------------------------------------------------------------

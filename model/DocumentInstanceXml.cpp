@@ -18,9 +18,16 @@ void CDocumentInstance::SerializeXml(CXmlStream& stream) {
     CInstance::SerializeXml(stream);
     return;
   }
-  ReadXmlUnsignedAttribute(stream, "next_oid", nextOid_);
+  std::string counter;
+  stream.ReadExpectedAttribute("next_oid", counter);
+  // Only a top document's counter hands oids out; a nested one's is kept as it stands.
+  if (IsTopLevelDocument())
+    ScanXmlOid(stream, "next_oid", counter, nextOid_);
+  else
+    ScanXmlUnsigned(counter, nextOid_);
   // Every child read takes a new oid from here before its stored one replaces it, so the
-  // counter ends above the stored one; a damaged file may still name larger oids.
+  // counter ends above the stored one (at the last oid at most); a damaged file may still
+  // name larger oids.
   CInstance::SerializeXml(stream);
   if (IsTopLevelDocument()) nextOid_ = std::max(nextOid_, LargestOidInSubtree(*this));
 }

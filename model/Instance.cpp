@@ -16,7 +16,16 @@ std::unordered_set<const void*>& LiveInstances() {
   return *live;
 }
 
+// Whether a provisional oid scope lives on this thread.
+thread_local bool g_provisionalOids = false;
+
 }  // namespace
+
+CInstance::CProvisionalOidScope::CProvisionalOidScope() : outer_(g_provisionalOids) {
+  g_provisionalOids = true;
+}
+
+CInstance::CProvisionalOidScope::~CProvisionalOidScope() { g_provisionalOids = outer_; }
 
 bool StrEqual(std::string_view a, std::string_view b) { return a == b; }
 
@@ -100,7 +109,7 @@ std::uint32_t CInstance::AllocateOid() const {
   if (document == nullptr) throw CzARNPLError(ERR_CREATION);
   const std::uint32_t oid = document->AllocateOid();
   // The top has handed out its last oid.
-  if (oid == 0) throw CzARNPLError(ERR_CREATION);
+  if (oid == 0 && !g_provisionalOids) throw CzARNPLError(ERR_CREATION);
   return oid;
 }
 

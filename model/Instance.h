@@ -38,11 +38,31 @@ class CInstance : public CObList {
   static constexpr int kMaxDepth = 256;
   // The name of event handler runs in error boxes.
   static constexpr const char* kEventHandlerName = "instance event handler";
+  // Oids of a top document run from 1 to kLastOid, and its counter stops there; 0 names no
+  // instance. The top value stays out because a stored number too large for 32 bits scans as
+  // it, so no oid that is handed out could be told from a damaged one when read again.
+  static constexpr std::uint32_t kLastOid = 0xFFFFFFFEu;
+  static constexpr bool IsValidOid(std::uint32_t oid) { return oid != 0 && oid <= kLastOid; }
+
+  // While one lives, an instance made on this thread whose top document has no oid left takes
+  // oid 0 in place of failing. The XML reader makes each child, after the counter the file
+  // stores, before it reads the child's stored oid, which replaces the provisional one: so a
+  // project stored near its last oid still reads.
+  class CProvisionalOidScope {
+   public:
+    CProvisionalOidScope();
+    ~CProvisionalOidScope();
+    CProvisionalOidScope(const CProvisionalOidScope&) = delete;
+    CProvisionalOidScope& operator=(const CProvisionalOidScope&) = delete;
+
+   private:
+    bool outer_;
+  };
 
   // Takes name, icon, menus and property defaults from the meta type and an oid by the
   // identity rules. Throws CzARNPLError 85 when parent's top ancestor is a root link or no
-  // document, when the top document has no oid left, or when the instance would lie deeper
-  // than kMaxDepth; std::bad_alloc when memory runs out.
+  // document, when the top document has no oid left (outside a CProvisionalOidScope), or when
+  // the instance would lie deeper than kMaxDepth; std::bad_alloc when memory runs out.
   CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* owner);
   // Tells the relationships still pointing here that their target is gone (they keep its
   // oid), then deletes the children through their virtual destructors, deepest first and

@@ -100,6 +100,7 @@ void CInstance::WriteRecord(CDataStream& stream) {
 
 void CInstance::ReadRecord(CDataStream& stream) {
   const std::uint32_t storedOid = stream.ReadDword();
+  if (!IsValidOid(storedOid)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
   if (stream.IsImport()) {
     oldOid_ = storedOid;  // merged data keeps the oid given here
   } else {

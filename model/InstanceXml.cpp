@@ -151,6 +151,20 @@ namespace {
 
 }  // namespace
 
+bool ScanXmlOid(const CXmlStream& stream, const char* name, std::string_view text,
+                std::uint32_t& oid) {
+  std::uint32_t scanned = 0;
+  if (!ScanXmlUnsigned(text, scanned)) return false;
+  // What was taken here would be written out again and refused by the next read.
+  if (!CInstance::IsValidOid(scanned)) {
+    throw CzARNPLError(ERR_INVALID_XML, Format("XML file line %d, '%s' attribute out of range\n",
+                                               stream.GetLineNumber(), name)
+                                            .c_str());
+  }
+  oid = scanned;
+  return true;
+}
+
 void ReadXmlCheckedInteger(CXmlStream& stream, const char* name, std::int32_t& number) {
   std::string value;
   stream.ReadExpectedAttribute(name, value);
@@ -277,7 +291,7 @@ void CInstance::ReadXmlIdentity(CXmlStream& stream) {
     stream.ReadAttribute(name, value);
     if (name.empty()) break;
     if (name == "oid") {
-      ScanXmlUnsigned(value, oid_);
+      ScanXmlOid(stream, "oid", value, oid_);
     } else if (name == "version") {
       ScanXmlUnsigned(value, version_);
     } else if (name == "name") {
@@ -287,6 +301,8 @@ void CInstance::ReadXmlIdentity(CXmlStream& stream) {
       if (ScanXmlUnsigned(value, icon)) icon_ = static_cast<int>(icon);
     }
   }
+  // No stored oid replaced the provisional one: the top document had none left to give.
+  if (oid_ == 0) throw CzARNPLError(ERR_CREATION);
   CXmlOidScope::Take(stream, oid_);
 }
 
@@ -328,7 +344,11 @@ CInstance* CInstance::CreateChildFromXml(CXmlStream& stream, const std::string& 
   // The hidden root-link type is never a child: a file naming it is no file of ours.
   if (type == nullptr || type->IsRootLinkType()) throw CzARNPLError(ERR_UNKNOWN_META_TYPE_NAME);
   try {
-    std::unique_ptr<CInstance> child(type->CreateInstance(this, GetHomeDocument()));
+    std::unique_ptr<CInstance> child;
+    {
+      CProvisionalOidScope provisional;
+      child.reset(type->CreateInstance(this, GetHomeDocument()));
+    }
     if (child == nullptr) throw CzARNPLError(ERR_CREATION);
     child->SerializeXml(stream);
     if (AddTailNoThrow(*this, child.get()) == nullptr) throw CzARNPLError(ERR_CREATION);

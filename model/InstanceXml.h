@@ -40,6 +40,11 @@ void ReadXmlCheckedUnsigned(CXmlStream& stream, const char* name, std::uint32_t&
 bool ScanXmlUnsigned(std::string_view text, std::uint32_t& number);
 bool ScanXmlInteger(std::string_view text, std::int32_t& number, bool anyBase);
 
+// The value of the attribute name just read from stream as an oid or an oid counter, as
+// ScanXmlUnsigned does; a number outside 1..CInstance::kLastOid raises 106 with the line.
+bool ScanXmlOid(const CXmlStream& stream, const char* name, std::string_view text,
+                std::uint32_t& oid);
+
 // --- Oids of one project read
 
 // While it lives, the elements read from stream belong to one top document, whose oids must

@@ -45,7 +45,7 @@ TEST_F(DocumentTest, TheRootHasOidOneAndHandsOutTheNextOidsAtAnyDepth) {
 
 TEST_F(DocumentTest, TheLastOidIsHandedOutOnceAndThenNothingMoreIsMade) {
   auto& document = dynamic_cast<CDocumentInstance&>(*project);
-  constexpr std::uint32_t kLast = 0xFFFFFFFF;
+  constexpr std::uint32_t kLast = CInstance::kLastOid;
   document.SetNextOid(kLast - 1);
   EXPECT_EQ(Add(thingType, project.get())->GetOid(), kLast);
   // Going round would give out 0 and then oids the tree already has.
@@ -117,6 +117,43 @@ TEST_F(DocumentTest, AStoredCounterBelowTheTreesOidsIsRaisedToTheLargest) {
   ASSERT_EQ(ReadInto(*root, loaded.stream), 0);
   EXPECT_EQ(dynamic_cast<CDocumentInstance&>(*root).GetNextOid(), 7u);
   EXPECT_EQ(Add(thingType, root.get())->GetOid(), 8u);
+}
+
+TEST_F(DocumentTest, StoredOidsAndCountersOutsideTheirRangeAreRefused) {
+  constexpr std::uint32_t kLast = CInstance::kLastOid;
+  // A project with one child, then its counter.
+  auto stored = [](std::uint32_t rootOid, std::uint32_t childOid, std::uint32_t counter) {
+    return Dword(rootOid) + Dword(0) + String("P") + Dword(0) + Dword(1) + String("Thing") +
+           BareRecord(childOid, "x") + Dword(0) + Dword(counter);
+  };
+  struct Case {
+    Bytes bytes;
+    int expected;
+  };
+  const Case cases[] = {
+      {stored(1, 2, 2), 0},
+      {stored(1, kLast, kLast), 0},
+      {stored(0, 2, 2), ERR_INVALID_FILE_FORMAT},
+      {stored(0xFFFFFFFF, 2, 2), ERR_INVALID_FILE_FORMAT},
+      {stored(1, 0, 2), ERR_INVALID_FILE_FORMAT},
+      {stored(1, 0xFFFFFFFF, kLast), ERR_INVALID_FILE_FORMAT},
+      {stored(1, 2, 0), ERR_INVALID_FILE_FORMAT},
+      {stored(1, 2, 0xFFFFFFFF), ERR_INVALID_FILE_FORMAT},
+  };
+  for (const Case& c : cases) {
+    Loaded loaded(c.bytes);
+    std::unique_ptr<CInstance> root(NewRoot(projectType));
+    EXPECT_EQ(ReadInto(*root, loaded.stream), c.expected) << ::testing::PrintToString(c.bytes);
+  }
+  // Merged data keeps the oids given here, but what it stores must still be an oid.
+  Loaded pasted(String("Thing") + BareRecord(0xFFFFFFFF, "x"), true);
+  try {
+    project->CreateChildFromArchive(pasted.stream, true);
+    ADD_FAILURE() << "a pasted oid out of range was taken";
+  } catch (const CzARNPLError& error) {
+    EXPECT_EQ(error.code, ERR_INVALID_FILE_FORMAT);
+  }
+  EXPECT_EQ(project->GetCount(), 0);
 }
 
 TEST_F(DocumentTest, ATextBoxStartsWithItsTypesTexts) {

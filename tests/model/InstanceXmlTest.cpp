@@ -123,6 +123,97 @@ TEST_F(InstanceXmlTest, ACounterBelowTheOidsReadIsRaisedAboveThem) {
   EXPECT_EQ(dynamic_cast<CDocumentInstance&>(*imported).GetNextOid(), 50u);
 }
 
+TEST_F(InstanceXmlTest, OidsAndTheRootCounterOutsideTheirRangeAreRefusedWithTheLine) {
+  const std::string pageTexts = " font=\"\" url=\"\" body=\"\" title=\"\" script=\"\"";
+  struct Case {
+    std::string rootBody;
+    error_t expected;
+  };
+  const Case cases[] = {
+      // Too large for 32 bits: once taken as the largest number, its export could not be read.
+      {" next_oid=\"2\" oid=\"99999999999\" version=\"0\" name=\"p\" icon=\"0\">" +
+           Element("Thing", "", "2"),
+       ERR_INVALID_XML},
+      {" next_oid=\"99999999999\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
+           Element("Thing", "", "2"),
+       ERR_INVALID_XML},
+      {" next_oid=\"4294967295\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">", ERR_INVALID_XML},
+      {" next_oid=\"0\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">", ERR_INVALID_XML},
+      {" next_oid=\"2\" oid=\"0\" version=\"0\" name=\"p\" icon=\"0\">", ERR_INVALID_XML},
+      {" next_oid=\"2\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
+           Element("Thing", "", "4294967295"),
+       ERR_INVALID_XML},
+      {" next_oid=\"2\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
+           Element("Thing", "", "-1"),
+       ERR_INVALID_XML},
+      {" next_oid=\"2\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
+           Element("Thing", "", "0"),
+       ERR_INVALID_XML},
+      // The last oid, and a nested document's counter, which hands nothing out.
+      {" next_oid=\"4294967294\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
+           Element("Thing", "", "4294967294"),
+       ERR_NONE},
+      {" next_oid=\"3\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
+           Element("Page", pageTexts + " next_oid=\"99999999999\"", "2"),
+       ERR_NONE},
+  };
+  for (const Case& c : cases) {
+    boxes.boxes.clear();
+    EXPECT_EQ(Import(FileAround(c.rootBody)), c.expected) << c.rootBody;
+    if (c.expected != ERR_NONE) {
+      EXPECT_NE(LastBoxText().find("attribute out of range"), std::string::npos) << LastBoxText();
+    }
+  }
+  ASSERT_EQ(Import(FileAround(cases[0].rootBody)), ERR_INVALID_XML);
+  EXPECT_NE(LastBoxText().find("XML file line 3, 'oid' attribute out of range"), std::string::npos)
+      << LastBoxText();
+}
+
+TEST_F(InstanceXmlTest, AProjectStoredNearItsLastOidReadsBackWithItsOids) {
+  constexpr std::uint32_t kLast = CInstance::kLastOid;
+  auto& document = dynamic_cast<CDocumentInstance&>(*project);
+  document.SetNextOid(kLast - 4);
+  CInstance* a = Add(thingType, project.get());
+  Add(thingType, a);
+  Add(thingType, project.get());
+  ASSERT_EQ(document.GetNextOid(), kLast - 1);
+
+  // Reading takes a new oid for each of the three before its stored one: the counter runs out
+  // on the way, and ends at the last oid.
+  const std::string file = Exported(*project);
+  ASSERT_EQ(Import(file), ERR_NONE) << LastBoxText();
+  auto& root = dynamic_cast<CDocumentInstance&>(*imported);
+  ASSERT_EQ(root.GetCount(), 2);
+  EXPECT_EQ(ChildAt(root, 0)->GetOid(), kLast - 3);
+  EXPECT_EQ(ChildAt(*ChildAt(root, 0), 0)->GetOid(), kLast - 2);
+  EXPECT_EQ(ChildAt(root, 1)->GetOid(), kLast - 1);
+  EXPECT_EQ(root.GetNextOid(), kLast);
+  // Nothing more can be made, and what is written now reads back as well.
+  EXPECT_EQ(thingType->CreateInstance(&root, root.GetHomeDocument()), nullptr);
+  EXPECT_EQ(root.GetCount(), 2);
+  const std::string again = Exported(root);
+  EXPECT_NE(again.find("next_oid=\"4294967294\""), std::string::npos) << again;
+  ASSERT_EQ(Import(again), ERR_NONE) << LastBoxText();
+  EXPECT_EQ(ChildAt(*imported, 1)->GetOid(), kLast - 1);
+  EXPECT_EQ(Exported(*imported), again);
+
+  // With oids left after the read, new instances go on from the counter.
+  const std::string roomy = " next_oid=\"4294967290\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
+                            Element("Thing", "", "4294967290");
+  ASSERT_EQ(Import(FileAround(roomy)), ERR_NONE) << LastBoxText();
+  EXPECT_EQ(Add(thingType, imported.get())->GetOid(), kLast - 2);
+}
+
+TEST_F(InstanceXmlTest, AnElementWithoutAnOidIsMadeOnlyWhileTheCounterHasOneLeft) {
+  const std::string noOid =
+      "\n    <child metatype=\"Thing\" version=\"0\" name=\"n\" icon=\"0\">\n    </child>\n";
+  const std::string last = " next_oid=\"4294967293\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">";
+  ASSERT_EQ(Import(FileAround(last + noOid)), ERR_NONE) << LastBoxText();
+  EXPECT_EQ(ChildAt(*imported, 0)->GetOid(), CInstance::kLastOid);
+  const std::string none = " next_oid=\"4294967294\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">";
+  EXPECT_EQ(Import(FileAround(none + noOid)), ERR_CREATION);
+}
+
 TEST_F(InstanceXmlTest, TextBoxTextsOnSeveralLinesComeBack) {
   auto* page = Add<CTextBox>(textBoxType, project.get());
   page->SetFont("Courier New");
