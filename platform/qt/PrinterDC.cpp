@@ -200,15 +200,7 @@ void CPrinterDC::DrawStretchedDib(const DeviceStretch& destination, const DibSou
 
 DeviceTextMetrics CPrinterDC::MeasureFont(const DeviceFont& device) const {
   const QFont font = ScreenFont(device);
-  const QFontMetrics metrics(font, &printer_);
-  DeviceTextMetrics out;
-  out.ascent = metrics.ascent();
-  out.height = metrics.ascent() + metrics.descent();
-  out.internalLeading = std::max(0, out.height - font.pixelSize());
-  out.externalLeading = std::max(0, metrics.leading());
-  out.averageCharWidth = metrics.averageCharWidth();
-  out.maxCharWidth = metrics.maxWidth();
-  return out;
+  return DeviceMetricsOf(font, QFontMetrics(font, &printer_));
 }
 
 int CPrinterDC::MeasureText(const DeviceFont& device, std::string_view text) const {

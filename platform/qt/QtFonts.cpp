@@ -62,7 +62,10 @@ QFont ScreenFont(const DeviceFont& device) {
 
 DeviceTextMetrics ScreenFontMetrics(const DeviceFont& device) {
   const QFont font = ScreenFont(device);
-  const QFontMetrics metrics(font);
+  return DeviceMetricsOf(font, QFontMetrics(font));
+}
+
+DeviceTextMetrics DeviceMetricsOf(const QFont& font, const QFontMetrics& metrics) {
   DeviceTextMetrics out;
   out.ascent = metrics.ascent();
   out.height = metrics.ascent() + metrics.descent();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,8 @@ QFont PointFont(const std::string& face, int points);
 // the device contexts measure text.
 QFont ScreenFont(const DeviceFont& font);
 DeviceTextMetrics ScreenFontMetrics(const DeviceFont& font);
+// The measures of font as metrics give them on some paint device.
+DeviceTextMetrics DeviceMetricsOf(const QFont& font, const QFontMetrics& metrics);
 // The advance of text (stored bytes) in font, in pixels.
 int ScreenTextWidth(const DeviceFont& font, std::string_view text);
 
