@@ -118,7 +118,8 @@ bool CMxDiagramView::OnEraseBkgnd(CDC& dc) {
 bool CMxDiagramView::HandlesCommand(unsigned id) const {
   return IsZoomCommand(id) || id == ID_GRID_SNAP || id == ID_GRID_POINTS ||
          id == ID_VIEW_RULERS || IsClipboardCommand(id) || IsPrintCommand(id) ||
-         id == ID_EDIT_SELECT_ALL || id == ID_RESCALE_SELECTION;
+         id == ID_EDIT_SELECT_ALL || id == ID_RESCALE_SELECTION || id == ID_CONTEXT_HELP ||
+         (id >= ID_CONTEXT_FIRST && id <= ID_CONTEXT_LAST);
 }
 
 void CMxDiagramView::OnCommand(unsigned id) {
@@ -134,7 +135,14 @@ void CMxDiagramView::OnCommand(unsigned id) {
     OnClipboardCommand(id);
     return;
   }
+  if (id >= ID_CONTEXT_FIRST && id <= ID_CONTEXT_LAST) {
+    OnContextMenuCommand(id);
+    return;
+  }
   switch (id) {
+    case ID_CONTEXT_HELP:
+      OnContextHelp();
+      break;
     case ID_EDIT_SELECT_ALL:
       OnEditSelectAll();
       break;

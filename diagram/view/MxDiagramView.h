@@ -6,10 +6,11 @@
 // MxDiagramViewScroll.cpp (scrolling, wheel, tooltips), MxDiagramViewSelection.cpp,
 // MxDiagramViewClipboard.cpp (copy, cut, paste, image export), MxDiagramViewPrinting.cpp,
 // MxDiagramViewInput.cpp (mouse and keys), MxDiagramViewPlacement.cpp (placing new objects
-// and links).
+// and links), MxDiagramViewMenu.cpp (the context menu, its commands and the context help).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,13 @@ namespace zarn {
 class CClipboardSource;
 class CDiagram;
 class CDrawable;
+class CIconMenu;
 class CInstance;
 class CLink;
 class CMetaLink;
 class CMetaType;
+class CMenuDef;
+class IPopupMenu;
 class CPaintContext;
 struct CPrintInfo;
 class CzARNWin32ChildFrame;
@@ -169,6 +173,21 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   std::int32_t FindNextNonEmptyPage(std::int32_t first, const CRect& printable,
                                     const CSortedPtrSet* printSet);
 
+  // --- Context menu and help (MxDiagramViewMenu.cpp)
+
+  // Shows a built context menu at a screen point and answers the chosen command id, 0 for none.
+  using ContextMenuTracker = std::function<unsigned(CIconMenu& menu, const QPoint& at)>;
+  // Replaces how context menus are tracked (empty: the menu's own modal loop); the previous.
+  static ContextMenuTracker SetContextMenuTracker(ContextMenuTracker tracker);
+  // The items of the target's context menu with ids from ID_CONTEXT_FIRST, then the options of
+  // its menu definition; nothing without a target.
+  void BuildContextMenu(IPopupMenu& menu);
+  // A command of the context menu on the target; the target is cleared afterwards.
+  void OnContextMenuCommand(unsigned id);
+  // The help page of the selection's types, else the diagram's, else the tool's own.
+  void OnContextHelp();
+  CInstance* GetMenuTarget() const { return target_; }
+
   // --- State, for the drawing pass, the input handlers and their tests
 
   std::int32_t GetState() const { return state_; }
@@ -301,6 +320,33 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   // Appends the current position as a bend point when the link type allows one more.
   void AddPlacementBendPoint();
   void CancelPlacement();
+
+  // --- Context menu (MxDiagramViewMenu.cpp)
+
+  // The document's command view and instance set to this view and its diagram while a menu
+  // option's script runs, and the caller's put back afterwards, so nested runs keep theirs.
+  class CommandContext {
+   public:
+    explicit CommandContext(CMxDiagramView& view);
+    ~CommandContext();
+    CommandContext(const CommandContext&) = delete;
+    CommandContext& operator=(const CommandContext&) = delete;
+
+   private:
+    CzARNWin32Doc* document_;
+    IDocumentView* savedView_ = nullptr;
+    CInstance* savedInstance_ = nullptr;
+  };
+  // The diagram's RootMenu or the drawable's DiagramMenu; null for none.
+  CMenuDef* TargetMenu() const;
+  bool IsLiveTarget() const;
+  // Builds the target's menu and tracks it at the client point.
+  void ShowContextMenu(CPoint point);
+  // 0 forward, 1 back, 2 to the front, 3 to the back.
+  void ChangeTargetDepth(unsigned step);
+  // A bend point inserted in the segment hit at the press point, or the nearest one removed.
+  void ChangeTargetPoints(bool add);
+  void RunTargetOption(int index);
   // Takes the placement outline off the screen when one is drawn.
   void EndPlacementFeedback();
 

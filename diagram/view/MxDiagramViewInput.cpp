@@ -261,22 +261,22 @@ void CMxDiagramView::OnRButtonDown(unsigned flags, CPoint point) {
   pressX_ = x;
   pressY_ = y;
   const std::vector<CDrawable*> hits = HitsAt(x, y);
-  if (hits.empty()) {
-    target_ = diagram_;
-    return;
-  }
+  if (hits.empty()) target_ = diagram_;
   for (CDrawable* hit : hits) {
     if (selection_.Find(hit) >= 0) {
       target_ = hit;
-      return;
+      break;
     }
   }
-  CDrawable* drawable = ActingDrawable(hits.front());
-  target_ = drawable;
-  if (!(flags & MK_CONTROL)) ClearSelection();
-  if (selection_.Find(drawable) < 0) selection_.Add(drawable);
-  SelectLinksOfSelection();
-  Invalidate(false);
+  if (!target_) {
+    CDrawable* drawable = ActingDrawable(hits.front());
+    target_ = drawable;
+    if (!(flags & MK_CONTROL)) ClearSelection();
+    if (selection_.Find(drawable) < 0) selection_.Add(drawable);
+    SelectLinksOfSelection();
+    Invalidate(false);
+  }
+  ShowContextMenu(point);
 }
 
 // --- Mouse moves

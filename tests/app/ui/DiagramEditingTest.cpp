@@ -1,17 +1,23 @@
 // Editing a project's diagram with the mouse and keys in its real window: objects and links
 // placed through the document's interactive creation, the link rules' boxes, bend points up to
-// the link type's maximum, and deleting the selection.
+// the link type's maximum, deleting the selection, and the context menu with its commands.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "app/DocumentFixture.h"
 #include "app/ui/DocumentWindows.h"
+#include "app/ui/IconMenu.h"
 #include "app/ui/MainFrame.h"
 #include "diagram/Diagram.h"
 #include "diagram/DiagramDisplay.h"
@@ -20,11 +26,39 @@
 #include "diagram/Link.h"
 #include "diagram/MetaLink.h"
 #include "diagram/view/MxDiagramView.h"
+#include "model/KindInstanceSeams.h"
+#include "model/MenuDef.h"
 #include "platform/qt/ScrollView.h"
+#include "script/ScriptInterpreter.h"
 #include "script/ScriptValue.h"
 
 namespace zarn::testing {
 namespace {
+
+// Two builtins that this test's scripts may take over (the project builtins are not
+// registered here) let a menu option's script call back into the test with its number.
+std::function<void(int)> gProbe;
+
+template <int Option>
+void CallProbe(CScriptInterpreter& interpreter, CArgList&, CScriptValue& result) {
+  if (!interpreter.IsCheckMode() && gProbe) gProbe(Option);
+  result.SetInteger(1);
+}
+
+const BuiltinRegistration kProbes[] = {{"save_project", CallProbe<1>},
+                                       {"close_project", CallProbe<2>}};
+
+// One item of a tracked context menu as the window shows it.
+struct ShownItem {
+  std::string text;
+  bool enabled;
+  unsigned id;
+  bool operator==(const ShownItem&) const = default;
+};
+
+void PrintTo(const ShownItem& item, std::ostream* out) {
+  *out << '"' << item.text << "\" " << (item.enabled ? "on " : "grayed ") << item.id;
+}
 
 CInstance* MakePlainDrawable(CMetaType& type, CInstance* parent, CInstance*, IInstanceOwner* owner) {
   return new CDrawable(&type, parent, owner);
@@ -33,6 +67,8 @@ CInstance* MakePlainDrawable(CMetaType& type, CInstance* parent, CInstance*, IIn
 class DiagramEditingTest : public DocumentFixture {
  protected:
   DiagramEditingTest() {
+    // Before the meta-model's program is made, which knows the builtins from then on.
+    EXPECT_TRUE(interpreter.RegisterBuiltins(kProbes));
     RegisterDrawableTypeFactories(registry);
     RegisterDiagramInstances();
     SetInstanceFactory(NODE, &MakePlainDrawable);
@@ -47,6 +83,42 @@ class DiagramEditingTest : public DocumentFixture {
     EXPECT_EQ(document->ShowView(sheet, shown, 1, false), ERR_NONE);
     QApplication::processEvents();
     view = dynamic_cast<CMxDiagramView*>(shown);
+  }
+
+  ~DiagramEditingTest() override {
+    CMxDiagramView::SetContextMenuTracker(previousTracker);
+    gProbe = nullptr;
+  }
+
+  // A right press at the point whose menu is recorded and answered with the item labelled
+  // choose (none when empty).
+  std::vector<ShownItem> RightClick(std::int32_t x, std::int32_t y, const std::string& choose = "") {
+    std::vector<ShownItem> shown;
+    previousTracker = CMxDiagramView::SetContextMenuTracker([&](CIconMenu& menu, const QPoint&) {
+      unsigned chosen = 0;
+      for (const QAction* action : menu.Menu().actions()) {
+        if (action->isSeparator()) continue;
+        const std::string text = action->text().toStdString();
+        shown.push_back({text, action->isEnabled(), menu.CommandOf(action)});
+        if (text == choose) chosen = menu.CommandOf(action);
+      }
+      return chosen;
+    });
+    Click(x, y, Qt::RightButton);
+    return shown;
+  }
+  CLink* AddFlow(CDrawable* from, CDrawable* to, std::vector<CPoint> points) {
+    auto* link = dynamic_cast<CLink*>(Add("Flow", sheet, "Flow"));
+    if (link) link->SetPoints(points, from, to);
+    return link;
+  }
+  // A menu of two options whose scripts report their number to the probe.
+  static void FillOptions(CMenuDef& menu) {
+    menu.SafeAddOption(new CMenuOption("First", "save_project();", true, "", 0, nullptr));
+    menu.SafeAddOption(new CMenuOption("Second", "close_project();", true, "", 0, nullptr));
+  }
+  void SetReadOnly(bool readOnly) {
+    dynamic_cast<CDocumentInstance*>(sheet->GetTopDocument())->SetReadOnly(readOnly);
   }
 
   CDrawable* AddBox(CIntRect rect) {
@@ -101,6 +173,9 @@ class DiagramEditingTest : public DocumentFixture {
   CMetaLink* flow = nullptr;
   // Null once the window has closed.
   QPointer<CMxDiagramView> view;
+  CMxDiagramView::ContextMenuTracker previousTracker;
+  CMenuDef boxMenu{"BoxMenu"};
+  CMenuDef flowMenu{"FlowMenu"};
 };
 
 TEST_F(DiagramEditingTest, NodesAndALinkArePlacedByTheMouse) {
@@ -202,6 +277,159 @@ TEST_F(DiagramEditingTest, TheDiagramDeletedDuringAPlacementEndsItWithNoInstance
   EXPECT_EQ(made, nullptr);
   EXPECT_EQ(document->GetPlacementState(), PLACEMENT_CANCELLED);
   EXPECT_FALSE(view && view->HasCapture());
+}
+
+
+// The items, their graying and their ids for the diagram, a node and a link, with the menu
+// definitions' options after them; the last fixed item of each answered with its command.
+TEST_F(DiagramEditingTest, ContextMenusGrayAndNumberTheirItemsByTarget) {
+  ASSERT_FALSE(view.isNull());
+  ASSERT_TRUE(flow->AddRule(box, box, "feeds"));
+  box->SetDeletable(true);
+  flow->SetDeletable(false);
+  CDrawable* a = AddBox({800, 800, 1200, 1100});
+  CDrawable* b = AddBox({2800, 800, 3200, 1100});
+  CLink* link = AddFlow(a, b, {{1200, 950}, {2800, 950}});
+  ASSERT_NE(link, nullptr);
+  FillOptions(boxMenu);
+  FillOptions(flowMenu);
+  a->SetDiagramMenu(&boxMenu);
+  link->SetDiagramMenu(&flowMenu);
+  constexpr unsigned F = ID_CONTEXT_FIRST;
+  const std::vector<ShownItem> onDiagram = {
+      {"Select All", true, F}, {"Save &Image As...", true, F + 1}};
+  const std::vector<ShownItem> depth = {{"Move Forward", true, F},
+                                        {"Move Back", true, F + 1},
+                                        {"Bring to Front", true, F + 2},
+                                        {"Send to Back", true, F + 3},
+                                        {"Delete", false, F + 4}};
+  std::vector<ShownItem> onNode = depth;
+  onNode.insert(onNode.end(), {{"First", true, F + 5}, {"Second", true, F + 6}});
+  std::vector<ShownItem> onLink = depth;
+  onLink.insert(onLink.end(), {{"Add Link Point", true, F + 5},
+                               {"Remove Link Point", false, F + 6},
+                               {"First", true, F + 7},
+                               {"Second", true, F + 8}});
+  onNode[4].enabled = true;  // boxes may be deleted, flows not
+
+  std::vector<int> ran;
+  gProbe = [&](int option) { ran.push_back(option); };
+  EXPECT_EQ(RightClick(5000, 3000), onDiagram);
+  EXPECT_EQ(RightClick(1000, 950, "Second"), onNode);
+  EXPECT_EQ(view->GetSelection().GetSize(), 2) << "the node and its link";
+  EXPECT_EQ(RightClick(2000, 950, "Second"), onLink);
+  EXPECT_EQ(ran, (std::vector<int>{2, 2}));
+  EXPECT_EQ(view->GetMenuTarget(), nullptr);
+
+  // The link's bend point commands at the press point.
+  RightClick(2000, 950, "Add Link Point");
+  ASSERT_EQ(link->GetPointCount(), 3);
+  onLink[6].enabled = true;
+  EXPECT_EQ(RightClick(2000, 950, "Remove Link Point"), onLink);
+  EXPECT_EQ(link->GetPointCount(), 2);
+
+  // At the type's maximum Add Link Point is grayed; read-only grays every change.
+  std::vector<CPoint> full;
+  for (int i = 0; i < flow->GetMaxPoints(); ++i) full.push_back({1200 + i * 50, 950});
+  link->SetPoints(full, a, b);
+  onLink[5].enabled = false;
+  EXPECT_EQ(RightClick(2000, 950), onLink);
+  SetReadOnly(true);
+  for (int i = 0; i < 5; ++i) onNode[i].enabled = false;
+  EXPECT_EQ(RightClick(1000, 950, "Delete"), onNode);
+  EXPECT_FALSE(a->IsDeleted());
+  SetReadOnly(false);
+}
+
+TEST_F(DiagramEditingTest, DepthCommandsReorderTheTarget) {
+  ASSERT_FALSE(view.isNull());
+  CDrawable* lower = AddBox({800, 800, 1200, 1100});
+  CDrawable* upper = AddBox({900, 900, 1300, 1200});
+  auto topmost = [&] {
+    CInstance* hit = nullptr;
+    EXPECT_EQ(document->GetInstanceAt(sheet, nullptr, 1000, 1000, hit), ERR_NONE);
+    return hit;
+  };
+  ASSERT_EQ(topmost(), upper);
+  view->GetSelection().Add(lower);
+  RightClick(1000, 1000, "Bring to Front");
+  EXPECT_EQ(topmost(), lower);
+  RightClick(1000, 1000, "Send to Back");
+  EXPECT_EQ(topmost(), upper);
+}
+
+TEST_F(DiagramEditingTest, DeleteInOneObjectsMenuDeletesTheWholeSelection) {
+  ASSERT_FALSE(view.isNull());
+  box->SetDeletable(true);
+  CDrawable* a = AddBox({800, 800, 1200, 1100});
+  AddBox({2800, 800, 3200, 1100});
+  view->GetSelection().Add(a);
+  view->OnCommand(ID_EDIT_SELECT_ALL);
+  ASSERT_EQ(view->GetSelection().GetSize(), 2);
+  ui.Answer(IDYES);
+  RightClick(1000, 950, "Delete");
+  EXPECT_TRUE(ChildNames(sheet).empty());
+  EXPECT_TRUE(view->GetSelection().IsEmpty());
+}
+
+// An option run from inside another option's script finds this view and diagram as the
+// document's command context, the outer script still has it after the inner run, and the
+// context from before the outer run is back at the end.
+TEST_F(DiagramEditingTest, ANestedOptionRunKeepsItsOwnCommandContext) {
+  ASSERT_FALSE(view.isNull());
+  CDrawable* a = AddBox({800, 800, 1200, 1100});
+  FillOptions(boxMenu);
+  a->SetDiagramMenu(&boxMenu);
+  view->GetSelection().Add(a);
+  std::vector<Told> told;
+  FakeForm outerView("outer", told);
+  document->GetScriptFormViews().push_back(&outerView);
+  document->SetCommandView(&outerView);
+  document->SetCommandInstance(root);
+  std::vector<std::pair<IDocumentView*, CInstance*>> seen;
+  gProbe = [&](int option) {
+    seen.emplace_back(document->GetCommandView(), document->GetCommandInstance());
+    if (option != 1) return;
+    RightClick(1000, 950, "Second");
+    seen.emplace_back(document->GetCommandView(), document->GetCommandInstance());
+  };
+  RightClick(1000, 950, "First");
+  IDocumentView* self = view.data();
+  EXPECT_EQ(seen, (std::vector<std::pair<IDocumentView*, CInstance*>>{
+                      {self, sheet}, {self, sheet}, {self, sheet}}));
+  EXPECT_EQ(document->GetCommandView(), &outerView);
+  EXPECT_EQ(document->GetCommandInstance(), root);
+  document->SetCommandView(nullptr);
+  document->SetCommandInstance(nullptr);
+  document->GetScriptFormViews().clear();
+}
+
+
+// The help page of a selected node's type before a selected link's, then the diagram's.
+TEST_F(DiagramEditingTest, ContextHelpPrefersNodesThenLinksThenTheDiagram) {
+  ASSERT_FALSE(view.isNull());
+  CDrawable* a = AddBox({800, 800, 1200, 1100});
+  CDrawable* b = AddBox({2800, 800, 3200, 1100});
+  CLink* link = AddFlow(a, b, {{1200, 950}, {2800, 950}});
+  ASSERT_NE(link, nullptr);
+  box->SetHelpUrl("http://help.test/box");
+  flow->SetHelpUrl("http://help.test/flow");
+  sheet->GetMetaType()->SetHelpUrl("http://help.test/sheet");
+  struct HelpCase {
+    std::vector<CDrawable*> selected;
+    const char* page;
+  };
+  const HelpCase cases[] = {{{link, a}, "http://help.test/box"},
+                            {{link}, "http://help.test/flow"},
+                            {{}, "http://help.test/sheet"}};
+  for (const HelpCase& c : cases) {
+    view->GetSelection().RemoveAll();
+    for (CDrawable* drawable : c.selected) view->GetSelection().Add(drawable);
+    view->OnCommand(ID_CONTEXT_HELP);
+    auto* help = dynamic_cast<ITextBoxFields*>(document->FindHelpInstance());
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->GetUrl(), c.page);
+  }
 }
 
 }  // namespace
