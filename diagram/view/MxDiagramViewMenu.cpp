@@ -154,8 +154,7 @@ void CMxDiagramView::OnContextMenuCommand(unsigned id) {
     } else {
       RunTargetOption(static_cast<int>(n - kDiagramOptions));
     }
-  } else {
-    auto* drawable = CDrawable::From(target_);
+  } else if (auto* drawable = CDrawable::From(target_)) {
     const bool isLink = drawable->GetKind() == LINK;
     if (n <= kToBack) {
       ChangeTargetDepth(n);
