@@ -59,6 +59,17 @@ class NoFrames final : public IDocumentFrames {
   }
 };
 
+
+// A client that never connected has no session to end.
+class SessionlessClient final : public IRepositoryClient {
+ public:
+  void SignOff() override {}
+};
+
+std::unique_ptr<IRepositoryClient> MakeSessionlessClient() {
+  return std::make_unique<SessionlessClient>();
+}
+
 std::unique_ptr<IMessageServer> MakeUnconnectedServer() {
   return std::make_unique<UnconnectedServer>();
 }
@@ -68,6 +79,7 @@ IDocumentNavigator* g_navigator = &g_silentNavigator;
 SinkMessageWindow g_sinkMessageWindow;
 IDocumentMessageWindow* g_messageWindow = &g_sinkMessageWindow;
 MessageServerFactory g_serverFactory = &MakeUnconnectedServer;
+RepositoryClientFactory g_clientFactory = &MakeSessionlessClient;
 PermissionsChanger g_permissionsChanger = nullptr;
 DrawableStacker g_drawableStacker = nullptr;
 NoProjectChooser g_noProjectChooser;
@@ -105,6 +117,14 @@ IDocumentMessageWindow* SetDocumentMessageWindow(IDocumentMessageWindow* window)
   IDocumentMessageWindow* previous =
       g_messageWindow == &g_sinkMessageWindow ? nullptr : g_messageWindow;
   g_messageWindow = window ? window : &g_sinkMessageWindow;
+  return previous;
+}
+
+std::unique_ptr<IRepositoryClient> MakeRepositoryClient() { return g_clientFactory(); }
+
+RepositoryClientFactory SetRepositoryClientFactory(RepositoryClientFactory factory) {
+  const RepositoryClientFactory previous = g_clientFactory;
+  g_clientFactory = factory ? factory : &MakeSessionlessClient;
   return previous;
 }
 

@@ -1,8 +1,9 @@
 // The seams through which the project document reaches what later parts of the program own:
-// the application that holds it, the form windows it keeps, the Navigator, the Message Window,
-// the script message server, the repository's permissions and project choices, the stacking
-// of new drawables, the ends of links, the list shapes' items, and the windows: the document
-// templates, the main window's frames and what the document asks of a diagram's view.
+// the application that holds it and its repository client, the form windows it keeps, the
+// Navigator, the Message Window, the script message server, the repository's permissions and
+// project choices, the stacking of new drawables, the ends of links, the list shapes' items,
+// and the windows: the document templates, the main window's frames and what the document asks
+// of a diagram's view.
 // Each later part implements or registers its side; until then the defaults below answer.
 #pragma once
 
@@ -83,6 +84,20 @@ class IMessageServer {
   // Takes the oldest queued text; false when the queue is empty.
   virtual bool PopMessage(std::string& text) = 0;
 };
+
+// The remote repository client that the application holds while it lives.
+class IRepositoryClient {
+ public:
+  virtual ~IRepositoryClient() = default;
+  // Ends the client's session; called once, when the application ends.
+  virtual void SignOff() = 0;
+};
+
+// Makes the application's client. The repository client registers its own; until then a
+// client that holds no session is made.
+using RepositoryClientFactory = std::unique_ptr<IRepositoryClient> (*)();
+std::unique_ptr<IRepositoryClient> MakeRepositoryClient();
+RepositoryClientFactory SetRepositoryClientFactory(RepositoryClientFactory factory);
 
 // Makes the server a new document holds. The services register theirs; until then a server
 // that can never listen is made.

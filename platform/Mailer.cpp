@@ -3,6 +3,7 @@
 
 #include "platform/DesktopText.h"
 #include "platform/Process.h"
+#include "platform/UserInterface.h"
 
 namespace zarn {
 namespace {
@@ -48,12 +49,16 @@ std::vector<std::string> CDesktopMailer::Arguments(const MailMessage& message) {
 MailResult CDesktopMailer::Send(const MailMessage& message) {
   std::vector<std::string> arguments = Arguments(message);
   arguments.insert(arguments.begin(), program_);
-  const ProcessOutcome outcome = StartProcess(arguments, true);
+  ProcessOutcome outcome;
+  // The composer may stay open for long: the windows take no input meanwhile.
+  UserInterface().RunModalCall([&] { outcome = StartProcess(arguments, true); });
   if (outcome.startError != 0) return MailResult::Unavailable;
   // Without a status to read (children reaped elsewhere) the hand-off itself happened.
   if (!outcome.waited) return MailResult::Sent;
   return !outcome.signalled && outcome.exitCode == 0 ? MailResult::Sent : MailResult::Failed;
 }
+
+bool CDesktopMailer::IsAvailable() const { return IsProgramOnPath(program_); }
 
 namespace {
 

@@ -27,6 +27,8 @@ class IMailer {
  public:
   virtual ~IMailer() = default;
   virtual MailResult Send(const MailMessage& message) = 0;
+  // Whether there is a composer to hand messages to; the project's Mail command goes without.
+  virtual bool IsAvailable() const { return true; }
 };
 
 // Hands the message to `xdg-email` (or the program given) as an argument vector, never
@@ -34,7 +36,10 @@ class IMailer {
 class CDesktopMailer final : public IMailer {
  public:
   explicit CDesktopMailer(std::string program = "xdg-email");
+  // Waits for the composer as a modal call (UserInterface().RunModalCall).
   MailResult Send(const MailMessage& message) override;
+  // The program is found on PATH.
+  bool IsAvailable() const override;
 
   // The argument vector after the program name. Texts go out as UTF-8; the recipient goes as
   // a mailto URI, so that no text of the message can be taken for an option.

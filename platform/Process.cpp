@@ -2,10 +2,13 @@
 #include "platform/Process.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <system_error>
 #include <thread>
@@ -73,6 +76,32 @@ ProcessOutcome StartProcess(const std::vector<std::string>& arguments, bool wait
     outcome.signalled = true;
   }
   return outcome;
+}
+
+namespace {
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+bool IsProgramOnPath(const std::string& program) {
+  if (program.empty()) return false;
+  if (program.find('/') != std::string::npos) return IsExecutableFile(program);
+  const char* path = std::getenv("PATH");
+  const std::string folders = path != nullptr ? path : "";
+  for (std::size_t start = 0; start <= folders.size();) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    // An empty entry is the working folder, as posix_spawnp takes it.
+    const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+    if (IsExecutableFile(folder + "/" + program)) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 }  // namespace zarn

@@ -20,4 +20,8 @@ struct ProcessOutcome {
 // when it ends so that it never lingers as a zombie. An empty vector fails with ENOENT.
 ProcessOutcome StartProcess(const std::vector<std::string>& arguments, bool wait);
 
+// Whether program would start: a name with a "/" names a file, any other is looked for in the
+// folders of PATH; either way it must be an executable file.
+bool IsProgramOnPath(const std::string& program);
+
 }  // namespace zarn

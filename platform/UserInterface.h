@@ -1,7 +1,8 @@
-// The user-interface services that the core calls: message boxes for now. The window layer
-// registers its implementation at start-up; tests register a recording fake.
+// The user-interface services that the core calls: message boxes and modal calls. The window
+// layer registers its implementation at start-up; tests register a recording fake.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace zarn {
@@ -36,6 +37,9 @@ class IUserInterface {
   // Shows a modal box and returns the button pressed. Texts are raw 8-bit bytes.
   virtual int MessageBox(const std::string& text, const std::string& caption, unsigned style,
                          BoxOwner owner) = 0;
+  // Runs call, which waits on the user-interface thread for something outside the program (the
+  // mail composer), as a modal step: the windows take no input until it returns.
+  virtual void RunModalCall(const std::function<void()>& call) { call(); }
 };
 
 // The registered implementation; a silent one that answers IDOK until one is registered,

@@ -1,13 +1,17 @@
-// Start-up of the window layer: the locale rule, the platform services, the main window.
+// Start-up of the window layer: the locale rule, the platform services, the application object
+// and its windows.
 #pragma once
 
 #include <memory>
+#include <string>
 
-#include "app/ui/DocumentWindows.h"
-#include "app/ui/MainFrame.h"
+#include "app/ui/ApplicationWindows.h"
+#include "app/zARNWin32App.h"
 #include "platform/qt/QtClipboard.h"
+#include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtTextMeasurer.h"
 #include "platform/qt/QtUserInterface.h"
+#include "platform/qt/QtWaitCursor.h"
 
 class QApplication;
 
@@ -17,17 +21,28 @@ namespace zarn {
 class CProgramShell {
  public:
   // Call after the QApplication exists: Qt sets the process locale while it starts.
-  CProgramShell();
+  // programFolder as for CzARNWin32App: empty takes the running program's folder.
+  explicit CProgramShell(std::string programFolder = {});
   ~CProgramShell();
+  CProgramShell(const CProgramShell&) = delete;
+  CProgramShell& operator=(const CProgramShell&) = delete;
 
-  CMainFrame& MainFrame() { return *main_frame_; }
+  // The application's start-up; false ends the program.
+  bool Start(const StartupOptions& options);
+
+  // Valid once Start has made the main frame.
+  CMainFrame& MainFrame() { return *windows_.MainFrame(); }
+  CzARNWin32App& Application() { return *application_; }
 
  private:
   QtUserInterface user_interface_;
   CQtTextMeasurer text_measurer_;
   CQtClipboard clipboard_;
-  std::unique_ptr<CMainFrame> main_frame_;
-  std::unique_ptr<CDocumentWindows> document_windows_;
+  QtOpenFileDialog open_dialog_;
+  QtSaveFileDialog save_dialog_;
+  QtWaitCursor wait_cursor_;
+  CApplicationWindows windows_;
+  std::unique_ptr<CzARNWin32App> application_;
 };
 
 }  // namespace zarn

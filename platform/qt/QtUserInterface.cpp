@@ -56,4 +56,19 @@ int QtUserInterface::MessageBox(const std::string& text, const std::string& capt
   return buttons.size() == 1 ? buttons.front().result : IDCANCEL;
 }
 
+void QtUserInterface::RunModalCall(const std::function<void()>& call) {
+  QPointer<QWidget> window = main_window_;
+  const bool wasEnabled = window && window->isEnabled();
+  if (wasEnabled) window->setEnabled(false);
+  // The window must take input again however the call ends.
+  struct Reenable {
+    QPointer<QWidget>& window;
+    bool wasEnabled;
+    ~Reenable() {
+      if (wasEnabled && window) window->setEnabled(true);
+    }
+  } reenable{window, wasEnabled};
+  call();
+}
+
 }  // namespace zarn

@@ -1,4 +1,4 @@
-// The user-interface services of the core, shown with Qt widgets.
+// The user-interface services of the core, shown with Qt widgets: message boxes and modal calls.
 #pragma once
 
 #include <QPointer>
@@ -15,6 +15,8 @@ class QtUserInterface final : public IUserInterface {
 
   int MessageBox(const std::string& text, const std::string& caption, unsigned style,
                  BoxOwner owner) override;
+  // The main window is disabled while call runs, so that nothing reaches it meanwhile.
+  void RunModalCall(const std::function<void()>& call) override;
 
  private:
   QPointer<QWidget> main_window_;

@@ -1,7 +1,7 @@
 // A project document for core tests: a meta-model "Plan" read from plain scripts in a
 // temporary folder, an application that holds the registry, stand-in meta types of the kinds
 // that later layers bring, and fakes of the views, form windows, Navigator, Message Window,
-// message server and mailer that keep what they were told.
+// message server, shell and mailer that keep what they were told.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "model/MetaModelRegistry.h"
 #include "model/Relationship.h"
 #include "platform/Mailer.h"
+#include "platform/Shell.h"
 #include "script/GeneralBuiltins.h"
 #include "script/ScriptInterpreter.h"
 #include "support/RecordingSinks.h"
@@ -103,6 +104,22 @@ class FakeServer final : public IMessageServer {
   bool canListen = true;
   bool listening = false;
   std::deque<std::string> queue;
+};
+
+// Keeps the targets opened and answers with result.
+class FakeShell final : public IShell {
+ public:
+  FakeShell() : previous_(SetShell(this)) {}
+  ~FakeShell() override { SetShell(previous_); }
+  int Open(const std::string& target) override {
+    opened.push_back(target);
+    return result;
+  }
+  int result = SHELL_OPENED;
+  std::vector<std::string> opened;
+
+ private:
+  IShell* previous_;
 };
 
 class FakeMailer final : public IMailer {

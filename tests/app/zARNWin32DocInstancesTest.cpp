@@ -8,7 +8,6 @@
 #include "DocumentFixture.h"
 #include "model/Blob.h"
 #include "model/MetaRelationshipTypes.h"
-#include "platform/Shell.h"
 
 namespace zarn::testing {
 namespace {
@@ -32,21 +31,6 @@ bool ReadFakeLinkEnds(CInstance& link, CInstance*& source, CInstance*& target) {
   target = found->second.second;
   return true;
 }
-
-class FakeShell final : public IShell {
- public:
-  FakeShell() : previous_(SetShell(this)) {}
-  ~FakeShell() override { SetShell(previous_); }
-  int Open(const std::string& target) override {
-    opened.push_back(target);
-    return result;
-  }
-  int result = SHELL_OPENED;
-  std::vector<std::string> opened;
-
- private:
-  IShell* previous_;
-};
 
 class FakeChooser final : public IProjectChooser {
  public:

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/UserInterface.h"
+
 namespace zarn {
 namespace {
 
@@ -84,6 +86,53 @@ TEST_F(DesktopMailerRun, TheComposerGetsEachArgumentWhole) {
   std::string written(std::istreambuf_iterator<char>(in), {});
   EXPECT_EQ(written,
             "[--utf8]\n[--subject]\n[a; rm -rf ~]\n[--body]\n[$(id)\nline 2]\n[mailto:Bo]\n");
+}
+
+// Notes the modal calls and what ran inside them.
+class ModalCounter final : public IUserInterface {
+ public:
+  ModalCounter() : previous_(SetUserInterface(this)) {}
+  ~ModalCounter() override { SetUserInterface(previous_); }
+  int MessageBox(const std::string&, const std::string&, unsigned, BoxOwner) override {
+    return IDOK;
+  }
+  void RunModalCall(const std::function<void()>& call) override {
+    ++calls;
+    call();
+  }
+  int calls = 0;
+
+ private:
+  IUserInterface* previous_;
+};
+
+TEST_F(DesktopMailerRun, TheWaitForTheComposerIsAModalCall) {
+  ModalCounter modal;
+  const std::string marker = folder_ + "/ran";
+  CDesktopMailer mailer(Program("composer", "touch " + marker));
+  EXPECT_EQ(mailer.Send({"s", "t", "", ""}), MailResult::Sent);
+  EXPECT_EQ(modal.calls, 1);
+  EXPECT_TRUE(std::filesystem::exists(marker));
+}
+
+TEST_F(DesktopMailerRun, IsAvailableOnlyWhenTheComposerCanBeStarted) {
+  const std::string plain = folder_ + "/plain";
+  std::ofstream(plain) << "not a program";
+  struct Case {
+    std::string program;
+    bool available;
+  };
+  const Case cases[] = {
+      {Program("composer", "exit 0"), true},
+      {"sh", true},
+      {folder_ + "/missing", false},
+      {"zarn-no-such-composer-on-the-path", false},
+      {plain, false},
+      {folder_, false},
+      {"", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CDesktopMailer(c.program).IsAvailable(), c.available) << c.program;
 }
 
 class FakeMailer final : public IMailer {

@@ -23,6 +23,7 @@ namespace {
 
 TEST(ProgramShell, ShowsTheEmptyMdiMainWindowAndQuitsCleanly) {
   CProgramShell shell;
+  ASSERT_TRUE(shell.Start({{}, 0}));
   CMainFrame& frame = shell.MainFrame();
   EXPECT_TRUE(frame.isVisible());
   EXPECT_EQ(frame.windowTitle(), "ZARN-Tandrel");
@@ -51,6 +52,7 @@ TEST(ProgramShell, ChildFramesLiveInTheMdiAreaAndTheirViewsReachTheStatusBarAndC
 
 TEST(ProgramShell, MessageBoxesAreOwnedByTheMainWindow) {
   CProgramShell shell;
+  ASSERT_TRUE(shell.Start({{}, 0}));
   QString seen_caption, seen_text;
   QWidget* seen_parent = nullptr;
   QTimer::singleShot(0, [&] {
@@ -71,6 +73,7 @@ TEST(ProgramShell, MessageBoxesAreOwnedByTheMainWindow) {
 TEST(ProgramShell, TracesLinesAndTheDocumentReachTheMessageWindowWhileItLives) {
   {
     CProgramShell shell;
+    ASSERT_TRUE(shell.Start({{}, 0}));
     CMessageLines& lines = shell.MainFrame().MessageWindow()->Lines();
     EXPECT_EQ(&DocumentMessageWindow(), static_cast<IDocumentMessageWindow*>(&lines));
     MessageSink().AppendToLastLine("executing procedure - p(");

@@ -1,0 +1,62 @@
+// The application object's windows under Qt: the main frame with its bars, the splash, the New
+// Project dialog and the About box, posted commands and the printer's page.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/ui/MainFrame.h"
+#include "app/zARNWin32App.h"
+
+class QPrinter;
+
+namespace zarn {
+
+class CDocumentWindows;
+class CSplashDialog;
+
+class CApplicationWindows final : public IApplicationWindows {
+ public:
+  CApplicationWindows();
+  ~CApplicationWindows() override;
+
+  // Where posted commands go.
+  void SetApplication(CzARNWin32App* application) { application_ = application; }
+  // Called once the main frame is made, before anything is shown over it.
+  void SetFrameCreatedHandler(std::function<void(CMainFrame&)> handler) {
+    frameCreated_ = std::move(handler);
+  }
+  // Null until the main frame is made.
+  CMainFrame* MainFrame() const { return mainFrame_.get(); }
+
+  void ShowSplash() override;
+  void EndSplash(int pauseMilliseconds) override;
+  bool CreateMainFrame() override;
+  void ShowMainFrame() override;
+  bool IsPrintPreview() const override { return false; }
+  void ShowBars(bool show) override;
+  void PostCommand(unsigned id) override;
+  bool RunNewProjectDialog(const std::string& metaModelsFolder, std::string& choice) override;
+  void RunAboutBox() override;
+  void RunPrintSetup() override;
+  bool IsBarVisible(int bar) const override;
+  void ShowBar(int bar, bool show) override;
+  void CloseDocumentWindows(CzARNWin32Doc& document) override;
+  void GetPrintableArea(int& width, int& height) override;
+
+ private:
+  void ConnectMessageWindow();
+  void DisconnectMessageWindow();
+  // The program's printer, the default one as print setup left it; null without a printer.
+  QPrinter* Printer();
+
+  CzARNWin32App* application_ = nullptr;
+  std::unique_ptr<CMainFrame> mainFrame_;
+  // The document templates and the main window's frames, registered while the frame lives.
+  std::unique_ptr<CDocumentWindows> documentWindows_;
+  std::unique_ptr<CSplashDialog> splash_;
+  std::unique_ptr<QPrinter> printer_;
+  std::function<void(CMainFrame&)> frameCreated_;
+};
+
+}  // namespace zarn

@@ -1,0 +1,221 @@
+// The running program offscreen: start-up with the start-up project and its help page, the New
+// Project dialog, saving, closing and opening through the real file dialogs, the command line,
+// and the main window's state while the mail composer is waited for.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "app/ui/MessageWindow.h"
+#include "app/ui/NewProjectDialog.h"
+#include "app/ui/Startup.h"
+#include "app/zARNWin32Doc.h"
+#include "model/Instance.h"
+#include "model/KindInstanceSeams.h"
+#include "model/MetaType.h"
+#include "platform/qt/QtFileDialogs.h"
+
+namespace zarn {
+namespace {
+
+// Lets queued events and posted commands run.
+void Settle() {
+  QEventLoop loop;
+  QTimer::singleShot(20, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Runs act on the first modal widget of type W once one shows, while the caller's modal call
+// waits.
+template <class W>
+void WhenModal(std::function<void(W&)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (auto* widget = qobject_cast<W*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      act(*widget);
+    }
+  });
+  timer->start();
+}
+
+void ChooseFile(const std::string& path) {
+  WhenModal<QFileDialog>([path](QFileDialog& dialog) {
+    dialog.selectFile(QString::fromStdString(path));
+    static_cast<QDialog&>(dialog).accept();
+  });
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    char pattern[] = "/tmp/zarn-ui-XXXXXX";
+    EXPECT_NE(mkdtemp(pattern), nullptr);
+    path = pattern;
+  }
+  ~TempFolder() { std::filesystem::remove_all(path); }
+  void Write(const std::string& relative, const std::string& text) const {
+    const std::filesystem::path file = path + "/" + relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+  }
+  void Folder(const std::string& relative) const {
+    std::filesystem::create_directories(path + "/" + relative);
+  }
+  std::string path;
+};
+
+TEST(NewProjectDialog, ListsTheMetaModelFoldersAndPressesOkWithFewerThanTwo) {
+  struct Case {
+    std::vector<std::string> folders;
+    bool shown;
+    std::string choice;
+  };
+  const Case cases[] = {
+      {{"Zoo", "Flow"}, true, "Flow"},
+      {{"Flow"}, false, "Flow"},
+      {{}, false, ""},
+  };
+  for (const Case& c : cases) {
+    TempFolder models;
+    for (const std::string& name : c.folders) models.Folder(name);
+    models.Folder(".hidden");
+    models.Write("notes.txt", "a plain file");
+    CNewProjectDialog dialog(models.path);
+    QStringList listed;
+    for (int i = 0; i < dialog.Combo()->count(); ++i) listed << dialog.Combo()->itemText(i);
+    QStringList expected;
+    for (const std::string& name : c.folders) expected << QString::fromStdString(name);
+    expected.sort();
+    EXPECT_EQ(listed, expected);
+    bool shown = false;
+    if (c.shown) {
+      WhenModal<QDialog>([&](QDialog& open) {
+        shown = true;
+        EXPECT_EQ(open.windowTitle(), "Create New Project");
+        EXPECT_EQ(dialog.Combo()->currentIndex(), 0) << "the first entry is selected";
+        open.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      });
+    }
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(dialog.Choice(), c.choice);
+  }
+}
+
+TEST(FileDialogFilters, BecomeQtNameFilters) {
+  EXPECT_EQ(ToQtNameFilters("zARN Files (*.zarn)|*.zarn||"), "zARN Files (*.zarn)");
+  EXPECT_EQ(ToQtNameFilters("Pictures|*.bmp;*.png|All|*.*||"),
+            "Pictures (*.bmp *.png);;All (*.*)");
+  EXPECT_EQ(ToQtNameFilters(""), "");
+}
+
+// The program over a folder holding one meta-model and the help pages.
+class RunningProgram : public ::testing::Test {
+ protected:
+  RunningProgram() {
+    folder.Write("MetaModels/Test/Def.tdl", "BEGIN\nEND;\n");
+    folder.Write("MetaModels/Test/OnInit.tml", "BEGIN\nEND;\n");
+    folder.Write("MetaModels/Test/OnLoad.tml", "BEGIN\nEND;\n");
+    folder.Write("help/startup.htm", "<html><body>Welcome</body></html>");
+    folder.Write("help/help.htm", "<html><body>Help</body></html>");
+  }
+  std::unique_ptr<CProgramShell> Program() {
+    return std::make_unique<CProgramShell>(folder.path);
+  }
+  static std::string HelpUrl(CzARNWin32App& app) {
+    auto* help = dynamic_cast<ITextBoxFields*>(app.GetCurrentDocument()->FindHelpInstance());
+    return help ? help->GetUrl() : "";
+  }
+  static std::string MetaModelOf(CzARNWin32App& app) {
+    return app.GetCurrentDocument()->GetProjectRoot()->GetMetaType()->GetMetaModel()->GetName();
+  }
+  TempFolder folder;
+};
+
+TEST_F(RunningProgram, StartsWithTheStartupProjectAndRunsTheProjectCommands) {
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CzARNWin32App& app = program->Application();
+  ASSERT_NE(app.GetCurrentDocument(), nullptr);
+  EXPECT_EQ(MetaModelOf(app), "__Startup");
+  Settle();
+  EXPECT_EQ(HelpUrl(app), "file://" + folder.path + "/help/startup.htm");
+  EXPECT_FALSE(program->MainFrame().MessageWindow()->isVisible()) << "the bars are hidden";
+  program->MainFrame().grab().save("/tmp/zarn-startup.png");
+
+  // One meta-model: the dialog creates its project without asking.
+  ASSERT_TRUE(app.NewProject(nullptr, false));
+  EXPECT_EQ(MetaModelOf(app), "Test");
+  EXPECT_TRUE(program->MainFrame().MessageWindow()->isVisible());
+  Settle();
+
+  const std::string saved = folder.path + "/first.zarn";
+  ChooseFile(saved);
+  app.OnSaveProject();
+  ASSERT_TRUE(std::filesystem::exists(saved));
+
+  app.OnCloseProject();
+  EXPECT_EQ(MetaModelOf(app), "__Startup");
+  EXPECT_TRUE(app.IsStartupShown());
+
+  ChooseFile(saved);
+  app.OnOpenProject();
+  EXPECT_EQ(MetaModelOf(app), "Test");
+  EXPECT_EQ(app.GetCurrentDocument()->GetPathName(), saved);
+  EXPECT_FALSE(app.IsStartupShown());
+  Settle();
+  program->MainFrame().grab().save("/tmp/zarn-project.png");
+}
+
+TEST_F(RunningProgram, OpensTheFileNamedOnTheCommandLineOrEnds) {
+  std::string saved = folder.path + "/named.zarn";
+  {
+    auto program = Program();
+    ASSERT_TRUE(program->Start({{}, 0}));
+    ASSERT_TRUE(program->Application().NewProject("Test", false));
+    ChooseFile(saved);
+    program->Application().OnSaveProjectAs();
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(program->Application().GetCurrentDocument()->GetPathName(), saved);
+  }
+  {
+    auto program = Program();
+    ASSERT_TRUE(program->Start({{saved}, 0}));
+    EXPECT_EQ(program->Application().GetCurrentDocument()->GetPathName(), saved);
+  }
+  auto program = Program();
+  QString seen;
+  WhenModal<QMessageBox>([&](QMessageBox& box) {
+    seen = box.text();
+    box.button(QMessageBox::Ok)->click();
+  });
+  EXPECT_FALSE(program->Start({{folder.path + "/missing.zarn"}, 0}));
+  EXPECT_TRUE(seen.startsWith("Unable to open project")) << seen.toStdString();
+  EXPECT_EQ(program->Application().GetCurrentDocument(), nullptr);
+}
+
+TEST_F(RunningProgram, TheMainWindowTakesNoInputDuringAModalCall) {
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  bool enabledInside = true;
+  UserInterface().RunModalCall([&] { enabledInside = program->MainFrame().isEnabled(); });
+  EXPECT_FALSE(enabledInside);
+  EXPECT_TRUE(program->MainFrame().isEnabled());
+}
+
+}  // namespace
+}  // namespace zarn
