@@ -143,25 +143,17 @@ bool CzARNWin32App::InitInstance(const StartupOptions& options) {
   return true;
 }
 
-// --- Idle time, the message server, posted commands ----------------------------------------
+// --- Idle time and the message server ----------------------------------------
 
 bool CzARNWin32App::OnIdle(long count) {
+  // The first pass is the window layer's own (the bars' update), which wants more time.
+  if (count <= 0) return true;
   if (document_ != nullptr && !windows_.IsPrintPreview()) return document_->IdleWork(count);
   return false;
 }
 
 void CzARNWin32App::DispatchServerMessages() {
   if (document_ != nullptr && !windows_.IsPrintPreview()) document_->ProcessServerMessages();
-}
-
-void CzARNWin32App::OnCommand(unsigned id) {
-  switch (id) {
-    case ID_GENERAL_HELP: OnGeneralHelp(); break;
-    case ID_TOOL_HELP: OnToolSpecificHelp(); break;
-    case ID_CONTEXT_HELP: OnContextSensitiveHelp(); break;
-    case ID_COMMS_MESSAGE: DispatchServerMessages(); break;
-    default: break;
-  }
 }
 
 // --- Help ----------------------------------------------------------------------------------

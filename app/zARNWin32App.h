@@ -14,6 +14,7 @@
 
 #include "app/DocumentSeams.h"
 #include "model/MetaModelRegistry.h"
+#include "platform/Command.h"
 #include "script/ScriptInterpreter.h"
 
 namespace zarn {
@@ -24,13 +25,28 @@ class CMetaModel;
 class CXmlStream;
 class CzARNWin32Doc;
 
-// The commands that the application posts to itself, and the one that the message server
-// posts to the main window.
+// The project commands of the menus (with the class library's in platform/Command.h), the tool
+// help that the application posts to itself, the four commands that nothing sends, and the one
+// that the message server posts to the main window.
 enum : unsigned {
-  ID_CONTEXT_HELP = 32835,
+  ID_SAVE_PROJECT = 32809,
+  ID_SAVE_PROJECT_AS = 32810,
+  ID_CLOSE_PROJECT = 32811,
+  ID_PUBLISH_PROJECT = 32812,
+  ID_EXPORT_PROJECT = 32813,
+  ID_DELETE_PROJECT = 32814,
+  ID_CHANGE_PERMISSIONS = 32815,
+  ID_EXPORT_XMI = 32816,
+  ID_IMPORT_PROJECT = 32820,
+  ID_VIEW_NAVIGATOR = 32821,
+  ID_VIEW_MESSAGE_WINDOW = 32824,
+  ID_COMMS_MESSAGE = 32825,
+  ID_HOME_PAGE = 32852,
+  ID_NEWS_PAGE = 32853,
+  ID_FAQ_PAGE = 32854,
+  ID_FREE_STUFF_PAGE = 32855,
   ID_TOOL_HELP = 32856,
   ID_GENERAL_HELP = 32880,
-  ID_COMMS_MESSAGE = 32825,
 };
 
 // The two docking bars.
@@ -93,7 +109,7 @@ CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments);
 // ".", in byte order.
 std::vector<std::string> ListMetaModelFolders(const std::string& folder);
 
-class CzARNWin32App final : public IProjectApplication {
+class CzARNWin32App final : public IProjectApplication, public ICommandTarget {
  public:
   static constexpr const char* kStartupProjectName = "__Startup";
   static constexpr const char* kNewProjectName = "untitled";
@@ -132,8 +148,14 @@ class CzARNWin32App final : public IProjectApplication {
   // With a current document and no print preview, the document's idle work decides.
   bool OnIdle(long count);
   void DispatchServerMessages();
-  // Runs a command that the application posted to itself or that reached it.
-  void OnCommand(unsigned id);
+
+  // --- The command table: the end of the routing chain
+
+  bool HandlesCommand(unsigned id) const override;
+  void OnCommand(unsigned id) override;
+  // Enables and checks each command of the table by its rule; Mail is removed without a
+  // composer.
+  bool OnUpdateCommand(CCmdUI& ui) override;
 
   // --- The project lifecycle
 

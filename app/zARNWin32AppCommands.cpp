@@ -1,4 +1,4 @@
-// The project commands that act on the open project, and the rules that enable them.
+// The application's command table: the project commands with the rules that enable them.
 #include "app/zARNWin32App.h"
 #include "app/zARNWin32Doc.h"
 #include "model/Instance.h"
@@ -12,7 +12,87 @@ void ShowIfFailed(error_t result, const char* action) {
   if (result != ERR_NONE) ShowErrorWithMessage(result, action);
 }
 
+// When a command of the table may run.
+enum class Rule { kAlways, kUserProject, kSave, kMail, kUndo, kRedo, kBar };
+
+struct CommandEntry {
+  unsigned id;
+  void (*run)(CzARNWin32App& app);
+  Rule rule;
+};
+
+const CommandEntry kCommands[] = {
+    {ID_FILE_NEW, [](CzARNWin32App& app) { app.NewProject(nullptr, false); }, Rule::kAlways},
+    {ID_FILE_OPEN, [](CzARNWin32App& app) { app.OnOpenProject(); }, Rule::kAlways},
+    {ID_CLOSE_PROJECT, [](CzARNWin32App& app) { app.OnCloseProject(); }, Rule::kUserProject},
+    {ID_SAVE_PROJECT, [](CzARNWin32App& app) { app.OnSaveProject(); }, Rule::kSave},
+    {ID_SAVE_PROJECT_AS, [](CzARNWin32App& app) { app.OnSaveProjectAs(); }, Rule::kUserProject},
+    {ID_FILE_SEND_MAIL, [](CzARNWin32App& app) { app.OnMailProject(); }, Rule::kMail},
+    {ID_EXPORT_PROJECT, [](CzARNWin32App& app) { app.OnExportProject(); }, Rule::kUserProject},
+    {ID_IMPORT_PROJECT, [](CzARNWin32App& app) { app.OnImportProject(); }, Rule::kAlways},
+    {ID_FILE_PRINT_SETUP, [](CzARNWin32App& app) { app.OnPrintSetup(); }, Rule::kAlways},
+    {ID_EDIT_UNDO, [](CzARNWin32App& app) { app.OnUndo(); }, Rule::kUndo},
+    {ID_EDIT_REDO, [](CzARNWin32App& app) { app.OnRedo(); }, Rule::kRedo},
+    {ID_VIEW_NAVIGATOR, [](CzARNWin32App& app) { app.ToggleBar(BAR_NAVIGATOR); }, Rule::kBar},
+    {ID_VIEW_MESSAGE_WINDOW, [](CzARNWin32App& app) { app.ToggleBar(BAR_MESSAGE_WINDOW); },
+     Rule::kBar},
+    {ID_CONTEXT_HELP, [](CzARNWin32App& app) { app.OnContextSensitiveHelp(); },
+     Rule::kUserProject},
+    {ID_TOOL_HELP, [](CzARNWin32App& app) { app.OnToolSpecificHelp(); }, Rule::kUserProject},
+    {ID_GENERAL_HELP, [](CzARNWin32App& app) { app.OnGeneralHelp(); }, Rule::kAlways},
+    {ID_HOME_PAGE, [](CzARNWin32App& app) { app.OpenWebPage(WEB_HOME); }, Rule::kAlways},
+    {ID_NEWS_PAGE, [](CzARNWin32App& app) { app.OpenWebPage(WEB_NEWS); }, Rule::kAlways},
+    {ID_FAQ_PAGE, [](CzARNWin32App& app) { app.OpenWebPage(WEB_FAQ); }, Rule::kAlways},
+    {ID_FREE_STUFF_PAGE, [](CzARNWin32App& app) { app.OpenWebPage(WEB_FREE_STUFF); },
+     Rule::kAlways},
+    {ID_APP_ABOUT, [](CzARNWin32App& app) { app.OnAppAbout(); }, Rule::kAlways},
+    {ID_COMMS_MESSAGE, [](CzARNWin32App& app) { app.DispatchServerMessages(); }, Rule::kAlways},
+    // Routed, though no menu, tool bar or key sends them.
+    {ID_PUBLISH_PROJECT, [](CzARNWin32App& app) { app.OnPublishProject(); }, Rule::kUserProject},
+    {ID_DELETE_PROJECT, [](CzARNWin32App& app) { app.OnDeleteProject(); }, Rule::kUserProject},
+    {ID_CHANGE_PERMISSIONS, [](CzARNWin32App& app) { app.OnChangePermissions(); },
+     Rule::kUserProject},
+    {ID_EXPORT_XMI, [](CzARNWin32App& app) { app.OnExportXmi(); }, Rule::kUserProject},
+};
+
+const CommandEntry* FindCommand(unsigned id) {
+  for (const CommandEntry& entry : kCommands)
+    if (entry.id == id) return &entry;
+  return nullptr;
+}
+
 }  // namespace
+
+bool CzARNWin32App::HandlesCommand(unsigned id) const { return FindCommand(id) != nullptr; }
+
+void CzARNWin32App::OnCommand(unsigned id) {
+  if (const CommandEntry* entry = FindCommand(id)) entry->run(*this);
+}
+
+bool CzARNWin32App::OnUpdateCommand(CCmdUI& ui) {
+  const CommandEntry* entry = FindCommand(ui.GetID());
+  if (entry == nullptr) return false;
+  switch (entry->rule) {
+    case Rule::kAlways: ui.Enable(true); break;
+    case Rule::kUserProject: ui.Enable(HasUserProject()); break;
+    case Rule::kSave: ui.Enable(CanSaveProject()); break;
+    case Rule::kMail:
+      if (IsMailAvailable()) {
+        ui.Enable(HasUserProject());
+      } else {
+        ui.Remove();
+      }
+      break;
+    case Rule::kUndo: ui.Enable(CanUndo()); break;
+    case Rule::kRedo: ui.Enable(CanRedo()); break;
+    case Rule::kBar:
+      ui.Enable(true);
+      ui.SetCheck(windows_.IsBarVisible(ui.GetID() == ID_VIEW_NAVIGATOR ? BAR_NAVIGATOR
+                                                                         : BAR_MESSAGE_WINDOW));
+      break;
+  }
+  return true;
+}
 
 CLinkRecord* CzARNWin32App::UserRootRecord() const {
   if (!HasUserProject()) return nullptr;

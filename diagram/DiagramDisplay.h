@@ -26,7 +26,6 @@ enum : unsigned {
   ID_PRINT_PREVIEW_FIT = 32823,
   ID_VIEW_ZOOM_IN = 32833,
   ID_VIEW_ZOOM_OUT = 32834,
-  ID_CONTEXT_HELP = 32835,
   // The options of the view's context menus.
   ID_CONTEXT_FIRST = 34816,
   ID_CONTEXT_LAST = 36863,

@@ -9,16 +9,29 @@ namespace zarn {
 
 // The class library's standard commands that the program's menus use.
 enum : unsigned {
+  ID_FILE_NEW = 57600,
+  ID_FILE_OPEN = 57601,
+  ID_FILE_PRINT_SETUP = 57606,
   ID_FILE_PRINT = 57607,
   ID_FILE_PRINT_DIRECT = 57608,
   ID_FILE_PRINT_PREVIEW = 57609,
   ID_EDIT_COPY = 57634,
   ID_EDIT_CUT = 57635,
   ID_EDIT_PASTE = 57637,
+  ID_FILE_SEND_MAIL = 57612,
   ID_EDIT_SELECT_ALL = 57642,
+  ID_EDIT_UNDO = 57643,
+  ID_EDIT_REDO = 57644,
+  ID_WINDOW_ARRANGE = 57649,
+  ID_WINDOW_CASCADE = 57650,
+  ID_WINDOW_TILE_HORZ = 57651,
+  ID_APP_ABOUT = 57664,
+  // Handled by the application and by the diagram view, whichever the routing reaches first.
+  ID_CONTEXT_HELP = 32835,
 };
 
-// What one update pass learns of a command: whether it may run and whether its item is checked.
+// What one update pass learns of a command: whether it may run, whether its item is checked and
+// whether its items are taken out.
 class CCmdUI {
  public:
   explicit CCmdUI(unsigned id) : id_(id) {}
@@ -26,13 +39,20 @@ class CCmdUI {
   unsigned GetID() const { return id_; }
   void Enable(bool on = true) { enabled_ = on; }
   void SetCheck(bool on = true) { checked_ = on; }
+  // Takes the command's items out of the menus; a removed command cannot run either.
+  void Remove() {
+    removed_ = true;
+    enabled_ = false;
+  }
   bool IsEnabled() const { return enabled_; }
   bool IsChecked() const { return checked_; }
+  bool IsRemoved() const { return removed_; }
 
  private:
   unsigned id_;
   bool enabled_ = true;
   bool checked_ = false;
+  bool removed_ = false;
 };
 
 class ICommandTarget {

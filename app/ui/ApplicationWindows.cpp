@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -11,10 +12,13 @@
 #include "app/DocumentSeams.h"
 #include "app/MessageLines.h"
 #include "app/ui/DocumentWindows.h"
+#include "app/ui/MenuBars.h"
 #include "app/ui/MessageWindow.h"
 #include "app/ui/NewProjectDialog.h"
 #include "app/ui/SplashDialog.h"
 #include "platform/OutputSinks.h"
+#include "platform/qt/CommandRouter.h"
+#include "platform/qt/MdiChildFrame.h"
 
 namespace zarn {
 
@@ -23,9 +27,19 @@ CApplicationWindows::CApplicationWindows() = default;
 CApplicationWindows::~CApplicationWindows() {
   DisconnectMessageWindow();
   splash_.reset();
+  if (mainFrame_ != nullptr) mainFrame_->Commands().SetIdleHandler(nullptr);
+  // The bars go first: the frame's windows still report their deactivation while it goes.
+  delete menuBars_;
   documentWindows_.reset();
   mainFrame_.reset();
+  windowCommands_.reset();
   printer_.reset();
+}
+
+void CApplicationWindows::SetApplication(CzARNWin32App* application) {
+  application_ = application;
+  if (mainFrame_ != nullptr)
+    mainFrame_->Commands().SetTrailingTargets({windowCommands_.get(), application_});
 }
 
 void CApplicationWindows::ShowSplash() {
@@ -48,6 +62,7 @@ bool CApplicationWindows::CreateMainFrame() {
   mainFrame_ = std::make_unique<CMainFrame>();
   documentWindows_ = std::make_unique<CDocumentWindows>(*mainFrame_);
   ConnectMessageWindow();
+  ConnectCommands();
   if (frameCreated_) frameCreated_(*mainFrame_);
   return true;
 }
@@ -59,6 +74,22 @@ void CApplicationWindows::ConnectMessageWindow() {
   SetMessageSink(&lines);
   SetMessageWindowLines(&lines);
   SetDocumentMessageWindow(&lines);
+}
+
+void CApplicationWindows::ConnectCommands() {
+  windowCommands_ = std::make_unique<CWindowCommands>(*mainFrame_);
+  menuBars_ = new CMenuBars(*mainFrame_);
+  CCommandRouter& commands = mainFrame_->Commands();
+  // After the window's view and frame: the document (which handles no command), the main
+  // frame, the application.
+  commands.SetTrailingTargets({windowCommands_.get(), application_});
+  commands.SetIdleHandler([this](long count) {
+    return application_ != nullptr && application_->OnIdle(count);
+  });
+  mainFrame_->SetCloseHandler([this] {
+    return application_ == nullptr || !application_->IsStarted() ||
+           application_->CloseCurrentProject();
+  });
 }
 
 void CApplicationWindows::DisconnectMessageWindow() {
@@ -79,11 +110,7 @@ void CApplicationWindows::ShowBars(bool show) {
 }
 
 void CApplicationWindows::PostCommand(unsigned id) {
-  if (mainFrame_ == nullptr) return;
-  // The frame is the timer's context: a command still waiting when the frame goes is dropped.
-  QTimer::singleShot(0, mainFrame_.get(), [this, id] {
-    if (application_ != nullptr) application_->OnCommand(id);
-  });
+  if (mainFrame_ != nullptr) mainFrame_->Commands().Post(id);
 }
 
 bool CApplicationWindows::RunNewProjectDialog(const std::string& metaModelsFolder,
@@ -128,8 +155,16 @@ void CApplicationWindows::ShowBar(int bar, bool show) {
 }
 
 void CApplicationWindows::CloseDocumentWindows(CzARNWin32Doc& /*document*/) {
-  // One document is open at a time: its windows are all the MDI windows.
-  if (mainFrame_ != nullptr) mainFrame_->MdiArea()->closeAllSubWindows();
+  // One document is open at a time: its windows are all the MDI windows. Frames go once
+  // control is back in the event loop, as a handler of their own may be running.
+  if (mainFrame_ == nullptr) return;
+  for (QMdiSubWindow* window : mainFrame_->MdiArea()->subWindowList()) {
+    if (auto* frame = qobject_cast<CMDIChildFrame*>(window)) {
+      frame->DestroyFrame();
+    } else {
+      window->close();
+    }
+  }
 }
 
 void CApplicationWindows::GetPrintableArea(int& width, int& height) {

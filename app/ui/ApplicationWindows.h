@@ -13,7 +13,9 @@ class QPrinter;
 namespace zarn {
 
 class CDocumentWindows;
+class CMenuBars;
 class CSplashDialog;
+class CWindowCommands;
 
 class CApplicationWindows final : public IApplicationWindows {
  public:
@@ -21,13 +23,15 @@ class CApplicationWindows final : public IApplicationWindows {
   ~CApplicationWindows() override;
 
   // Where posted commands go.
-  void SetApplication(CzARNWin32App* application) { application_ = application; }
+  void SetApplication(CzARNWin32App* application);
   // Called once the main frame is made, before anything is shown over it.
   void SetFrameCreatedHandler(std::function<void(CMainFrame&)> handler) {
     frameCreated_ = std::move(handler);
   }
   // Null until the main frame is made.
   CMainFrame* MainFrame() const { return mainFrame_.get(); }
+  CMenuBars* MenuBars() const { return menuBars_; }
+  CWindowCommands* WindowCommands() const { return windowCommands_.get(); }
 
   void ShowSplash() override;
   void EndSplash(int pauseMilliseconds) override;
@@ -46,6 +50,8 @@ class CApplicationWindows final : public IApplicationWindows {
 
  private:
   void ConnectMessageWindow();
+  // The menus, the routing to the main frame and the application, idle passes and closing.
+  void ConnectCommands();
   void DisconnectMessageWindow();
   // The program's printer, the default one as print setup left it; null without a printer.
   QPrinter* Printer();
@@ -54,6 +60,8 @@ class CApplicationWindows final : public IApplicationWindows {
   std::unique_ptr<CMainFrame> mainFrame_;
   // The document templates and the main window's frames, registered while the frame lives.
   std::unique_ptr<CDocumentWindows> documentWindows_;
+  std::unique_ptr<CWindowCommands> windowCommands_;
+  CMenuBars* menuBars_ = nullptr;  // a child of the main frame, deleted before it
   std::unique_ptr<CSplashDialog> splash_;
   std::unique_ptr<QPrinter> printer_;
   std::function<void(CMainFrame&)> frameCreated_;

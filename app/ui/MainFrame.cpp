@@ -1,5 +1,6 @@
 #include "app/ui/MainFrame.h"
 
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QStatusBar>
 
@@ -20,6 +21,14 @@ CMainFrame::CMainFrame(QWidget* parent)
   resizeDocks({message_window_}, {100}, Qt::Vertical);
   statusBar();  // made on first use; made now, so that it shows from the start
   resize(1024, 768);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (closeHandler_ && !closeHandler_()) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 
 }  // namespace zarn

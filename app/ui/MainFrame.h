@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 
 class QMdiArea;
 
@@ -20,11 +21,17 @@ class CMainFrame : public QMainWindow {
   QMdiArea* MdiArea() const { return mdi_area_; }
   CMessageWindow* MessageWindow() const { return message_window_; }
   CCommandRouter& Commands() const { return *commands_; }
+  // Asked when the window is to close: false keeps it open (a refused save question).
+  void SetCloseHandler(std::function<bool()> handler) { closeHandler_ = std::move(handler); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   QMdiArea* mdi_area_;
   CMessageWindow* message_window_;
   CCommandRouter* commands_;
+  std::function<bool()> closeHandler_;
 };
 
 }  // namespace zarn

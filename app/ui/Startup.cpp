@@ -38,8 +38,8 @@ CProgramShell::CProgramShell(std::string programFolder) {
 }
 
 CProgramShell::~CProgramShell() {
-  application_.reset();
   windows_.SetApplication(nullptr);
+  application_.reset();
   SetWaitCursor(nullptr);
   SetSaveFileDialog(nullptr);
   SetOpenFileDialog(nullptr);

@@ -1,6 +1,8 @@
 #include "platform/qt/CommandRouter.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMenu>
 
@@ -12,9 +14,34 @@ namespace {
 constexpr const char* kCommandProperty = "zarnCommand";
 constexpr const char* kWatchedProperty = "zarnWatched";
 
+bool IsInput(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::WindowActivate:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
-CCommandRouter::CCommandRouter(QMdiArea& area, QObject* parent) : QObject(parent), area_(area) {}
+CCommandRouter::CCommandRouter(QMdiArea& area, QObject* parent) : QObject(parent), area_(area) {
+  // A zero timer fires once the events that wait are handled: the loop is idle then.
+  idleTimer_.setSingleShot(true);
+  idleTimer_.setInterval(0);
+  connect(&idleTimer_, &QTimer::timeout, this, &CCommandRouter::IdlePass);
+}
+
+CCommandRouter::~CCommandRouter() {
+  if (idleHandler_ && qApp) qApp->removeEventFilter(this);
+}
 
 std::vector<ICommandTarget*> CCommandRouter::Chain() const {
   std::vector<ICommandTarget*> chain;
@@ -28,7 +55,14 @@ std::vector<ICommandTarget*> CCommandRouter::Chain() const {
 
 CCmdUI CCommandRouter::Update(unsigned id) const { return UpdateCommand(Chain(), id); }
 
-bool CCommandRouter::Execute(unsigned id) { return RouteCommand(Chain(), id); }
+bool CCommandRouter::Execute(unsigned id) {
+  RestartIdle();
+  return RouteCommand(Chain(), id);
+}
+
+void CCommandRouter::Post(unsigned id) {
+  QTimer::singleShot(0, this, [this, id] { Execute(id); });
+}
 
 QAction* CCommandRouter::MakeAction(unsigned id, const QString& text, QObject* parent) {
   auto* action = new QAction(text, parent);
@@ -58,10 +92,42 @@ void CCommandRouter::UpdateActions(const QList<QAction*>& actions) const {
     const unsigned id = CommandOf(*action);
     if (id == 0) continue;
     const CCmdUI ui = Update(id);
+    action->setVisible(!ui.IsRemoved());
     action->setEnabled(ui.IsEnabled());
     action->setCheckable(ui.IsChecked() || action->isCheckable());
     action->setChecked(ui.IsChecked());
   }
+}
+
+void CCommandRouter::WatchBar(QWidget& bar) { bars_.emplace_back(&bar); }
+
+void CCommandRouter::SetIdleHandler(std::function<bool(long)> handler) {
+  const bool had = static_cast<bool>(idleHandler_);
+  idleHandler_ = std::move(handler);
+  if (!qApp) return;
+  if (idleHandler_ && !had) qApp->installEventFilter(this);
+  if (!idleHandler_ && had) qApp->removeEventFilter(this);
+  if (idleHandler_) RestartIdle();
+}
+
+void CCommandRouter::RestartIdle() {
+  idleCount_ = 0;
+  if (idleHandler_) idleTimer_.start();
+}
+
+bool CCommandRouter::eventFilter(QObject* watched, QEvent* event) {
+  if (IsInput(*event)) RestartIdle();
+  return QObject::eventFilter(watched, event);
+}
+
+void CCommandRouter::IdlePass() {
+  if (!idleHandler_) return;
+  const long count = idleCount_++;
+  if (count == 0) {
+    for (const QPointer<QWidget>& bar : bars_)
+      if (bar) UpdateActions(bar->actions());
+  }
+  if (idleHandler_(count)) idleTimer_.start();
 }
 
 }  // namespace zarn

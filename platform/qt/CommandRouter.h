@@ -1,11 +1,16 @@
 // CCommandRouter: the commands of the main window's menus and tool bars. A command goes to the
 // current MDI window's view, then its frame, then the targets after them (the document, the main
-// frame, the application); menus run the update pass over their commands before they open, and
-// a command that the pass disables is refused however it was sent.
+// frame, the application); menus run the update pass over their commands before they open, the
+// watched bars at the first idle pass, and a command that the pass disables (or removes) is
+// refused however it was sent. Commands can be posted to run once control is back in the event
+// loop, and the router counts the idle passes after each burst of input or commands.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <functional>
 #include <vector>
 
 #include "platform/Command.h"
@@ -21,6 +26,7 @@ class CCommandRouter final : public QObject {
 
  public:
   explicit CCommandRouter(QMdiArea& area, QObject* parent = nullptr);
+  ~CCommandRouter() override;
 
   // The targets after the current window's view and frame, in routing order (not owned).
   void SetTrailingTargets(std::vector<ICommandTarget*> targets) { trailing_ = std::move(targets); }
@@ -30,6 +36,8 @@ class CCommandRouter final : public QObject {
   CCmdUI Update(unsigned id) const;
   // Whether the command ran.
   bool Execute(unsigned id);
+  // The command runs through Execute once the event loop takes over again.
+  void Post(unsigned id);
 
   // An action sending id through this router when triggered.
   QAction* MakeAction(unsigned id, const QString& text, QObject* parent);
@@ -39,10 +47,30 @@ class CCommandRouter final : public QObject {
   // time it is about to open.
   void WatchMenu(QMenu& menu);
   void UpdateActions(const QList<QAction*>& actions) const;
+  // The command actions of bar are updated at the first idle pass after input or commands.
+  void WatchBar(QWidget& bar);
+
+  // --- Idle passes
+
+  // After input or a command, once no events wait, idle passes run with the counts 0, 1, 2, ...
+  // as long as handler wants more; at 0 the watched bars are updated first. The counts start
+  // again at 0 after the next input or command. A null handler stops the passes.
+  void SetIdleHandler(std::function<bool(long)> handler);
+  // Input or a command arrived: the next pass counts from 0.
+  void RestartIdle();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void IdlePass();
+
   QMdiArea& area_;
   std::vector<ICommandTarget*> trailing_;
+  std::vector<QPointer<QWidget>> bars_;
+  std::function<bool(long)> idleHandler_;
+  QTimer idleTimer_;
+  long idleCount_ = 0;
 };
 
 }  // namespace zarn

@@ -9,6 +9,10 @@
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -17,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+#include "app/ui/ChildFrame.h"
+#include "app/ui/MenuBars.h"
 #include "app/ui/MessageWindow.h"
 #include "app/ui/NewProjectDialog.h"
 #include "app/ui/Startup.h"
@@ -24,6 +30,9 @@
 #include "model/Instance.h"
 #include "model/KindInstanceSeams.h"
 #include "model/MetaType.h"
+#include "diagram/DiagramDisplay.h"
+#include "platform/Mailer.h"
+#include "platform/qt/CommandRouter.h"
 #include "platform/qt/QtFileDialogs.h"
 
 namespace zarn {
@@ -54,7 +63,10 @@ void WhenModal(std::function<void(W&)> act) {
 
 void ChooseFile(const std::string& path) {
   WhenModal<QFileDialog>([path](QFileDialog& dialog) {
-    dialog.selectFile(QString::fromStdString(path));
+    // Typed as a user would: selecting waits for the dialog's folder to be read.
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(path));
     static_cast<QDialog&>(dialog).accept();
   });
 }
@@ -215,6 +227,117 @@ TEST_F(RunningProgram, TheMainWindowTakesNoInputDuringAModalCall) {
   UserInterface().RunModalCall([&] { enabledInside = program->MainFrame().isEnabled(); });
   EXPECT_FALSE(enabledInside);
   EXPECT_TRUE(program->MainFrame().isEnabled());
+}
+
+// --- The menu bars and the command table ----------------------------------------------------
+
+QStringList Titles(CMainFrame& frame) {
+  QStringList titles;
+  for (QAction* action : frame.menuBar()->actions()) titles << action->text();
+  return titles;
+}
+
+// The item of the shown bar that sends id, after its menu's update pass.
+QAction* Item(CMainFrame& frame, unsigned id) {
+  for (QAction* title : frame.menuBar()->actions()) {
+    QMenu* menu = title->menu();
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions())
+      if (CCommandRouter::CommandOf(*action) == id) return action;
+  }
+  return nullptr;
+}
+
+class NoComposer final : public IMailer {
+ public:
+  NoComposer() : previous_(SetMailer(this)) {}
+  ~NoComposer() override { SetMailer(previous_); }
+  MailResult Send(const MailMessage&) override { return MailResult::Unavailable; }
+  bool IsAvailable() const override { return false; }
+
+ private:
+  IMailer* previous_;
+};
+
+const QStringList kNoWindowBar = {"&Project", "&View", "&Window", "&Help"};
+
+TEST_F(RunningProgram, TheMenuBarFollowsTheActiveWindowsKind) {
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CMainFrame& frame = program->MainFrame();
+  EXPECT_EQ(Titles(frame), kNoWindowBar);
+
+  auto* window = new CzARNWin32ChildFrame(*frame.MdiArea());
+  window->SetView(new QWidget);
+  window->ActivateFrame();
+  EXPECT_EQ(Titles(frame),
+            (QStringList{"&Project", "&Edit", "&View", "&Diagram", "&Window", "&Help"}));
+  ASSERT_NE(Item(frame, ID_PRINT_DIAGRAM), nullptr);
+  EXPECT_EQ(Item(frame, ID_PRINT_DIAGRAM)->shortcut(), QKeySequence("Ctrl+P"));
+  EXPECT_EQ(Item(frame, ID_EDIT_UNDO)->shortcut(), QKeySequence("Ctrl+Z"));
+
+  auto* text = new CzARNWin32ChildFrame(*frame.MdiArea());
+  text->SetView(new QWidget);
+  text->SetShownInstance(program->Application().GetCurrentDocument()->FindHelpInstance());
+  text->ActivateFrame();
+  EXPECT_EQ(Titles(frame), (QStringList{"&Project", "&Edit", "&View", "&Window", "&Help"}));
+  ASSERT_NE(Item(frame, ID_BROWSER_FORWARD), nullptr);
+  EXPECT_EQ(Item(frame, ID_BROWSER_FORWARD)->text(), "Go Foward");
+
+  window->DestroyFrame();
+  text->DestroyFrame();
+  Settle();
+  EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
+  EXPECT_EQ(Titles(frame), kNoWindowBar);
+}
+
+TEST_F(RunningProgram, TheProjectCommandsFollowTheirRules) {
+  NoComposer noComposer;
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CMainFrame& frame = program->MainFrame();
+  CzARNWin32App& app = program->Application();
+  EXPECT_FALSE(Item(frame, ID_SAVE_PROJECT)->isEnabled()) << "the start-up project";
+  EXPECT_FALSE(Item(frame, ID_CLOSE_PROJECT)->isEnabled());
+  EXPECT_TRUE(Item(frame, ID_FILE_NEW)->isEnabled());
+  EXPECT_FALSE(Item(frame, ID_FILE_SEND_MAIL)->isVisible()) << "no mail composer";
+  EXPECT_TRUE(Item(frame, ID_VIEW_MESSAGE_WINDOW)->isCheckable() == false ||
+              !Item(frame, ID_VIEW_MESSAGE_WINDOW)->isChecked())
+      << "the start-up project hides the bars";
+
+  ASSERT_TRUE(app.NewProject("Test", false));
+  Settle();
+  EXPECT_TRUE(Item(frame, ID_SAVE_PROJECT)->isEnabled());
+  EXPECT_TRUE(Item(frame, ID_CLOSE_PROJECT)->isEnabled());
+  EXPECT_TRUE(Item(frame, ID_VIEW_MESSAGE_WINDOW)->isChecked());
+  Item(frame, ID_VIEW_MESSAGE_WINDOW)->trigger();
+  EXPECT_FALSE(frame.MessageWindow()->isVisible());
+
+  // Close Project through its menu item: back to the start-up project, whose page the
+  // posted General Help shows.
+  Item(frame, ID_CLOSE_PROJECT)->trigger();
+  EXPECT_TRUE(app.IsStartupShown());
+  Settle();
+  EXPECT_EQ(HelpUrl(app), "file://" + folder.path + "/help/startup.htm");
+}
+
+TEST_F(RunningProgram, ACancelledSaveQuestionKeepsTheMainWindowAndTheProject) {
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CzARNWin32App& app = program->Application();
+  ASSERT_TRUE(app.NewProject("Test", false));
+  app.GetCurrentDocument()->GetProjectRoot()->SetDocumentModified(true);
+  QString asked;
+  WhenModal<QMessageBox>([&](QMessageBox& box) {
+    asked = box.text();
+    box.button(QMessageBox::Cancel)->click();
+  });
+  EXPECT_FALSE(program->MainFrame().close());
+  EXPECT_TRUE(asked.startsWith("Save '")) << asked.toStdString();
+  EXPECT_NE(app.GetCurrentDocument(), nullptr);
+  EXPECT_TRUE(app.HasUserProject());
+  Settle();
+  program->MainFrame().grab().save("/tmp/zarn-menus.png");
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ TEST(ProgramShell, ShowsTheEmptyMdiMainWindowAndQuitsCleanly) {
 
 TEST(ProgramShell, ChildFramesLiveInTheMdiAreaAndTheirViewsReachTheStatusBarAndCommands) {
   CProgramShell shell;
+  ASSERT_TRUE(shell.Start({{}, 0}));
   CMainFrame& frame = shell.MainFrame();
   EXPECT_TRUE(frame.statusBar()->isVisible());
   auto* child = new CMDIChildFrame(*frame.MdiArea());
@@ -46,8 +47,10 @@ TEST(ProgramShell, ChildFramesLiveInTheMdiAreaAndTheirViewsReachTheStatusBarAndC
   EXPECT_EQ(frame.MdiArea()->subWindowList().size(), 1);
   SetStatusText(*view, "Right click for options");
   EXPECT_EQ(frame.statusBar()->currentMessage(), "Right click for options");
-  EXPECT_EQ(frame.Commands().Chain(), std::vector<ICommandTarget*>{child})
-      << "a view that takes no commands is left out";
+  const std::vector<ICommandTarget*> chain = frame.Commands().Chain();
+  ASSERT_EQ(chain.size(), 3u) << "the frame, the main frame's window commands, the application";
+  EXPECT_EQ(chain.front(), child) << "a view that takes no commands is left out";
+  EXPECT_EQ(chain.back(), &shell.Application());
 }
 
 TEST(ProgramShell, MessageBoxesAreOwnedByTheMainWindow) {

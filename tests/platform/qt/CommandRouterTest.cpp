@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
@@ -50,11 +51,20 @@ class CommandView final : public QWidget, public ICommandTarget {
   std::vector<std::string>& log_;
 };
 
+constexpr unsigned kMail = 57612;
+
+// Handles kAbout, and kMail unless mail is removed.
 class Application final : public ICommandTarget {
  public:
   explicit Application(std::vector<std::string>& log) : log_(log) {}
-  bool HandlesCommand(unsigned id) const override { return id == kAbout; }
+  bool HandlesCommand(unsigned id) const override { return id == kAbout || id == kMail; }
   void OnCommand(unsigned id) override { log_.push_back("app " + std::to_string(id)); }
+  bool OnUpdateCommand(CCmdUI& ui) override {
+    if (ui.GetID() != kMail) return false;
+    if (noMail) ui.Remove();
+    return true;
+  }
+  bool noMail = false;
 
  private:
   std::vector<std::string>& log_;
@@ -163,6 +173,67 @@ TEST_F(CommandRouterTest, IconicFramesAreRestoredAndViewsSetTheStatusBar) {
   QWidget loose;
   SetStatusText(loose, "nowhere");
   EXPECT_EQ(GetStatusText(loose), "");
+}
+
+// Lets posted commands and idle passes run.
+void Settle() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+TEST_F(CommandRouterTest, PostedCommandsRunLaterAndRemovedOnesNeither) {
+  router.Post(kAbout);
+  EXPECT_TRUE(log.empty()) << "not before the event loop takes over";
+  Settle();
+  EXPECT_EQ(log, std::vector<std::string>{"app 57664"});
+
+  QMenu menu;
+  QAction* mail = router.MakeAction(kMail, "&Mail Project", &menu);
+  menu.addAction(mail);
+  router.WatchMenu(menu);
+  app.noMail = true;
+  emit menu.aboutToShow();
+  EXPECT_FALSE(mail->isVisible());
+  router.Post(kMail);
+  Settle();
+  EXPECT_EQ(log.size(), 1u) << "a removed command does not run";
+  app.noMail = false;
+  emit menu.aboutToShow();
+  EXPECT_TRUE(mail->isVisible());
+}
+
+TEST_F(CommandRouterTest, IdlePassesCountFromZeroAfterEachCommandOrInput) {
+  Settle();  // the window's own activation is input too
+  std::vector<long> counts;
+  router.SetIdleHandler([&](long count) {
+    counts.push_back(count);
+    return count < 3;
+  });
+  Settle();
+  EXPECT_EQ(counts, (std::vector<long>{0, 1, 2, 3}));
+  Settle();
+  EXPECT_EQ(counts.size(), 4u) << "no more passes until something happens";
+
+  counts.clear();
+  router.Execute(kAbout);
+  Settle();
+  EXPECT_EQ(counts, (std::vector<long>{0, 1, 2, 3}));
+
+  counts.clear();
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(&main, &key);
+  Settle();
+  EXPECT_EQ(counts, (std::vector<long>{0, 1, 2, 3}));
+
+  // The bars' buttons are updated at the first pass.
+  QWidget bar;
+  QAction* mail = router.MakeAction(kMail, "Mail", &bar);
+  bar.addAction(mail);
+  router.WatchBar(bar);
+  app.noMail = true;
+  router.RestartIdle();
+  Settle();
+  EXPECT_FALSE(mail->isEnabled());
+  router.SetIdleHandler(nullptr);
 }
 
 }  // namespace
