@@ -10,6 +10,7 @@
 #include "app/TmlBuiltins.h"
 #include "app/zARNWin32Doc.h"
 #include "base/zARNPLError.h"
+#include "diagram/DiagramDisplay.h"
 #include "diagram/DrawableTypeFactories.h"
 #include "diagram/ImageDefinitions.h"
 #include "diagram/ShapeDefinitions.h"
@@ -44,6 +45,12 @@ bool IsWebAddress(const std::string& address) {
   std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
+// The diagram views' page breaks follow the printer's page.
+CSize ApplicationPageSize() {
+  const CzARNWin32App* app = CzARNWin32App::Current();
+  return app != nullptr ? CSize{app->GetPageWidth(), app->GetPageHeight()} : CSize{};
 }
 
 }  // namespace
@@ -103,12 +110,14 @@ void CzARNWin32App::RegisterServices() {
   RegisterDrawableInstanceFactories();
   RegisterShapeDefinitions();
   RegisterImageDefinitions();
+  SetPageSizeSource(&ApplicationPageSize);
   registered_ = true;
 }
 
 void CzARNWin32App::UnregisterServices() {
   if (!registered_) return;
   if (EventInterpreter() == &interpreter_) SetEventInterpreter(nullptr);
+  SetPageSizeSource(nullptr);
   registered_ = false;
 }
 

@@ -9,6 +9,7 @@
 #include "ApplicationFixture.h"
 #include "model/Instance.h"
 #include "model/MetaModel.h"
+#include "diagram/DiagramDisplay.h"
 #include "model/files/XmlProject.h"
 
 namespace zarn::testing {
@@ -343,6 +344,7 @@ TEST_F(ApplicationTest, APageSizeChangeIsToldToTheViewsOnce) {
   app->UpdatePageSize();
   EXPECT_EQ(app->GetPageWidth(), 1900);
   EXPECT_EQ(app->GetPageHeight(), 2770);
+  EXPECT_EQ(PrintablePageSize(), (CSize{1900, 2770})) << "the diagram views' page breaks";
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].hint, HINT_PAGE_SIZE);
   Document()->RemoveView(&view);
