@@ -82,6 +82,9 @@ class IApplicationWindows {
   virtual void ShowBar(int bar, bool show) = 0;
   // Closes every window that shows the document.
   virtual void CloseDocumentWindows(CzARNWin32Doc& document) = 0;
+  // Deletes a document whose windows were closed, once those windows are gone: their views
+  // let go of it when they go.
+  virtual void DisposeDocument(std::unique_ptr<CzARNWin32Doc> document) = 0;
   // The default printer's printable area in 0.1 mm; 0 by 0 without a printer.
   virtual void GetPrintableArea(int& width, int& height) = 0;
 };

@@ -75,7 +75,7 @@ void CzARNWin32App::FinishOpening(std::unique_ptr<CzARNWin32Doc> document) {
 void CzARNWin32App::DropDocument() {
   if (document_ == nullptr) return;
   windows_.CloseDocumentWindows(*document_);
-  document_.reset();
+  windows_.DisposeDocument(std::move(document_));
   startupShown_ = false;
   registry_.PurgeReleasedMetaModels();
 }

@@ -16,6 +16,7 @@
 #include "app/ui/MessageWindow.h"
 #include "app/ui/NewProjectDialog.h"
 #include "app/ui/SplashDialog.h"
+#include "app/zARNWin32Doc.h"
 #include "platform/OutputSinks.h"
 #include "platform/qt/CommandRouter.h"
 #include "platform/qt/MdiChildFrame.h"
@@ -31,7 +32,9 @@ CApplicationWindows::~CApplicationWindows() {
   // The bars go first: the frame's windows still report their deactivation while it goes.
   delete menuBars_;
   documentWindows_.reset();
+  // The frames go with the main frame, and their views let go of the retired documents.
   mainFrame_.reset();
+  retired_.clear();
   windowCommands_.reset();
   printer_.reset();
 }
@@ -165,6 +168,28 @@ void CApplicationWindows::CloseDocumentWindows(CzARNWin32Doc& /*document*/) {
       window->close();
     }
   }
+}
+
+void CApplicationWindows::DisposeDocument(std::unique_ptr<CzARNWin32Doc> document) {
+  retired_.push_back(std::move(document));
+  SweepRetiredDocuments();
+}
+
+void CApplicationWindows::SweepRetiredDocuments() {
+  if (retired_.empty()) return;
+  bool waiting = false;
+  if (mainFrame_ != nullptr) {
+    for (QMdiSubWindow* window : mainFrame_->MdiArea()->subWindowList()) {
+      const auto* frame = qobject_cast<CMDIChildFrame*>(window);
+      waiting = waiting || (frame != nullptr && frame->IsBeingDestroyed());
+    }
+  }
+  if (!waiting) {
+    retired_.clear();
+    return;
+  }
+  // A frame destroyed inside a nested loop goes only once that loop ends.
+  QTimer::singleShot(10, mainFrame_.get(), [this] { SweepRetiredDocuments(); });
 }
 
 void CApplicationWindows::GetPrintableArea(int& width, int& height) {

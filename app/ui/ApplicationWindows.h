@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/ui/MainFrame.h"
 #include "app/zARNWin32App.h"
@@ -46,6 +47,7 @@ class CApplicationWindows final : public IApplicationWindows {
   bool IsBarVisible(int bar) const override;
   void ShowBar(int bar, bool show) override;
   void CloseDocumentWindows(CzARNWin32Doc& document) override;
+  void DisposeDocument(std::unique_ptr<CzARNWin32Doc> document) override;
   void GetPrintableArea(int& width, int& height) override;
 
  private:
@@ -53,6 +55,9 @@ class CApplicationWindows final : public IApplicationWindows {
   // The menus, the routing to the main frame and the application, idle passes and closing.
   void ConnectCommands();
   void DisconnectMessageWindow();
+  // Deletes the retired documents once no frame waits for its destruction; else looks again
+  // a little later.
+  void SweepRetiredDocuments();
   // The program's printer, the default one as print setup left it; null without a printer.
   QPrinter* Printer();
 
@@ -64,6 +69,7 @@ class CApplicationWindows final : public IApplicationWindows {
   CMenuBars* menuBars_ = nullptr;  // a child of the main frame, deleted before it
   std::unique_ptr<CSplashDialog> splash_;
   std::unique_ptr<QPrinter> printer_;
+  std::vector<std::unique_ptr<CzARNWin32Doc>> retired_;
   std::function<void(CMainFrame&)> frameCreated_;
 };
 

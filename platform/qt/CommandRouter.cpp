@@ -61,7 +61,8 @@ bool CCommandRouter::Execute(unsigned id) {
 }
 
 void CCommandRouter::Post(unsigned id) {
-  QTimer::singleShot(0, this, [this, id] { Execute(id); });
+  // Queued, so that other threads may post too (the message server's).
+  QMetaObject::invokeMethod(this, [this, id] { Execute(id); }, Qt::QueuedConnection);
 }
 
 QAction* CCommandRouter::MakeAction(unsigned id, const QString& text, QObject* parent) {

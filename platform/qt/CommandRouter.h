@@ -36,7 +36,7 @@ class CCommandRouter final : public QObject {
   CCmdUI Update(unsigned id) const;
   // Whether the command ran.
   bool Execute(unsigned id);
-  // The command runs through Execute once the event loop takes over again.
+  // The command runs through Execute once the event loop takes over again; any thread may post.
   void Post(unsigned id);
 
   // An action sending id through this router when triggered.

@@ -44,6 +44,7 @@ class FakeWindows final : public IApplicationWindows {
   bool IsBarVisible(int bar) const override { return visible[bar]; }
   void ShowBar(int bar, bool show) override { visible[bar] = show; }
   void CloseDocumentWindows(CzARNWin32Doc&) override { ++windowClosings; }
+  void DisposeDocument(std::unique_ptr<CzARNWin32Doc> document) override { document.reset(); }
   void GetPrintableArea(int& width, int& height) override {
     width = printerWidth;
     height = printerHeight;

@@ -340,5 +340,57 @@ TEST_F(RunningProgram, ACancelledSaveQuestionKeepsTheMainWindowAndTheProject) {
   program->MainFrame().grab().save("/tmp/zarn-menus.png");
 }
 
+// A view that leaves its document when it goes, as the document's views do.
+class LeavingView final : public QWidget, public IDocumentView {
+ public:
+  LeavingView(CzARNWin32Doc& document, bool& gone) : document_(document), gone_(gone) {
+    document_.AddView(this);
+  }
+  ~LeavingView() override {
+    document_.RemoveView(this);
+    gone_ = true;
+  }
+  void OnUpdate(IDocumentView*, long, CObject*) override {}
+
+ private:
+  CzARNWin32Doc& document_;
+  bool& gone_;
+};
+
+TEST_F(RunningProgram, AClosedProjectsDocumentOutlivesItsWindows) {
+  for (bool closeFromItsOwnHandler : {false, true}) {
+    auto program = Program();
+    ASSERT_TRUE(program->Start({{}, 0}));
+    CzARNWin32App& app = program->Application();
+    ASSERT_TRUE(app.NewProject("Test", false));
+    bool gone = false;
+    auto* window = new CzARNWin32ChildFrame(*program->MainFrame().MdiArea());
+    window->SetView(new LeavingView(*app.GetCurrentDocument(), gone));
+    window->ActivateFrame();
+    if (closeFromItsOwnHandler) {
+      // As a handler of the window's own view would: inside a nested loop.
+      QTimer::singleShot(0, [&] { app.OnCloseProject(); });
+      Settle();
+    } else {
+      app.OnCloseProject();
+    }
+    EXPECT_TRUE(app.IsStartupShown());
+    Settle();
+    EXPECT_TRUE(gone) << "the window went, and its view let go of the live document";
+  }
+}
+
+TEST_F(RunningProgram, WindowsOpenAtExitLetGoOfTheirDocumentFirst) {
+  bool gone = false;
+  {
+    auto program = Program();
+    ASSERT_TRUE(program->Start({{}, 0}));
+    auto* window = new CzARNWin32ChildFrame(*program->MainFrame().MdiArea());
+    window->SetView(new LeavingView(*program->Application().GetCurrentDocument(), gone));
+    window->ActivateFrame();
+  }
+  EXPECT_TRUE(gone);
+}
+
 }  // namespace
 }  // namespace zarn
