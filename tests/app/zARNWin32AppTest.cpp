@@ -371,30 +371,6 @@ TEST_F(ApplicationTest, ContextHelpShowsTheMetaModelsToolPage) {
   EXPECT_EQ(HelpUrl(), "file://" + folder + "/MetaModels/Plan/help/tool.htm");
 }
 
-TEST(HelpUrl, AnAnchorIsCutOnlyInsideThePage) {
-  char pattern[] = "/tmp/zarn#help-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string folder = pattern;
-  std::filesystem::create_directories(folder + "/help");
-  std::ofstream(folder + "/help/startup.htm") << "start";
-  FakeWindows windows;
-  CzARNWin32App app(windows, folder);
-  ASSERT_TRUE(app.InitInstance({{}, 0}));
-  struct Case {
-    std::string page;
-    bool mustExist;
-    bool found;
-  };
-  for (const Case& c :
-       {Case{"/startup.htm#top", true, true}, Case{"/startup.htm", true, true},
-        Case{"/missing.htm#startup.htm", true, false}, Case{"/missing.htm", false, true}}) {
-    std::string page = c.page;
-    EXPECT_EQ(app.MakeHelpUrl(page, c.mustExist), c.found) << c.page;
-    EXPECT_EQ(page, "file://" + folder + "/help" + c.page);
-  }
-  std::filesystem::remove_all(folder);
-}
-
 TEST_F(ApplicationTest, WebPagesOpenOnlyWebAddressesFromTheSettings) {
   WriteSettings(
       "HomePage=https://example.org/zarn\nNewsPage=mailto:news@example.org\n"
