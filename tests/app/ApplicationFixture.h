@@ -21,7 +21,7 @@
 
 namespace zarn::testing {
 
-class FakeWindows final : public IApplicationWindows {
+class FakeApplicationWindows final : public IApplicationWindows {
  public:
   void ShowSplash() override { calls.push_back("splash"); }
   void EndSplash(int pause) override { calls.push_back("end splash " + std::to_string(pause)); }
@@ -152,7 +152,7 @@ class ApplicationFixture : public ::testing::Test {
   RecordingUserInterface ui;
   FakeNavigator navigator;
   FakeMessageWindow messages;
-  FakeWindows windows;
+  FakeApplicationWindows windows;
   std::unique_ptr<CzARNWin32App> app;
 
  private:
