@@ -30,7 +30,8 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-// Nodes as plain drawables: the node class is built elsewhere.
+// Nodes as plain drawables, the form the seed corpus was written in (the registration of the
+// drawable kinds gives them the node class, which these seeds do not describe).
 CInstance* MakeNode(CMetaType& type, CInstance* parent, CInstance*, IInstanceOwner* owner) {
   return new CDrawable(&type, parent, owner);
 }
@@ -40,10 +41,8 @@ struct FuzzModel {
     RegisterDocumentInstanceFactories();
     RegisterContentInstanceFactories();
     RegisterRelationshipInstanceFactories();
-    RegisterDiagramInstances();
-    RegisterLinkInstances();
-    SetInstanceFactory(NODE, &MakeNode);
     RegisterDrawableTypeFactories(registry);
+    SetInstanceFactory(NODE, &MakeNode);
     metaModel = std::make_unique<CMetaModel>("Fuzz", registry, nullptr);
     metaModel->AddUser();
     CMetaType* box = Make("NODE", "Box");

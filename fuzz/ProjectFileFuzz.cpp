@@ -14,10 +14,8 @@
 #include <vector>
 
 #include "base/DataStream.h"
-#include "diagram/Diagram.h"
 #include "diagram/Drawable.h"
 #include "diagram/DrawableTypeFactories.h"
-#include "diagram/Link.h"
 #include "model/ContentInstances.h"
 #include "model/DocumentInstance.h"
 #include "model/MetaModel.h"
@@ -51,7 +49,8 @@ std::unique_ptr<CMetaType> MakeBlobType(const std::string& name, CMetaType* pare
   return std::make_unique<BlobType>(name, parent, model, table);
 }
 
-// Nodes as plain drawables: the node class is built elsewhere.
+// Nodes as plain drawables, the form the seed corpus was written in (the registration of the
+// drawable kinds gives them the node class, which these seeds do not describe).
 CInstance* MakeNode(CMetaType& type, CInstance* parent, CInstance*, IInstanceOwner* owner) {
   return new CDrawable(&type, parent, owner);
 }
@@ -85,10 +84,8 @@ struct FuzzModel {
     RegisterDocumentInstanceFactories();
     RegisterContentInstanceFactories();
     RegisterRelationshipInstanceFactories();
-    RegisterDiagramInstances();
-    RegisterLinkInstances();
-    SetInstanceFactory(NODE, &MakeNode);
     RegisterDrawableTypeFactories(registry);
+    SetInstanceFactory(NODE, &MakeNode);
     registry.RegisterTypeFactory(BLOB, MakeBlobType);
     metaModel = std::make_unique<CMetaModel>("Fuzz", registry, nullptr);
     metaModel->AddUser();

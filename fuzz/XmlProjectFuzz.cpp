@@ -11,10 +11,8 @@
 #include <vector>
 
 #include "base/XmlStream.h"
-#include "diagram/Diagram.h"
 #include "diagram/Drawable.h"
 #include "diagram/DrawableTypeFactories.h"
-#include "diagram/Link.h"
 #include "model/DocumentInstance.h"
 #include "model/Instance.h"
 #include "model/KindInstanceSeams.h"
@@ -42,17 +40,16 @@ class KindFactoryType final : public CMetaType {
   }
 };
 
-// Nodes as plain drawables: the node class is built elsewhere.
+// Nodes as plain drawables, the form the seed corpus was written in (the registration of the
+// drawable kinds gives them the node class, which these seeds do not describe).
 CInstance* MakeNode(CMetaType& type, CInstance* parent, CInstance*, IInstanceOwner* owner) {
   return new CDrawable(&type, parent, owner);
 }
 
 struct FuzzModel {
   FuzzModel() : model("Fuzz", registry, nullptr) {
-    RegisterDiagramInstances();
-    RegisterLinkInstances();
-    SetInstanceFactory(NODE, &MakeNode);
     RegisterDrawableTypeFactories(registry);
+    SetInstanceFactory(NODE, &MakeNode);
     CMetaType* out = nullptr;
     const char* types[][2] = {{"OBJECT", "Thing"}, {"OBJECT", "Part"}, {"TEXTBOX", "Page"},
                               {"TEXT", "Note"},    {"TEXT_TAG", "Tag"}, {"VALUE", "Amount"},
