@@ -33,9 +33,9 @@ const std::vector<std::string>& Texts() {
   return texts;
 }
 
-CMainFrame& Frame() {
-  static CMainFrame* frame = [] {
-    auto* made = new CMainFrame;
+CzARNWin32MainFrame& Frame() {
+  static CzARNWin32MainFrame* frame = [] {
+    auto* made = new CzARNWin32MainFrame;
     made->show();
     QApplication::processEvents();
     return made;

@@ -62,7 +62,7 @@ void CApplicationWindows::EndSplash(int pauseMilliseconds) {
 }
 
 bool CApplicationWindows::CreateMainFrame() {
-  mainFrame_ = std::make_unique<CMainFrame>();
+  mainFrame_ = std::make_unique<CzARNWin32MainFrame>();
   documentWindows_ = std::make_unique<CDocumentWindows>(*mainFrame_);
   ConnectMessageWindow();
   ConnectCommands();

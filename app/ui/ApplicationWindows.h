@@ -26,11 +26,11 @@ class CApplicationWindows final : public IApplicationWindows {
   // Where posted commands go.
   void SetApplication(CzARNWin32App* application);
   // Called once the main frame is made, before anything is shown over it.
-  void SetFrameCreatedHandler(std::function<void(CMainFrame&)> handler) {
+  void SetFrameCreatedHandler(std::function<void(CzARNWin32MainFrame&)> handler) {
     frameCreated_ = std::move(handler);
   }
   // Null until the main frame is made.
-  CMainFrame* MainFrame() const { return mainFrame_.get(); }
+  CzARNWin32MainFrame* MainFrame() const { return mainFrame_.get(); }
   CMenuBars* MenuBars() const { return menuBars_; }
   CWindowCommands* WindowCommands() const { return windowCommands_.get(); }
 
@@ -62,7 +62,7 @@ class CApplicationWindows final : public IApplicationWindows {
   QPrinter* Printer();
 
   CzARNWin32App* application_ = nullptr;
-  std::unique_ptr<CMainFrame> mainFrame_;
+  std::unique_ptr<CzARNWin32MainFrame> mainFrame_;
   // The document templates and the main window's frames, registered while the frame lives.
   std::unique_ptr<CDocumentWindows> documentWindows_;
   std::unique_ptr<CWindowCommands> windowCommands_;
@@ -70,7 +70,7 @@ class CApplicationWindows final : public IApplicationWindows {
   std::unique_ptr<CSplashDialog> splash_;
   std::unique_ptr<QPrinter> printer_;
   std::vector<std::unique_ptr<CzARNWin32Doc>> retired_;
-  std::function<void(CMainFrame&)> frameCreated_;
+  std::function<void(CzARNWin32MainFrame&)> frameCreated_;
 };
 
 }  // namespace zarn

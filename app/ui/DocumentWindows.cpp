@@ -68,7 +68,7 @@ bool CMainFrameWindows::RunLocalLoop(const std::function<bool()>& done,
   return true;
 }
 
-CDocumentWindows::CDocumentWindows(CMainFrame& main) : diagram_(main), frames_(main) {
+CDocumentWindows::CDocumentWindows(CzARNWin32MainFrame& main) : diagram_(main), frames_(main) {
   SetDocumentTemplate(DIAGRAM, &diagram_);
   SetDocumentFrames(&frames_);
 }

@@ -8,21 +8,21 @@
 
 namespace zarn {
 
-class CMainFrame;
+class CzARNWin32MainFrame;
 
 class CDiagramTemplate final : public IDocumentTemplate {
  public:
-  explicit CDiagramTemplate(CMainFrame& main) : main_(main) {}
+  explicit CDiagramTemplate(CzARNWin32MainFrame& main) : main_(main) {}
   IDocumentView* OpenWindow(CzARNWin32Doc& document, CInstance& instance,
                             bool maximise) override;
 
  private:
-  CMainFrame& main_;
+  CzARNWin32MainFrame& main_;
 };
 
 class CMainFrameWindows final : public IDocumentFrames {
  public:
-  explicit CMainFrameWindows(CMainFrame& main) : main_(main) {}
+  explicit CMainFrameWindows(CzARNWin32MainFrame& main) : main_(main) {}
   IDocumentView* GetActiveView() override;
   void MaximiseFrame(IDocumentView& view) override;
   // Paced by a short timer, so that a loop with nothing to do does not spin.
@@ -30,12 +30,12 @@ class CMainFrameWindows final : public IDocumentFrames {
                     const std::function<void()>& idle) override;
 
  private:
-  CMainFrame& main_;
+  CzARNWin32MainFrame& main_;
 };
 
 class CDocumentWindows {
  public:
-  explicit CDocumentWindows(CMainFrame& main);
+  explicit CDocumentWindows(CzARNWin32MainFrame& main);
   ~CDocumentWindows();
   CDocumentWindows(const CDocumentWindows&) = delete;
   CDocumentWindows& operator=(const CDocumentWindows&) = delete;

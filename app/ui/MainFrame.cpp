@@ -10,7 +10,7 @@
 
 namespace zarn {
 
-CMainFrame::CMainFrame(QWidget* parent)
+CzARNWin32MainFrame::CzARNWin32MainFrame(QWidget* parent)
     : QMainWindow(parent),
       mdi_area_(new QMdiArea(this)),
       message_window_(new CMessageWindow(this)),
@@ -23,7 +23,7 @@ CMainFrame::CMainFrame(QWidget* parent)
   resize(1024, 768);
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
+void CzARNWin32MainFrame::closeEvent(QCloseEvent* event) {
   if (closeHandler_ && !closeHandler_()) {
     event->ignore();
     return;

@@ -12,11 +12,11 @@ namespace zarn {
 class CCommandRouter;
 class CMessageWindow;
 
-class CMainFrame : public QMainWindow {
+class CzARNWin32MainFrame : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit CMainFrame(QWidget* parent = nullptr);
+  explicit CzARNWin32MainFrame(QWidget* parent = nullptr);
 
   QMdiArea* MdiArea() const { return mdi_area_; }
   CMessageWindow* MessageWindow() const { return message_window_; }

@@ -128,7 +128,7 @@ void CWindowCommands::OnCommand(unsigned id) {
   if (id == ID_WINDOW_TILE_HORZ) frame_.MdiArea()->tileSubWindows();
 }
 
-CMenuBars::CMenuBars(CMainFrame& frame) : QObject(&frame), frame_(frame) {
+CMenuBars::CMenuBars(CzARNWin32MainFrame& frame) : QObject(&frame), frame_(frame) {
   QMenu* project = Build("&Project", {kProjectItems, kPrintSetupItems});
   QMenu* diagramProject = Build("&Project", {kProjectItems, kPrintItems, kPrintSetupItems});
   QMenu* edit = Build("&Edit", {kEditItems});

@@ -15,7 +15,7 @@ class QMenu;
 
 namespace zarn {
 
-class CMainFrame;
+class CzARNWin32MainFrame;
 
 // One item of a menu: id 0 is a separator. After a tab the text names the item's keys, as
 // "Ctrl+N", "Ctrl-Z" or "F1".
@@ -38,19 +38,19 @@ enum menu_bar_t : int { MENU_NO_WINDOW = 128, MENU_DIAGRAM = 129, MENU_TEXT = 18
 // The Window menu's own commands, which the main frame handles.
 class CWindowCommands final : public ICommandTarget {
  public:
-  explicit CWindowCommands(CMainFrame& frame) : frame_(frame) {}
+  explicit CWindowCommands(CzARNWin32MainFrame& frame) : frame_(frame) {}
   bool HandlesCommand(unsigned id) const override;
   void OnCommand(unsigned id) override;
 
  private:
-  CMainFrame& frame_;
+  CzARNWin32MainFrame& frame_;
 };
 
 class CMenuBars final : public QObject {
   Q_OBJECT
 
  public:
-  explicit CMenuBars(CMainFrame& frame);
+  explicit CMenuBars(CzARNWin32MainFrame& frame);
 
   // The bar shown, which follows the active document window.
   int Shown() const { return shown_; }
@@ -66,7 +66,7 @@ class CMenuBars final : public QObject {
   void FillWindowList(QMenu& menu);
   bool AnyWindowShown() const;
 
-  CMainFrame& frame_;
+  CzARNWin32MainFrame& frame_;
   std::vector<QMenu*> noWindow_;
   std::vector<QMenu*> diagram_;
   std::vector<QMenu*> text_;

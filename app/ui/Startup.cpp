@@ -30,7 +30,7 @@ CProgramShell::CProgramShell(std::string programFolder) {
   application_ = std::make_unique<CzARNWin32App>(windows_, std::move(programFolder));
   windows_.SetApplication(application_.get());
   // Boxes and file dialogs belong to the main window from its making on, start-up's included.
-  windows_.SetFrameCreatedHandler([this](CMainFrame& frame) {
+  windows_.SetFrameCreatedHandler([this](CzARNWin32MainFrame& frame) {
     user_interface_.SetMainWindow(&frame);
     open_dialog_.SetOwner(&frame);
     save_dialog_.SetOwner(&frame);

@@ -31,7 +31,7 @@ class CProgramShell {
   bool Start(const StartupOptions& options);
 
   // Valid once Start has made the main frame.
-  CMainFrame& MainFrame() { return *windows_.MainFrame(); }
+  CzARNWin32MainFrame& MainFrame() { return *windows_.MainFrame(); }
   CzARNWin32App& Application() { return *application_; }
 
  private:

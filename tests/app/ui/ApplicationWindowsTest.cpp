@@ -231,14 +231,14 @@ TEST_F(RunningProgram, TheMainWindowTakesNoInputDuringAModalCall) {
 
 // --- The menu bars and the command table ----------------------------------------------------
 
-QStringList Titles(CMainFrame& frame) {
+QStringList Titles(CzARNWin32MainFrame& frame) {
   QStringList titles;
   for (QAction* action : frame.menuBar()->actions()) titles << action->text();
   return titles;
 }
 
 // The item of the shown bar that sends id, after its menu's update pass.
-QAction* Item(CMainFrame& frame, unsigned id) {
+QAction* Item(CzARNWin32MainFrame& frame, unsigned id) {
   for (QAction* title : frame.menuBar()->actions()) {
     QMenu* menu = title->menu();
     emit menu->aboutToShow();
@@ -264,7 +264,7 @@ const QStringList kNoWindowBar = {"&Project", "&View", "&Window", "&Help"};
 TEST_F(RunningProgram, TheMenuBarFollowsTheActiveWindowsKind) {
   auto program = Program();
   ASSERT_TRUE(program->Start({{}, 0}));
-  CMainFrame& frame = program->MainFrame();
+  CzARNWin32MainFrame& frame = program->MainFrame();
   EXPECT_EQ(Titles(frame), kNoWindowBar);
 
   auto* window = new CzARNWin32ChildFrame(*frame.MdiArea());
@@ -295,7 +295,7 @@ TEST_F(RunningProgram, TheProjectCommandsFollowTheirRules) {
   NoComposer noComposer;
   auto program = Program();
   ASSERT_TRUE(program->Start({{}, 0}));
-  CMainFrame& frame = program->MainFrame();
+  CzARNWin32MainFrame& frame = program->MainFrame();
   CzARNWin32App& app = program->Application();
   EXPECT_FALSE(Item(frame, ID_SAVE_PROJECT)->isEnabled()) << "the start-up project";
   EXPECT_FALSE(Item(frame, ID_CLOSE_PROJECT)->isEnabled());

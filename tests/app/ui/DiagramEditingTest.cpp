@@ -165,7 +165,7 @@ class DiagramEditingTest : public DocumentFixture {
     return made;
   }
 
-  CMainFrame main;
+  CzARNWin32MainFrame main;
   CDocumentWindows windows{main};
   CInstance* root = nullptr;
   CInstance* sheet = nullptr;

@@ -89,7 +89,7 @@ class DocumentWindowsTest : public DocumentFixture {
   }
   int Windows() const { return static_cast<int>(main.MdiArea()->subWindowList().size()); }
 
-  CMainFrame main;
+  CzARNWin32MainFrame main;
   CDocumentWindows windows{main};
   CInstance* root = nullptr;
   CInstance* sheet = nullptr;

@@ -24,7 +24,7 @@ namespace {
 TEST(ProgramShell, ShowsTheEmptyMdiMainWindowAndQuitsCleanly) {
   CProgramShell shell;
   ASSERT_TRUE(shell.Start({{}, 0}));
-  CMainFrame& frame = shell.MainFrame();
+  CzARNWin32MainFrame& frame = shell.MainFrame();
   EXPECT_TRUE(frame.isVisible());
   EXPECT_EQ(frame.windowTitle(), "ZARN-Tandrel");
   ASSERT_NE(frame.MdiArea(), nullptr);
@@ -37,7 +37,7 @@ TEST(ProgramShell, ShowsTheEmptyMdiMainWindowAndQuitsCleanly) {
 TEST(ProgramShell, ChildFramesLiveInTheMdiAreaAndTheirViewsReachTheStatusBarAndCommands) {
   CProgramShell shell;
   ASSERT_TRUE(shell.Start({{}, 0}));
-  CMainFrame& frame = shell.MainFrame();
+  CzARNWin32MainFrame& frame = shell.MainFrame();
   EXPECT_TRUE(frame.statusBar()->isVisible());
   auto* child = new CMDIChildFrame(*frame.MdiArea());
   auto* view = new QWidget;

@@ -46,7 +46,7 @@ class MessageWindowTest : public ::testing::Test, public testing::MessageLinesFi
     }
   }
 
-  CMainFrame frame;
+  CzARNWin32MainFrame frame;
 };
 
 TEST_F(MessageWindowTest, IsTheBottomDockOfTheMainWindowInMonospacedNinePoints) {

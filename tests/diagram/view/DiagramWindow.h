@@ -50,7 +50,7 @@ class DiagramWindow {
     return view->BackBuffer().copy();
   }
 
-  CMainFrame main;
+  CzARNWin32MainFrame main;
   CzARNWin32ChildFrame* frame = nullptr;
   CMxDiagramView* view = nullptr;
 };

@@ -123,7 +123,7 @@ class MxDiagramViewClipboardTest : public DocumentFixture {
   }
 
   CProcessClipboard clipboard;
-  CMainFrame main;
+  CzARNWin32MainFrame main;
   CDocumentWindows windows{main};
   CInstance* root = nullptr;
   CDiagram* sheet = nullptr;
