@@ -99,6 +99,7 @@ class CMetaModelRegistry {
   // or released meanwhile leaves the icons alone.
 
   void SetNavigatorImageHost(INavigatorImageHost* host) { navigatorHost_ = host; }
+  INavigatorImageHost* GetNavigatorImageHost() const { return navigatorHost_; }
   // The meta-model whose image list the Navigator has; null when none.
   const CMetaModel* GetNavigatorMetaModel() const { return navigatorMetaModel_; }
   // Called by a meta-model whose last user released it.

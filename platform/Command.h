@@ -26,6 +26,8 @@ enum : unsigned {
   ID_WINDOW_CASCADE = 57650,
   ID_WINDOW_TILE_HORZ = 57651,
   ID_APP_ABOUT = 57664,
+  // Ends the print preview that is shown.
+  ID_PREVIEW_CLOSE = 0xE300,
   // Handled by the application and by the diagram view, whichever the routing reaches first.
   ID_CONTEXT_HELP = 32835,
 };

@@ -1,5 +1,6 @@
 #include "app/ui/ApplicationWindows.h"
 
+#include <QDockWidget>
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -41,8 +42,10 @@ CApplicationWindows::~CApplicationWindows() {
 
 void CApplicationWindows::SetApplication(CzARNWin32App* application) {
   application_ = application;
-  if (mainFrame_ != nullptr)
+  if (mainFrame_ != nullptr) {
     mainFrame_->Commands().SetTrailingTargets({windowCommands_.get(), application_});
+    mainFrame_->SetApplication(application_);
+  }
 }
 
 void CApplicationWindows::ShowSplash() {
@@ -89,10 +92,7 @@ void CApplicationWindows::ConnectCommands() {
   commands.SetIdleHandler([this](long count) {
     return application_ != nullptr && application_->OnIdle(count);
   });
-  mainFrame_->SetCloseHandler([this] {
-    return application_ == nullptr || !application_->IsStarted() ||
-           application_->CloseCurrentProject();
-  });
+  mainFrame_->SetApplication(application_);
 }
 
 void CApplicationWindows::DisconnectMessageWindow() {
@@ -108,8 +108,11 @@ void CApplicationWindows::ShowMainFrame() {
 }
 
 void CApplicationWindows::ShowBars(bool show) {
-  // The Navigator joins the Message Window when its bar is built.
-  if (mainFrame_ != nullptr) mainFrame_->MessageWindow()->setVisible(show);
+  if (mainFrame_ != nullptr) mainFrame_->ShowBars(show);
+}
+
+bool CApplicationWindows::IsPrintPreview() const {
+  return mainFrame_ != nullptr && mainFrame_->IsPrintPreview();
 }
 
 void CApplicationWindows::PostCommand(unsigned id) {
@@ -146,15 +149,20 @@ void CApplicationWindows::RunPrintSetup() {
   }
 }
 
+QWidget* CApplicationWindows::Bar(int bar) const {
+  if (mainFrame_ == nullptr) return nullptr;
+  if (bar == BAR_NAVIGATOR) return mainFrame_->NavigatorBar();
+  if (bar == BAR_MESSAGE_WINDOW) return mainFrame_->MessageWindow();
+  return nullptr;
+}
+
 bool CApplicationWindows::IsBarVisible(int bar) const {
-  // The Navigator's bar comes with its tree.
-  return bar == BAR_MESSAGE_WINDOW && mainFrame_ != nullptr &&
-         mainFrame_->MessageWindow()->isVisible();
+  const QWidget* widget = Bar(bar);
+  return widget != nullptr && widget->isVisible();
 }
 
 void CApplicationWindows::ShowBar(int bar, bool show) {
-  if (bar == BAR_MESSAGE_WINDOW && mainFrame_ != nullptr)
-    mainFrame_->MessageWindow()->setVisible(show);
+  if (QWidget* widget = Bar(bar)) widget->setVisible(show);
 }
 
 void CApplicationWindows::CloseDocumentWindows(CzARNWin32Doc& /*document*/) {

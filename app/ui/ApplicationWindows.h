@@ -10,6 +10,7 @@
 #include "app/zARNWin32App.h"
 
 class QPrinter;
+class QWidget;
 
 namespace zarn {
 
@@ -38,7 +39,7 @@ class CApplicationWindows final : public IApplicationWindows {
   void EndSplash(int pauseMilliseconds) override;
   bool CreateMainFrame() override;
   void ShowMainFrame() override;
-  bool IsPrintPreview() const override { return false; }
+  bool IsPrintPreview() const override;
   void ShowBars(bool show) override;
   void PostCommand(unsigned id) override;
   bool RunNewProjectDialog(const std::string& metaModelsFolder, std::string& choice) override;
@@ -55,6 +56,8 @@ class CApplicationWindows final : public IApplicationWindows {
   // The menus, the routing to the main frame and the application, idle passes and closing.
   void ConnectCommands();
   void DisconnectMessageWindow();
+  // The docking bar BAR_NAVIGATOR or BAR_MESSAGE_WINDOW; null for another or without a frame.
+  QWidget* Bar(int bar) const;
   // Deletes the retired documents once no frame waits for its destruction; else looks again
   // a little later.
   void SweepRetiredDocuments();

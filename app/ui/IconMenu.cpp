@@ -12,17 +12,21 @@
 
 namespace zarn {
 
-// The menu window of a CIconMenu. Each item's style option carries its action, so that the
-// style hook can find the item's entry.
-class IconMenuWidget final : public QMenu {
+void COwnerDrawnMenu::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const {
+  QMenu::initStyleOption(option, action);
+  option->styleObject = const_cast<QAction*>(action);
+}
+
+// The menu window of a CIconMenu: every item but separators has an entry, its data.
+class IconMenuWidget final : public COwnerDrawnMenu {
  public:
   explicit IconMenuWidget(CIconMenu& owner) : owner_(owner) {}
-  CIconMenu& Owner() const { return owner_; }
-
- protected:
-  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
-    QMenu::initStyleOption(option, action);
-    option->styleObject = const_cast<QAction*>(action);
+  bool IsOwnerDrawn(const QAction& /*item*/) const override { return true; }
+  void DrawItem(const DrawItemRequest& request, const QAction& item) const override {
+    owner_.DrawItem(request, item.data().toInt());
+  }
+  void MeasureItem(MeasureItemRequest& request, const QAction& item) const override {
+    owner_.MeasureItem(request, item.data().toInt());
   }
 
  private:
@@ -34,18 +38,18 @@ namespace {
 // The room at an item's right that its text leaves free, where a popup item's arrow goes.
 constexpr int kArrowRoom = 20;
 
-// The owner-drawn item of an icon menu that an option describes, or null for anything else.
+// The owner-drawn item of a menu that an option describes, or null for anything else.
 const QAction* OwnerDrawnItem(const QStyleOption* option, const QWidget* widget,
-                              CIconMenu*& owner) {
-  const auto* menu = dynamic_cast<const IconMenuWidget*>(widget);
+                              const COwnerDrawnMenu*& owner) {
+  const auto* menu = dynamic_cast<const COwnerDrawnMenu*>(widget);
   const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
   if (menu == nullptr || item == nullptr) return nullptr;
   if (item->menuItemType != QStyleOptionMenuItem::Normal &&
       item->menuItemType != QStyleOptionMenuItem::SubMenu)
     return nullptr;
   const auto* action = qobject_cast<const QAction*>(item->styleObject);
-  if (action == nullptr) return nullptr;
-  owner = &menu->Owner();
+  if (action == nullptr || !menu->IsOwnerDrawn(*action)) return nullptr;
+  owner = menu;
   return action;
 }
 
@@ -55,7 +59,7 @@ class IconMenuStyle final : public QProxyStyle {
  public:
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget) const override {
-    CIconMenu* owner = nullptr;
+    const COwnerDrawnMenu* owner = nullptr;
     const QAction* action =
         element == CE_MenuItem ? OwnerDrawnItem(option, widget, owner) : nullptr;
     if (action == nullptr) {
@@ -78,25 +82,25 @@ class IconMenuStyle final : public QProxyStyle {
     // The device's background colour is the item's, as the system prepares it.
     painter->setBackground(
         item->palette.color(QPalette::Active, request.selected ? QPalette::Highlight : QPalette::Window));
-    owner->DrawItem(request, action->data().toInt());
+    owner->DrawItem(request, *action);
     if (item->menuItemType == QStyleOptionMenuItem::SubMenu) DrawArrow(*item, painter, widget);
     painter->restore();
   }
 
   QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                          const QWidget* widget) const override {
-    CIconMenu* owner = nullptr;
+    const COwnerDrawnMenu* owner = nullptr;
     const QAction* action = type == CT_MenuItem ? OwnerDrawnItem(option, widget, owner) : nullptr;
     if (action == nullptr) return QProxyStyle::sizeFromContents(type, option, size, widget);
     MeasureItemRequest request;
-    owner->MeasureItem(request, action->data().toInt());
+    owner->MeasureItem(request, *action);
     return {request.itemWidth, request.itemHeight};
   }
 
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* returned) const override {
     // Grayed items are highlighted under the mouse like the others, though never chosen.
-    if (hint == SH_Menu_AllowActiveAndDisabled && dynamic_cast<const IconMenuWidget*>(widget))
+    if (hint == SH_Menu_AllowActiveAndDisabled && dynamic_cast<const COwnerDrawnMenu*>(widget))
       return 1;
     return QProxyStyle::styleHint(hint, option, widget, returned);
   }
@@ -114,7 +118,9 @@ class IconMenuStyle final : public QProxyStyle {
   }
 };
 
-QStyle* IconMenuStyleInstance() {
+}  // namespace
+
+QStyle* OwnerDrawnMenuStyle() {
   static QPointer<IconMenuStyle> style;
   if (style.isNull()) {
     style = new IconMenuStyle;
@@ -123,11 +129,9 @@ QStyle* IconMenuStyleInstance() {
   return style.data();
 }
 
-}  // namespace
-
 CIconMenu::CIconMenu(const CImageList* images)
     : menu_(std::make_unique<IconMenuWidget>(*this)), images_(images) {
-  menu_->setStyle(IconMenuStyleInstance());
+  menu_->setStyle(OwnerDrawnMenuStyle());
 }
 
 CIconMenu::~CIconMenu() {

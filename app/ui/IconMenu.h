@@ -3,6 +3,7 @@
 // painting to MeasureItem and DrawItem.
 #pragma once
 
+#include <QMenu>
 #include <QPoint>
 #include <memory>
 #include <string>
@@ -14,12 +15,29 @@
 #include "app/ui/IconMenuDrawing.h"
 
 class QAction;
-class QMenu;
 
 namespace zarn {
 
 class CImageList;
 class IconMenuWidget;
+
+// A menu window whose items with entries are sized and painted by the menu itself, through a
+// style hook shared by every such menu; the others are left to the application's style.
+class COwnerDrawnMenu : public QMenu {
+ public:
+  using QMenu::QMenu;
+  // Whether the menu draws item itself.
+  virtual bool IsOwnerDrawn(const QAction& item) const = 0;
+  virtual void DrawItem(const DrawItemRequest& request, const QAction& item) const = 0;
+  virtual void MeasureItem(MeasureItemRequest& request, const QAction& item) const = 0;
+
+ protected:
+  // Each item's style option carries its action, so that the style hook finds the item.
+  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
+};
+
+// The style that hands owner-drawn menus' items to their menus; owned by the application.
+QStyle* OwnerDrawnMenuStyle();
 
 class CIconMenu final : public IPopupMenu {
  public:

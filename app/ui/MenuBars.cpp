@@ -8,6 +8,7 @@
 #include <QMenuBar>
 
 #include "app/ui/ChildFrame.h"
+#include "app/ui/IconMenu.h"
 #include "app/ui/MainFrame.h"
 #include "app/zARNWin32App.h"
 #include "diagram/DiagramDisplay.h"
@@ -15,6 +16,7 @@
 #include "model/MetaKind.h"
 #include "model/MetaType.h"
 #include "platform/qt/CommandRouter.h"
+#include "platform/qt/QtText.h"
 
 namespace zarn {
 namespace {
@@ -117,15 +119,40 @@ QList<QKeySequence> ExtraKeys(unsigned id) {
 
 constexpr const char* kWindowListProperty = "zarnWindowList";
 
+// A menu of the main window. Its items are drawn by the frame: the command items from the
+// texts stored when they were made (their data), the window list from its items' labels.
+class FrameMenu final : public COwnerDrawnMenu {
+ public:
+  FrameMenu(const QString& title, CzARNWin32MainFrame& frame)
+      : COwnerDrawnMenu(title, &frame), frame_(frame) {
+    setStyle(OwnerDrawnMenuStyle());
+  }
+  bool IsOwnerDrawn(const QAction& /*item*/) const override { return true; }
+  void DrawItem(const DrawItemRequest& request, const QAction& item) const override {
+    frame_.DrawMenuItem(request, Entry(item), FromQString(item.text()),
+                        CCommandRouter::CommandOf(item));
+  }
+  void MeasureItem(MeasureItemRequest& request, const QAction& item) const override {
+    frame_.MeasureMenuItem(request, Entry(item), FromQString(item.text()));
+  }
+
+ private:
+  static int Entry(const QAction& item) {
+    return CCommandRouter::CommandOf(item) != 0 ? item.data().toInt() : -1;
+  }
+  CzARNWin32MainFrame& frame_;
+};
+
 }  // namespace
 
 bool CWindowCommands::HandlesCommand(unsigned id) const {
-  return id == ID_WINDOW_CASCADE || id == ID_WINDOW_TILE_HORZ;
+  return id == ID_WINDOW_CASCADE || id == ID_WINDOW_TILE_HORZ || id == ID_COMMS_MESSAGE;
 }
 
 void CWindowCommands::OnCommand(unsigned id) {
   if (id == ID_WINDOW_CASCADE) frame_.MdiArea()->cascadeSubWindows();
   if (id == ID_WINDOW_TILE_HORZ) frame_.MdiArea()->tileSubWindows();
+  if (id == ID_COMMS_MESSAGE) frame_.OnCommsMessage();
 }
 
 CMenuBars::CMenuBars(CzARNWin32MainFrame& frame) : QObject(&frame), frame_(frame) {
@@ -149,7 +176,7 @@ CMenuBars::CMenuBars(CzARNWin32MainFrame& frame) : QObject(&frame), frame_(frame
 }
 
 QMenu* CMenuBars::Build(const char* title, std::initializer_list<std::span<const MenuItem>> parts) {
-  auto* menu = new QMenu(title, &frame_);
+  auto* menu = new FrameMenu(title, frame_);
   for (std::span<const MenuItem> items : parts) {
     for (const MenuItem& item : items) {
       if (item.id == 0) {
@@ -164,6 +191,8 @@ QMenu* CMenuBars::Build(const char* title, std::initializer_list<std::span<const
       if (tab >= 0) keys << QKeySequence(text.mid(tab + 1).replace('-', '+'));
       keys << ExtraKeys(item.id);
       action->setShortcuts(keys);
+      // Made owner-drawn once, here: its whole text, shortcut included, is stored.
+      action->setData(frame_.AddMenuText(item.text, item.id));
       menu->addAction(action);
     }
   }

@@ -1,6 +1,7 @@
 // The main window's three menu bars: 128 while no document window is active, 129 over a diagram
 // window and 180 over a text window. Their items send commands through the main frame's router,
-// which updates them before a menu opens; the Window menu lists the open windows.
+// which updates them before a menu opens; the Window menu lists the open windows. The items are
+// drawn by the main frame, with the icon its menu-icon toolbar has for their command.
 #pragma once
 
 #include <QObject>
@@ -35,7 +36,7 @@ enum : unsigned {
 
 enum menu_bar_t : int { MENU_NO_WINDOW = 128, MENU_DIAGRAM = 129, MENU_TEXT = 180 };
 
-// The Window menu's own commands, which the main frame handles.
+// The main frame's own commands: the Window menu's and the message server's.
 class CWindowCommands final : public ICommandTarget {
  public:
   explicit CWindowCommands(CzARNWin32MainFrame& frame) : frame_(frame) {}

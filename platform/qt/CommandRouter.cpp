@@ -44,8 +44,13 @@ CCommandRouter::~CCommandRouter() {
 }
 
 std::vector<ICommandTarget*> CCommandRouter::Chain() const {
+  return Chain(CMDIChildFrame::ActiveFrameOf(area_));
+}
+
+std::vector<ICommandTarget*> CCommandRouter::Chain(CMDIChildFrame* frame) const {
   std::vector<ICommandTarget*> chain;
-  if (CMDIChildFrame* frame = CMDIChildFrame::ActiveFrameOf(area_)) {
+  if (frame == nullptr) frame = CMDIChildFrame::ActiveFrameOf(area_);
+  if (frame != nullptr && !frame->IsBeingDestroyed()) {
     if (auto* view = dynamic_cast<ICommandTarget*>(frame->GetView())) chain.push_back(view);
     chain.push_back(frame);
   }
@@ -65,10 +70,20 @@ void CCommandRouter::Post(unsigned id) {
   QMetaObject::invokeMethod(this, [this, id] { Execute(id); }, Qt::QueuedConnection);
 }
 
-QAction* CCommandRouter::MakeAction(unsigned id, const QString& text, QObject* parent) {
+QAction* CCommandRouter::MakeAction(unsigned id, const QString& text, QObject* parent,
+                                    CMDIChildFrame* frame) {
   auto* action = new QAction(text, parent);
   action->setProperty(kCommandProperty, id);
-  connect(action, &QAction::triggered, this, [this, id] { Execute(id); });
+  if (frame == nullptr) {
+    connect(action, &QAction::triggered, this, [this, id] { Execute(id); });
+  } else {
+    QPointer<CMDIChildFrame> owner(frame);
+    connect(action, &QAction::triggered, this, [this, id, owner] {
+      if (owner == nullptr || owner->IsBeingDestroyed()) return;
+      owner->ActivateFrame();
+      Execute(id);
+    });
+  }
   return action;
 }
 
@@ -89,10 +104,16 @@ void CCommandRouter::WatchMenu(QMenu& menu) {
 }
 
 void CCommandRouter::UpdateActions(const QList<QAction*>& actions) const {
+  UpdateActions(actions, nullptr);
+}
+
+void CCommandRouter::UpdateActions(const QList<QAction*>& actions,
+                                   CMDIChildFrame* frame) const {
+  const std::vector<ICommandTarget*> chain = Chain(frame);
   for (QAction* action : actions) {
     const unsigned id = CommandOf(*action);
     if (id == 0) continue;
-    const CCmdUI ui = Update(id);
+    const CCmdUI ui = UpdateCommand(chain, id);
     action->setVisible(!ui.IsRemoved());
     action->setEnabled(ui.IsEnabled());
     action->setCheckable(ui.IsChecked() || action->isCheckable());
@@ -100,7 +121,9 @@ void CCommandRouter::UpdateActions(const QList<QAction*>& actions) const {
   }
 }
 
-void CCommandRouter::WatchBar(QWidget& bar) { bars_.emplace_back(&bar); }
+void CCommandRouter::WatchBar(QWidget& bar, CMDIChildFrame* frame) {
+  bars_.push_back({&bar, frame, frame != nullptr});
+}
 
 void CCommandRouter::SetIdleHandler(std::function<bool(long)> handler) {
   const bool had = static_cast<bool>(idleHandler_);
@@ -125,8 +148,14 @@ void CCommandRouter::IdlePass() {
   if (!idleHandler_) return;
   const long count = idleCount_++;
   if (count == 0) {
-    for (const QPointer<QWidget>& bar : bars_)
-      if (bar) UpdateActions(bar->actions());
+    // Bars of frames that are gone go with them.
+    std::erase_if(bars_, [](const WatchedBar& watched) {
+      return watched.bar == nullptr || (watched.ofFrame && watched.frame == nullptr);
+    });
+    for (const WatchedBar& watched : bars_) {
+      if (watched.ofFrame && watched.frame->IsBeingDestroyed()) continue;
+      UpdateActions(watched.bar->actions(), watched.frame.data());
+    }
   }
   if (idleHandler_(count)) idleTimer_.start();
 }

@@ -21,6 +21,8 @@ class QMenu;
 
 namespace zarn {
 
+class CMDIChildFrame;
+
 class CCommandRouter final : public QObject {
   Q_OBJECT
 
@@ -32,6 +34,8 @@ class CCommandRouter final : public QObject {
   void SetTrailingTargets(std::vector<ICommandTarget*> targets) { trailing_ = std::move(targets); }
   // The current view (when it takes commands), its frame, then the trailing targets.
   std::vector<ICommandTarget*> Chain() const;
+  // The same from frame's view and frame (the current window's for null).
+  std::vector<ICommandTarget*> Chain(CMDIChildFrame* frame) const;
 
   CCmdUI Update(unsigned id) const;
   // Whether the command ran.
@@ -39,16 +43,20 @@ class CCommandRouter final : public QObject {
   // The command runs through Execute once the event loop takes over again; any thread may post.
   void Post(unsigned id);
 
-  // An action sending id through this router when triggered.
-  QAction* MakeAction(unsigned id, const QString& text, QObject* parent);
+  // An action sending id through this router when triggered. An action of frame's own bars
+  // makes frame the current window first, so that the command reaches its view and frame.
+  QAction* MakeAction(unsigned id, const QString& text, QObject* parent,
+                      CMDIChildFrame* frame = nullptr);
   // The command id of an action made here; 0 for any other.
   static unsigned CommandOf(const QAction& action);
   // Enables and checks the command actions of menu (and of its sub-menus as they open) each
   // time it is about to open.
   void WatchMenu(QMenu& menu);
   void UpdateActions(const QList<QAction*>& actions) const;
-  // The command actions of bar are updated at the first idle pass after input or commands.
-  void WatchBar(QWidget& bar);
+  void UpdateActions(const QList<QAction*>& actions, CMDIChildFrame* frame) const;
+  // The command actions of bar are updated at the first idle pass after input or commands, as
+  // commands of frame's (a bar of a document window) or of the current window (null).
+  void WatchBar(QWidget& bar, CMDIChildFrame* frame = nullptr);
 
   // --- Idle passes
 
@@ -67,7 +75,12 @@ class CCommandRouter final : public QObject {
 
   QMdiArea& area_;
   std::vector<ICommandTarget*> trailing_;
-  std::vector<QPointer<QWidget>> bars_;
+  struct WatchedBar {
+    QPointer<QWidget> bar;
+    QPointer<CMDIChildFrame> frame;
+    bool ofFrame;
+  };
+  std::vector<WatchedBar> bars_;
   std::function<bool(long)> idleHandler_;
   QTimer idleTimer_;
   long idleCount_ = 0;

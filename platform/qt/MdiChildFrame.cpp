@@ -1,19 +1,24 @@
 #include "platform/qt/MdiChildFrame.h"
 
+#include <QMainWindow>
 #include <QMdiArea>
 
 #include "platform/qt/QtText.h"
 
 namespace zarn {
 
-CMDIChildFrame::CMDIChildFrame(QMdiArea& area) : QMdiSubWindow(nullptr) {
+CMDIChildFrame::CMDIChildFrame(QMdiArea& area)
+    : QMdiSubWindow(nullptr), host_(new QMainWindow(nullptr, Qt::Widget)) {
+  setWidget(host_);
   area.addSubWindow(this);
   hide();
 }
 
 CMDIChildFrame::~CMDIChildFrame() = default;
 
-void CMDIChildFrame::SetView(QWidget* view) { setWidget(view); }
+void CMDIChildFrame::SetView(QWidget* view) { host_->setCentralWidget(view); }
+
+QWidget* CMDIChildFrame::GetView() const { return host_->centralWidget(); }
 
 void CMDIChildFrame::SetCaption(const std::string& caption) {
   setWindowTitle(ToQString(caption));

@@ -1,6 +1,7 @@
 // CMDIChildFrame: the frame around one document window, a sub-window of the main window's MDI
-// area with a caption and one view. Commands reach it after its view; it is destroyed only once
-// control is back in the event loop, so the handlers of its own view may ask for that.
+// area with a caption and one view, inside a small main window of its own where its tool bars
+// dock. Commands reach it after its view; it is destroyed only once control is back in the
+// event loop, so the handlers of its own view may ask for that.
 #pragma once
 
 #include <QMdiSubWindow>
@@ -8,6 +9,7 @@
 
 #include "platform/Command.h"
 
+class QMainWindow;
 class QMdiArea;
 
 namespace zarn {
@@ -22,7 +24,9 @@ class CMDIChildFrame : public QMdiSubWindow, public ICommandTarget {
 
   // view becomes the frame's one view (the frame owns it).
   void SetView(QWidget* view);
-  QWidget* GetView() const { return widget(); }
+  QWidget* GetView() const;
+  // Where the frame's tool bars dock, around the view.
+  QMainWindow* ToolHost() const { return host_; }
 
   void SetCaption(const std::string& caption);
   std::string GetCaption() const;
@@ -44,6 +48,7 @@ class CMDIChildFrame : public QMdiSubWindow, public ICommandTarget {
   void OnCommand(unsigned /*id*/) override {}
 
  private:
+  QMainWindow* host_;
   bool destroying_ = false;
 };
 

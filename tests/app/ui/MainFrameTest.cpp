@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMdiArea>
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDockWidget>
+#include <QEventLoop>
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 #include <clocale>
 #include <cstring>
+#include <vector>
 
 #include "app/DocumentSeams.h"
 #include "platform/qt/CommandRouter.h"
@@ -15,11 +24,29 @@
 #include "platform/qt/StatusText.h"
 #include "app/MessageLines.h"
 #include "app/ui/MessageWindow.h"
+#include "app/ui/IconMenuDrawing.h"
+#include "app/ui/MenuBars.h"
 #include "app/ui/Startup.h"
+#include "diagram/DiagramDisplay.h"
+#include "diagram/ImageList.h"
 #include "platform/OutputSinks.h"
 
 namespace zarn {
 namespace {
+
+void Settle() {
+  QEventLoop loop;
+  QTimer::singleShot(20, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// A view that keeps the commands that reach it.
+class RecordingView final : public QWidget, public ICommandTarget {
+ public:
+  bool HandlesCommand(unsigned /*id*/) const override { return true; }
+  void OnCommand(unsigned id) override { received.push_back(id); }
+  std::vector<unsigned> received;
+};
 
 TEST(ProgramShell, ShowsTheEmptyMdiMainWindowAndQuitsCleanly) {
   CProgramShell shell;
@@ -91,6 +118,144 @@ TEST(ProgramShell, TracesLinesAndTheDocumentReachTheMessageWindowWhileItLives) {
   EXPECT_EQ(MessageWindowLines(), nullptr);
   EXPECT_EQ(SetDocumentMessageWindow(nullptr), nullptr);
   MessageSink().AppendToLastLine("dropped once the window is gone");
+}
+
+TEST(ProgramShell, TheMainWindowCarriesItsBarsAndShowsItsDockingBarsTogether) {
+  CProgramShell shell;
+  ASSERT_TRUE(shell.Start({{}, 0}));
+  CzARNWin32MainFrame& frame = shell.MainFrame();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(frame.Indicator(i)->objectName(), CzARNWin32MainFrame::kIndicators[i]);
+
+  std::vector<unsigned> buttons;
+  QStringList tips;
+  for (QAction* action : frame.MainToolBar()->actions()) {
+    if (action->isSeparator()) continue;
+    buttons.push_back(CCommandRouter::CommandOf(*action));
+    tips << action->toolTip();
+    EXPECT_FALSE(action->icon().isNull());
+  }
+  EXPECT_EQ(buttons, (std::vector<unsigned>{ID_FILE_NEW, ID_FILE_OPEN, ID_SAVE_PROJECT,
+                                            ID_PRINT_DIAGRAM, ID_EDIT_UNDO, ID_EDIT_REDO,
+                                            ID_GENERAL_HELP}));
+  EXPECT_EQ(tips.front(), "New Project");
+  EXPECT_EQ(frame.toolBarArea(frame.MainToolBar()), Qt::TopToolBarArea);
+
+  QDockWidget* navigator = frame.NavigatorBar();
+  EXPECT_EQ(navigator->windowTitle(), "Navigator");
+  EXPECT_EQ(frame.dockWidgetArea(navigator), Qt::LeftDockWidgetArea);
+  EXPECT_EQ(navigator->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  EXPECT_EQ(frame.dockWidgetArea(frame.MessageWindow()), Qt::BottomDockWidgetArea);
+
+  frame.ShowBars(true);
+  Settle();
+  EXPECT_TRUE(navigator->isVisible());
+  EXPECT_TRUE(frame.MessageWindow()->isVisible());
+  CRect client;
+  frame.GetClientAreaRect(client);
+  const QRect navigatorOnScreen(navigator->mapToGlobal(QPoint(0, 0)), navigator->size());
+  const QRect messagesOnScreen(frame.MessageWindow()->mapToGlobal(QPoint(0, 0)),
+                               frame.MessageWindow()->size());
+  EXPECT_GT(client.Width(), 0);
+  EXPECT_GE(client.left, navigatorOnScreen.right()) << "the area right of the Navigator";
+  EXPECT_LE(client.bottom, messagesOnScreen.top()) << "and above the Message Window";
+
+  frame.ShowBars(false);
+  EXPECT_FALSE(navigator->isVisible());
+  EXPECT_FALSE(frame.MessageWindow()->isVisible());
+}
+
+// The icon cell of a menu item drawn by the main frame: whether any pixel differs from the
+// item's background.
+bool DrawsAnIcon(const CzARNWin32MainFrame& frame, unsigned id) {
+  QImage image(200, 22, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setBackground(Qt::white);
+  painter.setFont(SystemMenuFont());
+  DrawItemRequest request;
+  request.painter = &painter;
+  request.right = 200;
+  request.bottom = 22;
+  request.palette.setColor(QPalette::Window, Qt::white);
+  frame.DrawMenuItem(request, -1, "Item", id);
+  painter.end();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < 20; ++x)
+      if (image.pixel(x, y) != qRgb(255, 255, 255)) return true;
+  return false;
+}
+
+TEST(ProgramShell, MenuItemsAreMadeOnceAndTakeTheirIconsByCommandId) {
+  CProgramShell shell;
+  ASSERT_TRUE(shell.Start({{}, 0}));
+  CzARNWin32MainFrame& frame = shell.MainFrame();
+  EXPECT_EQ(frame.MenuIconIndex(ID_FILE_NEW), 0);
+  EXPECT_EQ(frame.MenuIconIndex(ID_CLOSE_PROJECT), -1);
+  EXPECT_TRUE(DrawsAnIcon(frame, ID_FILE_NEW));
+  EXPECT_FALSE(DrawsAnIcon(frame, ID_CLOSE_PROJECT)) << "no button in the menu-icon toolbar";
+
+  auto openEveryMenu = [&] {
+    for (QAction* title : frame.menuBar()->actions()) emit title->menu()->aboutToShow();
+  };
+  openEveryMenu();
+  QMenu* project = frame.menuBar()->actions().front()->menu();
+  const QAction* save = nullptr;
+  for (QAction* action : project->actions())
+    if (CCommandRouter::CommandOf(*action) == ID_SAVE_PROJECT) save = action;
+  ASSERT_NE(save, nullptr);
+  const std::string* text = frame.GetMenuTexts().GetStringAt(save->data().toInt());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(*text, "&Save Project\tCtrl+S") << "the text with its shortcut";
+
+  const int texts = frame.GetMenuTexts().GetSize();
+  auto* window = new CMDIChildFrame(*frame.MdiArea());
+  window->SetView(new QWidget);
+  window->ActivateFrame();
+  for (int i = 0; i < 3; ++i) openEveryMenu();
+  EXPECT_EQ(frame.GetMenuTexts().GetSize(), texts) << "opening menus stores no texts again";
+}
+
+TEST(ProgramShell, TheNavigatorTakesTheMetaModelsImagesOrTheMenuIcons) {
+  CProgramShell shell;
+  ASSERT_TRUE(shell.Start({{}, 0}));
+  CzARNWin32MainFrame& frame = shell.MainFrame();
+  EXPECT_EQ(shell.Application().GetMetaModelRegistry().GetNavigatorImageHost(),
+            static_cast<INavigatorImageHost*>(&frame));
+  const CImageList* defaults = frame.GetMenuIconImages();
+  ASSERT_NE(defaults, nullptr);
+  EXPECT_EQ(defaults->GetImageWidth(), 16);
+  EXPECT_GT(defaults->GetImageCount(), 0);
+
+  std::vector<const CImageList*> given;
+  frame.SetNavigatorImageSink([&](const CImageList* images) { given.push_back(images); });
+  CImageList metaModelImages(16, 16, 24, 1);
+  frame.SetNavigatorImageList(&metaModelImages);
+  frame.SetNavigatorImageList(nullptr);
+  EXPECT_EQ(given, (std::vector<const CImageList*>{defaults, &metaModelImages, defaults}));
+  frame.SetNavigatorImageSink(nullptr);
+}
+
+TEST(ProgramShell, ClosingDuringAPrintPreviewOnlyEndsThePreview) {
+  CProgramShell shell;
+  ASSERT_TRUE(shell.Start({{}, 0}));
+  CzARNWin32MainFrame& frame = shell.MainFrame();
+  Settle();  // the start-up page's posted General Help
+  auto* window = new CMDIChildFrame(*frame.MdiArea());
+  auto* view = new RecordingView;
+  window->SetView(view);
+  window->ActivateFrame();
+  frame.OnSetPreviewMode(true);
+  EXPECT_TRUE(frame.IsPrintPreview());
+  EXPECT_FALSE(frame.close());
+  EXPECT_TRUE(view->received.empty()) << "posted, not run inside the close";
+  Settle();
+  EXPECT_EQ(view->received, std::vector<unsigned>{ID_PREVIEW_CLOSE});
+  EXPECT_TRUE(frame.isVisible());
+  EXPECT_NE(shell.Application().GetCurrentDocument(), nullptr);
+
+  frame.OnSetPreviewMode(false);
+  EXPECT_TRUE(frame.OnQueryEndSession()) << "the start-up project closes without a question";
 }
 
 }  // namespace
