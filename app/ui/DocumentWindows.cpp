@@ -8,11 +8,29 @@
 #include "app/ui/MainFrame.h"
 #include "diagram/Diagram.h"
 #include "diagram/view/MxDiagramView.h"
+#include "model/Instance.h"
+#include "model/MetaDocumentTypes.h"
 
 namespace zarn {
 namespace {
 
 constexpr int kLoopPaceMilliseconds = 10;
+
+// A new frame for the document's window on instance, with the style of the instance's type.
+CzARNWin32ChildFrame* MakeFrame(CzARNWin32MainFrame& main, CzARNWin32Doc& document,
+                                CInstance& instance, bool maximise) {
+  QMdiArea& area = *main.MdiArea();
+  auto* frame = new CzARNWin32ChildFrame(area);
+  frame->SetDocument(&document);
+  // The usual size of a new document window: three quarters of the area.
+  frame->resize(area.viewport()->width() * 3 / 4, area.viewport()->height() * 3 / 4);
+  std::uint32_t style = 0, extendedStyle = 0;
+  if (const auto* type = dynamic_cast<const CMetaDocument*>(instance.GetMetaType()))
+    type->GetWindowStyle(style, extendedStyle);
+  if (maximise) style |= kWsMaximize;
+  frame->ApplyInstanceStyle(style, extendedStyle, instance.GetName());
+  return frame;
+}
 
 CMDIChildFrame* FrameOf(IDocumentView& view) {
   for (auto* widget = dynamic_cast<QWidget*>(&view); widget; widget = widget->parentWidget()) {
@@ -27,13 +45,13 @@ IDocumentView* CDiagramTemplate::OpenWindow(CzARNWin32Doc& document, CInstance& 
                                             bool maximise) {
   CDiagram* diagram = CDiagram::From(&instance);
   if (diagram == nullptr) return nullptr;
-  QMdiArea& area = *main_.MdiArea();
-  auto* frame = new CzARNWin32ChildFrame(area);
-  // The usual size of a new document window: three quarters of the area.
-  frame->resize(area.viewport()->width() * 3 / 4, area.viewport()->height() * 3 / 4);
+  CzARNWin32ChildFrame* frame = MakeFrame(main_, document, instance, maximise);
   auto* view = new CMxDiagramView;
   view->Create(*frame, &document);
-  frame->ApplyInstanceStyle(instance, maximise);
+  if (!frame->CreateToolbars(&instance, false)) {
+    frame->DestroyFrame();
+    return nullptr;
+  }
   view->OnInitialUpdate();
   view->SetDiagram(diagram);
   frame->SetShownInstance(&instance);

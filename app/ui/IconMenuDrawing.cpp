@@ -35,15 +35,6 @@ QSize IconSize(const CImageList* images) {
                 : QSize(kDefaultMenuIconWidth, kDefaultMenuIconHeight);
 }
 
-// Image index of the list, transparent where its mask was; it shares the list's pixels.
-QImage ImageOf(const CImageList& images, int index) {
-  const std::vector<std::uint32_t>& pixels = images.GetImagePixels(index);
-  const QSize size = IconSize(&images);
-  if (pixels.size() != static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()))
-    return {};
-  return QImage(reinterpret_cast<const uchar*>(pixels.data()), size.width(), size.height(),
-                size.width() * 4, QImage::Format_ARGB32);
-}
 
 // A label before the first tab and a shortcut after the last; without a tab no shortcut.
 struct SplitText {
@@ -95,10 +86,19 @@ void DrawIcon(const DrawItemRequest& request, const CImageList& images, int imag
     return;
   }
   if (request.selected) DrawRaisedFrame(painter, cell, colours);
-  painter.drawImage(origin, ImageOf(images, image));
+  painter.drawImage(origin, ImageListImage(images, image));
 }
 
 }  // namespace
+
+QImage ImageListImage(const CImageList& images, int index) {
+  const std::vector<std::uint32_t>& pixels = images.GetImagePixels(index);
+  const QSize size = IconSize(&images);
+  if (pixels.size() != static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()))
+    return {};
+  return QImage(reinterpret_cast<const uchar*>(pixels.data()), size.width(), size.height(),
+                size.width() * 4, QImage::Format_ARGB32);
+}
 
 QFont SystemMenuFont() { return QApplication::font("QMenu"); }
 
@@ -164,7 +164,7 @@ void DrawDisabledIcon(QPainter& painter, const QPalette& palette, const CImageLi
   colour.fill(colours.buttonHighlight);
   {
     QPainter onColour(&colour);
-    onColour.drawImage(0, 0, ImageOf(images, image));
+    onColour.drawImage(0, 0, ImageListImage(images, image));
   }
   const QRgb background = colours.buttonHighlight.rgb() | 0xFF000000u;
   const QRgb shape = colours.grayText.rgb() | 0xFF000000u;

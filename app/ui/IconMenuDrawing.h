@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QPalette>
 #include <QPoint>
 #include <QRect>
@@ -35,6 +36,10 @@ struct DrawItemRequest {
   // The system colours of menus.
   QPalette palette;
 };
+
+// Image index of images, transparent where its mask was; it shares the list's pixels (null for
+// an index out of range).
+QImage ImageListImage(const CImageList& images, int index);
 
 // The system's menu font and the height of a one-line menu bar in it.
 QFont SystemMenuFont();

@@ -40,7 +40,11 @@ void CMDIChildFrame::DestroyFrame() {
   if (destroying_) return;
   destroying_ = true;
   hide();
-  deleteLater();
+  if (running_ == 0) deleteLater();
+}
+
+void CMDIChildFrame::CommandEnded() {
+  if (--running_ == 0 && destroying_) deleteLater();
 }
 
 CMDIChildFrame* CMDIChildFrame::ActiveFrameOf(const QMdiArea& area) {

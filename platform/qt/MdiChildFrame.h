@@ -36,9 +36,22 @@ class CMDIChildFrame : public QMdiSubWindow, public ICommandTarget {
   bool IsIconic() const { return isMinimized(); }
   void RestoreIfIconic();
   // Hides the frame now and deletes it, its view with it, once control returns to the event
-  // loop; asking twice is asking once.
+  // loop and no command of the frame's own runs any more; asking twice is asking once.
   void DestroyFrame();
   bool IsBeingDestroyed() const { return destroying_; }
+
+  // Held while a command of the frame's own runs: a destruction asked meanwhile, even from a
+  // nested loop, waits until the last one ends.
+  class RunningCommand {
+   public:
+    explicit RunningCommand(CMDIChildFrame& frame) : frame_(frame) { ++frame_.running_; }
+    ~RunningCommand() { frame_.CommandEnded(); }
+    RunningCommand(const RunningCommand&) = delete;
+    RunningCommand& operator=(const RunningCommand&) = delete;
+
+   private:
+    CMDIChildFrame& frame_;
+  };
 
   // The frame of the area's current window (null for none or another kind of window).
   static CMDIChildFrame* ActiveFrameOf(const QMdiArea& area);
@@ -48,8 +61,11 @@ class CMDIChildFrame : public QMdiSubWindow, public ICommandTarget {
   void OnCommand(unsigned /*id*/) override {}
 
  private:
+  void CommandEnded();
+
   QMainWindow* host_;
   bool destroying_ = false;
+  int running_ = 0;
 };
 
 }  // namespace zarn

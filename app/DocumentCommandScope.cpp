@@ -1,0 +1,33 @@
+#include "app/DocumentCommandScope.h"
+
+#include <algorithm>
+
+#include "app/zARNWin32Doc.h"
+
+namespace zarn {
+
+CDocumentCommandScope::CDocumentCommandScope(CzARNWin32Doc* document, IDocumentView* view,
+                                             CInstance* instance)
+    : document_(document) {
+  if (document_ == nullptr) return;
+  savedView_ = document_->GetCommandView();
+  savedInstance_ = document_->GetCommandInstance();
+  document_->SetCommandView(view);
+  document_->SetCommandInstance(instance);
+}
+
+CDocumentCommandScope::~CDocumentCommandScope() {
+  if (document_ == nullptr) return;
+  auto holds = [this](const auto& views) {
+    return std::find(views.begin(), views.end(), savedView_) != views.end();
+  };
+  if (savedView_ != nullptr && !holds(document_->GetViews()) &&
+      !holds(document_->GetScriptFormViews()) && !holds(document_->GetDrawableFormViews())) {
+    savedView_ = nullptr;
+    savedInstance_ = nullptr;
+  }
+  document_->SetCommandView(savedView_);
+  document_->SetCommandInstance(savedInstance_);
+}
+
+}  // namespace zarn
