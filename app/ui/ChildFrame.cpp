@@ -151,6 +151,7 @@ bool CzARNWin32ChildFrame::CreateToolbars(CInstance* instance, bool standard) {
   if (main == nullptr) return false;
   CCommandRouter& router = main->Commands();
   QMainWindow& host = *ToolHost();
+  setWindowIcon(GlyphIcon(standard ? Glyph::kDocument : Glyph::kDiagram));
   if (standard) {
     standard_ = new QToolBar("Standard", &host);
     standard_->setObjectName("Standard");

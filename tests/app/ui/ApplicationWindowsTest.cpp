@@ -14,7 +14,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,8 @@
 #include <memory>
 
 #include "app/ui/ChildFrame.h"
+#include "diagram/view/MxDiagramView.h"
+#include "model/MenuDef.h"
 #include "app/ui/MenuBars.h"
 #include "app/ui/MessageWindow.h"
 #include "app/ui/NewProjectDialog.h"
@@ -390,6 +394,66 @@ TEST_F(RunningProgram, WindowsOpenAtExitLetGoOfTheirDocumentFirst) {
     window->ActivateFrame();
   }
   EXPECT_TRUE(gone);
+}
+
+TEST_F(RunningProgram, APaletteButtonPlacesANodeWhereTheDiagramIsClicked) {
+  folder.Write("MetaModels/Shapes/Def.tdl", R"(VAR
+  OID sheet, box, shape, outline, palette;
+BEGIN
+  palette := create_toolbar("Palette");
+  create_toolbar_opt(palette, 2, "New box", "create_via_diagram(this, \"Box\");");
+  create_toolbar_opt(palette);
+  create_toolbar_opt(palette, 3, "Nothing to do", "", 1, "error_code := 1;");
+  sheet := create_type("Sheet", "DIAGRAM");
+  property(sheet, "RootToolBar", "Palette");
+  property(sheet, "Caption", 1);
+  property(sheet, "Resize", 1);
+  property(sheet, "MinMax", 1);
+  shape := create_shape("BoxShape", 0);
+  outline := create_sub_shape(shape, "RBOX1");
+  sub_shape_style(outline, "SOLID", "FILL");
+  box := create_type("Box", "NODE");
+  property(box, "Shape", "BoxShape");
+  set_geometry(box, 400, 250, 2000, 1000, 100, 50);
+END;
+)");
+  folder.Write("MetaModels/Shapes/OnInit.tml", "BEGIN\nEND;\n");
+  folder.Write("MetaModels/Shapes/OnLoad.tml", "BEGIN\nEND;\n");
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CzARNWin32App& app = program->Application();
+  ASSERT_TRUE(app.NewProject("Shapes", false));
+  CzARNWin32Doc& document = *app.GetCurrentDocument();
+  CInstance* sheet = nullptr;
+  ASSERT_EQ(document.CreateInstance("Sheet", document.GetProjectRoot(), sheet, true, false),
+            ERR_NONE);
+  sheet->SetName("Plan");
+  IDocumentView* shown = nullptr;
+  ASSERT_EQ(document.ShowView(sheet, shown, 1, false), ERR_NONE);
+  auto* view = dynamic_cast<CMxDiagramView*>(shown);
+  ASSERT_NE(view, nullptr);
+  CzARNWin32ChildFrame* frame = view->GetParentFrame();
+  ASSERT_NE(frame, nullptr);
+  Settle();
+  QAction* button = nullptr;
+  for (QAction* action : frame->GetPalette()->actions())
+    if (CCommandRouter::CommandOf(*action) == kFirstPaletteCommand) button = action;
+  ASSERT_NE(button, nullptr);
+
+  QTimer::singleShot(50, [&] {
+    const QPoint at(150, 120);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  });
+  button->trigger();
+  std::vector<std::string> placed;
+  for (POSITION position = sheet->GetHeadPosition(); position;)
+    placed.push_back(sheet->GetNextChild(position)->GetMetaType()->GetTypeName());
+  EXPECT_EQ(placed, std::vector<std::string>{"Box"});
+  Settle();
+  program->MainFrame().grab().save("/tmp/zarn-palette.png");
 }
 
 }  // namespace
