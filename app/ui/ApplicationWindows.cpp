@@ -66,6 +66,12 @@ void CApplicationWindows::EndSplash(int pauseMilliseconds) {
 
 bool CApplicationWindows::CreateMainFrame() {
   mainFrame_ = std::make_unique<CzARNWin32MainFrame>();
+  // The bars' images are the frame's own; without them the frame is not made.
+  if (mainFrame_->GetMenuIconImages() == nullptr ||
+      mainFrame_->GetMenuIconToolBarImages() == nullptr) {
+    mainFrame_.reset();
+    return false;
+  }
   documentWindows_ = std::make_unique<CDocumentWindows>(*mainFrame_);
   ConnectMessageWindow();
   ConnectCommands();

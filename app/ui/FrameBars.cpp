@@ -353,6 +353,8 @@ void FillBar(QToolBar& bar, std::span<const BarButton> buttons, CCommandRouter& 
     }
     QAction* action = router.MakeAction(button.id, ToQString(button.tip), &bar, frame);
     action->setIcon(GlyphIcon(button.glyph));
+    // Fly-by help: the tip shows in the status bar too while the pointer is over the button.
+    action->setStatusTip(action->text());
     bar.addAction(action);
   }
 }

@@ -51,7 +51,7 @@ QImage ButtonStrip(std::span<const BarButton> buttons);
 // The strip cut into images width wide, the mask colour transparent; null when it cannot be.
 std::unique_ptr<CImageList> ImageListFromStrip(const QImage& strip, int width);
 // Fills bar with the buttons, their commands sent through router (as commands of frame, when
-// given); each button's tool tip is its tip.
+// given); each button's tool tip and status bar text is its tip.
 void FillBar(QToolBar& bar, std::span<const BarButton> buttons, CCommandRouter& router,
              CMDIChildFrame* frame = nullptr);
 
