@@ -38,16 +38,12 @@
 #include "platform/Mailer.h"
 #include "platform/qt/CommandRouter.h"
 #include "platform/qt/QtFileDialogs.h"
+#include "support/qt/Settle.h"
 
 namespace zarn {
 namespace {
 
-// Lets queued events and posted commands run.
-void Settle() {
-  QEventLoop loop;
-  QTimer::singleShot(20, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using testing::Settle;
 
 // Runs act on the first modal widget of type W once one shows, while the caller's modal call
 // waits.

@@ -30,15 +30,12 @@
 #include "diagram/DiagramDisplay.h"
 #include "diagram/ImageList.h"
 #include "platform/OutputSinks.h"
+#include "support/qt/Settle.h"
 
 namespace zarn {
 namespace {
 
-void Settle() {
-  QEventLoop loop;
-  QTimer::singleShot(20, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using testing::Settle;
 
 // A view that keeps the commands that reach it.
 class RecordingView final : public QWidget, public ICommandTarget {
