@@ -53,7 +53,7 @@ CPaletteBar::CPaletteBar(CzARNWin32ChildFrame& frame, CCommandRouter& router)
 }
 
 void CPaletteBar::SetButtonCount(int count) {
-  clear();
+  for (QAction* button : buttons_) delete button;
   buttons_.clear();
   for (int i = 0; i < count; ++i) buttons_.push_back(addAction(QString()));
 }
