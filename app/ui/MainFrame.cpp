@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QSessionManager>
@@ -21,6 +23,10 @@ namespace zarn {
 namespace {
 
 constexpr const char* kBarIdProperty = "zarnBarId";
+
+// The X11 modifier bits of the Caps Lock and (as keyboards map it) the Num Lock state.
+constexpr quint32 kX11LockMask = 0x02;
+constexpr quint32 kX11NumLockMask = 0x10;
 
 // The Navigator's place until its tree is set.
 class NavigatorPlaceholder final : public QWidget {
@@ -58,13 +64,27 @@ void CzARNWin32MainFrame::CreateStatusBar() {
   for (int i = 0; i < 3; ++i) {
     auto* pane = new QLabel(bar);
     pane->setObjectName(kIndicators[i]);
-    // Sized to the text it shows while its lock is on; Qt reports no lock state, so it stays
-    // blank.
     pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(kIndicators[i]) + 8);
     pane->setAlignment(Qt::AlignCenter);
     bar->addPermanentWidget(pane);
     indicators_[i] = pane;
   }
+  // Only X11 reports lock states, in the modifiers of its key events; Scroll Lock is not among
+  // them, and elsewhere the panes stay blank.
+  if (QGuiApplication::platformName() == "xcb") qApp->installEventFilter(this);
+}
+
+void CzARNWin32MainFrame::ShowLocks(bool capsLock, bool numLock, bool scrollLock) {
+  const bool on[] = {capsLock, numLock, scrollLock};
+  for (int i = 0; i < 3; ++i) indicators_[i]->setText(on[i] ? kIndicators[i] : "");
+}
+
+bool CzARNWin32MainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    const quint32 state = static_cast<QKeyEvent*>(event)->nativeModifiers();
+    ShowLocks((state & kX11LockMask) != 0, (state & kX11NumLockMask) != 0, false);
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void CzARNWin32MainFrame::CreateToolBars() {

@@ -51,8 +51,9 @@ class CzARNWin32MainFrame : public QMainWindow, public INavigatorImageHost {
   // The Navigator's bar; its tree is set as the bar's widget.
   QDockWidget* NavigatorBar() const { return navigator_; }
   QToolBar* MainToolBar() const { return main_toolbar_; }
-  // The indicator pane of kIndicators[index].
+  // The indicator pane of kIndicators[index]: its text while the lock is on, else blank.
   QLabel* Indicator(int index) const { return indicators_[index]; }
+  void ShowLocks(bool capsLock, bool numLock, bool scrollLock);
   CCommandRouter& Commands() const { return *commands_; }
 
   // The application that closing asks and that the server's messages go to (not owned; null
@@ -113,6 +114,7 @@ class CzARNWin32MainFrame : public QMainWindow, public INavigatorImageHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateStatusBar();
