@@ -54,7 +54,6 @@ IDocumentView* CDiagramTemplate::OpenWindow(CzARNWin32Doc& document, CInstance& 
   }
   view->OnInitialUpdate();
   view->SetDiagram(diagram);
-  frame->SetShownInstance(&instance);
   frame->ActivateFrame();
   return view;
 }
