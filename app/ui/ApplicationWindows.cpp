@@ -21,10 +21,12 @@
 #include "platform/OutputSinks.h"
 #include "platform/qt/CommandRouter.h"
 #include "platform/qt/MdiChildFrame.h"
+#include "platform/qt/PrintDialog.h"
 
 namespace zarn {
 
-CApplicationWindows::CApplicationWindows() = default;
+CApplicationWindows::CApplicationWindows()
+    : previousPrinter_(SetProgramPrinter([this] { return Printer(); })) {}
 
 CApplicationWindows::~CApplicationWindows() {
   DisconnectMessageWindow();
@@ -37,6 +39,7 @@ CApplicationWindows::~CApplicationWindows() {
   mainFrame_.reset();
   retired_.clear();
   windowCommands_.reset();
+  SetProgramPrinter(std::move(previousPrinter_));
   printer_.reset();
 }
 
@@ -142,14 +145,14 @@ QPrinter* CApplicationWindows::Printer() {
   if (printer_ == nullptr) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) return nullptr;
-    printer_ = std::make_unique<QPrinter>(info);
+    printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
   }
   return printer_.get();
 }
 
 void CApplicationWindows::RunPrintSetup() {
   // Without a printer there is nothing to set up; the page stays 0 by 0.
-  if (QPrinter* printer = Printer()) {
+  if (QPrinter* printer = ProgramPrinter()) {
     QPageSetupDialog setup(printer, mainFrame_.get());
     setup.exec();
   }
@@ -209,7 +212,7 @@ void CApplicationWindows::SweepRetiredDocuments() {
 void CApplicationWindows::GetPrintableArea(int& width, int& height) {
   width = 0;
   height = 0;
-  QPrinter* printer = Printer();
+  const QPrinter* printer = ProgramPrinter();
   if (printer == nullptr) return;
   const QRectF area = printer->pageLayout().paintRect(QPageLayout::Millimeter);
   width = static_cast<int>(area.width() * 10.0);

@@ -8,6 +8,7 @@
 
 #include "app/ui/MainFrame.h"
 #include "app/zARNWin32App.h"
+#include "platform/qt/PrintDialog.h"
 
 class QPrinter;
 class QWidget;
@@ -61,7 +62,8 @@ class CApplicationWindows final : public IApplicationWindows {
   // Deletes the retired documents once no frame waits for its destruction; else looks again
   // a little later.
   void SweepRetiredDocuments();
-  // The program's printer, the default one as print setup left it; null without a printer.
+  // The program's printer (registered as such while the windows live), the default one as
+  // print setup and the print dialog left it; null without a printer.
   QPrinter* Printer();
 
   CzARNWin32App* application_ = nullptr;
@@ -72,6 +74,7 @@ class CApplicationWindows final : public IApplicationWindows {
   CMenuBars* menuBars_ = nullptr;  // a child of the main frame, deleted before it
   std::unique_ptr<CSplashDialog> splash_;
   std::unique_ptr<QPrinter> printer_;
+  PrinterSource previousPrinter_;
   std::vector<std::unique_ptr<CzARNWin32Doc>> retired_;
   std::function<void(CzARNWin32MainFrame&)> frameCreated_;
 };

@@ -167,7 +167,7 @@ void CMxDiagramView::OnCommand(unsigned id) {
 
 bool CMxDiagramView::OnUpdateCommand(CCmdUI& ui) {
   const unsigned id = ui.GetID();
-  if (UpdateClipboardCommand(ui)) return true;
+  if (UpdateClipboardCommand(ui) || UpdatePrintCommand(ui)) return true;
   if (IsZoomCommand(id)) {
     UpdateZoomCommand(ui, zoom_);
   } else if (id == ID_GRID_SNAP) {

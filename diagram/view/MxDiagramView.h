@@ -247,6 +247,8 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
 
   static bool IsPrintCommand(unsigned id);
   void OnPrintCommand(unsigned id);
+  // The states of the print and preview commands; false for other commands.
+  bool UpdatePrintCommand(CCmdUI& ui) const;
 
   // --- The paint pass (MxDiagramViewDrawing.cpp)
 

@@ -1,17 +1,18 @@
 // Printing the diagram: shrunk onto one page, or page by page over the canvas at its true
 // size, the pages on which nothing lies left out.
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include <algorithm>
 #include <cstdint>
 
+#include "app/zARNWin32App.h"
 #include "diagram/Diagram.h"
 #include "diagram/DiagramDisplay.h"
 #include "diagram/PaintContext.h"
 #include "diagram/PrintPages.h"
 #include "diagram/view/MxDiagramView.h"
 #include "platform/Command.h"
+#include "platform/qt/PrintDialog.h"
 #include "platform/qt/PrinterDC.h"
 
 namespace zarn {
@@ -34,14 +35,22 @@ bool CMxDiagramView::IsPrintCommand(unsigned id) {
          id == ID_PRINT_TO_FIT;
 }
 
+bool CMxDiagramView::UpdatePrintCommand(CCmdUI& ui) const {
+  if (!IsPrintCommand(ui.GetID())) return false;
+  ui.Enable(diagram_ != nullptr);
+  return true;
+}
+
 void CMxDiagramView::OnPrintCommand(unsigned id) {
+  if (!diagram_) return;
   // Print keeps the fit byte the last command left; the others set it.
   if (id == ID_PRINT_TO_FIT)
     fitToPage_ = 1;
   else if (id != ID_FILE_PRINT)
     fitToPage_ = 0;
-  QPrinter printer(QPrinter::HighResolution);
-  PrintDiagram(printer, id != ID_FILE_PRINT_DIRECT);
+  QPrinter* programPrinter = ProgramPrinter();
+  QPrinter ownPrinter(QPrinter::HighResolution);
+  PrintDiagram(programPrinter ? *programPrinter : ownPrinter, id != ID_FILE_PRINT_DIRECT);
 }
 
 bool CMxDiagramView::PrintDiagram(QPrinter& printer, bool showDialog) {
@@ -62,14 +71,12 @@ bool CMxDiagramView::PrintDiagram(QPrinter& printer, bool showDialog) {
 bool CMxDiagramView::OnPreparePrinting(CPrintInfo& info, QPrinter& printer, bool showDialog) {
   morePages_ = 1;
   if (fitToPage_) info.maxPage = 1;
-  if (!showDialog) return true;
-  QPrintDialog dialog(&printer, this);
-  QAbstractPrintDialog::PrintDialogOptions options =
-      QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize;
-  if (!selection_.IsEmpty()) options |= QAbstractPrintDialog::PrintSelection;
-  dialog.setOptions(options);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  info.selectionOnly = dialog.printRange() == QAbstractPrintDialog::Selection;
+  if (showDialog) {
+    const PrintDialogRequest request{!selection_.IsEmpty(), this};
+    if (!PrintDialog().Run(printer, request, info.selectionOnly)) return false;
+  }
+  // The dialog may have changed the program's printer: its page marks the page breaks.
+  if (CzARNWin32App* application = CzARNWin32App::Current()) application->UpdatePageSize();
   return true;
 }
 

@@ -29,6 +29,7 @@
 #include "app/ui/MenuBars.h"
 #include "app/ui/MessageWindow.h"
 #include "app/ui/NewProjectDialog.h"
+#include "app/ui/RunningProgram.h"
 #include "app/ui/Startup.h"
 #include "app/zARNWin32Doc.h"
 #include "model/Instance.h"
@@ -43,24 +44,6 @@
 namespace zarn {
 namespace {
 
-using testing::Settle;
-
-// Runs act on the first modal widget of type W once one shows, while the caller's modal call
-// waits.
-template <class W>
-void WhenModal(std::function<void(W&)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    if (auto* widget = qobject_cast<W*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      act(*widget);
-    }
-  });
-  timer->start();
-}
-
 void ChooseFile(const std::string& path) {
   WhenModal<QFileDialog>([path](QFileDialog& dialog) {
     // Typed as a user would: selecting waits for the dialog's folder to be read.
@@ -70,25 +53,6 @@ void ChooseFile(const std::string& path) {
     static_cast<QDialog&>(dialog).accept();
   });
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/zarn-ui-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern), nullptr);
-    path = pattern;
-  }
-  ~TempFolder() { std::filesystem::remove_all(path); }
-  void Write(const std::string& relative, const std::string& text) const {
-    const std::filesystem::path file = path + "/" + relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-  }
-  void Folder(const std::string& relative) const {
-    std::filesystem::create_directories(path + "/" + relative);
-  }
-  std::string path;
-};
 
 TEST(NewProjectDialog, ListsTheMetaModelFoldersAndPressesOkWithFewerThanTwo) {
   struct Case {

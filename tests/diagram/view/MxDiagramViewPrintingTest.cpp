@@ -6,15 +6,13 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "DiagramViewFixture.h"
 #include "platform/qt/PrinterDC.h"
 #include "platform/qt/RasterDC.h"
+#include "support/qt/PdfPages.h"
 
 namespace zarn::testing {
 namespace {
@@ -34,15 +32,7 @@ class MxDiagramViewPrintingTest : public DiagramViewFixture {
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     view->SetFitToPage(fit);
     EXPECT_TRUE(view->PrintDiagram(printer, false));
-    std::ifstream in(folder.filePath("print.pdf").toStdString(), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    static const QRegularExpression page(R"(/Type\s*/Page(?!s))");
-    int pages = 0;
-    for (auto it = page.globalMatch(QString::fromLatin1(bytes.data(), bytes.size()));
-         it.hasNext(); it.next()) {
-      ++pages;
-    }
-    return pages;
+    return CountPdfPages(folder.filePath("print.pdf").toStdString());
   }
 
   // The box of the pixels that are not white after printing page 1 onto a printable square of

@@ -1,0 +1,203 @@
+// A diagram window of the running program offscreen: printing through the print dialog onto
+// the program's printer into PDF files, and the print commands' states.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/ui/RunningProgram.h"
+#include "app/ui/Startup.h"
+#include "app/zARNWin32Doc.h"
+#include "diagram/Diagram.h"
+#include "diagram/DiagramDisplay.h"
+#include "diagram/Drawable.h"
+#include "diagram/Link.h"
+#include "diagram/view/MxDiagramView.h"
+#include "model/DocumentInstance.h"
+#include "platform/qt/CommandRouter.h"
+#include "platform/qt/PrintDialog.h"
+#include "support/qt/PdfPages.h"
+
+namespace zarn {
+namespace {
+
+using testing::CountPdfPages;
+
+// Sheets of boxes joined by flows.
+constexpr const char* kPlans = R"(VAR
+  OID sheet, box, shape, outline, flow;
+  INTEGER ok;
+BEGIN
+  sheet := create_type("Sheet", "DIAGRAM");
+  shape := create_shape("BoxShape", 0);
+  outline := create_sub_shape(shape, "RBOX1");
+  ok := sub_shape_style(outline, "SOLID", "FILL");
+  box := create_type("Box", "NODE");
+  ok := property(box, "Shape", "BoxShape");
+  flow := create_type("Flow", "LINK");
+  ok := add_link_spec(flow, box, box, "feeds");
+  ok := version(1);
+END;
+)";
+
+// Answers the print dialog as a user would: the page turned as told, the selection chosen when
+// told and offered, or the dialog cancelled.
+class ScriptedPrintDialog final : public IPrintDialog {
+ public:
+  bool Run(QPrinter& printer, const PrintDialogRequest& request, bool& selectionOnly) override {
+    ++shown;
+    selectionOffered = request.offerSelection;
+    if (!accept) return false;
+    printer.setPageOrientation(orientation);
+    selectionOnly = chooseSelection && request.offerSelection;
+    return true;
+  }
+  int shown = 0;
+  bool selectionOffered = false;
+  bool accept = true;
+  bool chooseSelection = false;
+  QPageLayout::Orientation orientation = QPageLayout::Portrait;
+};
+
+class DiagramWindowCommandsTest : public ::testing::Test {
+ protected:
+  DiagramWindowCommandsTest() {
+    folder.Write("MetaModels/Plans/Def.tdl", kPlans);
+    folder.Write("MetaModels/Plans/OnInit.tml", "BEGIN\nEND;\n");
+    folder.Write("MetaModels/Plans/OnLoad.tml", "BEGIN\nEND;\n");
+    folder.Write("help/startup.htm", "<html><body>Welcome</body></html>");
+    folder.Write("help/help.htm", "<html><body>Help</body></html>");
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(Output()));
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    program = std::make_unique<CProgramShell>(folder.path);
+    EXPECT_TRUE(program->Start({{}, 0}));
+    previousPrinter = SetProgramPrinter([this] { return &printer; });
+    previousDialog = SetPrintDialog(&dialog);
+    EXPECT_TRUE(program->Application().NewProject("Plans", false));
+    document = program->Application().GetCurrentDocument();
+    CInstance* made = nullptr;
+    EXPECT_EQ(document->CreateInstance("Sheet", document->GetProjectRoot(), made, false, false),
+              ERR_NONE);
+    sheet = CDiagram::From(made);
+    left = AddBox({200, 200, 500, 400});
+    right = AddBox({900, 200, 1200, 400});
+    EXPECT_EQ(document->CreateInstance("Flow", sheet, made, false, false), ERR_NONE);
+    flow = CLink::From(made);
+    if (flow) {
+      EXPECT_TRUE(flow->SetPoints({{500, 300}, {900, 300}}, left, right));
+    }
+    IDocumentView* shown = nullptr;
+    if (sheet) {
+      EXPECT_EQ(document->ShowView(sheet, shown, 1, false), ERR_NONE);
+    }
+    view = dynamic_cast<CMxDiagramView*>(shown);
+    program->MainFrame().activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&program->MainFrame()));
+    Settle();
+  }
+  ~DiagramWindowCommandsTest() override {
+    SetPrintDialog(previousDialog);
+    SetProgramPrinter(std::move(previousPrinter));
+  }
+
+  CDrawable* AddBox(CIntRect rect) {
+    CInstance* made = nullptr;
+    EXPECT_EQ(document->CreateInstance("Box", sheet, made, false, false), ERR_NONE);
+    CDrawable* box = CDrawable::From(made);
+    if (box) box->SetRect(rect);
+    return box;
+  }
+  void Select(std::initializer_list<CDrawable*> drawables) {
+    view->GetSelection().RemoveAll();
+    for (CDrawable* drawable : drawables) view->GetSelection().Add(drawable);
+  }
+  std::string Output() const { return folder.path + "/print.pdf"; }
+  CCommandRouter& Commands() { return program->MainFrame().Commands(); }
+  // Runs the command as its menu item or button would; the pages it printed (0 for none).
+  int PrintedBy(unsigned id) {
+    std::filesystem::remove(Output());
+    Commands().Execute(id);
+    return CountPdfPages(Output());
+  }
+  int PrintedByKeys(int key, Qt::KeyboardModifiers modifiers) {
+    std::filesystem::remove(Output());
+    QTest::keyClick(view, static_cast<Qt::Key>(key), modifiers);
+    return CountPdfPages(Output());
+  }
+
+  TempFolder folder;
+  QPrinter printer{QPrinter::HighResolution};
+  ScriptedPrintDialog dialog;
+  std::unique_ptr<CProgramShell> program;
+  CzARNWin32Doc* document = nullptr;
+  CDiagram* sheet = nullptr;
+  CDrawable* left = nullptr;
+  CDrawable* right = nullptr;
+  CLink* flow = nullptr;
+  CMxDiagramView* view = nullptr;
+
+ private:
+  PrinterSource previousPrinter;
+  IPrintDialog* previousDialog = nullptr;
+};
+
+TEST_F(DiagramWindowCommandsTest, PrintCommandsAskTheDialogAndPrintOnTheProgramsPrinter) {
+  ASSERT_NE(view, nullptr);
+  AddBox({3300, 200, 3600, 400});  // the second page across, upright or turned
+  dialog.orientation = QPageLayout::Landscape;
+  EXPECT_EQ(PrintedBy(ID_PRINT_TO_FIT), 1);
+  EXPECT_EQ(dialog.shown, 1);
+  EXPECT_FALSE(dialog.selectionOffered) << "nothing is selected";
+  // The page the dialog turned is the application's page from then on.
+  EXPECT_EQ(program->Application().GetPageWidth(), 2970);
+  EXPECT_EQ(program->Application().GetPageHeight(), 2100);
+
+  EXPECT_EQ(PrintedBy(ID_FILE_PRINT), 1) << "Print keeps fitting";
+  EXPECT_EQ(PrintedByKeys(Qt::Key_P, Qt::ControlModifier), 2) << "Print Diagram... pages";
+  EXPECT_EQ(dialog.shown, 3);
+  EXPECT_EQ(PrintedBy(ID_FILE_PRINT_DIRECT), 2);
+  EXPECT_EQ(dialog.shown, 3) << "print direct asks nothing";
+
+  dialog.accept = false;
+  EXPECT_EQ(PrintedBy(ID_PRINT_TO_FIT), 0);
+  EXPECT_FALSE(std::filesystem::exists(Output())) << "a cancelled dialog prints nothing";
+}
+
+TEST_F(DiagramWindowCommandsTest, TheSelectionIsOfferedWithOneAndPrintedWhenChosen) {
+  ASSERT_NE(view, nullptr);
+  CDrawable* far = AddBox({3300, 200, 3600, 400});
+  Select({left, right});
+  struct Case {
+    bool chosen;
+    int pages;
+  } cases[] = {{false, 2}, {true, 1}};
+  for (const Case& c : cases) {
+    dialog.chooseSelection = c.chosen;
+    EXPECT_EQ(PrintedBy(ID_PRINT_DIAGRAM), c.pages) << c.chosen;
+    EXPECT_TRUE(dialog.selectionOffered);
+  }
+  // Shrunk onto one page, the selected box far off comes out alone.
+  Select({far});
+  EXPECT_EQ(PrintedBy(ID_PRINT_TO_FIT), 1);
+}
+
+TEST_F(DiagramWindowCommandsTest, PrintCommandsAreOnOverADiagramEvenWhenReadOnly) {
+  ASSERT_NE(view, nullptr);
+  const unsigned commands[] = {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_PRINT_DIAGRAM,
+                               ID_PRINT_TO_FIT};
+  for (bool readOnly : {false, true}) {
+    dynamic_cast<CDocumentInstance*>(sheet->GetTopDocument())->SetReadOnly(readOnly);
+    for (unsigned id : commands) EXPECT_TRUE(Commands().Update(id).IsEnabled()) << id;
+  }
+}
+
+}  // namespace
+}  // namespace zarn

@@ -1,0 +1,57 @@
+// The running program offscreen over a folder of its own: the folder, waiting for posted work,
+// and answering the modal dialogs that its commands open.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "support/qt/Settle.h"
+
+namespace zarn {
+
+using testing::Settle;
+
+// Runs act on the first modal widget of type W once one shows, while the caller's modal call
+// waits.
+template <class W>
+void WhenModal(std::function<void(W&)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (auto* widget = qobject_cast<W*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      act(*widget);
+    }
+  });
+  timer->start();
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    char pattern[] = "/tmp/zarn-ui-XXXXXX";
+    EXPECT_NE(mkdtemp(pattern), nullptr);
+    path = pattern;
+  }
+  ~TempFolder() { std::filesystem::remove_all(path); }
+  void Write(const std::string& relative, const std::string& text) const {
+    const std::filesystem::path file = path + "/" + relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+  }
+  void Folder(const std::string& relative) const {
+    std::filesystem::create_directories(path + "/" + relative);
+  }
+  std::string path;
+};
+
+}  // namespace zarn
