@@ -1,5 +1,6 @@
 // A diagram window of the running program offscreen: printing through the print dialog onto
-// the program's printer into PDF files, and the print commands' states.
+// the program's printer into PDF files, the print commands' states, and copying and pasting
+// with the keys of the Edit menu.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -197,6 +199,41 @@ TEST_F(DiagramWindowCommandsTest, PrintCommandsAreOnOverADiagramEvenWhenReadOnly
     dynamic_cast<CDocumentInstance*>(sheet->GetTopDocument())->SetReadOnly(readOnly);
     for (unsigned id : commands) EXPECT_TRUE(Commands().Update(id).IsEnabled()) << id;
   }
+}
+
+TEST_F(DiagramWindowCommandsTest, CtrlCAndCtrlVPasteTheNodesAndTheirLinkOff) {
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(flow, nullptr);
+  Select({left, right, flow});
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  Settle();
+  ASSERT_EQ(sheet->GetCount(), 6);
+  std::vector<CDrawable*> copies;
+  int index = 0;
+  for (POSITION pos = sheet->GetHeadPosition(); pos; ++index) {
+    CInstance* child = sheet->GetNextChild(pos);
+    if (index >= 3) copies.push_back(CDrawable::From(child));
+  }
+  CLink* link = nullptr;
+  std::vector<CIntRect> boxes;
+  for (CDrawable* copy : copies) {
+    ASSERT_NE(copy, nullptr);
+    EXPECT_GE(view->GetSelection().Find(copy), 0) << "the copies are selected";
+    if (copy->GetKind() == LINK)
+      link = CLink::From(copy);
+    else
+      boxes.push_back(copy->GetRect());
+  }
+  std::sort(boxes.begin(), boxes.end(),
+            [](const CIntRect& a, const CIntRect& b) { return a.left < b.left; });
+  EXPECT_EQ(boxes, (std::vector<CIntRect>{{300, 300, 600, 500}, {1000, 300, 1300, 500}}));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->GetPoints(), (std::vector<CPoint>{{600, 400}, {1000, 400}}));
+  EXPECT_NE(link->GetLinkSource(), left) << "the copy joins the copies";
+  EXPECT_EQ(CDrawable::From(link->GetLinkSource())->GetRect(), boxes[0]);
+  EXPECT_EQ(CDrawable::From(link->GetLinkDestination())->GetRect(), boxes[1]);
 }
 
 }  // namespace
