@@ -10,6 +10,7 @@
 #include "diagram/DiagramDisplay.h"
 #include "diagram/Drawable.h"
 #include "model/MetaKind.h"
+#include "platform/qt/PrintPreview.h"
 #include "platform/qt/QtColour.h"
 #include "platform/qt/StatusText.h"
 
@@ -17,6 +18,8 @@ namespace zarn {
 CMxDiagramView::CMxDiagramView() = default;
 
 CMxDiagramView::~CMxDiagramView() {
+  // Its pages are painted by this view.
+  if (preview_) preview_->EndPreview();
   ResetInteraction();
   for (CDrawable* drawable : windowDrawables_) drawable->DestroyControl(this);
   if (document_) {

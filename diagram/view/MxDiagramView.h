@@ -9,6 +9,7 @@
 // and links), MxDiagramViewMenu.cpp (the context menu, its commands and the context help).
 #pragma once
 
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "base/zARNPLError.h"
 #include "base/SortedPtrSet.h"
 #include "diagram/Geometry.h"
+#include "platform/qt/PrintPreview.h"
 #include "platform/qt/ScrollView.h"
 
 class QPrinter;
@@ -162,6 +164,12 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   // Prints with the fit byte (one page, or page by page at true size), after the print dialog
   // with showDialog; false when cancelled or the printer cannot be opened.
   bool PrintDiagram(QPrinter& printer, bool showDialog);
+  // Paints the pages of a preview with the fit byte: one page when fitting, else every page
+  // with something on it (one for an empty diagram).
+  void PaintPreview(QPrinter& printer);
+  // The preview this view shows in the main window; null when none.
+  CPrintPreview* GetPreview() const { return IsPreviewing() ? preview_.data() : nullptr; }
+  bool IsPreviewing() const;
   void SetFitToPage(bool fit) { fitToPage_ = fit ? 1 : 0; }
   bool OnPreparePrinting(CPrintInfo& info, QPrinter& printer, bool showDialog);
   // The printing part on top of the window's preparation when info is given.
@@ -247,6 +255,10 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
 
   static bool IsPrintCommand(unsigned id);
   void OnPrintCommand(unsigned id);
+  // The print preview over the main window's document area.
+  void StartPreview();
+  // The job's pages on printer, from the first to the last the job has.
+  bool PrintPages(QPrinter& printer, CPrintInfo& info);
   // The states of the print and preview commands; false for other commands.
   bool UpdatePrintCommand(CCmdUI& ui) const;
 
@@ -396,6 +408,7 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   std::int32_t handle_ = 0;
 
   CzARNWin32Doc* document_ = nullptr;
+  QPointer<CPrintPreview> preview_;
 };
 
 }  // namespace zarn

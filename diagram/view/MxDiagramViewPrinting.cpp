@@ -1,5 +1,6 @@
 // Printing the diagram: shrunk onto one page, or page by page over the canvas at its true
 // size, the pages on which nothing lies left out.
+#include <QMainWindow>
 #include <QPrinter>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "diagram/view/MxDiagramView.h"
 #include "platform/Command.h"
 #include "platform/qt/PrintDialog.h"
+#include "platform/qt/PrintPreview.h"
 #include "platform/qt/PrinterDC.h"
 
 namespace zarn {
@@ -32,17 +34,29 @@ PageGrid GridOf(const CRect& printable) { return {printable.Width(), printable.H
 
 bool CMxDiagramView::IsPrintCommand(unsigned id) {
   return id == ID_FILE_PRINT || id == ID_FILE_PRINT_DIRECT || id == ID_PRINT_DIAGRAM ||
-         id == ID_PRINT_TO_FIT;
+         id == ID_PRINT_TO_FIT || id == ID_FILE_PRINT_PREVIEW || id == ID_PRINT_PREVIEW_FIT ||
+         id == ID_PREVIEW_CLOSE;
 }
 
 bool CMxDiagramView::UpdatePrintCommand(CCmdUI& ui) const {
   if (!IsPrintCommand(ui.GetID())) return false;
-  ui.Enable(diagram_ != nullptr);
+  // One preview at a time, and no job while one shows.
+  ui.Enable(ui.GetID() == ID_PREVIEW_CLOSE ? IsPreviewing()
+                                           : diagram_ != nullptr && !IsPreviewing());
   return true;
 }
 
 void CMxDiagramView::OnPrintCommand(unsigned id) {
-  if (!diagram_) return;
+  if (id == ID_PREVIEW_CLOSE) {
+    if (IsPreviewing()) preview_->EndPreview();
+    return;
+  }
+  if (!diagram_ || IsPreviewing()) return;
+  if (id == ID_FILE_PRINT_PREVIEW || id == ID_PRINT_PREVIEW_FIT) {
+    fitToPage_ = id == ID_PRINT_PREVIEW_FIT ? 1 : 0;
+    StartPreview();
+    return;
+  }
   // Print keeps the fit byte the last command left; the others set it.
   if (id == ID_PRINT_TO_FIT)
     fitToPage_ = 1;
@@ -53,12 +67,39 @@ void CMxDiagramView::OnPrintCommand(unsigned id) {
   PrintDiagram(programPrinter ? *programPrinter : ownPrinter, id != ID_FILE_PRINT_DIRECT);
 }
 
+bool CMxDiagramView::IsPreviewing() const { return preview_ && !preview_->IsEnded(); }
+
+void CMxDiagramView::StartPreview() {
+  auto* frame = qobject_cast<QMainWindow*>(window());
+  if (frame == nullptr) return;
+  CPrintPreview::Handlers handlers;
+  handlers.paint = [this](QPrinter& printer) { PaintPreview(printer); };
+  // The preview bar's Print prints what was previewed, after the dialog.
+  handlers.print = [this] { OnPrintCommand(ID_FILE_PRINT); };
+  preview_ = new CPrintPreview(*frame, ProgramPrinter(), std::move(handlers));
+}
+
+void CMxDiagramView::PaintPreview(QPrinter& printer) {
+  CPrintInfo info;
+  info.preview = true;
+  if (OnPreparePrinting(info, printer, false)) PrintPages(printer, info);
+}
+
 bool CMxDiagramView::PrintDiagram(QPrinter& printer, bool showDialog) {
   CPrintInfo info;
   if (!OnPreparePrinting(info, printer, showDialog)) return false;
+  return PrintPages(printer, info);
+}
+
+bool CMxDiagramView::PrintPages(QPrinter& printer, CPrintInfo& info) {
   CPrinterDC dc(printer);
   if (!dc.IsOpen()) return false;
   info.printable = dc.GetPrintableRect();
+  // A preview shows every page it is given and never stops the job: it gets the pages with
+  // something on them, counted first.
+  if (info.preview && !fitToPage_) {
+    info.maxPage = diagram_ ? CountPrintedPages(*diagram_, GridOf(info.printable), nullptr) : 1;
+  }
   for (info.currentPage = 1; info.currentPage <= info.maxPage; ++info.currentPage) {
     OnPrepareDC(dc, &info);
     if (!info.continuePrinting) break;

@@ -1,9 +1,12 @@
 // A diagram window of the running program offscreen: printing through the print dialog onto
-// the program's printer into PDF files, the print commands' states, and copying and pasting
-// with the keys of the Edit menu.
+// the program's printer into PDF files, the print commands' states, the print preview over
+// the main window's document area, and copying and pasting with the keys of the Edit menu.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -13,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/ui/ChildFrame.h"
+#include "app/ui/MessageWindow.h"
 #include "app/ui/RunningProgram.h"
 #include "app/ui/Startup.h"
 #include "app/zARNWin32Doc.h"
@@ -24,6 +29,7 @@
 #include "model/DocumentInstance.h"
 #include "platform/qt/CommandRouter.h"
 #include "platform/qt/PrintDialog.h"
+#include "platform/qt/PrintPreview.h"
 #include "support/qt/PdfPages.h"
 
 namespace zarn {
@@ -234,6 +240,93 @@ TEST_F(DiagramWindowCommandsTest, CtrlCAndCtrlVPasteTheNodesAndTheirLinkOff) {
   EXPECT_NE(link->GetLinkSource(), left) << "the copy joins the copies";
   EXPECT_EQ(CDrawable::From(link->GetLinkSource())->GetRect(), boxes[0]);
   EXPECT_EQ(CDrawable::From(link->GetLinkDestination())->GetRect(), boxes[1]);
+}
+
+// --- The print preview
+
+// The preview's bar item labelled text.
+QAction* PreviewItem(CPrintPreview& preview, const QString& text) {
+  for (QToolBar* bar : preview.findChildren<QToolBar*>()) {
+    for (QAction* action : bar->actions())
+      if (action->text() == text) return action;
+  }
+  return nullptr;
+}
+
+TEST_F(DiagramWindowCommandsTest, APreviewShowsThePagesWithSomethingOnThemAndNoMore) {
+  ASSERT_NE(view, nullptr);
+  CInstance* made = nullptr;
+  ASSERT_EQ(document->CreateInstance("Sheet", document->GetProjectRoot(), made, false, false),
+            ERR_NONE);
+  IDocumentView* shown = nullptr;
+  ASSERT_EQ(document->ShowView(made, shown, 1, false), ERR_NONE);
+  auto* empty = dynamic_cast<CMxDiagramView*>(shown);
+  ASSERT_NE(empty, nullptr);
+  // Pages 1, 2 and 11 of the portrait page's ten columns.
+  AddBox({3300, 200, 3600, 400});
+  AddBox({200, 3200, 500, 3400});
+  struct Case {
+    CMxDiagramView* shown;
+    unsigned command;
+    int pages;
+  } cases[] = {{empty, ID_FILE_PRINT_PREVIEW, 1},
+               {empty, ID_PRINT_PREVIEW_FIT, 1},
+               {view, ID_FILE_PRINT_PREVIEW, 3},
+               {view, ID_PRINT_PREVIEW_FIT, 1}};
+  for (const Case& c : cases) {
+    c.shown->GetParentFrame()->ActivateFrame();
+    Settle();
+    ASSERT_TRUE(Commands().Execute(c.command)) << c.command;
+    Settle();
+    CPrintPreview* preview = c.shown->GetPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->PageCount(), c.pages) << c.command;
+    preview->EndPreview();
+    Settle();
+  }
+  EXPECT_EQ(dialog.shown, 0) << "a preview asks nothing";
+}
+
+TEST_F(DiagramWindowCommandsTest, APreviewHidesTheBarsAndTakesThePrintCommandsUntilItEnds) {
+  ASSERT_NE(view, nullptr);
+  CzARNWin32MainFrame& frame = program->MainFrame();
+  ASSERT_TRUE(frame.menuBar()->isVisible());
+  ASSERT_TRUE(Commands().Execute(ID_FILE_PRINT_PREVIEW));
+  Settle();
+  CPrintPreview* preview = view->GetPreview();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_TRUE(preview->isVisible());
+  EXPECT_EQ(preview->geometry(), frame.centralWidget()->geometry()) << "over the windows";
+  EXPECT_FALSE(frame.menuBar()->isVisible());
+  EXPECT_FALSE(frame.MessageWindow()->isVisible());
+  const unsigned taken[] = {ID_FILE_PRINT, ID_PRINT_DIAGRAM, ID_FILE_PRINT_PREVIEW,
+                            ID_PRINT_PREVIEW_FIT};
+  for (unsigned id : taken)
+    EXPECT_FALSE(Commands().Update(id).IsEnabled()) << id;
+  EXPECT_TRUE(Commands().Update(ID_PREVIEW_CLOSE).IsEnabled());
+
+  ASSERT_TRUE(Commands().Execute(ID_PREVIEW_CLOSE));
+  Settle();
+  EXPECT_EQ(view->GetPreview(), nullptr);
+  EXPECT_TRUE(frame.menuBar()->isVisible());
+  EXPECT_TRUE(frame.MessageWindow()->isVisible());
+  EXPECT_TRUE(Commands().Update(ID_FILE_PRINT).IsEnabled());
+  EXPECT_FALSE(Commands().Update(ID_PREVIEW_CLOSE).IsEnabled());
+}
+
+TEST_F(DiagramWindowCommandsTest, ThePreviewsPrintEndsItAndPrintsWhatItShowed) {
+  ASSERT_NE(view, nullptr);
+  AddBox({3300, 200, 3600, 400});
+  ASSERT_TRUE(Commands().Execute(ID_FILE_PRINT_PREVIEW));
+  Settle();
+  ASSERT_NE(view->GetPreview(), nullptr);
+  QAction* print = PreviewItem(*view->GetPreview(), "&Print...");
+  ASSERT_NE(print, nullptr);
+  std::filesystem::remove(Output());
+  print->trigger();
+  EXPECT_EQ(view->GetPreview(), nullptr);
+  EXPECT_EQ(dialog.shown, 1);
+  EXPECT_EQ(CountPdfPages(Output()), 2) << "page by page, as previewed";
 }
 
 }  // namespace

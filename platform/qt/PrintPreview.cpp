@@ -1,0 +1,109 @@
+#include "platform/qt/PrintPreview.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace zarn {
+
+CPrintPreview::CPrintPreview(QMainWindow& frame, QPrinter* printer, Handlers handlers)
+    : QWidget(&frame),
+      frame_(frame),
+      handlers_(std::move(handlers)),
+      ownPrinter_(printer ? nullptr : std::make_unique<QPrinter>(QPrinter::HighResolution)),
+      pages_(new QPrintPreviewWidget(printer ? printer : ownPrinter_.get(), this)),
+      documentArea_(frame.centralWidget()) {
+  setObjectName("printPreview");
+  setAutoFillBackground(true);
+  auto* bar = new QToolBar(this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(bar);
+  layout->addWidget(pages_, 1);
+  connect(bar->addAction("&Print..."), &QAction::triggered, this, [this] {
+    std::function<void()> print = handlers_.print;
+    EndPreview();
+    if (print) print();
+  });
+  connect(bar->addAction("&Next Page"), &QAction::triggered, this,
+          [this] { ShowPage(CurrentPage() + 1); });
+  connect(bar->addAction("Pre&v Page"), &QAction::triggered, this,
+          [this] { ShowPage(CurrentPage() - 1); });
+  connect(bar->addAction("Zoom &In"), &QAction::triggered, pages_, [this] { pages_->zoomIn(); });
+  connect(bar->addAction("Zoom &Out"), &QAction::triggered, pages_,
+          [this] { pages_->zoomOut(); });
+  connect(bar->addAction("&Close"), &QAction::triggered, this, [this] { EndPreview(); });
+  connect(pages_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* on) {
+    if (handlers_.paint) handlers_.paint(*on);
+  });
+  if (handlers_.previewMode) handlers_.previewMode(true);
+  HideFrameBars();
+  if (documentArea_) documentArea_->installEventFilter(this);
+  FitOverDocumentArea();
+  show();
+  raise();
+  pages_->updatePreview();
+  pages_->setFocus();
+}
+
+CPrintPreview::~CPrintPreview() {
+  // Gone with its frame before it ended: the frame is going too, with nothing to restore.
+  ended_ = true;
+  // Before the printer of its own that it shows.
+  delete pages_;
+}
+
+void CPrintPreview::HideFrameBars() {
+  std::vector<QWidget*> bars;
+  if (QMenuBar* menu = frame_.menuBar()) bars.push_back(menu);
+  for (QToolBar* toolBar : frame_.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+    bars.push_back(toolBar);
+  for (QDockWidget* dock : frame_.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+    bars.push_back(dock);
+  for (QWidget* bar : bars) {
+    if (!bar->isVisible()) continue;
+    hiddenBars_.emplace_back(bar);
+    bar->hide();
+  }
+}
+
+void CPrintPreview::FitOverDocumentArea() {
+  if (documentArea_) setGeometry(documentArea_->geometry());
+}
+
+bool CPrintPreview::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == documentArea_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    FitOverDocumentArea();
+  return QWidget::eventFilter(watched, event);
+}
+
+void CPrintPreview::EndPreview() {
+  if (ended_) return;
+  ended_ = true;
+  if (documentArea_) documentArea_->removeEventFilter(this);
+  hide();
+  for (const QPointer<QWidget>& bar : hiddenBars_) {
+    if (bar) bar->show();
+  }
+  hiddenBars_.clear();
+  if (handlers_.previewMode) handlers_.previewMode(false);
+  deleteLater();
+}
+
+int CPrintPreview::PageCount() const { return pages_->pageCount(); }
+
+int CPrintPreview::CurrentPage() const { return pages_->currentPage(); }
+
+void CPrintPreview::ShowPage(int page) {
+  if (page >= 1 && page <= PageCount()) pages_->setCurrentPage(page);
+}
+
+}  // namespace zarn
