@@ -95,6 +95,8 @@ void CPrintPreview::EndPreview() {
   }
   hiddenBars_.clear();
   if (handlers_.previewMode) handlers_.previewMode(false);
+  // What painted the pages may go before the preview does.
+  handlers_ = {};
   deleteLater();
 }
 
