@@ -1,11 +1,11 @@
 // Printing the diagram: shrunk onto one page, or page by page over the canvas at its true
 // size, the pages on which nothing lies left out.
-#include <QMainWindow>
 #include <QPrinter>
 
 #include <algorithm>
 #include <cstdint>
 
+#include "app/ui/MainFrame.h"
 #include "app/zARNWin32App.h"
 #include "diagram/Diagram.h"
 #include "diagram/DiagramDisplay.h"
@@ -70,9 +70,12 @@ void CMxDiagramView::OnPrintCommand(unsigned id) {
 bool CMxDiagramView::IsPreviewing() const { return preview_ && !preview_->IsEnded(); }
 
 void CMxDiagramView::StartPreview() {
-  auto* frame = qobject_cast<QMainWindow*>(window());
+  auto* frame = qobject_cast<CzARNWin32MainFrame*>(window());
   if (frame == nullptr) return;
+  frame->SetReportPreview(false);
   CPrintPreview::Handlers handlers;
+  // The main frame's print-preview flag holds while the preview shows.
+  handlers.previewMode = [frame](bool preview) { frame->OnSetPreviewMode(preview); };
   handlers.paint = [this](QPrinter& printer) { PaintPreview(printer); };
   // The preview bar's Print prints what was previewed, after the dialog.
   handlers.print = [this] { OnPrintCommand(ID_FILE_PRINT); };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/ui/ChildFrame.h"
+#include "app/ui/MainFrame.h"
 #include "app/ui/MessageWindow.h"
 #include "app/ui/RunningProgram.h"
 #include "app/ui/Startup.h"
@@ -297,6 +298,7 @@ TEST_F(DiagramWindowCommandsTest, APreviewHidesTheBarsAndTakesThePrintCommandsUn
   ASSERT_NE(preview, nullptr);
   EXPECT_TRUE(preview->isVisible());
   EXPECT_EQ(preview->geometry(), frame.centralWidget()->geometry()) << "over the windows";
+  EXPECT_TRUE(frame.IsPrintPreview());
   EXPECT_FALSE(frame.menuBar()->isVisible());
   EXPECT_FALSE(frame.MessageWindow()->isVisible());
   const unsigned taken[] = {ID_FILE_PRINT, ID_PRINT_DIAGRAM, ID_FILE_PRINT_PREVIEW,
@@ -308,10 +310,27 @@ TEST_F(DiagramWindowCommandsTest, APreviewHidesTheBarsAndTakesThePrintCommandsUn
   ASSERT_TRUE(Commands().Execute(ID_PREVIEW_CLOSE));
   Settle();
   EXPECT_EQ(view->GetPreview(), nullptr);
+  EXPECT_FALSE(frame.IsPrintPreview());
   EXPECT_TRUE(frame.menuBar()->isVisible());
   EXPECT_TRUE(frame.MessageWindow()->isVisible());
   EXPECT_TRUE(Commands().Update(ID_FILE_PRINT).IsEnabled());
   EXPECT_FALSE(Commands().Update(ID_PREVIEW_CLOSE).IsEnabled());
+}
+
+TEST_F(DiagramWindowCommandsTest, ClosingTheMainWindowDuringAPreviewEndsOnlyThePreview) {
+  ASSERT_NE(view, nullptr);
+  CzARNWin32MainFrame& frame = program->MainFrame();
+  frame.SetReportPreview(true);
+  ASSERT_TRUE(Commands().Execute(ID_PRINT_PREVIEW_FIT));
+  EXPECT_FALSE(frame.IsReportPreview()) << "a diagram's preview is no report's";
+  ASSERT_NE(view->GetPreview(), nullptr);
+  EXPECT_FALSE(frame.close());
+  Settle();
+  EXPECT_EQ(view->GetPreview(), nullptr);
+  EXPECT_FALSE(frame.IsPrintPreview());
+  EXPECT_TRUE(frame.isVisible());
+  EXPECT_EQ(program->Application().GetCurrentDocument(), document) << "the project stays open";
+  EXPECT_TRUE(frame.menuBar()->isVisible());
 }
 
 TEST_F(DiagramWindowCommandsTest, ThePreviewsPrintEndsItAndPrintsWhatItShowed) {
