@@ -1,5 +1,6 @@
 // Printing the diagram: shrunk onto one page, or page by page over the canvas at its true
-// size, the pages on which nothing lies left out.
+// size, the pages on which nothing lies left out; through the print dialog onto the program's
+// printer, or into a preview over the main window's document area.
 #include <QPrinter>
 
 #include <algorithm>
