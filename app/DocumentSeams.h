@@ -53,6 +53,9 @@ class IDocumentNavigator {
   // Relabels and re-lists the item of instance and those below it.
   virtual void RefreshInstance(CInstance& instance) = 0;
   virtual void RefreshAll() = 0;
+  // The instance was parked: no item may keep it (or anything below it) until the purge
+  // frees it.
+  virtual void ForgetInstance(CInstance& /*instance*/) {}
 };
 
 IDocumentNavigator& DocumentNavigator();

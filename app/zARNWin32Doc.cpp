@@ -121,6 +121,7 @@ void CzARNWin32Doc::ParkDeletedInstance(CInstance* instance) {
     // Leaking one detached instance is better than freeing what a walk may still read.
   }
   DocumentMessageWindow().ForgetInstance(*instance);
+  DocumentNavigator().ForgetInstance(*instance);
 }
 
 void CzARNWin32Doc::PurgeDeletedInstances() {

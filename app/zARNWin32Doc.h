@@ -119,7 +119,8 @@ class CzARNWin32Doc : public CDocument,
   // restored.
   void NotifyInstanceDeleted(CInstance* instance);
   void NotifyChildrenDeleted(CInstance* instance);
-  // Takes a detached instance until the next purge; the Message Window forgets it.
+  // Takes a detached instance until the next purge; the Message Window and the Navigator
+  // forget it.
   void ParkDeletedInstance(CInstance* instance) override;
   // Deletes the parked instances, oldest first, then the meta-models released meanwhile.
   void PurgeDeletedInstances();

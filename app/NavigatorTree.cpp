@@ -1,0 +1,262 @@
+// The Navigator's items: following relationships, the lazy building of each level, and the
+// refreshes and relabels that the document and the instances ask for.
+#include "app/NavigatorTree.h"
+
+#include <utility>
+
+#include "model/Instance.h"
+#include "model/MetaKind.h"
+
+namespace zarn {
+
+bool CNavigatorTree::IsLive(const CInstance* instance) {
+  return CInstance::IsValidPointer(instance) && !instance->IsDeleted();
+}
+
+bool CNavigatorTree::FollowRelationship(CInstance*& instance) {
+  bool moved = false;
+  while (IsLive(instance) && instance->IsRelationship()) {
+    // A remote relationship has a target only while its project is open.
+    if (instance->IsRemoteRelationship() && instance->GetLinkedDocument() == nullptr) break;
+    CInstance* target = instance->GetRelationshipTarget();
+    if (!IsLive(target)) break;
+    instance = target;
+    moved = true;
+  }
+  return moved;
+}
+
+bool CNavigatorTree::HasAncestorShowing(const NavigatorItem& item, const CInstance* instance) {
+  for (const NavigatorItem* ancestor = item.parent; ancestor && ancestor->instance;
+       ancestor = ancestor->parent) {
+    CInstance* shown = ancestor->instance;
+    if (shown == instance) return true;
+    FollowRelationship(shown);
+    if (shown == instance) return true;
+  }
+  return false;
+}
+
+// --- Building --------------------------------------------------------------------------------
+
+void CNavigatorTree::SetRoot(CInstance* root) {
+  context_ = nullptr;
+  contextVia_ = nullptr;
+  hitItem_ = nullptr;
+  root_ = IsLive(root) ? root : nullptr;
+  Rebuild();
+  if (top_.children.empty()) return;
+  NavigatorItem& first = *top_.children.front();
+  first.expanded = true;
+  if (view_) {
+    view_->ExpandItem(first);
+    view_->SelectItem(first);
+  }
+}
+
+void CNavigatorTree::Clear() {
+  root_ = nullptr;
+  context_ = nullptr;
+  contextVia_ = nullptr;
+  Rebuild();
+}
+
+void CNavigatorTree::Rebuild() {
+  hitItem_ = nullptr;
+  if (view_) view_->BeginReset();
+  top_.children.clear();
+  if (root_) {
+    top_.children.push_back(MakeItem(*root_, top_, 0));
+    InsertChildren(*top_.children.front(), true);
+  }
+  if (view_) view_->EndReset();
+}
+
+std::unique_ptr<NavigatorItem> CNavigatorTree::MakeItem(CInstance& instance,
+                                                        NavigatorItem& parent, int row) {
+  auto item = std::make_unique<NavigatorItem>();
+  item->instance = &instance;
+  item->text = instance.GetName();
+  item->image = instance.GetIcon();
+  item->parent = &parent;
+  item->row = row;
+  // What the item shows is settled now, as the eager build would settle it; its own children
+  // wait until it is expanded or refreshed.
+  item->built = Resolve(*item, false) == nullptr;
+  return item;
+}
+
+CInstance* CNavigatorTree::Resolve(NavigatorItem& item, bool notify) {
+  CInstance* shown = item.instance;
+  if (!IsLive(shown)) return nullptr;
+  if (!FollowRelationship(shown)) return shown;
+  item.text = shown->GetName();
+  const bool cycle = HasAncestorShowing(item, shown);
+  item.image = cycle ? -1 : shown->GetIcon();
+  if (notify) Changed(item);
+  return cycle ? nullptr : shown;
+}
+
+void CNavigatorTree::InsertChildren(NavigatorItem& item, bool buildNow) {
+  RemoveChildren(item);
+  item.built = Resolve(item, true) == nullptr;
+  if (buildNow) BuildChildren(item);
+}
+
+void CNavigatorTree::BuildChildren(NavigatorItem& item) {
+  if (item.built) return;
+  item.built = true;
+  CInstance* shown = item.instance;
+  if (!IsLive(shown)) return;
+  // Followed again: the model may have changed since the item was settled.
+  if (FollowRelationship(shown) && HasAncestorShowing(item, shown)) return;
+  std::vector<std::unique_ptr<NavigatorItem>> made;
+  for (POSITION position = shown->GetHeadPosition(); position;) {
+    CInstance* child = shown->GetNextChild(position);
+    if (child->GetMetaType()->IsInTree())
+      made.push_back(MakeItem(*child, item, static_cast<int>(made.size())));
+  }
+  if (made.empty()) return;
+  if (view_) view_->BeginInsertChildren(item, 0, static_cast<int>(made.size()) - 1);
+  item.children = std::move(made);
+  if (view_) view_->EndInsertChildren();
+}
+
+bool CNavigatorTree::HasChildren(const NavigatorItem& item) const {
+  if (item.built) return !item.children.empty();
+  CInstance* shown = item.instance;
+  if (!IsLive(shown)) return false;
+  if (FollowRelationship(shown) && HasAncestorShowing(item, shown)) return false;
+  for (POSITION position = shown->GetHeadPosition(); position;) {
+    if (shown->GetNextChild(position)->GetMetaType()->IsInTree()) return true;
+  }
+  return false;
+}
+
+bool CNavigatorTree::HasItems(const NavigatorItem& item) const {
+  return item.built ? !item.children.empty() : HasChildren(item);
+}
+
+void CNavigatorTree::SetExpanded(NavigatorItem& item, bool expanded) {
+  if (expanded) BuildChildren(item);
+  item.expanded = expanded;
+}
+
+void CNavigatorTree::RemoveChildren(NavigatorItem& item) {
+  if (item.children.empty()) return;
+  hitItem_ = nullptr;
+  if (view_) view_->BeginRemoveChildren(item, 0, static_cast<int>(item.children.size()) - 1);
+  item.children.clear();
+  if (view_) view_->EndRemoveChildren();
+}
+
+void CNavigatorTree::DropStaleChildren(NavigatorItem& item) {
+  auto& children = item.children;
+  for (int row = 0; row < static_cast<int>(children.size());) {
+    if (IsLive(children[row]->instance)) {
+      ++row;
+      continue;
+    }
+    hitItem_ = nullptr;
+    if (view_) view_->BeginRemoveChildren(item, row, row);
+    children.erase(children.begin() + row);
+    // The view may ask for the places of the siblings that moved up before this walk reaches
+    // them.
+    for (int later = row; later < static_cast<int>(children.size()); ++later)
+      children[later]->row = later;
+    if (view_) view_->EndRemoveChildren();
+  }
+}
+
+void CNavigatorTree::Changed(NavigatorItem& item) {
+  if (view_) view_->ItemChanged(item);
+}
+
+bool CNavigatorTree::CheckRoot() {
+  if (root_ == nullptr) return false;
+  if (IsLive(root_)) return true;
+  Clear();
+  return false;
+}
+
+// --- Refreshes -------------------------------------------------------------------------------
+
+void CNavigatorTree::RefreshInstance(CInstance& instance) {
+  if (!CheckRoot()) return;
+  DropStaleChildren(top_);
+  for (auto& item : top_.children) RefreshSubtree(instance, *item);
+}
+
+void CNavigatorTree::RefreshSubtree(CInstance& instance, NavigatorItem& item) {
+  CInstance* shown = item.instance;
+  FollowRelationship(shown);
+  if (shown != &instance) {
+    DropStaleChildren(item);
+    for (auto& child : item.children) RefreshSubtree(instance, *child);
+    return;
+  }
+  const bool wasExpanded = item.expanded;
+  InsertChildren(item, true);
+  if (!wasExpanded || !view_) return;
+  view_->ExpandItem(item);
+  view_->SelectItem(item);
+}
+
+void CNavigatorTree::RelabelInstance(CInstance& instance) {
+  if (!CheckRoot()) return;
+  DropStaleChildren(top_);
+  for (auto& item : top_.children) RelabelItems(instance, *item);
+}
+
+void CNavigatorTree::RelabelItems(CInstance& instance, NavigatorItem& item) {
+  CInstance* shown = item.instance;
+  FollowRelationship(shown);
+  if (shown == &instance) {
+    item.text = instance.GetName();
+    item.image = instance.GetIcon();
+    Changed(item);
+  }
+  DropStaleChildren(item);
+  for (auto& child : item.children) RelabelItems(instance, *child);
+}
+
+void CNavigatorTree::RefreshAll() {
+  if (!CheckRoot()) return;
+  DropStaleChildren(top_);
+  for (auto& item : top_.children) RefreshItems(*item);
+}
+
+void CNavigatorTree::RefreshItems(NavigatorItem& item) {
+  CInstance* own = item.instance;
+  if (own->IsRelationship()) {
+    // Children that the user has not asked for yet stay unbuilt; built ones are made again.
+    const bool buildNow = item.built;
+    CInstance* shown = own;
+    if (!FollowRelationship(shown)) {
+      RemoveChildren(item);
+      item.text = own->GetName();
+      item.image = own->GetIcon();
+      Changed(item);
+      InsertChildren(item, buildNow);
+    } else if (shown->IsRemoteRelationship() || !HasItems(item)) {
+      InsertChildren(item, buildNow);
+    }
+  }
+  DropStaleChildren(item);
+  for (auto& child : item.children) RefreshItems(*child);
+}
+
+void CNavigatorTree::ForgetInstance(CInstance& /*instance*/) {
+  // The parked instance and its subtree are marked deleted: the walk drops every item of them,
+  // wherever a relationship had shown them.
+  if (!CheckRoot()) return;
+  std::vector<NavigatorItem*> pending{&top_};
+  while (!pending.empty()) {
+    NavigatorItem* item = pending.back();
+    pending.pop_back();
+    DropStaleChildren(*item);
+    for (auto& child : item->children) pending.push_back(child.get());
+  }
+}
+
+}  // namespace zarn
