@@ -150,10 +150,13 @@ void CNavigatorTree::RemoveChildren(NavigatorItem& item) {
   if (view_) view_->EndRemoveChildren();
 }
 
-void CNavigatorTree::DropStaleChildren(NavigatorItem& item) {
+void CNavigatorTree::DropStaleChildren(NavigatorItem& item, bool parkedToo) {
   auto& children = item.children;
   for (int row = 0; row < static_cast<int>(children.size());) {
-    if (IsLive(children[row]->instance)) {
+    const CInstance* instance = children[row]->instance;
+    // An instance marked while its delete walk runs may stay when the walk fails: only the
+    // park says for certain that it goes.
+    if (parkedToo ? IsLive(instance) : CInstance::IsValidPointer(instance)) {
       ++row;
       continue;
     }
@@ -254,7 +257,7 @@ void CNavigatorTree::ForgetInstance(CInstance& /*instance*/) {
   while (!pending.empty()) {
     NavigatorItem* item = pending.back();
     pending.pop_back();
-    DropStaleChildren(*item);
+    DropStaleChildren(*item, true);
     for (auto& child : item->children) pending.push_back(child.get());
   }
 }

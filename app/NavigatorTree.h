@@ -161,8 +161,8 @@ class CNavigatorTree final : public IDocumentNavigator, public IInstanceObserver
   void InsertChildren(NavigatorItem& item, bool buildNow);
   std::unique_ptr<NavigatorItem> MakeItem(CInstance& instance, NavigatorItem& parent, int row);
   void RemoveChildren(NavigatorItem& item);
-  // Drops the children whose instance is no longer live.
-  void DropStaleChildren(NavigatorItem& item);
+  // Drops the children whose instance was freed, or with parkedToo also parked.
+  void DropStaleChildren(NavigatorItem& item, bool parkedToo = false);
   void RefreshSubtree(CInstance& instance, NavigatorItem& item);
   void RelabelItems(CInstance& instance, NavigatorItem& item);
   void RefreshItems(NavigatorItem& item);

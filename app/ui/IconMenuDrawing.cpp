@@ -35,7 +35,6 @@ QSize IconSize(const CImageList* images) {
                 : QSize(kDefaultMenuIconWidth, kDefaultMenuIconHeight);
 }
 
-
 // A label before the first tab and a shortcut after the last; without a tab no shortcut.
 struct SplitText {
   QString label;

@@ -1,0 +1,183 @@
+// The Navigator bar as the user sees it: the tree of the project with its items made as they
+// are expanded, a double click that shows without toggling, the context menu and its commands,
+// and the images of the image list.
+#include "app/ui/NavigatorBar.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTreeView>
+#include <string>
+#include <vector>
+
+#include "app/DocumentFixture.h"
+#include "app/ui/IconMenu.h"
+#include "diagram/DibFixture.h"
+#include "diagram/ImageList.h"
+#include "support/BmpBytes.h"
+
+namespace zarn {
+namespace {
+
+class RecordingTemplate final : public IDocumentTemplate {
+ public:
+  RecordingTemplate() : previous_(SetDocumentTemplate(DIAGRAM, this)) {}
+  ~RecordingTemplate() override { SetDocumentTemplate(DIAGRAM, previous_); }
+  IDocumentView* OpenWindow(CzARNWin32Doc&, CInstance& instance, bool) override {
+    opened.push_back(&instance);
+    return nullptr;
+  }
+  std::vector<CInstance*> opened;
+
+ private:
+  IDocumentTemplate* previous_;
+};
+
+class NavigatorBarTest : public testing::DocumentFixture {
+ protected:
+  NavigatorBarTest() {
+    root = NewProject();
+    document->FindHelpInstance()->GetMetaType()->SetInTree(false);
+    root->SetName("Orders");
+    previousNavigator_ = SetDocumentNavigator(&bar.Tree());
+    previousObserver_ = SetInstanceObserver(&bar.Tree());
+    bar.resize(300, 400);
+    bar.show();
+  }
+  ~NavigatorBarTest() override {
+    CNavigatorBar::SetContextMenuTracker(nullptr);
+    SetInstanceObserver(previousObserver_);
+    SetDocumentNavigator(previousNavigator_);
+  }
+
+  QTreeView& View() { return *bar.TreeView(); }
+  QModelIndex At(std::initializer_list<int> rows) {
+    QModelIndex index;
+    for (int row : rows) index = View().model()->index(row, 0, index);
+    return index;
+  }
+  std::string Text(const QModelIndex& index) {
+    return index.data(Qt::DisplayRole).toString().toStdString();
+  }
+  void DoubleClick(const QModelIndex& index) {
+    QApplication::processEvents();
+    const QPointF at = View().visualRect(index).center();
+    QWidget* viewport = View().viewport();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(viewport, &event);
+    }
+  }
+  // A right click on index whose menu answers with the entry at offset (none: dismissed); the
+  // menu's texts.
+  std::vector<std::string> RightClick(const QModelIndex& index, int offset = -1) {
+    QApplication::processEvents();
+    std::vector<std::string> texts;
+    CNavigatorBar::SetContextMenuTracker([&](CIconMenu& menu, const QPoint&) -> unsigned {
+      for (QAction* action : menu.Menu().actions())
+        texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+      return offset < 0 ? 0 : CNavigatorTree::kFirstCommand + offset;
+    });
+    const QPoint at = View().visualRect(index).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, View().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(View().viewport(), &event);
+    return texts;
+  }
+
+  CNavigatorBar bar;
+  CInstance* root = nullptr;
+
+ private:
+  IDocumentNavigator* previousNavigator_;
+  IInstanceObserver* previousObserver_;
+};
+
+TEST_F(NavigatorBarTest, ShowsTheRootExpandedAndMakesDeeperItemsWhenExpanded) {
+  CInstance* a = AddThing(root, "A");
+  AddThing(a, "A1");
+  AddThing(root, "B");
+  bar.SetRoot(document->GetRootLink());
+  EXPECT_EQ(View().objectName(), QString::number(0x8000));
+  ASSERT_EQ(View().model()->rowCount(), 1);
+  EXPECT_EQ(Text(At({0})), "Orders");
+  EXPECT_TRUE(View().isExpanded(At({0})));
+  EXPECT_EQ(View().currentIndex(), At({0}));
+  ASSERT_EQ(View().model()->rowCount(At({0})), 2);
+  // A has a button before its child item is made.
+  EXPECT_TRUE(View().model()->hasChildren(At({0, 0})));
+  EXPECT_FALSE(View().model()->hasChildren(At({0, 1})));
+  EXPECT_EQ(View().model()->rowCount(At({0, 0})), 0);
+  View().expand(At({0, 0}));
+  ASSERT_EQ(View().model()->rowCount(At({0, 0})), 1);
+  EXPECT_EQ(Text(At({0, 0, 0})), "A1");
+}
+
+TEST_F(NavigatorBarTest, ADoubleClickShowsTheInstanceAndLeavesTheItemAsItWas) {
+  RecordingTemplate diagrams;
+  Type("DIAGRAM", "Sheet");
+  CInstance* sheet = Add("Sheet", root, "sheet");
+  AddThing(sheet, "inside");
+  bar.SetRoot(document->GetRootLink());
+  const QModelIndex item = At({0, 0});
+  ASSERT_EQ(Text(item), "sheet");
+  DoubleClick(item);
+  EXPECT_EQ(diagrams.opened, std::vector<CInstance*>{sheet});
+  EXPECT_FALSE(View().isExpanded(item));
+}
+
+TEST_F(NavigatorBarTest, RenamesRelabelAndTheContextMenuDeletes) {
+  CInstance* thing = AddThing(root, "thing");
+  bar.SetRoot(document->GetRootLink());
+  thing->SetName("renamed");
+  EXPECT_EQ(Text(At({0, 0})), "renamed");
+
+  EXPECT_EQ(RightClick(At({0, 0})), (std::vector<std::string>{"Locate and Show", "Delete", "-"}));
+  EXPECT_EQ(View().model()->rowCount(At({0})), 1);
+  ui.Answer(IDYES);
+  RightClick(At({0, 0}), 1);
+  EXPECT_EQ(View().model()->rowCount(At({0})), 0);
+  EXPECT_FALSE(CInstance::IsValidPointer(thing));
+}
+
+TEST_F(NavigatorBarTest, NoItemUnderTheMouseShowsNoMenu) {
+  bar.SetRoot(document->GetRootLink());
+  bool shown = false;
+  CNavigatorBar::SetContextMenuTracker([&](CIconMenu&, const QPoint&) -> unsigned {
+    shown = true;
+    return 0;
+  });
+  const QPoint below(10, View().viewport()->height() - 5);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, below, View().viewport()->mapToGlobal(below));
+  QApplication::sendEvent(View().viewport(), &event);
+  EXPECT_FALSE(shown);
+}
+
+TEST_F(NavigatorBarTest, ItemsShowTheImagesOfTheImageList) {
+  CInstance* thing = AddThing(root, "thing");
+  thing->SetIcon(1);
+  bar.SetRoot(document->GetRootLink());
+  testing::BmpSpec spec;
+  spec.width = 4;
+  spec.height = 2;
+  spec.bits.assign(2 * 12, 0x40);
+  CDib strip;
+  ASSERT_EQ(testing::ReadBmpBytes(strip, testing::MakeBmp(spec)), ERR_NONE);
+  CImageList images(2, 2, 24, 2);
+  ASSERT_TRUE(images.AddMasked(strip, 0x00FFFFFF));
+  EXPECT_EQ(bar.SetImageList(&images), nullptr);
+  EXPECT_FALSE(At({0, 0}).data(Qt::DecorationRole).isNull());
+  // The root shows the root's icon, -1: no image.
+  EXPECT_TRUE(At({0}).data(Qt::DecorationRole).isNull());
+  EXPECT_EQ(bar.SetImageList(nullptr), &images);
+  EXPECT_TRUE(At({0, 0}).data(Qt::DecorationRole).isNull());
+}
+
+}  // namespace
+}  // namespace zarn
