@@ -15,6 +15,7 @@
 #include "app/ui/DocumentWindows.h"
 #include "app/ui/MenuBars.h"
 #include "app/ui/MessageWindow.h"
+#include "app/ui/NavigatorBar.h"
 #include "app/ui/NewProjectDialog.h"
 #include "app/ui/SplashDialog.h"
 #include "app/zARNWin32Doc.h"
@@ -77,6 +78,7 @@ bool CApplicationWindows::CreateMainFrame() {
   }
   documentWindows_ = std::make_unique<CDocumentWindows>(*mainFrame_);
   ConnectMessageWindow();
+  ConnectNavigator();
   ConnectCommands();
   if (frameCreated_) frameCreated_(*mainFrame_);
   return true;
@@ -102,6 +104,16 @@ void CApplicationWindows::ConnectCommands() {
     return application_ != nullptr && application_->OnIdle(count);
   });
   mainFrame_->SetApplication(application_);
+}
+
+void CApplicationWindows::ConnectNavigator() {
+  // The dock owns the bar; the bar takes itself out of the seams when it goes.
+  auto* bar = new CNavigatorBar;
+  mainFrame_->NavigatorBar()->setWidget(bar);
+  bar->SetMenuImageList(mainFrame_->GetMenuIconImages());
+  mainFrame_->SetNavigatorImageSink([bar](const CImageList* images) { bar->SetImageList(images); });
+  SetDocumentNavigator(&bar->Tree());
+  SetInstanceObserver(&bar->Tree());
 }
 
 void CApplicationWindows::DisconnectMessageWindow() {

@@ -54,6 +54,9 @@ class CApplicationWindows final : public IApplicationWindows {
 
  private:
   void ConnectMessageWindow();
+  // The Navigator's tree in the frame's Navigator dock, registered as the document's Navigator
+  // and as the instances' observer.
+  void ConnectNavigator();
   // The menus, the routing to the main frame and the application, idle passes and closing.
   void ConnectCommands();
   void DisconnectMessageWindow();

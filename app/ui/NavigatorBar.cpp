@@ -9,6 +9,7 @@
 
 #include "app/ui/IconMenu.h"
 #include "app/ui/IconMenuDrawing.h"
+#include "app/ui/MainFrame.h"
 #include "diagram/ImageList.h"
 #include "model/Instance.h"
 #include "model/MetaModel.h"
@@ -132,7 +133,6 @@ CNavigatorBar::CNavigatorBar(QWidget* parent)
     : QWidget(parent),
       model_(std::make_unique<NavigatorModel>(tree_)),
       view_(new NavigatorTreeView(*this)) {
-  setObjectName(QStringLiteral("Navigator"));
   view_->setObjectName(QString::number(CNavigatorTree::kTreeId));
   view_->setHeaderHidden(true);
   view_->setRootIsDecorated(true);
@@ -172,6 +172,10 @@ CNavigatorBar::~CNavigatorBar() {
 }
 
 QTreeView* CNavigatorBar::TreeView() const { return view_; }
+
+QSize CNavigatorBar::sizeHint() const {
+  return {CzARNWin32MainFrame::kNavigatorWidth, CzARNWin32MainFrame::kNavigatorHeight};
+}
 
 const CImageList* CNavigatorBar::SetImageList(const CImageList* images) {
   const CImageList* previous = std::exchange(images_, images);

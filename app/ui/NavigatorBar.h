@@ -49,6 +49,9 @@ class CNavigatorBar final : public QWidget, private INavigatorTreeView {
   // owned; null for none).
   void SetMenuImageList(const CImageList* images) { menuImages_ = images; }
 
+  // The bar's size in the main window's dock at first.
+  QSize sizeHint() const override;
+
   // The picture made when the last drag started; null before any.
   const QPixmap* DragImage() const { return dragImage_.get(); }
 

@@ -9,15 +9,27 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QDockWidget>
+#include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/DocumentFixture.h"
 #include "app/ui/IconMenu.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/Startup.h"
 #include "diagram/DibFixture.h"
 #include "diagram/ImageList.h"
+#include "model/MetaModel.h"
 #include "support/BmpBytes.h"
 
 namespace zarn {
@@ -36,6 +48,38 @@ class RecordingTemplate final : public IDocumentTemplate {
  private:
   IDocumentTemplate* previous_;
 };
+
+// Presses, releases and double-clicks the item at index as the mouse would.
+void DoubleClickAt(QTreeView& view, const QModelIndex& index) {
+  QApplication::processEvents();
+  view.scrollTo(index);
+  const QPointF at = view.visualRect(index).center();
+  QWidget* viewport = view.viewport();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                            QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+  }
+}
+
+// A right click on the item at index; the menu answers with the entry at offset (none: it is
+// dismissed). The menu's texts.
+std::vector<std::string> RightClickAt(QTreeView& view, const QModelIndex& index, int offset) {
+  QApplication::processEvents();
+  std::vector<std::string> texts;
+  CNavigatorBar::SetContextMenuTracker([&](CIconMenu& menu, const QPoint&) -> unsigned {
+    for (QAction* action : menu.Menu().actions())
+      texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    return offset < 0 ? 0 : CNavigatorTree::kFirstCommand + offset;
+  });
+  const QPoint at = view.visualRect(index).center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view.viewport(), &event);
+  CNavigatorBar::SetContextMenuTracker(nullptr);
+  return texts;
+}
 
 class NavigatorBarTest : public testing::DocumentFixture {
  protected:
@@ -63,32 +107,9 @@ class NavigatorBarTest : public testing::DocumentFixture {
   std::string Text(const QModelIndex& index) {
     return index.data(Qt::DisplayRole).toString().toStdString();
   }
-  void DoubleClick(const QModelIndex& index) {
-    QApplication::processEvents();
-    const QPointF at = View().visualRect(index).center();
-    QWidget* viewport = View().viewport();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-      QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
-                        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                        Qt::NoModifier);
-      QApplication::sendEvent(viewport, &event);
-    }
-  }
-  // A right click on index whose menu answers with the entry at offset (none: dismissed); the
-  // menu's texts.
+  void DoubleClick(const QModelIndex& index) { DoubleClickAt(View(), index); }
   std::vector<std::string> RightClick(const QModelIndex& index, int offset = -1) {
-    QApplication::processEvents();
-    std::vector<std::string> texts;
-    CNavigatorBar::SetContextMenuTracker([&](CIconMenu& menu, const QPoint&) -> unsigned {
-      for (QAction* action : menu.Menu().actions())
-        texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
-      return offset < 0 ? 0 : CNavigatorTree::kFirstCommand + offset;
-    });
-    const QPoint at = View().visualRect(index).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, View().viewport()->mapToGlobal(at));
-    QApplication::sendEvent(View().viewport(), &event);
-    return texts;
+    return RightClickAt(View(), index, offset);
   }
 
   CNavigatorBar bar;
@@ -177,6 +198,99 @@ TEST_F(NavigatorBarTest, ItemsShowTheImagesOfTheImageList) {
   EXPECT_TRUE(At({0}).data(Qt::DecorationRole).isNull());
   EXPECT_EQ(bar.SetImageList(nullptr), &images);
   EXPECT_TRUE(At({0, 0}).data(Qt::DecorationRole).isNull());
+}
+
+// Lets queued events and posted commands run.
+void Settle() {
+  QEventLoop loop;
+  QTimer::singleShot(20, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Presses button in the first message box that shows while the caller's modal call waits.
+void AnswerNextBox(QMessageBox::StandardButton button) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, button] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      box->button(button)->click();
+    }
+  });
+  timer->start();
+}
+
+// The program over a folder holding one meta-model and the help pages.
+class NavigatorInTheProgram : public ::testing::Test {
+ protected:
+  NavigatorInTheProgram() {
+    char pattern[] = "/tmp/zarn-navigator-XXXXXX";
+    EXPECT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    for (const char* file : {"Def.tdl", "OnInit.tml", "OnLoad.tml"})
+      Write(std::string("MetaModels/Test/") + file, "BEGIN\nEND;\n");
+    Write("help/startup.htm", "<html><body>Welcome</body></html>");
+    Write("help/help.htm", "<html><body>Help</body></html>");
+  }
+  ~NavigatorInTheProgram() override { std::filesystem::remove_all(folder); }
+  void Write(const std::string& relative, const std::string& text) const {
+    const std::filesystem::path file = folder + "/" + relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+  }
+  std::string folder;
+};
+
+TEST_F(NavigatorInTheProgram, ShowsTheProjectOpensDiagramsRelabelsAndDeletes) {
+  CProgramShell program(folder);
+  ASSERT_TRUE(program.Start({{}, 0}));
+  CzARNWin32App& app = program.Application();
+  ASSERT_TRUE(app.NewProject(nullptr, false));
+  Settle();
+  auto* bar = qobject_cast<CNavigatorBar*>(program.MainFrame().NavigatorBar()->widget());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  QTreeView& view = *bar->TreeView();
+  CzARNWin32Doc& document = *app.GetCurrentDocument();
+  CInstance* root = document.GetProjectRoot();
+  const QModelIndex top = view.model()->index(0, 0);
+  EXPECT_EQ(top.data().toString().toStdString(), root->GetName());
+  EXPECT_TRUE(view.isExpanded(top));
+
+  // A diagram made by a script shows under the root once the root reports the change.
+  auto* metaModel = dynamic_cast<CMetaModel*>(root->GetMetaType()->GetMetaModel());
+  ASSERT_NE(metaModel, nullptr);
+  CMetaType* sheetType = nullptr;
+  ASSERT_EQ(metaModel->CreateType("DIAGRAM", "Sheet", sheetType), ERR_NONE);
+  CInstance* sheet = nullptr;
+  ASSERT_EQ(document.CreateInstance("Sheet", root, sheet, true, false), ERR_NONE);
+  sheet->SetName("sheet");
+  document.NotifyInstanceChanged(root, true, nullptr);
+  QModelIndex item;
+  for (int row = 0; row < view.model()->rowCount(top); ++row) {
+    if (view.model()->index(row, 0, top).data().toString() == "sheet")
+      item = view.model()->index(row, 0, top);
+  }
+  ASSERT_TRUE(item.isValid());
+
+  QMdiArea& mdi = *program.MainFrame().MdiArea();
+  const auto windowsBefore = mdi.subWindowList().size();
+  DoubleClickAt(view, item);
+  Settle();
+  EXPECT_EQ(mdi.subWindowList().size(), windowsBefore + 1);
+
+  sheet->FireEvent("set_property(this, \"Name\", \"plan\");");
+  EXPECT_EQ(item.data().toString().toStdString(), "plan");
+
+  const int rows = view.model()->rowCount(top);
+  AnswerNextBox(QMessageBox::Yes);
+  const std::vector<std::string> menu = RightClickAt(view, item, 2);
+  ASSERT_GE(menu.size(), 3u);
+  EXPECT_EQ(menu[2], "Delete");
+  Settle();
+  EXPECT_EQ(view.model()->rowCount(top), rows - 1);
+  EXPECT_FALSE(CInstance::IsValidPointer(sheet));
 }
 
 }  // namespace
