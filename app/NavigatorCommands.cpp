@@ -150,9 +150,7 @@ void CNavigatorTree::ShowItem(NavigatorItem& item) {
 bool CNavigatorTree::PrepareContextMenu(NavigatorItem* item) {
   context_ = nullptr;
   contextVia_ = nullptr;
-  hitItem_ = nullptr;
   if (item == nullptr || item == &top_ || !IsLive(item->instance)) return false;
-  hitItem_ = item;
   if (view_) view_->SelectItem(*item);
   CInstance* shown = item->instance;
   FollowRelationship(shown);

@@ -42,7 +42,6 @@ bool CNavigatorTree::HasAncestorShowing(const NavigatorItem& item, const CInstan
 void CNavigatorTree::SetRoot(CInstance* root) {
   context_ = nullptr;
   contextVia_ = nullptr;
-  hitItem_ = nullptr;
   root_ = IsLive(root) ? root : nullptr;
   Rebuild();
   if (top_.children.empty()) return;
@@ -62,7 +61,6 @@ void CNavigatorTree::Clear() {
 }
 
 void CNavigatorTree::Rebuild() {
-  hitItem_ = nullptr;
   if (view_) view_->BeginReset();
   top_.children.clear();
   if (root_) {
@@ -103,13 +101,19 @@ void CNavigatorTree::InsertChildren(NavigatorItem& item, bool buildNow) {
   if (buildNow) BuildChildren(item);
 }
 
+CInstance* CNavigatorTree::ListedInstance(const NavigatorItem& item) {
+  CInstance* shown = item.instance;
+  if (!IsLive(shown)) return nullptr;
+  if (FollowRelationship(shown) && HasAncestorShowing(item, shown)) return nullptr;
+  return shown;
+}
+
 void CNavigatorTree::BuildChildren(NavigatorItem& item) {
   if (item.built) return;
   item.built = true;
-  CInstance* shown = item.instance;
-  if (!IsLive(shown)) return;
   // Followed again: the model may have changed since the item was settled.
-  if (FollowRelationship(shown) && HasAncestorShowing(item, shown)) return;
+  CInstance* shown = ListedInstance(item);
+  if (shown == nullptr) return;
   std::vector<std::unique_ptr<NavigatorItem>> made;
   for (POSITION position = shown->GetHeadPosition(); position;) {
     CInstance* child = shown->GetNextChild(position);
@@ -124,9 +128,8 @@ void CNavigatorTree::BuildChildren(NavigatorItem& item) {
 
 bool CNavigatorTree::HasChildren(const NavigatorItem& item) const {
   if (item.built) return !item.children.empty();
-  CInstance* shown = item.instance;
-  if (!IsLive(shown)) return false;
-  if (FollowRelationship(shown) && HasAncestorShowing(item, shown)) return false;
+  CInstance* shown = ListedInstance(item);
+  if (shown == nullptr) return false;
   for (POSITION position = shown->GetHeadPosition(); position;) {
     if (shown->GetNextChild(position)->GetMetaType()->IsInTree()) return true;
   }
@@ -144,7 +147,6 @@ void CNavigatorTree::SetExpanded(NavigatorItem& item, bool expanded) {
 
 void CNavigatorTree::RemoveChildren(NavigatorItem& item) {
   if (item.children.empty()) return;
-  hitItem_ = nullptr;
   if (view_) view_->BeginRemoveChildren(item, 0, static_cast<int>(item.children.size()) - 1);
   item.children.clear();
   if (view_) view_->EndRemoveChildren();
@@ -160,7 +162,6 @@ void CNavigatorTree::DropStaleChildren(NavigatorItem& item, bool parkedToo) {
       ++row;
       continue;
     }
-    hitItem_ = nullptr;
     if (view_) view_->BeginRemoveChildren(item, row, row);
     children.erase(children.begin() + row);
     // The view may ask for the places of the siblings that moved up before this walk reaches

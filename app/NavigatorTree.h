@@ -100,7 +100,7 @@ class CNavigatorTree final : public IDocumentNavigator, public IInstanceObserver
 
   // --- What the document and the instances call
 
-  // Forgets the context instance and the hit item, rebuilds the tree, expands and selects the
+  // Forgets the context instance, rebuilds the tree, expands and selects the
   // first item. Null empties the tree.
   void SetRoot(CInstance* root) override;
   CInstance* GetRoot() const override { return root_; }
@@ -153,9 +153,12 @@ class CNavigatorTree final : public IDocumentNavigator, public IInstanceObserver
  private:
   static bool IsLive(const CInstance* instance);
   void Rebuild();
-  // Steps 1 and 2 of inserting an item's children: its text and image from what it shows.
+  // The first part of inserting an item's children: its text and image from what it shows.
   // The instance whose children it lists, or null when it lists none (a cycle, or gone).
   CInstance* Resolve(NavigatorItem& item, bool notify);
+  // The instance whose children item lists: its own, followed; null for a cycle or when it
+  // is gone.
+  static CInstance* ListedInstance(const NavigatorItem& item);
   // The items of the InTree children of what item shows; built now with buildNow, else left
   // to the first expansion.
   void InsertChildren(NavigatorItem& item, bool buildNow);
@@ -183,10 +186,9 @@ class CNavigatorTree final : public IDocumentNavigator, public IInstanceObserver
   NavigatorItem top_;
   CInstance* root_ = nullptr;
   CInstance* context_ = nullptr;
-  // The item's own instance at the last right click: the relationship that led to the context
-  // instance, when one did.
+  // The own instance of the item at the last right click: the relationship that led to the
+  // context instance, when one did.
   CInstance* contextVia_ = nullptr;
-  NavigatorItem* hitItem_ = nullptr;
   INavigatorTreeView* view_ = nullptr;
 };
 

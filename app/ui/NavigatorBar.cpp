@@ -81,11 +81,9 @@ class NavigatorModel final : public QAbstractItemModel {
 
   void SetImages(const CImageList* images) {
     pixmaps_.clear();
-    if (images != nullptr) {
-      for (int index = 0; index < images->GetImageCount(); ++index)
-        pixmaps_.push_back(QPixmap::fromImage(ImageListImage(*images, index)));
-    }
-    if (!tree_.Top().children.empty()) emit layoutChanged();
+    if (images == nullptr) return;
+    for (int index = 0; index < images->GetImageCount(); ++index)
+      pixmaps_.push_back(QPixmap::fromImage(ImageListImage(*images, index)));
   }
 
   // The tree's notifications, passed on as the model's.
@@ -180,6 +178,9 @@ QSize CNavigatorBar::sizeHint() const {
 const CImageList* CNavigatorBar::SetImageList(const CImageList* images) {
   const CImageList* previous = std::exchange(images_, images);
   model_->SetImages(images);
+  if (images != nullptr)
+    view_->setIconSize(QSize(images->GetImageWidth(), images->GetImageHeight()));
+  view_->viewport()->update();
   return previous;
 }
 

@@ -10,6 +10,7 @@
 #include "app/NavigatorTree.h"
 #include "model/MenuDef.h"
 #include "model/MenuFakes.h"
+#include "model/OpenRecord.h"
 
 namespace zarn::testing {
 namespace {
@@ -30,21 +31,6 @@ class RecordingTemplate final : public IDocumentTemplate {
  private:
   int kind_;
   IDocumentTemplate* previous_;
-};
-
-// A record of an open project, standing in for the registry's, whose document the test made.
-class FakeRecord final : public ILinkRecord {
- public:
-  explicit FakeRecord(CInstance* document) : document_(document) {}
-  const CReferenceKey& GetKey() const override { return key_; }
-  bool IsFlagSet() const override { return true; }
-  CInstance* GetTargetDocument() const override { return document_; }
-  void AddReference() override {}
-  error_t ReleaseReference() override { return ERR_NONE; }
-
- private:
-  CReferenceKey key_;
-  CInstance* document_;
 };
 
 // "text image" of every built item, indented by depth.
@@ -246,7 +232,7 @@ TEST_F(NavigatorTreeTest, ARemoteRelationshipShowsTheLinkedRootOnceItsProjectIsO
   ASSERT_NE(inside, nullptr);
   inside->SetName("inside");
   other->AddTail(inside);
-  FakeRecord record(other);
+  OpenRecord record(other);
   remote->SetLinkRecord(&record);
   remote->BindTarget(other);
   tree.RefreshAll();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/KindInstancesFixture.h"
+#include "model/OpenRecord.h"
 #include "model/nav/NavQuery.h"
 
 namespace zarn::testing {
@@ -21,20 +22,6 @@ Names Walk(nav_step_kind_t kind, CInstance* start, const CMetaType* relationship
   while (CObject* result = query.Next()) names.push_back(AsLiveInstance(result)->GetName());
   return names;
 }
-
-class OpenRecord final : public ILinkRecord {
- public:
-  explicit OpenRecord(CInstance* document) : document_(document) {}
-  const CReferenceKey& GetKey() const override { return key_; }
-  bool IsFlagSet() const override { return true; }
-  CInstance* GetTargetDocument() const override { return document_; }
-  void AddReference() override {}
-  error_t ReleaseReference() override { return ERR_NONE; }
-
- private:
-  CReferenceKey key_;
-  CInstance* document_;
-};
 
 class NavQueryRelationshipTest : public KindInstancesFixture {
  protected:
