@@ -61,13 +61,16 @@ void CNavigatorTree::Clear() {
 }
 
 void CNavigatorTree::Rebuild() {
-  if (view_) view_->BeginReset();
+  // Inside a reset the view is told nothing else: the items it is given at the end are new.
+  INavigatorTreeView* view = std::exchange(view_, nullptr);
+  if (view) view->BeginReset();
   top_.children.clear();
   if (root_) {
     top_.children.push_back(MakeItem(*root_, top_, 0));
     InsertChildren(*top_.children.front(), true);
   }
-  if (view_) view_->EndReset();
+  view_ = view;
+  if (view) view->EndReset();
 }
 
 std::unique_ptr<NavigatorItem> CNavigatorTree::MakeItem(CInstance& instance,

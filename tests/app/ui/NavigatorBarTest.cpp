@@ -138,6 +138,12 @@ TEST_F(NavigatorBarTest, ShowsTheRootExpandedAndMakesDeeperItemsWhenExpanded) {
   View().expand(At({0, 0}));
   ASSERT_EQ(View().model()->rowCount(At({0, 0})), 1);
   EXPECT_EQ(Text(At({0, 0, 0})), "A1");
+  // A change below A lists its children again and keeps it open.
+  AddThing(a, "A2");
+  document->NotifyInstanceChanged(a, true, nullptr);
+  ASSERT_EQ(View().model()->rowCount(At({0, 0})), 2);
+  EXPECT_EQ(Text(At({0, 0, 1})), "A2");
+  EXPECT_TRUE(View().isExpanded(At({0, 0})));
 }
 
 TEST_F(NavigatorBarTest, ADoubleClickShowsTheInstanceAndLeavesTheItemAsItWas) {
