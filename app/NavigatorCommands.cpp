@@ -277,6 +277,18 @@ bool CNavigatorTree::CloseDocument(CInstance& root, CzARNWin32Doc& document) {
 }
 
 void CNavigatorTree::SaveDocument(CInstance& root, CzARNWin32Doc& document, bool saveAs) {
+  // The application's own project is saved as its File menu saves it, so that its path name
+  // follows a new file.
+  CzARNWin32App* application = CzARNWin32App::Current();
+  if (application && application->GetCurrentDocument() == &document &&
+      document.GetProjectRoot() == &root && application->HasUserProject()) {
+    if (saveAs) {
+      application->OnSaveProjectAs();
+    } else {
+      application->OnSaveProject();
+    }
+    return;
+  }
   CLinkRecord* record = document.GetStore().FindByTarget(&root);
   error_t result = ERR_ILLEGAL_INSTANCE;
   if (record != nullptr)

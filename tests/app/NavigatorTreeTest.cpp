@@ -11,6 +11,7 @@
 #include "model/MenuDef.h"
 #include "model/MenuFakes.h"
 #include "model/OpenRecord.h"
+#include "platform/SaveFileDialog.h"
 
 namespace zarn::testing {
 namespace {
@@ -435,6 +436,29 @@ TEST_F(NavigatorApplicationTest, ClosingTheApplicationsProjectAsksAndOpensNothin
   EXPECT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(tree.GetRoot(), nullptr);
   SetDocumentNavigator(previous);
+}
+
+TEST_F(NavigatorApplicationTest, SaveProjectAsOnTheApplicationsProjectMovesItsPathName) {
+  struct ChosenFile final : ISaveFileDialog {
+    bool Run(const SaveFileRequest&, std::string& chosenPath) override {
+      chosenPath = path;
+      return true;
+    }
+    std::string path;
+  } dialog;
+  dialog.path = folder + "/renamed.zarn";
+  ISaveFileDialog* previousDialog = SetSaveFileDialog(&dialog);
+  CNavigatorTree tree;
+  IDocumentNavigator* previous = SetDocumentNavigator(&tree);
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(app->NewProject("Plan", false));
+  ASSERT_TRUE(tree.PrepareContextMenu(tree.Top().children.front().get()));
+  tree.RunCommand(CNavigatorTree::kFirstCommand + 2);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_TRUE(std::filesystem::exists(dialog.path));
+  EXPECT_EQ(Document()->GetPathName(), dialog.path);
+  SetDocumentNavigator(previous);
+  SetSaveFileDialog(previousDialog);
 }
 
 }  // namespace
