@@ -116,7 +116,10 @@ void CPrinterDC::UsePenAndBrush() {
     painter_.setPen(Qt::NoPen);
   } else {
     QPen qtPen(Colour(pen->GetColour()));
-    qtPen.setWidth(GetDevicePenWidth());
+    // A one-pixel pen stays one pixel wherever the page is shown: at a printer's resolution a
+    // pen of one printer dot all but vanishes in a preview or a viewer's shrunk page.
+    const int width = GetDevicePenWidth();
+    qtPen.setWidth(width <= 1 ? 0 : width);
     qtPen.setStyle(PenStyle(pen->GetStyle()));
     qtPen.setCapStyle(Qt::FlatCap);
     qtPen.setJoinStyle(Qt::MiterJoin);

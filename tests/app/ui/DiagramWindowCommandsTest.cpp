@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QPageLayout>
@@ -274,6 +275,8 @@ TEST_F(DiagramWindowCommandsTest, APreviewShowsThePagesWithSomethingOnThemAndNoM
                {empty, ID_PRINT_PREVIEW_FIT, 1},
                {view, ID_FILE_PRINT_PREVIEW, 3},
                {view, ID_PRINT_PREVIEW_FIT, 1}};
+  // Of the one fitted page of each diagram on the screen, the pixels a reader sees as lines.
+  std::vector<int> fittedDarkPixels;
   for (const Case& c : cases) {
     c.shown->GetParentFrame()->ActivateFrame();
     Settle();
@@ -282,10 +285,20 @@ TEST_F(DiagramWindowCommandsTest, APreviewShowsThePagesWithSomethingOnThemAndNoM
     CPrintPreview* preview = c.shown->GetPreview();
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->PageCount(), c.pages) << c.command;
+    if (c.command == ID_PRINT_PREVIEW_FIT) {
+      const QImage shot = preview->grab().toImage();
+      int dark = 0;
+      for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 128;
+      fittedDarkPixels.push_back(dark);
+    }
     preview->EndPreview();
     Settle();
   }
   EXPECT_EQ(dialog.shown, 0) << "a preview asks nothing";
+  // Hairlines a thousandth of an inch wide would vanish when the page is shown shrunk.
+  ASSERT_EQ(fittedDarkPixels.size(), 2u);
+  EXPECT_GT(fittedDarkPixels[1], fittedDarkPixels[0] + 20) << "the boxes' outlines show";
 }
 
 TEST_F(DiagramWindowCommandsTest, APreviewHidesTheBarsAndTakesThePrintCommandsUntilItEnds) {
