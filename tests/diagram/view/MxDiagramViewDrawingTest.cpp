@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "diagram/Link.h"
 #include "diagram/MetaLink.h"
 #include "diagram/view/DiagramViewFixture.h"
+#include "diagram/view/LinkedBoxes.h"
 #include "diagram/view/MxDiagramView.h"
 #include "model/MetaKind.h"
 #include "platform/qt/CommandRouter.h"
@@ -78,6 +80,11 @@ class MxDiagramViewProbe {
     v_.placementOutlineDrawn_ = 0;
     v_.placementFullRepaint_ = 1;
     v_.placementScrollArmed_ = 0;
+    v_.Invalidate(false);
+  }
+  // The state an auto-scroll step of a placement leaves until the next pass.
+  void ScrolledWhilePlacing() {
+    v_.state_ = STATE_PLACING_AFTER_SCROLL;
     v_.Invalidate(false);
   }
   void PlaceAt(std::int32_t x, std::int32_t y) {
@@ -247,11 +254,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DragCase{Drag::kPlacement, true, "placement with auto-scroll"}),
     CaseName<DragCase>);
 
-// A LINK type of the diagram layer, made before the fixture's diagram and gone after it.
-struct ArrowTypeHolder {
-  std::unique_ptr<CMetaLink> arrowType;
-};
-
 enum class LinkDrag { kInnerPoint, kEndPoint, kMoveEnd, kResizeEnd, kPlacement };
 struct LinkDragCase {
   LinkDrag drag;
@@ -259,27 +261,8 @@ struct LinkDragCase {
   const char* name;
 };
 
-// Box a, at the left, joined to box b by a link of four points with an arrowhead at b.
-class LinkDragEndsAsAFreshRepaint : private ArrowTypeHolder,
-                                    public MxDiagramViewDrawingTest,
-                                    public ::testing::WithParamInterface<LinkDragCase> {
- protected:
-  LinkDragEndsAsAFreshRepaint() {
-    arrowType = std::make_unique<CMetaLink>("Arrow", nullptr, this, TableOf(LINK));
-    a = AddBox(nullptr, {700, 800, 1000, 1100});
-    b = AddBox(nullptr, {1400, 1200, 1700, 1500});
-    link = new CLink(arrowType.get(), diagram.get(), &owner);
-    diagram->AddTail(link);
-    EXPECT_TRUE(link->SetPoints({{1000, 950}, {1200, 950}, {1200, 1350}, {1400, 1350}}, a, b));
-    link->AddDecorator(0, DECOR_ARROW, 60, 40, 0);
-    link->Connect(a, b);
-  }
-  CMetaLink& ArrowType() { return *arrowType; }
-
-  CDrawable* a = nullptr;
-  CDrawable* b = nullptr;
-  CLink* link = nullptr;
-};
+class LinkDragEndsAsAFreshRepaint : public testing::LinkedBoxes<MxDiagramViewDrawingTest>,
+                                    public ::testing::WithParamInterface<LinkDragCase> {};
 
 TEST_P(LinkDragEndsAsAFreshRepaint, WithItsOutlinesGone) {
   const LinkDragCase drag = GetParam();
@@ -594,6 +577,23 @@ TEST_F(MxDiagramViewDrawingTest, APlacementScrollsOnlyOnceTheCursorWasInside) {
   Pass();
   EXPECT_LT(view->GetScrollPos(SB_HORZ), 200);
   EXPECT_EQ(view->GetState(), STATE_PLACING);
+}
+
+// Escape and Delete arriving between an auto-scroll step and the pass after it leave the
+// placement running; once the pass has run they cancel it.
+TEST_F(MxDiagramViewDrawingTest, KeysRightAfterAnAutoScrollStepWaitForThePass) {
+  for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Delete}) {
+    probe.StartPlacement(boxType);
+    Pass();
+    probe.ScrolledWhilePlacing();
+    QTest::keyClick(view, key);
+    EXPECT_EQ(view->GetState(), STATE_PLACING_AFTER_SCROLL) << key;
+    Pass();
+    ASSERT_EQ(view->GetState(), STATE_PLACING) << key;
+    QTest::keyClick(view, key);
+    EXPECT_EQ(view->GetState(), STATE_IDLE) << key;
+    EXPECT_EQ(view->GetStatusPrompt(), CMxDiagramView::kDefaultPrompt) << key;
+  }
 }
 
 TEST_F(MxDiagramViewDrawingTest, AHeldListClickWithoutItsTargetEndsTheRepeat) {

@@ -14,6 +14,7 @@
 
 #include "diagram/DiagramDisplay.h"
 #include "diagram/view/DiagramViewFixture.h"
+#include "diagram/view/LinkedBoxes.h"
 #include "diagram/view/MxDiagramView.h"
 #include "platform/qt/CommandRouter.h"
 #include "support/RecordingUserInterface.h"
@@ -149,6 +150,109 @@ TEST_F(MxDiagramViewInputTest, DragsMoveAndResizeAndEndAsAFreshRepaint) {
   EXPECT_EQ(view->GetStatusPrompt(), CMxDiagramView::kDefaultPrompt);
   ExpectFreshPicture("after the resize");
 }
+
+// The paint pass's drags made with the mouse, rulers and grid on and scrolled in, each with
+// and without the pointer leaving the window for an auto-scroll step on the way.
+enum class MouseDrag { kMove, kResize, kInnerPoint, kEndPoint, kBand };
+struct MouseDragCase {
+  MouseDrag drag;
+  bool autoScroll;
+  const char* name;
+};
+
+class MouseDragEndsAsAFreshRepaint : public testing::LinkedBoxes<MxDiagramViewInputTest>,
+                                     public ::testing::WithParamInterface<MouseDragCase> {};
+
+TEST_P(MouseDragEndsAsAFreshRepaint, WithItsOutlinesGone) {
+  const MouseDragCase c = GetParam();
+  main.Commands().Execute(ID_VIEW_RULERS);
+  main.Commands().Execute(ID_GRID_POINTS);
+  view->SetScrollPos(SB_HORZ, 200);
+  view->SetScrollPos(SB_VERT, 200);
+  struct Start {
+    std::int32_t x, y;
+    CDrawable* selected;
+  };
+  const Start starts[] = {{800, 900, a}, {1000, 1100, a}, {1200, 950, link},
+                          {1000, 950, link}, {600, 700, nullptr}};
+  const Start& start = starts[static_cast<int>(c.drag)];
+  if (start.selected) Select(start.selected);
+  FreshRepaint();
+  const std::vector<CPoint> before = link->GetPoints();
+  const CIntRect aBefore = a->GetRect();
+  // The end point is dragged into its box, everything else down and to the right.
+  const std::int32_t dx = c.drag == MouseDrag::kEndPoint ? -150 : 150;
+  const std::int32_t dy = c.drag == MouseDrag::kBand ? 900 : (dx < 0 ? 50 : 90);
+  const std::int32_t toX = start.x + (c.drag == MouseDrag::kBand ? 1300 : dx);
+
+  QTest::mousePress(Surface(), Qt::LeftButton, Qt::NoModifier, At(start.x, start.y));
+  Settle();
+  Move(At(start.x + (toX - start.x) / 2, start.y + dy / 2), Qt::LeftButton);
+  Settle();
+  if (c.autoScroll) {
+    const int scrolledFrom = view->GetScrollPos(SB_HORZ);
+    Move(QPoint(-40, At(start.x, start.y).y()), Qt::LeftButton);
+    Settle();
+    EXPECT_LT(view->GetScrollPos(SB_HORZ), scrolledFrom) << c.name;
+  }
+  Move(At(toX, start.y + dy), Qt::LeftButton);
+  Settle();
+  QTest::mouseRelease(Surface(), Qt::LeftButton, Qt::NoModifier, At(toX, start.y + dy));
+  Settle();
+  Settle();
+  EXPECT_EQ(view->GetState(), STATE_IDLE) << c.name;
+  ExpectFreshPicture(c.name);
+
+  const std::vector<CPoint>& after = link->GetPoints();
+  ASSERT_EQ(after.size(), before.size());
+  switch (c.drag) {
+    case MouseDrag::kMove:
+      EXPECT_NE(a->GetRect(), aBefore) << c.name;
+      EXPECT_EQ(after[0].x - before[0].x, a->GetRect().left - aBefore.left) << c.name;
+      EXPECT_EQ(after[0].y - before[0].y, a->GetRect().top - aBefore.top) << c.name;
+      EXPECT_EQ(after[3], before[3]) << c.name;
+      break;
+    case MouseDrag::kResize:
+      EXPECT_GT(a->GetRect().right, aBefore.right) << c.name;
+      EXPECT_EQ(a->GetRect().left, aBefore.left) << c.name;
+      EXPECT_EQ(after[3], before[3]) << c.name;
+      break;
+    case MouseDrag::kInnerPoint:
+      EXPECT_NE(after[1], before[1]) << c.name;
+      EXPECT_EQ(after[0], before[0]) << c.name;
+      EXPECT_EQ(after[3], before[3]) << c.name;
+      break;
+    case MouseDrag::kEndPoint:
+      EXPECT_NE(after[0], before[0]) << c.name;
+      EXPECT_EQ(after[1], before[1]) << c.name;
+      EXPECT_EQ(a->GetRect(), aBefore) << c.name;
+      break;
+    case MouseDrag::kBand:
+      EXPECT_TRUE(Selected(a) && Selected(b) && Selected(link)) << c.name;
+      EXPECT_EQ(after, before) << c.name;
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, MouseDragEndsAsAFreshRepaint,
+    ::testing::Values(MouseDragCase{MouseDrag::kMove, false, "move"},
+                      MouseDragCase{MouseDrag::kMove, true, "move with auto_scroll"},
+                      MouseDragCase{MouseDrag::kResize, false, "resize"},
+                      MouseDragCase{MouseDrag::kResize, true, "resize with auto_scroll"},
+                      MouseDragCase{MouseDrag::kInnerPoint, false, "inner link point"},
+                      MouseDragCase{MouseDrag::kInnerPoint, true, "inner link point with auto_scroll"},
+                      MouseDragCase{MouseDrag::kEndPoint, false, "link end point"},
+                      MouseDragCase{MouseDrag::kEndPoint, true, "link end point with auto_scroll"},
+                      MouseDragCase{MouseDrag::kBand, false, "band"},
+                      MouseDragCase{MouseDrag::kBand, true, "band with auto_scroll"}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& ch : name) {
+        if (ch == ' ') ch = '_';
+      }
+      return name;
+    });
 
 TEST_F(MxDiagramViewInputTest, ARubberBandSelectsWhatLiesWhollyInside) {
   CDrawable* inside = AddBox(nullptr, {500, 500, 800, 800});
