@@ -27,6 +27,7 @@
 #include "diagram/MetaLink.h"
 #include "diagram/view/MxDiagramView.h"
 #include "model/KindInstanceSeams.h"
+#include "model/MetaDocumentTypes.h"
 #include "model/MenuDef.h"
 #include "platform/qt/ScrollView.h"
 #include "script/ScriptInterpreter.h"
@@ -73,7 +74,8 @@ class DiagramEditingTest : public DocumentFixture {
     RegisterDiagramInstances();
     SetInstanceFactory(NODE, &MakePlainDrawable);
     root = NewProject();
-    Type("DIAGRAM", "Sheet");
+    if (auto* sheetType = dynamic_cast<CMetaDocument*>(Type("DIAGRAM", "Sheet")))
+      sheetType->SetRootMenu(&sheetMenu);  // its diagrams take it when they are made
     box = Type("NODE", "Box");
     flow = dynamic_cast<CMetaLink*>(Type("LINK", "Flow"));
     sheet = Add("Sheet", root, "Plan");
@@ -132,15 +134,34 @@ class DiagramEditingTest : public DocumentFixture {
                                         ModelToLogicalY(y, view->GetZoom())});
     return {at.x, at.y};
   }
+  // The model point that a pointer at the client pixel of (x, y) stands for.
+  CPoint Pointer(std::int32_t x, std::int32_t y) {
+    CPoint model;
+    const QPoint at = At(x, y);
+    view->DeviceToModel({at.x(), at.y()}, model.x, model.y);
+    return model;
+  }
   void Settle() {
     QApplication::processEvents();
     if (view) view->UpdateWindow();
   }
-  void Move(std::int32_t x, std::int32_t y) {
+  void Move(std::int32_t x, std::int32_t y, Qt::KeyboardModifiers keys = Qt::NoModifier,
+            Qt::MouseButtons held = Qt::NoButton) {
     const QPoint to = At(x, y);
     QMouseEvent event(QEvent::MouseMove, QPointF(to), view->viewport()->mapToGlobal(QPointF(to)),
-                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                      Qt::NoButton, held, keys);
     QApplication::sendEvent(view->viewport(), &event);
+    Settle();
+  }
+  // A left press, moves in three steps and the release, with the passes in between.
+  void Drag(std::int32_t x, std::int32_t y, std::int32_t toX, std::int32_t toY) {
+    Move(x, y);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y));
+    Settle();
+    for (int step = 1; step <= 3; ++step)
+      Move(x + (toX - x) * step / 3, y + (toY - y) * step / 3, Qt::NoModifier, Qt::LeftButton);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(toX, toY));
+    Settle();
     Settle();
   }
   void Click(std::int32_t x, std::int32_t y, Qt::MouseButton button = Qt::LeftButton) {
@@ -174,6 +195,7 @@ class DiagramEditingTest : public DocumentFixture {
   // Null once the window has closed.
   QPointer<CMxDiagramView> view;
   CMxDiagramView::ContextMenuTracker previousTracker;
+  CMenuDef sheetMenu{"SheetMenu"};
   CMenuDef boxMenu{"BoxMenu"};
   CMenuDef flowMenu{"FlowMenu"};
 };
@@ -206,6 +228,103 @@ TEST_F(DiagramEditingTest, NodesAndALinkArePlacedByTheMouse) {
   EXPECT_EQ(link->GetLinkDestination(), second);
   EXPECT_EQ(link->GetPointCount(), 3);
   EXPECT_EQ(view->GetStatusPrompt(), CMxDiagramView::kDefaultPrompt);
+}
+
+// With Shift or Ctrl held, the segment from the last placed point keeps to the axis the
+// pointer is nearer; without them it goes where the pointer is.
+TEST_F(DiagramEditingTest, ShiftOrCtrlKeepsANewLinkSegmentOrthogonal) {
+  ASSERT_FALSE(view.isNull());
+  ASSERT_TRUE(flow->AddRule(box, box, "feeds"));
+  AddBox({800, 800, 1200, 1100});
+  AddBox({3800, 3800, 4200, 4100});
+  enum Kept { kX, kY, kNeither };
+  struct Case {
+    Qt::KeyboardModifiers keys;
+    std::int32_t x, y;
+    Kept kept;  // the coordinate of the first point that the bend point takes
+  };
+  // Off the grid, so that a snapped point would show.
+  const Case cases[] = {{Qt::ShiftModifier, 1130, 2460, kX},
+                        {Qt::ShiftModifier, 2510, 1080, kY},
+                        {Qt::ControlModifier, 1130, 2460, kX},
+                        {Qt::ControlModifier, 2510, 1080, kY},
+                        {Qt::NoModifier, 1130, 2460, kNeither}};
+  const CPoint first = Pointer(1000, 950);
+  for (const Case& c : cases) {
+    auto* link = dynamic_cast<CLink*>(Place("Flow", [&] {
+      Click(1000, 950);
+      Move(c.x, c.y, c.keys);
+      Key(Qt::Key_Space);
+      Click(4000, 3950);
+    }));
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(link->GetPointCount(), 3);
+    CPoint bend = Pointer(c.x, c.y);
+    if (c.kept == kX) bend.x = first.x;
+    if (c.kept == kY) bend.y = first.y;
+    if (c.kept == kNeither) SnapToGrid(bend.x, bend.y, view->GetGrid());
+    EXPECT_EQ(link->GetPoints()[1], bend) << c.keys << " at " << c.x << "," << c.y;
+  }
+}
+
+// A node dragged, then another resized by its corner, each taking its end of the link along;
+// saved and reopened, the project holds the same figures.
+TEST_F(DiagramEditingTest, EditedNodesTakeTheirLinkAlongAndSurviveSavingAndReopening) {
+  ASSERT_FALSE(view.isNull());
+  ASSERT_TRUE(flow->AddRule(box, box, "feeds"));
+  CDrawable* a = AddBox({800, 800, 1200, 1100});
+  CDrawable* b = AddBox({2800, 800, 3200, 1100});
+  auto* link = dynamic_cast<CLink*>(Place("Flow", [&] {
+    Click(1000, 950);
+    Click(3000, 950);
+  }));
+  ASSERT_NE(link, nullptr);
+  const std::vector<CPoint> drawn = link->GetPoints();
+
+  const CIntRect aBefore = a->GetRect();
+  Drag(1000, 950, 1300, 1550);
+  const CIntRect moved = a->GetRect();
+  EXPECT_GT(moved.left, aBefore.left);
+  EXPECT_GT(moved.top, aBefore.top);
+  ASSERT_EQ(link->GetPointCount(), 2);
+  EXPECT_EQ(link->GetPoints()[0].x - drawn[0].x, moved.left - aBefore.left)
+      << "the link's end went along";
+  EXPECT_EQ(link->GetPoints()[0].y - drawn[0].y, moved.top - aBefore.top);
+  EXPECT_EQ(link->GetPoints()[1], drawn[1]) << "its other end stayed";
+
+  Click(3000, 950);  // selects b
+  const CIntRect bBefore = b->GetRect();
+  Drag(3200, 1100, 3400, 1400);
+  const CIntRect grown = b->GetRect();
+  EXPECT_EQ(grown.left, bBefore.left);
+  EXPECT_EQ(grown.top, bBefore.top);
+  EXPECT_GT(grown.right, bBefore.right);
+  EXPECT_GT(grown.bottom, bBefore.bottom);
+  const CPoint end = link->GetPoints()[1];
+  EXPECT_TRUE((end.x == grown.left || end.x == grown.right || end.y == grown.top ||
+               end.y == grown.bottom) &&
+              end.x >= grown.left && end.x <= grown.right && end.y >= grown.top &&
+              end.y <= grown.bottom)
+      << "on the grown outline: " << end.x << "," << end.y;
+
+  const std::string path = folder + "/edited.zarn";
+  ASSERT_EQ(document->GetStore().SaveToFile(*RootRecord(), path), ERR_NONE);
+  CzARNWin32Doc reopened(application);
+  bool notFound = false;
+  ASSERT_EQ(reopened.LoadProject(0, path.c_str(), Plan(), "Project", 0, true, notFound),
+            ERR_NONE);
+  auto again = [&](CInstance* instance) {
+    return CDrawable::From(reopened.FindInstanceByOid(instance->GetOid()));
+  };
+  ASSERT_NE(again(a), nullptr);
+  ASSERT_NE(again(b), nullptr);
+  EXPECT_EQ(again(a)->GetRect(), a->GetRect());
+  EXPECT_EQ(again(b)->GetRect(), grown);
+  auto* linkAgain = dynamic_cast<CLink*>(again(link));
+  ASSERT_NE(linkAgain, nullptr);
+  EXPECT_EQ(linkAgain->GetPoints(), link->GetPoints());
+  EXPECT_EQ(linkAgain->GetLinkSource(), again(a));
+  EXPECT_EQ(linkAgain->GetLinkDestination(), again(b));
 }
 
 TEST_F(DiagramEditingTest, TheRuleBoxesRetryOrCancelAndRecursionIsRefused) {
@@ -339,6 +458,27 @@ TEST_F(DiagramEditingTest, ContextMenusGrayAndNumberTheirItemsByTarget) {
   EXPECT_EQ(RightClick(1000, 950, "Delete"), onNode);
   EXPECT_FALSE(a->IsDeleted());
   SetReadOnly(false);
+}
+
+// After the diagram's own items come its RootMenu's options, run for the diagram with this
+// view as the command context.
+TEST_F(DiagramEditingTest, TheDiagramsMenuEndsWithItsRootMenuOptions) {
+  ASSERT_FALSE(view.isNull());
+  FillOptions(sheetMenu);
+  std::vector<std::pair<int, CInstance*>> ran;
+  gProbe = [&](int option) {
+    EXPECT_EQ(document->GetCommandView(), view.data());
+    ran.emplace_back(option, document->GetCommandInstance());
+  };
+  constexpr unsigned F = ID_CONTEXT_FIRST;
+  EXPECT_EQ(RightClick(5000, 3000, "Second"),
+            (std::vector<ShownItem>{{"Select All", true, F},
+                                    {"Save &Image As...", true, F + 1},
+                                    {"First", true, F + 2},
+                                    {"Second", true, F + 3}}));
+  RightClick(5000, 3000, "First");
+  EXPECT_EQ(ran, (std::vector<std::pair<int, CInstance*>>{{2, sheet}, {1, sheet}}));
+  EXPECT_EQ(view->GetMenuTarget(), nullptr);
 }
 
 TEST_F(DiagramEditingTest, DepthCommandsReorderTheTarget) {
