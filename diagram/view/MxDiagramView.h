@@ -350,10 +350,13 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
     CzARNWin32Doc* document_;
     IDocumentView* savedView_ = nullptr;
     CInstance* savedInstance_ = nullptr;
+    std::uint32_t savedOid_ = 0;
   };
   // The diagram's RootMenu or the drawable's DiagramMenu; null for none.
   CMenuDef* TargetMenu() const;
   bool IsLiveTarget() const;
+  // The frame is on its way out: no menu is shown and no command runs for it.
+  bool IsClosing() const;
   // Builds the target's menu and tracks it at the client point.
   void ShowContextMenu(CPoint point);
   // 0 forward, 1 back, 2 to the front, 3 to the back.

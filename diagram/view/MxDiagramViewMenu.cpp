@@ -1,9 +1,11 @@
 // The diagram view's context menu: its items for the diagram, a drawable and a link, their
 // commands, the menu definition's options run with the view as the document's command
 // context, and the context help.
+#include <QPointer>
 #include <algorithm>
 #include <utility>
 
+#include "app/ui/ChildFrame.h"
 #include "app/ui/IconMenu.h"
 #include "app/zARNWin32Doc.h"
 #include "diagram/Diagram.h"
@@ -47,6 +49,16 @@ CMxDiagramView::ContextMenuTracker& Tracker() {
 
 unsigned Grayed(bool grayed) { return grayed ? MF_GRAYED : MF_STRING; }
 
+// Still the instance it was when saved, and not on its way out: an inner run may have deleted
+// it, and purged it, while the caller's script went on.
+bool IsStillLive(const CInstance* instance, std::uint32_t oid) {
+  if (!CInstance::IsValidPointer(instance) || instance->GetOid() != oid) return false;
+  for (const CInstance* up = instance; up; up = up->GetParent()) {
+    if (up->IsDeleted()) return false;
+  }
+  return true;
+}
+
 const CImageList* ImagesOf(const CInstance& instance) {
   const auto* metaModel = dynamic_cast<const CMetaModel*>(instance.GetMetaType()->GetMetaModel());
   return metaModel ? dynamic_cast<const CImageList*>(metaModel->GetImageList()) : nullptr;
@@ -64,6 +76,7 @@ CMxDiagramView::CommandContext::CommandContext(CMxDiagramView& view)
   if (!document_) return;
   savedView_ = document_->GetCommandView();
   savedInstance_ = document_->GetCommandInstance();
+  if (savedInstance_) savedOid_ = savedInstance_->GetOid();
   document_->SetCommandView(&view);
   document_->SetCommandInstance(view.GetDiagram());
 }
@@ -79,6 +92,7 @@ CMxDiagramView::CommandContext::~CommandContext() {
     savedView_ = nullptr;
     savedInstance_ = nullptr;
   }
+  if (savedInstance_ && !IsStillLive(savedInstance_, savedOid_)) savedInstance_ = nullptr;
   document_->SetCommandView(savedView_);
   document_->SetCommandInstance(savedInstance_);
 }
@@ -125,14 +139,26 @@ void CMxDiagramView::BuildContextMenu(IPopupMenu& menu) {
 void CMxDiagramView::ShowContextMenu(CPoint point) {
   CIconMenu menu(ImagesOf(*target_));
   BuildContextMenu(menu);
-  // Scripts run by the pre-conditions may have taken the target away.
-  if (!IsLiveTarget()) {
+  // Scripts run by the pre-conditions may have taken the target away or closed the window.
+  if (!IsLiveTarget() || IsClosing()) {
     target_ = nullptr;
     return;
   }
   const QPoint at = mapToGlobal(QPoint(0, 0)) + QPoint(point.x + 10, point.y);
+  // What runs inside the menu's loop may close this window, which is then freed in there.
+  const QPointer<CMxDiagramView> alive(this);
   const unsigned chosen = Tracker() ? Tracker()(menu, at) : menu.Track(at);
+  if (!alive) return;
+  if (IsClosing()) {
+    target_ = nullptr;
+    return;
+  }
   if (chosen >= ID_CONTEXT_FIRST && chosen <= ID_CONTEXT_LAST) OnContextMenuCommand(chosen);
+}
+
+bool CMxDiagramView::IsClosing() const {
+  const CzARNWin32ChildFrame* frame = GetParentFrame();
+  return frame && frame->IsBeingDestroyed();
 }
 
 bool CMxDiagramView::IsLiveTarget() const {
@@ -146,6 +172,9 @@ void CMxDiagramView::OnContextMenuCommand(unsigned id) {
     return;
   }
   const unsigned n = id - ID_CONTEXT_FIRST;
+  // A script run by the command may close this window, and a loop it runs free the view.
+  CzARNWin32Doc* document = document_;
+  const QPointer<CMxDiagramView> alive(this);
   if (target_ == diagram_) {
     if (n == kDiagramSelectAll) {
       OnEditSelectAll();
@@ -166,8 +195,8 @@ void CMxDiagramView::OnContextMenuCommand(unsigned id) {
       RunTargetOption(static_cast<int>(n - (isLink ? kLinkOptions : kDrawableOptions)));
     }
   }
-  PurgeDeleted();
-  target_ = nullptr;
+  if (document) document->PurgeDeletedInstances();
+  if (alive) target_ = nullptr;
 }
 
 void CMxDiagramView::ChangeTargetDepth(unsigned step) {
@@ -186,15 +215,21 @@ void CMxDiagramView::ChangeTargetPoints(bool add) {
   const bool changed = add ? link->InsertPoint(pressX_, pressY_, -1, grid_)
                            : link->DeletePoint(pressX_, pressY_, -1);
   if (!changed) return;
+  const QPointer<CMxDiagramView> alive(this);
   link->FireEvent(link->GetDrawableType().GetOnMove());
-  if (document_ && IsLiveInDiagram(link)) document_->NotifyInstanceChanged(link, false, nullptr);
+  if (alive && document_ && IsLiveInDiagram(link))
+    document_->NotifyInstanceChanged(link, false, nullptr);
 }
 
 void CMxDiagramView::RunTargetOption(int index) {
   CMenuDef* options = TargetMenu();
   if (!options || index < 0) return;
-  CommandContext context(*this);
-  options->RunOption(target_, index);
+  const QPointer<CMxDiagramView> alive(this);
+  {
+    CommandContext context(*this);
+    options->RunOption(target_, index);
+  }
+  if (!alive) return;
   // The option's script may have deleted what the view holds.
   PruneSelection();
   Invalidate(false);

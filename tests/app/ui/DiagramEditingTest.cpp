@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/DocumentFixture.h"
+#include "app/ui/ChildFrame.h"
 #include "app/ui/DocumentWindows.h"
 #include "app/ui/IconMenu.h"
 #include "app/ui/MainFrame.h"
@@ -81,10 +83,18 @@ class DiagramEditingTest : public DocumentFixture {
     sheet = Add("Sheet", root, "Plan");
     main.resize(900, 700);
     main.show();
+    OpenView();
+  }
+  void OpenView() {
     IDocumentView* shown = nullptr;
     EXPECT_EQ(document->ShowView(sheet, shown, 1, false), ERR_NONE);
     QApplication::processEvents();
     view = dynamic_cast<CMxDiagramView*>(shown);
+  }
+  // As a script closes a window: the frame goes once control is back in an event loop.
+  void CloseWindow() {
+    if (CzARNWin32ChildFrame* frame = view ? view->GetParentFrame() : nullptr)
+      frame->DestroyFrame();
   }
 
   ~DiagramEditingTest() override {
@@ -171,6 +181,16 @@ class DiagramEditingTest : public DocumentFixture {
   }
   void Key(Qt::Key key) {
     QTest::keyClick(view, key);
+    Settle();
+  }
+  // A right click whose window may be gone before the release; armed runs just before the
+  // press, after the pointer got there.
+  void RightPress(std::int32_t x, std::int32_t y, const std::function<void()>& armed = {}) {
+    Move(x, y);
+    const QPoint at = At(x, y);
+    if (armed) armed();
+    QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    if (view) QTest::mouseRelease(view->viewport(), Qt::RightButton, Qt::NoModifier, at);
     Settle();
   }
   // Runs the document's interactive creation of typeName while input does what it must.
@@ -544,6 +564,93 @@ TEST_F(DiagramEditingTest, ANestedOptionRunKeepsItsOwnCommandContext) {
   document->GetScriptFormViews().clear();
 }
 
+
+// The caller's command instance, deleted and purged by an inner option run while the outer
+// option's script still runs, is put back as none rather than as the freed instance.
+TEST_F(DiagramEditingTest, ACallersCommandInstancePurgedByAnInnerRunIsPutBackAsNone) {
+  ASSERT_FALSE(view.isNull());
+  CDrawable* a = AddBox({800, 800, 1200, 1100});
+  FillOptions(boxMenu);
+  a->SetDiagramMenu(&boxMenu);
+  view->GetSelection().Add(a);
+  CInstance* crate = AddThing(root, "crate");
+  std::vector<Told> told;
+  FakeForm outerView("outer", told);
+  document->GetScriptFormViews().push_back(&outerView);
+  document->SetCommandView(&outerView);
+  document->SetCommandInstance(crate);
+  gProbe = [&](int option) {
+    if (option == 1) {
+      RightClick(1000, 950, "Second");
+      EXPECT_FALSE(CInstance::IsValidPointer(crate)) << "purged by the inner run";
+      return;
+    }
+    EXPECT_EQ(document->DeleteInstance(crate, true), ERR_NONE);
+  };
+  RightClick(1000, 950, "First");
+  EXPECT_EQ(document->GetCommandView(), &outerView);
+  EXPECT_EQ(document->GetCommandInstance(), nullptr);
+  document->SetCommandView(nullptr);
+  document->GetScriptFormViews().clear();
+}
+
+// The window closed while its context menu runs: from inside the menu's own loop, by a
+// pre-condition's script (no menu is shown then), or by an option's script that goes on into
+// a loop of its own. The view is freed on the way; nothing of it is used afterwards.
+TEST_F(DiagramEditingTest, AWindowClosedWhileItsMenuRunsIsLeftAlone) {
+  enum Closer { kMenuLoop, kPrecondition, kOption };
+  sheetMenu.SafeAddOption(
+      new CMenuOption("Guarded", "save_project();", true, "save_project();", 0, nullptr));
+  sheetMenu.SafeAddOption(new CMenuOption("Closing", "close_project();", true, "", 0, nullptr));
+  for (const Closer closer : {kMenuLoop, kPrecondition, kOption}) {
+    if (view.isNull()) OpenView();
+    ASSERT_FALSE(view.isNull()) << closer;
+    bool tracked = false;
+    bool goneInLoop = false;
+    gProbe = [&](int option) {
+      if ((option == 1) != (closer == kPrecondition)) return;
+      CloseWindow();
+      if (closer != kOption) return;
+      QEventLoop loop;  // as a modal form would run
+      QTimer::singleShot(0, &loop, &QEventLoop::quit);
+      loop.exec();
+      goneInLoop = view.isNull();
+    };
+    if (closer == kMenuLoop) {
+      previousTracker = CMxDiagramView::SetContextMenuTracker({});
+      RightPress(5000, 3000, [&] {
+        QTimer::singleShot(0, [&] {
+          auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+          tracked = popup != nullptr;
+          CloseWindow();
+          // What the menu's loop does next: the frame closed inside it goes there.
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          goneInLoop = view.isNull();
+          if (!popup) return;
+          for (QAction* action : popup->actions()) {
+            if (action->text().startsWith("Select All")) popup->setActiveAction(action);
+          }
+          QTest::keyClick(popup, Qt::Key_Return);
+        });
+      });
+    } else {
+      previousTracker = CMxDiagramView::SetContextMenuTracker([&](CIconMenu& menu, const QPoint&) {
+        tracked = true;
+        for (const QAction* action : menu.Menu().actions()) {
+          if (action->text() == "Closing") return menu.CommandOf(action);
+        }
+        return 0u;
+      });
+      RightPress(5000, 3000);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(view.isNull()) << closer << ": the window went";
+    EXPECT_EQ(tracked, closer != kPrecondition) << closer;
+    if (closer != kPrecondition) {
+      EXPECT_TRUE(goneInLoop) << closer << ": freed in the loop";
+    }
+  }
+}
 
 // The help page of a selected node's type before a selected link's, then the diagram's.
 TEST_F(DiagramEditingTest, ContextHelpPrefersNodesThenLinksThenTheDiagram) {
