@@ -71,6 +71,8 @@ class CIconMenu final : public IPopupMenu {
 
   QMenu& Menu();
   int GetEntryCount() const { return entries_.GetSize(); }
+  // The images the items are drawn from; null for none.
+  const CImageList* GetImageList() const { return images_; }
 
  private:
   QAction* AddOwnerDrawn(QAction* action, unsigned flags, const std::string& text, int image);

@@ -7,6 +7,7 @@
 
 #include "app/ui/ChildFrame.h"
 #include "app/ui/IconMenu.h"
+#include "app/ui/MainFrame.h"
 #include "app/zARNWin32Doc.h"
 #include "diagram/Diagram.h"
 #include "diagram/DiagramDisplay.h"
@@ -62,6 +63,13 @@ bool IsStillLive(const CInstance* instance, std::uint32_t oid) {
 const CImageList* ImagesOf(const CInstance& instance) {
   const auto* metaModel = dynamic_cast<const CMetaModel*>(instance.GetMetaType()->GetMetaModel());
   return metaModel ? dynamic_cast<const CImageList*>(metaModel->GetImageList()) : nullptr;
+}
+
+// The images of the target's meta-model, else the main window's menu icons.
+const CImageList* MenuImagesFor(const CInstance& target, const QWidget& view) {
+  if (const CImageList* own = ImagesOf(target)) return own;
+  const auto* main = qobject_cast<const CzARNWin32MainFrame*>(view.window());
+  return main ? main->GetMenuIconImages() : nullptr;
 }
 
 }  // namespace
@@ -137,7 +145,7 @@ void CMxDiagramView::BuildContextMenu(IPopupMenu& menu) {
 }
 
 void CMxDiagramView::ShowContextMenu(CPoint point) {
-  CIconMenu menu(ImagesOf(*target_));
+  CIconMenu menu(MenuImagesFor(*target_, *this));
   BuildContextMenu(menu);
   // Scripts run by the pre-conditions may have taken the target away or closed the window.
   if (!IsLiveTarget() || IsClosing()) {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "diagram/DiagramDisplay.h"
 #include "diagram/Drawable.h"
 #include "diagram/DrawableTypeFactories.h"
+#include "diagram/ImageList.h"
 #include "diagram/Link.h"
 #include "diagram/MetaLink.h"
 #include "diagram/view/MxDiagramView.h"
@@ -650,6 +652,25 @@ TEST_F(DiagramEditingTest, AWindowClosedWhileItsMenuRunsIsLeftAlone) {
       EXPECT_TRUE(goneInLoop) << closer << ": freed in the loop";
     }
   }
+}
+
+// The context menu draws from the images of the target's meta-model, else from the main
+// window's menu icons.
+TEST_F(DiagramEditingTest, TheContextMenuFallsBackToTheMainWindowsMenuIcons) {
+  ASSERT_FALSE(view.isNull());
+  ASSERT_NE(main.GetMenuIconImages(), nullptr);
+  const CImageList* used = nullptr;
+  previousTracker = CMxDiagramView::SetContextMenuTracker([&](CIconMenu& menu, const QPoint&) {
+    used = menu.GetImageList();
+    return 0u;
+  });
+  Click(5000, 3000, Qt::RightButton);
+  EXPECT_EQ(used, main.GetMenuIconImages()) << "the meta-model has none";
+  auto own = std::make_unique<CImageList>(16, 16, 24, 1);
+  const CImageList* ownImages = own.get();
+  plan->SetImageList(std::move(own));
+  Click(5000, 3000, Qt::RightButton);
+  EXPECT_EQ(used, ownImages);
 }
 
 // The help page of a selected node's type before a selected link's, then the diagram's.
