@@ -3,8 +3,21 @@
 #include <algorithm>
 
 #include "app/zARNWin32Doc.h"
+#include "model/Instance.h"
 
 namespace zarn {
+namespace {
+
+// Still the instance it was when saved, and not on its way out.
+bool IsStillLive(const CInstance* instance, std::uint32_t oid) {
+  if (!CInstance::IsValidPointer(instance) || instance->GetOid() != oid) return false;
+  for (const CInstance* up = instance; up != nullptr; up = up->GetParent()) {
+    if (up->IsDeleted()) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 CDocumentCommandScope::CDocumentCommandScope(CzARNWin32Doc* document, IDocumentView* view,
                                              CInstance* instance)
@@ -12,6 +25,7 @@ CDocumentCommandScope::CDocumentCommandScope(CzARNWin32Doc* document, IDocumentV
   if (document_ == nullptr) return;
   savedView_ = document_->GetCommandView();
   savedInstance_ = document_->GetCommandInstance();
+  if (savedInstance_ != nullptr) savedOid_ = savedInstance_->GetOid();
   document_->SetCommandView(view);
   document_->SetCommandInstance(instance);
 }
@@ -26,6 +40,8 @@ CDocumentCommandScope::~CDocumentCommandScope() {
     savedView_ = nullptr;
     savedInstance_ = nullptr;
   }
+  if (savedInstance_ != nullptr && !IsStillLive(savedInstance_, savedOid_))
+    savedInstance_ = nullptr;
   document_->SetCommandView(savedView_);
   document_->SetCommandInstance(savedInstance_);
 }

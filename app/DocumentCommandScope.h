@@ -4,6 +4,8 @@
 // working.
 #pragma once
 
+#include <cstdint>
+
 namespace zarn {
 
 class CInstance;
@@ -15,7 +17,7 @@ class CDocumentCommandScope {
   // Sets view and instance as the document's (null document: nothing).
   CDocumentCommandScope(CzARNWin32Doc* document, IDocumentView* view, CInstance* instance);
   // Puts the caller's back; a view that the option closed meanwhile is not put back, nor is its
-  // instance.
+  // instance, nor an instance that an inner run deleted (and perhaps purged) meanwhile.
   ~CDocumentCommandScope();
   CDocumentCommandScope(const CDocumentCommandScope&) = delete;
   CDocumentCommandScope& operator=(const CDocumentCommandScope&) = delete;
@@ -24,6 +26,7 @@ class CDocumentCommandScope {
   CzARNWin32Doc* document_;
   IDocumentView* savedView_ = nullptr;
   CInstance* savedInstance_ = nullptr;
+  std::uint32_t savedOid_ = 0;
 };
 
 }  // namespace zarn

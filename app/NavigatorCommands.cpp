@@ -1,7 +1,7 @@
 // The Navigator's double click, its context menu (the entries built in for each kind of
 // instance, then the instance's tree menu) and the commands of that menu.
-#include <algorithm>
 
+#include "app/DocumentCommandScope.h"
 #include "app/NavigatorTree.h"
 #include "app/zARNWin32App.h"
 #include "app/zARNWin32Doc.h"
@@ -82,40 +82,6 @@ void AddInstanceEntries(CInstance& instance, std::vector<NavigatorEntry>& out) {
                  instance.IsDocumentReadOnly() || !IsInstanceDeletable(instance)});
 }
 
-// While a tree menu's option runs (or its pre-condition, while the menu is built), the
-// document's command context is the context instance with no view; the caller's is put back.
-class TreeMenuContext {
- public:
-  TreeMenuContext(CzARNWin32Doc* document, CInstance* instance) : document_(document) {
-    if (!document_) return;
-    savedView_ = document_->GetCommandView();
-    savedInstance_ = document_->GetCommandInstance();
-    document_->SetCommandView(nullptr);
-    document_->SetCommandInstance(instance);
-  }
-  ~TreeMenuContext() {
-    if (!document_) return;
-    // A script may have closed the caller's window meanwhile.
-    auto holds = [this](const auto& views) {
-      return std::find(views.begin(), views.end(), savedView_) != views.end();
-    };
-    if (savedView_ && !holds(document_->GetViews()) && !holds(document_->GetScriptFormViews()) &&
-        !holds(document_->GetDrawableFormViews())) {
-      savedView_ = nullptr;
-      savedInstance_ = nullptr;
-    }
-    document_->SetCommandView(savedView_);
-    document_->SetCommandInstance(savedInstance_);
-  }
-  TreeMenuContext(const TreeMenuContext&) = delete;
-  TreeMenuContext& operator=(const TreeMenuContext&) = delete;
-
- private:
-  CzARNWin32Doc* document_;
-  IDocumentView* savedView_ = nullptr;
-  CInstance* savedInstance_ = nullptr;
-};
-
 }  // namespace
 
 std::vector<NavigatorEntry> CNavigatorTree::ContextEntries(CInstance& instance, CInstance* via) {
@@ -171,7 +137,8 @@ void CNavigatorTree::BuildContextMenu(IPopupMenu& menu) {
     menu.AppendItem(entry.grayed ? MF_GRAYED : MF_STRING, id++, entry.text, -1);
   menu.AppendSeparator();
   if (CMenuDef* options = instance->GetTreeMenu()) {
-    TreeMenuContext context(DocumentOf(*instance), instance);
+    // The pre-conditions, like the options, see the context instance and no view.
+    CDocumentCommandScope context(DocumentOf(*instance), nullptr, instance);
     options->BuildPopup(menu, id, kLastCommand, instance);
   }
 }
@@ -191,7 +158,7 @@ void CNavigatorTree::RunCommand(unsigned id) {
     if (!entries[offset].grayed) RunEntry(entries[offset], *instance, *document, purge);
   } else if (CMenuDef* options = instance->GetTreeMenu()) {
     int index = static_cast<int>(offset - entries.size());
-    TreeMenuContext context(document, instance);
+    CDocumentCommandScope context(document, nullptr, instance);
     options->RunOption(instance, index);
   }
   if (purge) document->PurgeDeletedInstances();

@@ -337,21 +337,6 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
 
   // --- Context menu (MxDiagramViewMenu.cpp)
 
-  // The document's command view and instance set to this view and its diagram while a menu
-  // option's script runs, and the caller's put back afterwards, so nested runs keep theirs.
-  class CommandContext {
-   public:
-    explicit CommandContext(CMxDiagramView& view);
-    ~CommandContext();
-    CommandContext(const CommandContext&) = delete;
-    CommandContext& operator=(const CommandContext&) = delete;
-
-   private:
-    CzARNWin32Doc* document_;
-    IDocumentView* savedView_ = nullptr;
-    CInstance* savedInstance_ = nullptr;
-    std::uint32_t savedOid_ = 0;
-  };
   // The diagram's RootMenu or the drawable's DiagramMenu; null for none.
   CMenuDef* TargetMenu() const;
   bool IsLiveTarget() const;

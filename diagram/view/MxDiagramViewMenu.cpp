@@ -2,9 +2,9 @@
 // commands, the menu definition's options run with the view as the document's command
 // context, and the context help.
 #include <QPointer>
-#include <algorithm>
 #include <utility>
 
+#include "app/DocumentCommandScope.h"
 #include "app/ui/ChildFrame.h"
 #include "app/ui/IconMenu.h"
 #include "app/ui/MainFrame.h"
@@ -50,16 +50,6 @@ CMxDiagramView::ContextMenuTracker& Tracker() {
 
 unsigned Grayed(bool grayed) { return grayed ? MF_GRAYED : MF_STRING; }
 
-// Still the instance it was when saved, and not on its way out: an inner run may have deleted
-// it, and purged it, while the caller's script went on.
-bool IsStillLive(const CInstance* instance, std::uint32_t oid) {
-  if (!CInstance::IsValidPointer(instance) || instance->GetOid() != oid) return false;
-  for (const CInstance* up = instance; up; up = up->GetParent()) {
-    if (up->IsDeleted()) return false;
-  }
-  return true;
-}
-
 const CImageList* ImagesOf(const CInstance& instance) {
   const auto* metaModel = dynamic_cast<const CMetaModel*>(instance.GetMetaType()->GetMetaModel());
   return metaModel ? dynamic_cast<const CImageList*>(metaModel->GetImageList()) : nullptr;
@@ -77,32 +67,6 @@ const CImageList* MenuImagesFor(const CInstance& target, const QWidget& view) {
 CMxDiagramView::ContextMenuTracker CMxDiagramView::SetContextMenuTracker(
     ContextMenuTracker tracker) {
   return std::exchange(Tracker(), std::move(tracker));
-}
-
-CMxDiagramView::CommandContext::CommandContext(CMxDiagramView& view)
-    : document_(view.GetDocument()) {
-  if (!document_) return;
-  savedView_ = document_->GetCommandView();
-  savedInstance_ = document_->GetCommandInstance();
-  if (savedInstance_) savedOid_ = savedInstance_->GetOid();
-  document_->SetCommandView(&view);
-  document_->SetCommandInstance(view.GetDiagram());
-}
-
-CMxDiagramView::CommandContext::~CommandContext() {
-  if (!document_) return;
-  // A script may have closed the caller's window meanwhile.
-  auto holds = [this](const auto& views) {
-    return std::find(views.begin(), views.end(), savedView_) != views.end();
-  };
-  if (savedView_ && !holds(document_->GetViews()) && !holds(document_->GetScriptFormViews()) &&
-      !holds(document_->GetDrawableFormViews())) {
-    savedView_ = nullptr;
-    savedInstance_ = nullptr;
-  }
-  if (savedInstance_ && !IsStillLive(savedInstance_, savedOid_)) savedInstance_ = nullptr;
-  document_->SetCommandView(savedView_);
-  document_->SetCommandInstance(savedInstance_);
 }
 
 CMenuDef* CMxDiagramView::TargetMenu() const {
@@ -139,7 +103,7 @@ void CMxDiagramView::BuildContextMenu(IPopupMenu& menu) {
   }
   if (CMenuDef* options = TargetMenu()) {
     // The options' pre-conditions run as commands of this view and diagram.
-    CommandContext context(*this);
+    CDocumentCommandScope context(GetDocument(), this, diagram_);
     options->BuildPopup(menu, id, ID_CONTEXT_LAST, target_);
   }
 }
@@ -234,7 +198,7 @@ void CMxDiagramView::RunTargetOption(int index) {
   if (!options || index < 0) return;
   const QPointer<CMxDiagramView> alive(this);
   {
-    CommandContext context(*this);
+    CDocumentCommandScope context(GetDocument(), this, diagram_);
     options->RunOption(target_, index);
   }
   if (!alive) return;
