@@ -1,6 +1,7 @@
 // The diagram view's mouse and key handling in each interaction state. Scripts run on the way
 // (OnClick, OnDblClick) may delete anything the view holds, so each handler checks again what
 // it kept once a script has returned.
+#include <QPointer>
 #include <algorithm>
 #include <cstdlib>
 
@@ -368,6 +369,8 @@ void CMxDiagramView::MouseMoveIdle(std::int32_t x, std::int32_t y) {
 
 bool CMxDiagramView::OnKeyDown(unsigned key) {
   if (!diagram_) return false;
+  // Deleting asks first and runs scripts, either of which may close this window.
+  const QPointer<CMxDiagramView> alive(this);
   switch (key) {
     case VK_DELETE:
       if (state_ == STATE_IDLE) DeleteSelection(true);
@@ -402,7 +405,7 @@ bool CMxDiagramView::OnKeyDown(unsigned key) {
     default:
       return false;
   }
-  PurgeDeleted();
+  if (alive) PurgeDeleted();
   return true;
 }
 

@@ -1,6 +1,7 @@
 // The diagram view's selection rules that the display and the drawing pass share, and the
 // operations on the whole selection: clearing, pruning, selecting all, deleting, and asking
 // for the selected instance of a type.
+#include <QPointer>
 #include <algorithm>
 #include <new>
 
@@ -81,11 +82,14 @@ void CMxDiagramView::DeleteSelection(bool ask) {
     any = IsInstanceDeletable(static_cast<CInstance*>(selection_.GetAt(i)));
   }
   if (!any) return;
+  // The question's loop, and the delete scripts, may close this window.
+  const QPointer<CMxDiagramView> alive(this);
   if (ask && UserInterface().MessageBox("Are you sure you want to delete the selected objects ?",
                                         "Confirm", MB_YESNO | MB_ICONQUESTION,
                                         BoxOwner::MainWindow) != IDYES) {
     return;
   }
+  if (!alive) return;
   while (!selection_.IsEmpty()) {
     const int last = selection_.GetSize() - 1;
     auto* instance = static_cast<CInstance*>(selection_.GetAt(last));
@@ -96,7 +100,7 @@ void CMxDiagramView::DeleteSelection(bool ask) {
     document_->NotifyInstanceDeleted(instance);
     document_->RemoveInstance(instance);
     // A delete script may have taken the diagram away.
-    if (!diagram_) return;
+    if (!alive || !diagram_) return;
   }
   document_->NotifyInstanceChanged(diagram_, true, nullptr);
   DocumentNavigator().RefreshAll();

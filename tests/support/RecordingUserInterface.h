@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ class RecordingUserInterface final : public IUserInterface {
   int MessageBox(const std::string& text, const std::string& caption, unsigned style,
                  BoxOwner owner) override {
     boxes.push_back({text, caption, style, owner});
+    // What the box's own loop may run while it waits for the user.
+    if (whileShown) whileShown();
     if (answers_.empty()) return IDOK;
     int button = answers_.front();
     answers_.pop_front();
@@ -36,6 +39,7 @@ class RecordingUserInterface final : public IUserInterface {
   }
 
   std::vector<ShownBox> boxes;
+  std::function<void()> whileShown;
 
  private:
   IUserInterface* previous_;

@@ -407,6 +407,25 @@ TEST_F(DiagramEditingTest, DeleteRemovesTheWholeDeletableSelection) {
   EXPECT_TRUE(view->GetSelection().IsEmpty());
 }
 
+// The confirmation's loop may close the window (a script the server sent, a timer's): the
+// delete then ends with the window and deletes nothing.
+TEST_F(DiagramEditingTest, AWindowClosedWhileTheDeleteQuestionWaitsIsLeftAlone) {
+  ASSERT_FALSE(view.isNull());
+  box->SetDeletable(true);
+  CDrawable* a = AddBox({800, 800, 1200, 1100});
+  view->GetSelection().Add(a);
+  ui.Answer(IDYES);
+  ui.whileShown = [this] {
+    CloseWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  QTest::keyPress(view, Qt::Key_Delete);  // no release: the window is gone by then
+  ui.whileShown = nullptr;
+  EXPECT_TRUE(view.isNull());
+  EXPECT_EQ(ui.boxes.size(), 1u);
+  EXPECT_FALSE(a->IsDeleted());
+}
+
 TEST_F(DiagramEditingTest, TheDiagramDeletedDuringAPlacementEndsItWithNoInstance) {
   ASSERT_FALSE(view.isNull());
   CInstance* made = Place("Box", [&] {
