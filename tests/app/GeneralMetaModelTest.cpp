@@ -1,0 +1,292 @@
+// The "General" meta-model that ships with the program (data/MetaModels/General), loaded by the
+// application object as a user's New Project loads it: its definitions, the first diagram
+// that its creation event makes, objects and links placed through its palette and menus under
+// its link rules, and a saved project that reopens with the same XML export.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ApplicationFixture.h"
+#include "DiagramFixture.h"
+#include "app/MessageLines.h"
+#include "diagram/ImageList.h"
+#include "diagram/Link.h"
+#include "diagram/MetaLink.h"
+#include "diagram/MetaNode.h"
+#include "diagram/Shape.h"
+#include "diagram/TextDrawable.h"
+#include "model/MenuDef.h"
+#include "model/MetaDocumentTypes.h"
+#include "model/files/XmlProject.h"
+#include "script/ScriptValue.h"
+
+namespace zarn::testing {
+namespace {
+
+const std::filesystem::path kSample =
+    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" /
+    "MetaModels" / "General";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class GeneralMetaModelTest : public ApplicationFixture {
+ protected:
+  GeneralMetaModelTest() : previousLines_(SetMessageWindowLines(&lines)) {
+    std::filesystem::copy(kSample, folder + "/MetaModels/General",
+                          std::filesystem::copy_options::recursive);
+  }
+  ~GeneralMetaModelTest() override { SetMessageWindowLines(previousLines_); }
+
+  // A new General project as New Project makes it, with no box shown on the way.
+  void NewGeneralProject() {
+    ASSERT_TRUE(Start());
+    ui.boxes.clear();
+    const bool made = app->NewProject("General", false);
+    for (const ShownBox& box : ui.boxes) ADD_FAILURE() << box.text;
+    ASSERT_TRUE(made);
+    general = dynamic_cast<CMetaModel*>(Root()->GetMetaType()->GetMetaModel());
+    ASSERT_NE(general, nullptr);
+  }
+
+  CMetaType* Type(const char* name) const { return general->FindType(name); }
+
+  CInstance* Child(CInstance* parent, const std::string& name) {
+    for (POSITION position = parent->GetHeadPosition(); position;) {
+      CInstance* child = parent->GetNextChild(position);
+      if (child->GetName() == name) return child;
+    }
+    return nullptr;
+  }
+
+  CScriptValue Property(CInstance* instance, const std::string& path) {
+    CScriptValue value;
+    EXPECT_TRUE(Document()->GetPropertyByPath(instance, path, value)) << path;
+    return value;
+  }
+
+  // The option of menu (running index) run on instance; with a placement, the user places
+  // the new object at point, or a link from source to target through point.
+  void Run(const char* menu, int index, CInstance* instance) {
+    CMenuDef* definition = general->FindMenu(menu);
+    if (definition == nullptr) definition = general->FindToolBar(menu);
+    ASSERT_NE(definition, nullptr) << menu;
+    ASSERT_TRUE(definition->RunOption(instance, index)) << menu << " " << index;
+  }
+  void PlaceAt(CPoint point) {
+    frames.steps = {[this, point] { Document()->SetPlacementResult(&point, nullptr, nullptr, nullptr); }};
+  }
+  void PlaceLink(CInstance* source, CPoint from, CInstance* target, CPoint to) {
+    frames.steps = {[=, this] {
+      const std::vector<std::int32_t> start{from.x, from.y};
+      Document()->SetPlacementResult(&to, &start, source, target);
+    }};
+  }
+  int State(const char* menu, int index, CInstance* instance) {
+    int state = -1;
+    EXPECT_TRUE(general->FindMenu(menu)->GetOptionState(instance, index, state));
+    return state;
+  }
+  std::string Caption(CInstance* node) {
+    auto* caption = dynamic_cast<CTextDrawable*>(
+        static_cast<CInstance*>(Property(node, "Caption").GetOid()));
+    return caption ? caption->GetText() : "(no caption)";
+  }
+  std::string Export(const std::string& name) {
+    const std::string path = folder + "/" + name;
+    EXPECT_EQ(WriteProjectXmlFile(*Root(), path), ERR_NONE);
+    return ReadFile(path);
+  }
+
+  FakeWindows frames;
+  CMessageLines lines;
+  CMetaModel* general = nullptr;
+
+ private:
+  CMessageLines* previousLines_;
+};
+
+TEST_F(GeneralMetaModelTest, EveryDefinitionLoadsWithoutAScriptError) {
+  ASSERT_NO_FATAL_FAILURE(NewGeneralProject());
+  EXPECT_EQ(general->GetVersion(), 1);
+
+  const struct {
+    const char* name;
+    int kind;
+    int icon;
+  } types[] = {{"Project", PROJECT, 0},  {"Diagram", DIAGRAM, 1},    {"Notes", TEXTBOX, 9},
+               {"Caption", TEXT_DRAWABLE, 8}, {"Label", TEXT_DRAWABLE, 8},
+               {"Heading", TEXT_DRAWABLE, 8}, {"Block", NODE, 2},    {"Decision", NODE, 3},
+               {"Terminal", NODE, 4},    {"Comment", NODE, 5},      {"Flow", LINK, 6},
+               {"Association", LINK, 7}};
+  auto* icons = dynamic_cast<CImageList*>(general->GetImageList());
+  ASSERT_NE(icons, nullptr);
+  EXPECT_EQ(icons->GetImageCount(), 10);
+  for (const auto& expected : types) {
+    CMetaType* type = Type(expected.name);
+    ASSERT_NE(type, nullptr) << expected.name;
+    EXPECT_EQ(type->GetKind(), expected.kind) << expected.name;
+    EXPECT_EQ(type->GetIcon(), expected.icon) << expected.name;
+  }
+
+  // Each flow node: a fill, an outline and its picture; a comment: its paper and frame.
+  const struct {
+    const char* node;
+    const char* shape;
+    int parts;
+  } nodes[] = {{"Block", "BlockShape", 3}, {"Decision", "DecisionShape", 3},
+               {"Terminal", "TerminalShape", 3}, {"Comment", "CommentShape", 2}};
+  for (const auto& expected : nodes) {
+    auto* node = dynamic_cast<CMetaNode*>(Type(expected.node));
+    ASSERT_NE(node, nullptr) << expected.node;
+    ASSERT_NE(node->GetDefaultShape(), nullptr) << expected.node;
+    EXPECT_EQ(node->GetDefaultShape()->GetName(), expected.shape);
+    const CObList& parts = node->GetDefaultShape()->GetParts();
+    ASSERT_EQ(parts.GetCount(), expected.parts) << expected.node;
+    EXPECT_TRUE(static_cast<CSubShape*>(parts.GetHead())->HasOwnStyle()) << expected.node;
+  }
+
+  const struct {
+    const char* name;
+    bool toolbar;
+    int options;  // by running index, separators and sub-menus not counted
+  } menus[] = {{"Palette", true, 7},   {"DiagramMenu", false, 8}, {"NewLink", false, 2},
+               {"ProjectMenu", false, 3}, {"DiagramTreeMenu", false, 1},
+               {"BlockMenu", false, 5}, {"NodeMenu", false, 2},   {"CommentMenu", false, 1},
+               {"LinkMenu", false, 4}};
+  for (const auto& expected : menus) {
+    CMenuDef* menu =
+        expected.toolbar ? general->FindToolBar(expected.name) : general->FindMenu(expected.name);
+    ASSERT_NE(menu, nullptr) << expected.name;
+    EXPECT_NE(menu->GetOption(expected.options - 1), nullptr) << expected.name;
+    EXPECT_EQ(menu->GetOption(expected.options), nullptr) << expected.name;
+  }
+  auto* diagram = dynamic_cast<CMetaDocument*>(Type("Diagram"));
+  ASSERT_NE(diagram, nullptr);
+  EXPECT_EQ(diagram->GetRootToolBar(), general->FindToolBar("Palette"));
+  EXPECT_EQ(diagram->GetRootMenu(), general->FindMenu("DiagramMenu"));
+  EXPECT_EQ(Type("Project")->GetTreeMenu(), general->FindMenu("ProjectMenu"));
+}
+
+TEST_F(GeneralMetaModelTest, TheLinkRulesJoinTheStepsOfAProcessAndCommentsToAnything) {
+  ASSERT_NO_FATAL_FAILURE(NewGeneralProject());
+  auto* flow = dynamic_cast<CMetaLink*>(Type("Flow"));
+  auto* association = dynamic_cast<CMetaLink*>(Type("Association"));
+  ASSERT_NE(flow, nullptr);
+  ASSERT_NE(association, nullptr);
+  const struct {
+    CMetaLink* link;
+    const char* source;
+    const char* target;
+    bool allowed;
+  } pairs[] = {
+      {flow, "Terminal", "Block", true},     {flow, "Block", "Decision", true},
+      {flow, "Decision", "Block", true},     {flow, "Block", "Terminal", true},
+      {flow, "Decision", "Decision", true},  {flow, "Terminal", "Terminal", false},
+      {flow, "Block", "Comment", false},     {flow, "Comment", "Block", false},
+      {flow, "Block", "Diagram", false},     {association, "Comment", "Block", true},
+      {association, "Comment", "Diagram", true}, {association, "Block", "Comment", false},
+  };
+  for (const auto& pair : pairs) {
+    EXPECT_EQ(pair.link->MayLink(Type(pair.source), Type(pair.target)), pair.allowed)
+        << pair.link->GetTypeName() << " " << pair.source << " to " << pair.target;
+  }
+  for (const char* node : {"Block", "Decision", "Terminal"}) {
+    EXPECT_TRUE(flow->MayStartAt(Type(node))) << node;
+    EXPECT_FALSE(association->MayStartAt(Type(node))) << node;
+  }
+  EXPECT_FALSE(flow->MayStartAt(Type("Comment")));
+  EXPECT_FALSE(flow->IsRecursive()) << "a step does not flow into itself";
+}
+
+TEST_F(GeneralMetaModelTest, ANewProjectIsStampedAndStartsWithItsDiagram) {
+  ASSERT_NO_FATAL_FAILURE(NewGeneralProject());
+  CInstance* diagram = Child(Root(), "Main diagram");
+  ASSERT_NE(diagram, nullptr);
+  EXPECT_EQ(diagram->GetMetaType(), Type("Diagram"));
+  EXPECT_EQ(Property(Root(), "Description").GetString(),
+            std::string("A General project: diagrams and notes."));
+  EXPECT_EQ(Property(Root(), "Created").GetDate().status, kDateValid);
+  EXPECT_FALSE(Root()->IsDocumentModified()) << "a new project has nothing to save yet";
+}
+
+TEST_F(GeneralMetaModelTest, ThePaletteAndMenusDrawUnderTheRulesAndSetProperties) {
+  ASSERT_NO_FATAL_FAILURE(NewGeneralProject());
+  CInstance* diagram = Child(Root(), "Main diagram");
+  ASSERT_NE(diagram, nullptr);
+
+  PlaceAt({200, 300});
+  Run("Palette", 2, diagram);  // Start or end
+  CInstance* start = Child(diagram, "Terminal");
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(Caption(start), "Terminal");
+  PlaceAt({1200, 300});
+  Run("Palette", 0, diagram);
+  CInstance* step = Child(diagram, "Block");
+  ASSERT_NE(step, nullptr);
+  EXPECT_EQ(Caption(step), "Block (priority 2)");
+
+  // The start point's own menu starts a flow at it.
+  PlaceLink(start, {400, 380}, step, {1200, 400});
+  Run("NodeMenu", 0, start);
+  CLink* flow = CLink::From(Child(diagram, "Flow"));
+  ASSERT_NE(flow, nullptr);
+  EXPECT_EQ(flow->GetLinkSource(), start);
+  EXPECT_EQ(flow->GetLinkDestination(), step);
+  int arrows = 0;
+  EXPECT_EQ(Document()->CountDecorators(flow, 0, "ARROW", arrows), ERR_NONE);
+  EXPECT_EQ(arrows, 1) << "an arrowhead at the target";
+  EXPECT_EQ(State("LinkMenu", 2, flow), 0) << "no label to take away";
+  Run("LinkMenu", 0, flow);
+  EXPECT_EQ(Property(flow, "Label.Text").GetString(), std::string("yes"));
+  EXPECT_EQ(State("LinkMenu", 0, flow), 3) << "checked";
+  EXPECT_EQ(State("LinkMenu", 1, flow), 1);
+
+  // Priorities run from 1 to 3, and the option past either end is grayed.
+  EXPECT_EQ(State("BlockMenu", 2, step), 1);
+  Run("BlockMenu", 2, step);
+  EXPECT_EQ(Property(step, "Priority").GetInteger(), 3);
+  EXPECT_EQ(State("BlockMenu", 2, step), 0);
+  EXPECT_EQ(State("BlockMenu", 1, step), 1) << "not done: unchecked";
+  Run("BlockMenu", 1, step);
+  EXPECT_EQ(State("BlockMenu", 1, step), 3);
+  EXPECT_EQ(Caption(step), "Block (priority 3) done");
+
+  lines.Clear();
+  Run("BlockMenu", 4, step);
+  ASSERT_EQ(lines.GetCount(), 1);
+  EXPECT_EQ(lines.GetLine(0)->text, "Block \"Block\"");
+  EXPECT_EQ(lines.GetLine(0)->instance, step);
+}
+
+TEST_F(GeneralMetaModelTest, ASavedProjectReopensWithTheSameExport) {
+  ASSERT_NO_FATAL_FAILURE(NewGeneralProject());
+  CInstance* diagram = Child(Root(), "Main diagram");
+  ASSERT_NE(diagram, nullptr);
+  PlaceAt({200, 300});
+  Run("Palette", 1, diagram);
+  PlaceAt({1200, 300});
+  Run("Palette", 0, diagram);
+  PlaceLink(Child(diagram, "Decision"), {400, 400}, Child(diagram, "Block"), {1200, 400});
+  Run("Palette", 5, diagram);
+  ASSERT_NE(Child(diagram, "Flow"), nullptr);
+  Run("ProjectMenu", 1, Root());
+  ASSERT_NE(Child(Root(), "Notes"), nullptr);
+
+  const std::string path = folder + "/process.zarn";
+  SaveTo(path);
+  const std::string before = Export("before.xml");
+  ASSERT_TRUE(app->CloseCurrentProject());
+  ASSERT_NE(app->OpenDocumentFile(path), nullptr);
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+  EXPECT_EQ(Export("after.xml"), before);
+}
+
+}  // namespace
+}  // namespace zarn::testing
