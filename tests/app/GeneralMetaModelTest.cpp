@@ -43,14 +43,16 @@ class GeneralMetaModelTest : public ApplicationFixture {
                           std::filesystem::copy_options::recursive);
   }
   ~GeneralMetaModelTest() override { SetMessageWindowLines(previousLines_); }
+  // No script of the sample may fail on the way: each failure shows a box.
+  void TearDown() override {
+    for (const ShownBox& box : ui.boxes) ADD_FAILURE() << box.text;
+  }
 
-  // A new General project as New Project makes it, with no box shown on the way.
+  // A new General project as New Project makes it.
   void NewGeneralProject() {
     ASSERT_TRUE(Start());
     ui.boxes.clear();
-    const bool made = app->NewProject("General", false);
-    for (const ShownBox& box : ui.boxes) ADD_FAILURE() << box.text;
-    ASSERT_TRUE(made);
+    ASSERT_TRUE(app->NewProject("General", false));
     general = dynamic_cast<CMetaModel*>(Root()->GetMetaType()->GetMetaModel());
     ASSERT_NE(general, nullptr);
   }
@@ -258,10 +260,19 @@ TEST_F(GeneralMetaModelTest, ThePaletteAndMenusDrawUnderTheRulesAndSetProperties
   EXPECT_EQ(State("BlockMenu", 1, step), 3);
   EXPECT_EQ(Caption(step), "Block (priority 3) done");
 
+  // A renamed object's caption follows its name.
+  CScriptValue name;
+  name.SetString("Check the order");
+  ASSERT_EQ(Document()->AccessPropertyByPath(step, "Name", name, true), ERR_NONE);
+  EXPECT_EQ(Caption(step), "Check the order (priority 3) done");
+  name.SetString("Order in");
+  ASSERT_EQ(Document()->AccessPropertyByPath(start, "Name", name, true), ERR_NONE);
+  EXPECT_EQ(Caption(start), "Order in");
+
   lines.Clear();
   Run("BlockMenu", 4, step);
   ASSERT_EQ(lines.GetCount(), 1);
-  EXPECT_EQ(lines.GetLine(0)->text, "Block \"Block\"");
+  EXPECT_EQ(lines.GetLine(0)->text, "Block \"Check the order\"");
   EXPECT_EQ(lines.GetLine(0)->instance, step);
 }
 
@@ -284,7 +295,6 @@ TEST_F(GeneralMetaModelTest, ASavedProjectReopensWithTheSameExport) {
   const std::string before = Export("before.xml");
   ASSERT_TRUE(app->CloseCurrentProject());
   ASSERT_NE(app->OpenDocumentFile(path), nullptr);
-  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
   EXPECT_EQ(Export("after.xml"), before);
 }
 
