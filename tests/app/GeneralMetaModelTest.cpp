@@ -293,6 +293,7 @@ TEST_F(GeneralMetaModelTest, ASavedProjectReopensWithTheSameExport) {
   const std::string path = folder + "/process.zarn";
   SaveTo(path);
   const std::string before = Export("before.xml");
+  frames.views.clear();  // the project's windows close before it does
   ASSERT_TRUE(app->CloseCurrentProject());
   ASSERT_NE(app->OpenDocumentFile(path), nullptr);
   EXPECT_EQ(Export("after.xml"), before);
