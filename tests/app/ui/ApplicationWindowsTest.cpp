@@ -44,16 +44,6 @@
 namespace zarn {
 namespace {
 
-void ChooseFile(const std::string& path) {
-  WhenModal<QFileDialog>([path](QFileDialog& dialog) {
-    // Typed as a user would: selecting waits for the dialog's folder to be read.
-    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(name, nullptr);
-    name->setText(QString::fromStdString(path));
-    static_cast<QDialog&>(dialog).accept();
-  });
-}
-
 TEST(NewProjectDialog, ListsTheMetaModelFoldersAndPressesOkWithFewerThanTwo) {
   struct Case {
     std::vector<std::string> folders;

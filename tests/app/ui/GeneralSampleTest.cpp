@@ -7,9 +7,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QEventLoop>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
@@ -23,6 +20,7 @@
 #include <memory>
 
 #include "app/ui/NewProjectDialog.h"
+#include "app/ui/RunningProgram.h"
 #include "app/ui/Startup.h"
 #include "app/zARNWin32Doc.h"
 #include "diagram/Drawable.h"
@@ -41,37 +39,6 @@ const std::filesystem::path kSample =
     std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
     "data" / "MetaModels" / "General";
 
-void Settle() {
-  QEventLoop loop;
-  QTimer::singleShot(20, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-// Runs act on the first modal widget of type W once one shows, while the caller's modal call
-// waits.
-template <class W>
-void WhenModal(std::function<void(W&)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    if (auto* widget = qobject_cast<W*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      act(*widget);
-    }
-  });
-  timer->start();
-}
-
-void ChooseFile(const std::string& path) {
-  WhenModal<QFileDialog>([path](QFileDialog& dialog) {
-    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(name, nullptr);
-    name->setText(QString::fromStdString(path));
-    static_cast<QDialog&>(dialog).accept();
-  });
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -80,29 +47,17 @@ std::string ReadFile(const std::string& path) {
 class GeneralSampleTest : public ::testing::Test {
  protected:
   GeneralSampleTest() {
-    char pattern[] = "/tmp/zarn-general-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    std::filesystem::create_directories(folder + "/MetaModels");
-    std::filesystem::copy(kSample, folder + "/MetaModels/General",
+    folder.Folder("MetaModels");
+    std::filesystem::copy(kSample, folder.path + "/MetaModels/General",
                           std::filesystem::copy_options::recursive);
     // A second meta-model, so that the dialog asks which one.
     for (const char* script : {"Def.tdl", "OnInit.tml", "OnLoad.tml"})
-      Write(std::string("MetaModels/Blank/") + script, "BEGIN\nEND;\n");
-    Write("help/startup.htm", "<html><body>Welcome</body></html>");
-    Write("help/help.htm", "<html><body>Help</body></html>");
-    program = std::make_unique<CProgramShell>(folder);
-  }
-  ~GeneralSampleTest() override {
-    program.reset();
-    std::filesystem::remove_all(folder);
+      folder.Write(std::string("MetaModels/Blank/") + script, "BEGIN\nEND;\n");
+    folder.Write("help/startup.htm", "<html><body>Welcome</body></html>");
+    folder.Write("help/help.htm", "<html><body>Help</body></html>");
+    program = std::make_unique<CProgramShell>(folder.path);
   }
 
-  void Write(const std::string& relative, const std::string& text) const {
-    const std::filesystem::path file = folder + "/" + relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-  }
   CzARNWin32App& App() { return program->Application(); }
   CInstance* Root() { return App().GetCurrentDocument()->GetProjectRoot(); }
   CInstance* Child(CInstance* parent, const std::string& name) {
@@ -113,7 +68,7 @@ class GeneralSampleTest : public ::testing::Test {
     return nullptr;
   }
   std::string Export(const std::string& name) {
-    const std::string path = folder + "/" + name;
+    const std::string path = folder.path + "/" + name;
     EXPECT_EQ(WriteProjectXmlFile(*Root(), path), ERR_NONE);
     return ReadFile(path);
   }
@@ -158,7 +113,7 @@ class GeneralSampleTest : public ::testing::Test {
     CDrawable::From(drawable)->GetCentre(x, y);
   }
 
-  std::string folder;
+  TempFolder folder;
   std::unique_ptr<CProgramShell> program;
   CInstance* diagram = nullptr;
   QPointer<CMxDiagramView> view;
@@ -220,7 +175,7 @@ TEST_F(GeneralSampleTest, ANewUserDrawsAProcessSavesItAndOpensItAgain) {
   EXPECT_EQ(diagram->GetCount(), children) << "nothing was made";
   EXPECT_EQ(view->GetState(), STATE_IDLE);
 
-  const std::string saved = folder + "/process.zarn";
+  const std::string saved = folder.path + "/process.zarn";
   ChooseFile(saved);
   App().OnSaveProject();
   ASSERT_TRUE(std::filesystem::exists(saved));

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +35,17 @@ void WhenModal(std::function<void(W&)> act) {
     }
   });
   timer->start();
+}
+
+// Answers the next file dialog with path.
+inline void ChooseFile(const std::string& path) {
+  WhenModal<QFileDialog>([path](QFileDialog& dialog) {
+    // Typed as a user would: selecting waits for the dialog's folder to be read.
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(path));
+    static_cast<QDialog&>(dialog).accept();
+  });
 }
 
 class TempFolder {
