@@ -276,6 +276,56 @@ TEST_F(GeneralMetaModelTest, ThePaletteAndMenusDrawUnderTheRulesAndSetProperties
   EXPECT_EQ(lines.GetLine(0)->instance, step);
 }
 
+TEST_F(GeneralMetaModelTest, EveryOptionAndPreConditionRunsOnItsObjects) {
+  ASSERT_NO_FATAL_FAILURE(NewGeneralProject());
+  CInstance* diagram = Child(Root(), "Main diagram");
+  ASSERT_NE(diagram, nullptr);
+  CInstance* made = nullptr;
+  auto make = [&](const char* type, CInstance* parent) {
+    made = nullptr;
+    EXPECT_EQ(Document()->CreateInstance(type, parent, made, true, false), ERR_NONE) << type;
+    return made;
+  };
+  CInstance* step = make("Block", diagram);
+  CInstance* comment = make("Comment", diagram);
+  PlaceLink(comment, {100, 100}, step, {400, 100});
+  Run("CommentMenu", 0, comment);
+  CInstance* association = Child(diagram, "Association");
+  ASSERT_NE(association, nullptr) << "a comment attaches itself to a step";
+  CInstance* decision = make("Decision", diagram);
+  PlaceLink(step, {100, 100}, decision, {400, 100});
+  Run("BlockMenu", 0, step);
+  const struct {
+    const char* menu;
+    CInstance* instance;
+  } uses[] = {{"Palette", diagram},
+              {"DiagramMenu", diagram},
+              {"ProjectMenu", Root()},
+              {"DiagramTreeMenu", diagram},
+              {"DiagramTreeMenu", make("Notes", Root())},
+              {"DiagramTreeMenu", make("Heading", diagram)},
+              {"DiagramTreeMenu", association},
+              {"BlockMenu", step},
+              {"NodeMenu", decision},
+              {"NodeMenu", make("Terminal", diagram)},
+              {"CommentMenu", comment},
+              {"LinkMenu", Child(diagram, "Flow")}};
+  // Every placement an option starts is cancelled; a failing script shows its box.
+  frames.steps = {[this] { Document()->SetPlacementResult(nullptr, nullptr, nullptr, nullptr); }};
+  for (const auto& use : uses) {
+    ASSERT_NE(use.instance, nullptr) << use.menu;
+    CMenuDef* menu = general->FindMenu(use.menu);
+    if (menu == nullptr) menu = general->FindToolBar(use.menu);
+    ASSERT_NE(menu, nullptr) << use.menu;
+    for (int index = 0; menu->GetOption(index) != nullptr; ++index) {
+      int at = index, state = -1;
+      EXPECT_TRUE(menu->GetOptionState(use.instance, at, state));
+      at = index;
+      EXPECT_TRUE(menu->RunOption(use.instance, at)) << use.menu << " " << index;
+    }
+  }
+}
+
 TEST_F(GeneralMetaModelTest, ASavedProjectReopensWithTheSameExport) {
   ASSERT_NO_FATAL_FAILURE(NewGeneralProject());
   CInstance* diagram = Child(Root(), "Main diagram");
