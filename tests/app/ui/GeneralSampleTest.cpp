@@ -1,24 +1,33 @@
 // The sample meta-model "General" used as a new user uses it, in the running program offscreen:
-// a project made in the New Project dialog, its diagram opened, two objects placed with the
-// mouse by the palette's options and a flow drawn between them, a flow the rules forbid refused
-// in its rule box, and the project saved, closed and opened again with the same XML export.
+// a project made in the New Project dialog, its diagram opened from the Navigator, two objects
+// placed with the palette's buttons and the mouse and a flow drawn between them, a flow the
+// rules forbid refused in its rule box, and the project saved, closed and opened again with the
+// same XML export.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 
+#include "app/ui/ChildFrame.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/NavigatorBar.h"
 #include "app/ui/NewProjectDialog.h"
 #include "app/ui/RunningProgram.h"
 #include "app/ui/Startup.h"
@@ -27,9 +36,8 @@
 #include "diagram/Geometry.h"
 #include "diagram/Link.h"
 #include "diagram/view/MxDiagramView.h"
-#include "model/MenuDef.h"
-#include "model/MetaDocumentTypes.h"
 #include "model/files/XmlProject.h"
+#include "platform/qt/CommandRouter.h"
 #include "platform/qt/ScrollView.h"
 
 namespace zarn {
@@ -92,18 +100,19 @@ class GeneralSampleTest : public ::testing::Test {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y));
     QApplication::processEvents();
   }
-  // Runs the palette option with that tool tip, as its button does, while input places what it
-  // creates.
+  // Clicks the palette button with that tool tip while input places what it creates.
   void UsePalette(const std::string& tip, const std::function<void()>& input) {
-    QTimer::singleShot(0, [&] {
-      QApplication::processEvents();
-      input();
-    });
-    CMenuDef* palette = dynamic_cast<CMetaDocument*>(diagram->GetMetaType())->GetRootToolBar();
+    CPaletteBar* palette = frame->GetPalette();
     ASSERT_NE(palette, nullptr);
-    for (int index = 0; CMenuOption* option = palette->GetOption(index); ++index) {
-      if (option->GetText() != tip) continue;
-      ASSERT_TRUE(palette->RunOption(diagram, index));
+    for (QAction* action : palette->actions()) {
+      std::string text;
+      if (!frame->GetToolTipText(CCommandRouter::CommandOf(*action), text) || text != tip)
+        continue;
+      QTimer::singleShot(0, [&] {
+        QApplication::processEvents();
+        input();
+      });
+      QTest::mouseClick(palette->widgetForAction(action), Qt::LeftButton);
       QApplication::processEvents();
       return;
     }
@@ -116,6 +125,7 @@ class GeneralSampleTest : public ::testing::Test {
   TempFolder folder;
   std::unique_ptr<CProgramShell> program;
   CInstance* diagram = nullptr;
+  CzARNWin32ChildFrame* frame = nullptr;
   QPointer<CMxDiagramView> view;
 };
 
@@ -133,11 +143,31 @@ TEST_F(GeneralSampleTest, ANewUserDrawsAProcessSavesItAndOpensItAgain) {
   ASSERT_NE(diagram, nullptr) << "the project's creation made its first diagram";
   Settle();
 
-  IDocumentView* shown = nullptr;
-  ASSERT_EQ(App().GetCurrentDocument()->ShowView(diagram, shown, 1, false), ERR_NONE);
-  view = dynamic_cast<CMxDiagramView*>(shown);
-  ASSERT_FALSE(view.isNull());
+  // The Navigator lists the project with its diagram; a double click opens the diagram.
+  auto* navigator = qobject_cast<CNavigatorBar*>(program->MainFrame().NavigatorBar()->widget());
+  ASSERT_NE(navigator, nullptr);
+  QTreeView& tree = *navigator->TreeView();
+  const QModelIndex top = tree.model()->index(0, 0);
+  QModelIndex item;
+  for (int row = 0; row < tree.model()->rowCount(top); ++row) {
+    if (tree.model()->index(row, 0, top).data().toString() == "Main diagram")
+      item = tree.model()->index(row, 0, top);
+  }
+  ASSERT_TRUE(item.isValid());
+  tree.scrollTo(item);
+  QApplication::processEvents();
+  // A double click as the mouse makes it: a click, then the second press and its release.
+  const QPoint at = tree.visualRect(item).center();
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
   Settle();
+  for (QMdiSubWindow* window : program->MainFrame().MdiArea()->subWindowList()) {
+    auto* shown = qobject_cast<CzARNWin32ChildFrame*>(window);
+    if (shown != nullptr && shown->GetShownInstance() == diagram) frame = shown;
+  }
+  ASSERT_NE(frame, nullptr) << "the diagram's window opened";
+  view = qobject_cast<CMxDiagramView*>(frame->GetView());
+  ASSERT_FALSE(view.isNull());
 
   UsePalette("Start or end", [&] { Click(800, 600); });
   UsePalette("Block: a step", [&] { Click(2400, 600); });
@@ -168,7 +198,7 @@ TEST_F(GeneralSampleTest, ANewUserDrawsAProcessSavesItAndOpensItAgain) {
   const int children = diagram->GetCount();
   UsePalette("Flow", [&] {
     Click(sx - 100, sy);
-    Click(sx, sy + 3000);
+    Click(1600, 1400);
   });
   EXPECT_TRUE(refusal.startsWith("'Flow' must link from 'Start or end' to:"))
       << refusal.toStdString();
