@@ -73,16 +73,18 @@ class GeneralMetaModelTest : public ApplicationFixture {
     return value;
   }
 
-  // The option of menu (running index) run on instance; with a placement, the user places
-  // the new object at point, or a link from source to target through point.
+  // Runs the option of the menu or toolbar with that running index on instance.
   void Run(const char* menu, int index, CInstance* instance) {
     CMenuDef* definition = general->FindMenu(menu);
     if (definition == nullptr) definition = general->FindToolBar(menu);
     ASSERT_NE(definition, nullptr) << menu;
     ASSERT_TRUE(definition->RunOption(instance, index)) << menu << " " << index;
   }
+  // What the user does in the next placement: puts the new object at point, or draws the new
+  // link from source at from to target at to.
   void PlaceAt(CPoint point) {
-    frames.steps = {[this, point] { Document()->SetPlacementResult(&point, nullptr, nullptr, nullptr); }};
+    frames.steps = {
+        [this, point] { Document()->SetPlacementResult(&point, nullptr, nullptr, nullptr); }};
   }
   void PlaceLink(CInstance* source, CPoint from, CInstance* target, CPoint to) {
     frames.steps = {[=, this] {
