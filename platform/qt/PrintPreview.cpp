@@ -80,8 +80,8 @@ void CPrintPreview::FitOverDocumentArea() {
 }
 
 bool CPrintPreview::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == documentArea_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-    FitOverDocumentArea();
+  const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move;
+  if (watched == documentArea_ && moved) FitOverDocumentArea();
   return QWidget::eventFilter(watched, event);
 }
 
