@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "platform/UserInterface.h"
@@ -88,31 +89,36 @@ TEST_F(DesktopMailerRun, TheComposerGetsEachArgumentWhole) {
             "[--utf8]\n[--subject]\n[a; rm -rf ~]\n[--body]\n[$(id)\nline 2]\n[mailto:Bo]\n");
 }
 
-// Notes the modal calls and what ran inside them.
+// Notes the modal calls and whether the marker file came to be inside one of them.
 class ModalCounter final : public IUserInterface {
  public:
-  ModalCounter() : previous_(SetUserInterface(this)) {}
+  explicit ModalCounter(std::string marker)
+      : marker_(std::move(marker)), previous_(SetUserInterface(this)) {}
   ~ModalCounter() override { SetUserInterface(previous_); }
   int MessageBox(const std::string&, const std::string&, unsigned, BoxOwner) override {
     return IDOK;
   }
   void RunModalCall(const std::function<void()>& call) override {
     ++calls;
+    const bool before = std::filesystem::exists(marker_);
     call();
+    if (!before && std::filesystem::exists(marker_)) markedInside = true;
   }
   int calls = 0;
+  bool markedInside = false;
 
  private:
+  std::string marker_;
   IUserInterface* previous_;
 };
 
 TEST_F(DesktopMailerRun, TheWaitForTheComposerIsAModalCall) {
-  ModalCounter modal;
   const std::string marker = folder_ + "/ran";
+  ModalCounter modal(marker);
   CDesktopMailer mailer(Program("composer", "touch " + marker));
   EXPECT_EQ(mailer.Send({"s", "t", "", ""}), MailResult::Sent);
   EXPECT_EQ(modal.calls, 1);
-  EXPECT_TRUE(std::filesystem::exists(marker));
+  EXPECT_TRUE(modal.markedInside) << "the composer ran to its end inside the modal call";
 }
 
 TEST_F(DesktopMailerRun, IsAvailableOnlyWhenTheComposerCanBeStarted) {
