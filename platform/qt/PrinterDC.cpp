@@ -3,7 +3,6 @@
 #include "platform/qt/PrinterDC.h"
 
 #include <QColor>
-#include <QFontMetrics>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainterPath>
@@ -12,12 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "platform/DibFormat.h"
 #include "platform/qt/QtFonts.h"
-#include "platform/qt/QtText.h"
 
 namespace zarn {
 namespace {
@@ -201,36 +198,16 @@ void CPrinterDC::DrawStretchedDib(const DeviceStretch& destination, const DibSou
   painter_.drawImage(target, picture);
 }
 
-DeviceTextMetrics CPrinterDC::MeasureFont(const DeviceFont& device) const {
-  const QFont font = ScreenFont(device);
-  return DeviceMetricsOf(font, QFontMetrics(font, &printer_));
+DeviceTextMetrics CPrinterDC::MeasureFont(const DeviceFont& font) const {
+  return ScreenFontMetrics(font, &printer_);
 }
 
-int CPrinterDC::MeasureText(const DeviceFont& device, std::string_view text) const {
-  const QFontMetrics metrics(ScreenFont(device), &printer_);
-  return metrics.horizontalAdvance(ToQString(std::string(text)));
+int CPrinterDC::MeasureText(const DeviceFont& font, std::string_view text) const {
+  return ScreenTextWidth(font, text, &printer_);
 }
 
 void CPrinterDC::DrawDeviceText(const DeviceText& text) {
-  if (!painter_.isActive()) return;
-  const QFont font = ScreenFont(*text.font);
-  const QFontMetrics metrics(font, &printer_);
-  const QString line = ToQString(std::string(text.text));
-  painter_.save();
-  if (text.clipped) {
-    painter_.setClipRect(BoxOf(text.clipFrom, text.clipTo));
-  }
-  painter_.translate(text.origin.x, text.origin.y);
-  // Qt turns clockwise on the y-down device, the escapement counter-clockwise.
-  if (text.font->escapement != 0) painter_.rotate(-text.font->escapement / 10.0);
-  if (text.opaque) {
-    painter_.fillRect(0, 0, metrics.horizontalAdvance(line), metrics.ascent() + metrics.descent(),
-                      Colour(text.bkColour));
-  }
-  painter_.setFont(font);
-  painter_.setPen(Colour(text.colour));
-  painter_.drawText(0, metrics.ascent(), line);
-  painter_.restore();
+  if (painter_.isActive()) PaintDeviceText(painter_, text, &printer_);
 }
 
 }  // namespace zarn

@@ -1,7 +1,9 @@
 #include "platform/qt/QtFonts.h"
 
+#include <QColor>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -60,12 +62,17 @@ QFont ScreenFont(const DeviceFont& device) {
   return font;
 }
 
-DeviceTextMetrics ScreenFontMetrics(const DeviceFont& device) {
-  const QFont font = ScreenFont(device);
-  return DeviceMetricsOf(font, QFontMetrics(font));
+namespace {
+
+QFontMetrics MetricsOn(const QFont& font, const QPaintDevice* device) {
+  return device != nullptr ? QFontMetrics(font, device) : QFontMetrics(font);
 }
 
-DeviceTextMetrics DeviceMetricsOf(const QFont& font, const QFontMetrics& metrics) {
+}  // namespace
+
+DeviceTextMetrics ScreenFontMetrics(const DeviceFont& device, const QPaintDevice* on) {
+  const QFont font = ScreenFont(device);
+  const QFontMetrics metrics = MetricsOn(font, on);
   DeviceTextMetrics out;
   out.ascent = metrics.ascent();
   out.height = metrics.ascent() + metrics.descent();
@@ -76,8 +83,32 @@ DeviceTextMetrics DeviceMetricsOf(const QFont& font, const QFontMetrics& metrics
   return out;
 }
 
-int ScreenTextWidth(const DeviceFont& device, std::string_view text) {
-  return QFontMetrics(ScreenFont(device)).horizontalAdvance(ToQString(std::string(text)));
+int ScreenTextWidth(const DeviceFont& device, std::string_view text, const QPaintDevice* on) {
+  return MetricsOn(ScreenFont(device), on).horizontalAdvance(ToQString(std::string(text)));
+}
+
+void PaintDeviceText(QPainter& painter, const DeviceText& text, const QPaintDevice* device) {
+  const QFont font = ScreenFont(*text.font);
+  const QFontMetrics metrics = MetricsOn(font, device);
+  const QString line = ToQString(std::string(text.text));
+  painter.save();
+  if (text.clipped) {
+    const int left = std::min(text.clipFrom.x, text.clipTo.x);
+    const int top = std::min(text.clipFrom.y, text.clipTo.y);
+    painter.setClipRect(left, top, std::max(text.clipFrom.x, text.clipTo.x) - left,
+                        std::max(text.clipFrom.y, text.clipTo.y) - top);
+  }
+  painter.translate(text.origin.x, text.origin.y);
+  // Qt turns clockwise on the y-down device, the escapement counter-clockwise.
+  if (text.font->escapement != 0) painter.rotate(-text.font->escapement / 10.0);
+  if (text.opaque) {
+    painter.fillRect(0, 0, metrics.horizontalAdvance(line), metrics.ascent() + metrics.descent(),
+                     QColor::fromRgb(ToArgb(text.bkColour)));
+  }
+  painter.setFont(font);
+  painter.setPen(QColor::fromRgb(ToArgb(text.colour)));
+  painter.drawText(0, metrics.ascent(), line);
+  painter.restore();
 }
 
 }  // namespace zarn

@@ -9,6 +9,9 @@
 
 #include "platform/DC.h"
 
+class QPainter;
+class QPaintDevice;
+
 namespace zarn {
 
 // The family that shows face on this system (face itself when it needs no stand-in).
@@ -19,10 +22,13 @@ QFont PointFont(const std::string& face, int points);
 // The font that shows a device context's font on this system: sized in pixels, unkerned as
 // the device contexts measure text.
 QFont ScreenFont(const DeviceFont& font);
-DeviceTextMetrics ScreenFontMetrics(const DeviceFont& font);
-// The measures of font as metrics give them on some paint device.
-DeviceTextMetrics DeviceMetricsOf(const QFont& font, const QFontMetrics& metrics);
-// The advance of text (stored bytes) in font, in pixels.
-int ScreenTextWidth(const DeviceFont& font, std::string_view text);
+// font's measures on device (the screen for null).
+DeviceTextMetrics ScreenFontMetrics(const DeviceFont& font, const QPaintDevice* device = nullptr);
+// The advance of text (stored bytes) in font on device (the screen for null), in pixels.
+int ScreenTextWidth(const DeviceFont& font, std::string_view text,
+                    const QPaintDevice* device = nullptr);
+// Draws a device context's line of text with painter, measured on device (the screen for
+// null); painter's state is as it was afterwards.
+void PaintDeviceText(QPainter& painter, const DeviceText& text, const QPaintDevice* device);
 
 }  // namespace zarn

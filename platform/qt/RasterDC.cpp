@@ -1,19 +1,15 @@
 // Stretching bitmaps and writing text into a QImage.
 #include "platform/qt/RasterDC.h"
 
-#include <QColor>
-#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "platform/Bitmap.h"
 #include "platform/ScreenScale.h"
 #include "platform/qt/QtFonts.h"
-#include "platform/qt/QtText.h"
 
 namespace zarn {
 namespace {
@@ -103,26 +99,8 @@ int CRasterDC::MeasureText(const DeviceFont& font, std::string_view text) const 
 }
 
 void CRasterDC::DrawDeviceText(const DeviceText& text) {
-  const QFont font = ScreenFont(*text.font);
-  const QFontMetrics metrics(font);
-  const QString line = ToQString(std::string(text.text));
   QPainter painter(&target_);
-  if (text.clipped) {
-    const int left = std::min(text.clipFrom.x, text.clipTo.x);
-    const int top = std::min(text.clipFrom.y, text.clipTo.y);
-    painter.setClipRect(left, top, std::max(text.clipFrom.x, text.clipTo.x) - left,
-                        std::max(text.clipFrom.y, text.clipTo.y) - top);
-  }
-  painter.translate(text.origin.x, text.origin.y);
-  // Qt turns clockwise on the y-down device, the escapement counter-clockwise.
-  if (text.font->escapement != 0) painter.rotate(-text.font->escapement / 10.0);
-  if (text.opaque) {
-    painter.fillRect(0, 0, metrics.horizontalAdvance(line), metrics.ascent() + metrics.descent(),
-                     QColor::fromRgb(ToArgb(text.bkColour)));
-  }
-  painter.setFont(font);
-  painter.setPen(QColor::fromRgb(ToArgb(text.colour)));
-  painter.drawText(0, metrics.ascent(), line);
+  PaintDeviceText(painter, text, nullptr);
 }
 
 }  // namespace zarn
