@@ -13,6 +13,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/ScreenScale.h"
@@ -55,6 +56,16 @@ void MovePixels(QImage& image, const QRect& clip, int dx, int dy) {
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.setClipRect(clip);
   painter.drawImage(clip.topLeft() + QPoint(dx, dy), moved);
+}
+
+// The buttons and keys held, as mouse and wheel handlers are told of them.
+unsigned MouseFlags(const QSinglePointEvent& event) {
+  unsigned flags = 0;
+  if (event.buttons() & Qt::LeftButton) flags |= MK_LBUTTON;
+  if (event.buttons() & Qt::RightButton) flags |= MK_RBUTTON;
+  if (event.modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
+  if (event.modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
+  return flags;
 }
 
 int ScrollCode(int action) {
@@ -119,13 +130,13 @@ CPoint CScrollView::GetDeviceScrollPosition() const {
   return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
 }
 
-int CScrollView::GetScrollPos(int bar) const {
-  return (bar == SB_HORZ ? horizontalScrollBar() : verticalScrollBar())->value();
+QScrollBar* CScrollView::ScrollBar(int bar) const {
+  return bar == SB_HORZ ? horizontalScrollBar() : verticalScrollBar();
 }
 
-void CScrollView::SetScrollPos(int bar, int position) {
-  (bar == SB_HORZ ? horizontalScrollBar() : verticalScrollBar())->setValue(position);
-}
+int CScrollView::GetScrollPos(int bar) const { return ScrollBar(bar)->value(); }
+
+void CScrollView::SetScrollPos(int bar, int position) { ScrollBar(bar)->setValue(position); }
 
 CPoint CScrollView::GetCursorClientPos() const {
   // Only X11 tells where the pointer is outside the window.
@@ -269,7 +280,7 @@ bool CScrollView::OnEraseBkgnd(CDC& dc) {
 // --- Scrolling
 
 void CScrollView::BarAction(int bar, int action) {
-  QScrollBar* scrollBar = bar == SB_HORZ ? horizontalScrollBar() : verticalScrollBar();
+  QScrollBar* scrollBar = ScrollBar(bar);
   const int wanted = scrollBar->sliderPosition();
   // Undo the bar's own move; the handler sets the position it decides on.
   scrollBar->setSliderPosition(scrollBar->value());
@@ -282,38 +293,32 @@ void CScrollView::BarAction(int bar, int action) {
   }
 }
 
-void CScrollView::OnHScroll(int code, int position) {
-  const int current = GetScrollPos(SB_HORZ);
-  int target = current;
+std::optional<int> CScrollView::ScrollTarget(int bar, int code, int position) const {
+  const bool horizontal = bar == SB_HORZ;
+  const int current = GetScrollPos(bar);
+  const int line = horizontal ? lineDevice_.cx : lineDevice_.cy;
+  const int page = horizontal ? pageDevice_.cx : pageDevice_.cy;
   switch (code) {
-    case SB_LINEUP: target -= lineDevice_.cx; break;
-    case SB_LINEDOWN: target += lineDevice_.cx; break;
-    case SB_PAGEUP: target -= pageDevice_.cx; break;
-    case SB_PAGEDOWN: target += pageDevice_.cx; break;
-    case SB_TOP: target = 0; break;
-    case SB_BOTTOM: target = horizontalScrollBar()->maximum(); break;
+    case SB_LINEUP: return current - line;
+    case SB_LINEDOWN: return current + line;
+    case SB_PAGEUP: return current - page;
+    case SB_PAGEDOWN: return current + page;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return ScrollBar(bar)->maximum();
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: target = position; break;
-    default: return;
+    case SB_THUMBTRACK: return position;
+    default: return std::nullopt;
   }
-  OnScrollBy({target - current, 0});
+}
+
+void CScrollView::OnHScroll(int code, int position) {
+  if (const std::optional<int> target = ScrollTarget(SB_HORZ, code, position))
+    OnScrollBy({*target - GetScrollPos(SB_HORZ), 0});
 }
 
 void CScrollView::OnVScroll(int code, int position) {
-  const int current = GetScrollPos(SB_VERT);
-  int target = current;
-  switch (code) {
-    case SB_LINEUP: target -= lineDevice_.cy; break;
-    case SB_LINEDOWN: target += lineDevice_.cy; break;
-    case SB_PAGEUP: target -= pageDevice_.cy; break;
-    case SB_PAGEDOWN: target += pageDevice_.cy; break;
-    case SB_TOP: target = 0; break;
-    case SB_BOTTOM: target = verticalScrollBar()->maximum(); break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: target = position; break;
-    default: return;
-  }
-  OnScrollBy({0, target - current});
+  if (const std::optional<int> target = ScrollTarget(SB_VERT, code, position))
+    OnScrollBy({0, *target - GetScrollPos(SB_VERT)});
 }
 
 bool CScrollView::OnScrollBy(CSize amount) {
@@ -336,13 +341,8 @@ void CScrollView::WheelTurned(QWheelEvent* event) {
   if (wheelRemainder_ / kWheelDelta == 0) return;
   const int delta = wheelRemainder_;
   wheelRemainder_ %= kWheelDelta;
-  unsigned flags = 0;
-  if (event->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
-  if (event->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
-  if (event->buttons() & Qt::LeftButton) flags |= MK_LBUTTON;
-  if (event->buttons() & Qt::RightButton) flags |= MK_RBUTTON;
   const QPoint at = event->position().toPoint();
-  OnMouseWheel(flags, delta, {at.x(), at.y()});
+  OnMouseWheel(MouseFlags(*event), delta, {at.x(), at.y()});
 }
 
 bool CScrollView::ShowToolTip(QHelpEvent* event) {
@@ -421,15 +421,6 @@ bool CScrollView::viewportEvent(QEvent* event) {
 // --- Input
 
 namespace {
-
-unsigned MouseFlags(const QMouseEvent& event) {
-  unsigned flags = 0;
-  if (event.buttons() & Qt::LeftButton) flags |= MK_LBUTTON;
-  if (event.buttons() & Qt::RightButton) flags |= MK_RBUTTON;
-  if (event.modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
-  if (event.modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
-  return flags;
-}
 
 unsigned KeyCode(int key) {
   switch (key) {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRegion>
 #include <QTimer>
+#include <optional>
 #include <string>
 
 #include "platform/Command.h"
@@ -19,6 +20,7 @@
 class QHelpEvent;
 class QKeyEvent;
 class QMouseEvent;
+class QScrollBar;
 class QWheelEvent;
 
 namespace zarn {
@@ -153,6 +155,9 @@ class CScrollView : public QAbstractScrollArea, public IDocumentView, public ICo
   void RunPass();
   // Inside a pass: makes the pixels outside the pass's area what they were when it began.
   void ClipPassDrawing();
+  QScrollBar* ScrollBar(int bar) const;
+  // Where a scroll code takes the bar; none for a code that names no position.
+  std::optional<int> ScrollTarget(int bar, int code, int position) const;
   void BarAction(int bar, int action);
   void UpdateBars();
   void WheelTurned(QWheelEvent* event);
