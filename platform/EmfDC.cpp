@@ -54,13 +54,18 @@ constexpr std::uint8_t DEFAULT_CHARSET = 1;
 // Beyond the furthest any diagram reaches: the context draws everything it is given.
 constexpr int kUnlimited = 1 << 22;
 
+// The bytes of the sequence that lead starts in valid UTF-8.
+std::size_t SequenceLength(unsigned char lead) {
+  return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
 // The text as UTF-16: stored bytes read as UTF-8 when valid, else as Windows-1252.
 std::u16string ToUtf16(std::string_view bytes) {
   const std::string utf8 = ToDesktopUtf8(bytes);
   std::u16string out;
   for (std::size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::size_t length = SequenceLength(lead);
     char32_t code = length == 1 ? lead : lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k)
       code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
@@ -80,8 +85,7 @@ std::u16string ToUtf16(std::string_view bytes) {
 std::size_t Utf8PrefixOf(const std::string& utf8, std::size_t units) {
   std::size_t at = 0;
   for (std::size_t done = 0; at < utf8.size() && done < units;) {
-    const auto lead = static_cast<unsigned char>(utf8[at]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::size_t length = SequenceLength(static_cast<unsigned char>(utf8[at]));
     at += length;
     done += length == 4 ? 2 : 1;
   }
@@ -176,13 +180,11 @@ void CEmfDC::SelectReplacing(Slot& slot, std::uint32_t handle) {
   slot.current = (handle & kStockObject) != 0 ? 0 : handle;
 }
 
-void CEmfDC::SelectStock(Slot& slot, std::uint32_t stock) { SelectReplacing(slot, stock); }
-
 void CEmfDC::SelectPen(const PenState& pen) {
   if (pen == pen_) return;
   pen_ = pen;
   if (pen.style == PS_NULL) {
-    SelectStock(penSlot_, kStockNullPen);
+    SelectReplacing(penSlot_, kStockNullPen);
     return;
   }
   const std::uint32_t handle = NextHandle(penSlot_);
@@ -195,11 +197,12 @@ void CEmfDC::SelectPen(const PenState& pen) {
   SelectReplacing(penSlot_, handle);
 }
 
-void CEmfDC::SelectBrush(const BrushState& brush, const CBrush* pattern) {
+void CEmfDC::SelectBrush(const BrushState& brush) {
   if (brush == brush_) return;
+  const CBrush* const pattern = brush.pattern;
   brush_ = brush;
   if (brush.kind == static_cast<int>(CBrush::Kind::kHollow)) {
-    SelectStock(brushSlot_, kStockNullBrush);
+    SelectReplacing(brushSlot_, kStockNullBrush);
     return;
   }
   const std::uint32_t handle = NextHandle(brushSlot_);
@@ -273,8 +276,7 @@ void CEmfDC::ApplyDrawingState() {
   const CBrush& brush = *GetCurrentBrush();
   const bool pattern = brush.GetKind() == CBrush::Kind::kPattern;
   SelectBrush({static_cast<int>(brush.GetKind()), brush.GetColour(), brush.GetHatch(),
-               pattern ? &brush : nullptr},
-              pattern ? &brush : nullptr);
+               pattern ? &brush : nullptr});
   SetState(EMR_SETBKMODE, bkMode_, GetBkMode());
   SetState(EMR_SETBKCOLOR, bkColour_, static_cast<int>(GetBkColor()));
   SetState(EMR_SETROP2, rop2_, GetROP2());
@@ -348,7 +350,7 @@ void CEmfDC::DrawPixel(CPoint at, COLORREF colour) {
 void CEmfDC::FillDeviceRect(CPoint a, CPoint b, COLORREF colour) {
   // A rectangle without a pen fills one pixel less each way: the far edges move out by one.
   SelectPen({PS_NULL, 0, 0});
-  SelectBrush({static_cast<int>(CBrush::Kind::kSolid), colour, 0, nullptr}, nullptr);
+  SelectBrush({static_cast<int>(CBrush::Kind::kSolid), colour, 0, nullptr});
   SetState(EMR_SETROP2, rop2_, R2_COPYPEN);
   const CPoint low{std::min(a.x, b.x), std::min(a.y, b.y)};
   const CPoint high{std::max(a.x, b.x), std::max(a.y, b.y)};

@@ -65,12 +65,12 @@ class CEmfDC final : public CDC {
   void Include(CPoint a, CPoint b, int grow = 0);
   void SetState(std::uint32_t type, int& recorded, int value);
   void SelectPen(const PenState& pen);
-  void SelectBrush(const BrushState& brush, const CBrush* pattern);
+  void SelectBrush(const BrushState& brush);
   void SelectFont(const DeviceFont& font);
-  // Creates an object in slot's free handle and selects it, then deletes the one it replaces.
+  // The slot's handle that is not selected, for the object to be created next.
   std::uint32_t NextHandle(Slot& slot);
+  // Selects handle (a created object or a stock one), then deletes the one it replaces.
   void SelectReplacing(Slot& slot, std::uint32_t handle);
-  void SelectStock(Slot& slot, std::uint32_t stock);
   void ApplyDrawingState();
 
   const CDC& reference_;
