@@ -34,10 +34,6 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return left + "/" + right.substr(skip);
 }
 
-}  // namespace zarn
-
-namespace zarn {
-
 bool PageFileExists(const std::string& folder, const std::string& page) {
   std::string file = NormalizePath(page);
   if (const std::size_t anchor = file.rfind('#'); anchor != std::string::npos) file.resize(anchor);

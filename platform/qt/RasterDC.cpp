@@ -103,9 +103,6 @@ void CRasterDC::DrawDeviceText(const DeviceText& text) {
   PaintDeviceText(painter, text, nullptr);
 }
 
-}  // namespace zarn
-
-namespace zarn {
 namespace {
 
 // The image comes before the context that draws into it.
