@@ -2,7 +2,6 @@
 // read back, so the raster operations that invert are drawn as copies.
 #include "platform/qt/PrinterDC.h"
 
-#include <QColor>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainterPath>
@@ -14,12 +13,11 @@
 #include <vector>
 
 #include "platform/DibFormat.h"
+#include "platform/qt/QtColour.h"
 #include "platform/qt/QtFonts.h"
 
 namespace zarn {
 namespace {
-
-QColor Colour(COLORREF colour) { return QColor::fromRgb(ToArgb(colour)); }
 
 Qt::PenStyle PenStyle(int style) {
   switch (style) {
@@ -45,9 +43,9 @@ Qt::BrushStyle HatchStyle(int hatch) {
 QBrush Brush(const CBrush* brush) {
   if (brush == nullptr) return Qt::NoBrush;
   switch (brush->GetKind()) {
-    case CBrush::Kind::kSolid: return QBrush(Colour(brush->GetColour()));
+    case CBrush::Kind::kSolid: return QBrush(ToQColor(brush->GetColour()));
     case CBrush::Kind::kHatched:
-      return QBrush(Colour(brush->GetColour()), HatchStyle(brush->GetHatch()));
+      return QBrush(ToQColor(brush->GetColour()), HatchStyle(brush->GetHatch()));
     case CBrush::Kind::kPattern: {
       const int width = brush->GetPatternWidth(), height = brush->GetPatternHeight();
       const std::vector<std::uint32_t>& pattern = brush->GetPattern();
@@ -112,7 +110,7 @@ void CPrinterDC::UsePenAndBrush() {
   if (pen == nullptr || pen->GetStyle() == PS_NULL) {
     painter_.setPen(Qt::NoPen);
   } else {
-    QPen qtPen(Colour(pen->GetColour()));
+    QPen qtPen(ToQColor(pen->GetColour()));
     // A one-pixel pen stays one pixel wherever the page is shown: at a printer's resolution a
     // pen of one printer dot all but vanishes in a preview or a viewer's shrunk page.
     const int width = GetDevicePenWidth();
@@ -124,7 +122,7 @@ void CPrinterDC::UsePenAndBrush() {
   }
   painter_.setBrush(Brush(GetCurrentBrush()));
   painter_.setBackgroundMode(GetBkMode() == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
-  painter_.setBackground(Colour(GetBkColor()));
+  painter_.setBackground(ToQColor(GetBkColor()));
 }
 
 void CPrinterDC::DrawFigure(const DeviceFigure& figure) {
@@ -169,11 +167,11 @@ void CPrinterDC::DrawFigure(const DeviceFigure& figure) {
 }
 
 void CPrinterDC::DrawPixel(CPoint at, COLORREF colour) {
-  if (painter_.isActive()) painter_.fillRect(at.x, at.y, 1, 1, Colour(colour));
+  if (painter_.isActive()) painter_.fillRect(at.x, at.y, 1, 1, ToQColor(colour));
 }
 
 void CPrinterDC::FillDeviceRect(CPoint a, CPoint b, COLORREF colour) {
-  if (painter_.isActive()) painter_.fillRect(BoxOf(a, b), Colour(colour));
+  if (painter_.isActive()) painter_.fillRect(BoxOf(a, b), ToQColor(colour));
 }
 
 void CPrinterDC::DrawStretchedDib(const DeviceStretch& destination, const DibSourceRect& source,

@@ -1,6 +1,5 @@
 #include "platform/qt/QtFonts.h"
 
-#include <QColor>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -8,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/qt/QtColour.h"
 #include "platform/qt/QtText.h"
 
 namespace zarn {
@@ -103,10 +103,10 @@ void PaintDeviceText(QPainter& painter, const DeviceText& text, const QPaintDevi
   if (text.font->escapement != 0) painter.rotate(-text.font->escapement / 10.0);
   if (text.opaque) {
     painter.fillRect(0, 0, metrics.horizontalAdvance(line), metrics.ascent() + metrics.descent(),
-                     QColor::fromRgb(ToArgb(text.bkColour)));
+                     ToQColor(text.bkColour));
   }
   painter.setFont(font);
-  painter.setPen(QColor::fromRgb(ToArgb(text.colour)));
+  painter.setPen(ToQColor(text.colour));
   painter.drawText(0, metrics.ascent(), line);
   painter.restore();
 }
