@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/Saturate.h"
+
 namespace zarn {
 namespace {
 
@@ -15,20 +17,11 @@ constexpr std::int64_t kTenthMillimetresPerInch = 254;
 int MulDivRound(std::int64_t value, std::int64_t numerator, std::int64_t denominator) {
   const std::int64_t product = value * numerator;
   const std::int64_t half = denominator / 2;
-  std::int64_t result = product >= 0 ? (product + half) / denominator
-                                     : -((-product + half) / denominator);
-  if (result > INT32_MAX) result = INT32_MAX;
-  if (result < INT32_MIN) result = INT32_MIN;
-  return static_cast<int>(result);
+  return SaturateToInt(product >= 0 ? (product + half) / denominator
+                                    : -((-product + half) / denominator));
 }
 
-int Saturate(std::int64_t value) {
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int>(value);
-}
-
-int Magnitude(int value) { return Saturate(std::llabs(static_cast<long long>(value))); }
+int Magnitude(int value) { return SaturateToInt(std::llabs(static_cast<long long>(value))); }
 
 }  // namespace
 
@@ -57,11 +50,11 @@ CPoint CDC::LPtoDP(CPoint point) const {
   const std::int64_t dx = std::int64_t{point.x} - windowOrg_.x;
   const std::int64_t dy = std::int64_t{point.y} - windowOrg_.y;
   if (mapMode_ != MM_LOMETRIC) {
-    return CPoint{Saturate(dx + viewportOrg_.x), Saturate(dy + viewportOrg_.y)};
+    return CPoint{SaturateToInt(dx + viewportOrg_.x), SaturateToInt(dy + viewportOrg_.y)};
   }
   return CPoint{
-      Saturate(std::int64_t{viewportOrg_.x} + MulDivRound(dx, dotsPerInchX_, kTenthMillimetresPerInch)),
-      Saturate(std::int64_t{viewportOrg_.y} - MulDivRound(dy, dotsPerInchY_, kTenthMillimetresPerInch))};
+      SaturateToInt(std::int64_t{viewportOrg_.x} + MulDivRound(dx, dotsPerInchX_, kTenthMillimetresPerInch)),
+      SaturateToInt(std::int64_t{viewportOrg_.y} - MulDivRound(dy, dotsPerInchY_, kTenthMillimetresPerInch))};
 }
 
 CRect CDC::GetClipBox() const {
@@ -79,11 +72,11 @@ CPoint CDC::DPtoLP(CPoint point) const {
   const std::int64_t dx = std::int64_t{point.x} - viewportOrg_.x;
   const std::int64_t dy = std::int64_t{point.y} - viewportOrg_.y;
   if (mapMode_ != MM_LOMETRIC) {
-    return CPoint{Saturate(dx + windowOrg_.x), Saturate(dy + windowOrg_.y)};
+    return CPoint{SaturateToInt(dx + windowOrg_.x), SaturateToInt(dy + windowOrg_.y)};
   }
   return CPoint{
-      Saturate(std::int64_t{windowOrg_.x} + MulDivRound(dx, kTenthMillimetresPerInch, dotsPerInchX_)),
-      Saturate(std::int64_t{windowOrg_.y} - MulDivRound(dy, kTenthMillimetresPerInch, dotsPerInchY_))};
+      SaturateToInt(std::int64_t{windowOrg_.x} + MulDivRound(dx, kTenthMillimetresPerInch, dotsPerInchX_)),
+      SaturateToInt(std::int64_t{windowOrg_.y} - MulDivRound(dy, kTenthMillimetresPerInch, dotsPerInchY_))};
 }
 
 int CDC::SetStretchBltMode(int mode) { return std::exchange(stretchMode_, mode); }
@@ -103,9 +96,9 @@ int CDC::StretchDIBits(int x, int y, int width, int height, const DibSourceRect&
     return 0;
   }
   const CPoint from = LPtoDP(CPoint{x, y});
-  const CPoint to = LPtoDP(CPoint{Saturate(std::int64_t{x} + width), Saturate(std::int64_t{y} + height)});
+  const CPoint to = LPtoDP(CPoint{SaturateToInt(std::int64_t{x} + width), SaturateToInt(std::int64_t{y} + height)});
   const DeviceStretch destination{
-      from, CSize{Saturate(std::int64_t{to.x} - from.x), Saturate(std::int64_t{to.y} - from.y)}};
+      from, CSize{SaturateToInt(std::int64_t{to.x} - from.x), SaturateToInt(std::int64_t{to.y} - from.y)}};
   if (destination.extent.cx != 0 && destination.extent.cy != 0) {
     DrawStretchedDib(destination, source, dib);
   }
@@ -203,7 +196,7 @@ void CDC::FillSolidRect(int x, int y, int width, int height, COLORREF colour) {
   lineContinues_ = false;
   const CPoint from = LPtoDP(CPoint{x, y});
   const CPoint to =
-      LPtoDP(CPoint{Saturate(std::int64_t{x} + width), Saturate(std::int64_t{y} + height)});
+      LPtoDP(CPoint{SaturateToInt(std::int64_t{x} + width), SaturateToInt(std::int64_t{y} + height)});
   FillBox(from, to, colour & 0xFFFFFF);
 }
 
@@ -215,8 +208,8 @@ void CDC::FillRect(const CRect& rect, CBrush* brush) {
   if (a.x == b.x || a.y == b.y) return;
   // A rectangle without a pen fills one pixel short of its right and bottom edges.
   const CPoint corners[2] = {{std::min(a.x, b.x), std::min(a.y, b.y)},
-                             {Saturate(std::int64_t{std::max(a.x, b.x)} + 1),
-                              Saturate(std::int64_t{std::max(a.y, b.y)} + 1)}};
+                             {SaturateToInt(std::int64_t{std::max(a.x, b.x)} + 1),
+                              SaturateToInt(std::int64_t{std::max(a.y, b.y)} + 1)}};
   CPen* const pen = std::exchange(pen_, GetStockPen(NULL_PEN));
   CBrush* const previousBrush = std::exchange(brush_, brush);
   const int rop2 = std::exchange(rop2_, R2_COPYPEN);
@@ -234,7 +227,7 @@ void CDC::Draw3dRect(int x, int y, int width, int height, COLORREF topLeft,
   lineContinues_ = false;
   const CPoint a = LPtoDP(CPoint{x, y});
   const CPoint b =
-      LPtoDP(CPoint{Saturate(std::int64_t{x} + width), Saturate(std::int64_t{y} + height)});
+      LPtoDP(CPoint{SaturateToInt(std::int64_t{x} + width), SaturateToInt(std::int64_t{y} + height)});
   const int left = std::min(a.x, b.x), right = std::max(a.x, b.x);
   const int top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
   if (left == right || top == bottom) return;

@@ -4,17 +4,13 @@
 #include <limits>
 
 #include "platform/DC.h"
+#include "platform/Saturate.h"
 #include "platform/TextWrap.h"
 
 namespace zarn {
 namespace {
 
 constexpr int kTabStopCharacters = 8;
-
-int ClampToInt(std::int64_t value) {
-  return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
-}
 
 }  // namespace
 
@@ -50,14 +46,14 @@ int CDC::DrawText(std::string_view text, const CRect& rect, unsigned format) {
       // Lines below the rectangle would be cut away whole.
       if (y >= bottom) break;
       ForEachTabRun(line, advance, tabStop, [&](int x, std::string_view run) {
-        out.origin = {ClampToInt(std::int64_t{left} + x), ClampToInt(y)};
+        out.origin = {SaturateToInt(std::int64_t{left} + x), SaturateToInt(y)};
         out.text = run;
         DrawDeviceText(out);
       });
       y += lineHeight;
     }
   }
-  return DPtoLP(CSize{0, ClampToInt(lineHeight * static_cast<std::int64_t>(lines.size()))}).cy;
+  return DPtoLP(CSize{0, SaturateToInt(lineHeight * static_cast<std::int64_t>(lines.size()))}).cy;
 }
 
 }  // namespace zarn

@@ -8,6 +8,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
+#include "platform/Saturate.h"
 #include "platform/ScreenScale.h"
 
 namespace zarn {
@@ -103,8 +104,8 @@ bool CFont::CreatePointFont(int pointSize, std::string_view face, const CDC* dc)
   const int dotsPerInch = dc != nullptr ? dc->GetDeviceCaps(LOGPIXELSY)
                                         : GetScreenScale().pixelsPerInchY;
   const std::int64_t tenths = std::min<std::int64_t>(std::abs(std::int64_t{pointSize}), INT32_MAX);
-  const int pixels = static_cast<int>(std::min<std::int64_t>(
-      MulDivRound(tenths, std::max(dotsPerInch, 0), kPointTenthsPerInch), INT32_MAX));
+  const int pixels =
+      SaturateToInt(MulDivRound(tenths, std::max(dotsPerInch, 0), kPointTenthsPerInch));
   LOGFONT font;
   font.lfHeight = -(dc != nullptr ? dc->DPtoLP(CSize{0, pixels}).cy : pixels);
   font.lfCharSet = 1;  // the default character set

@@ -3,8 +3,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <utility>
+
+#include "platform/Saturate.h"
 
 namespace zarn {
 namespace {
@@ -14,17 +15,12 @@ ITextMeasurer*& Registered() {
   return measurer;
 }
 
-int SaturateInt(std::int64_t value) {
-  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  return static_cast<int>(value);
-}
-
 }  // namespace
 
 CSize CFixedTextMeasurer::GetTextExtent(const LOGFONT& font, std::string_view text) {
   const std::int64_t height = std::llabs(static_cast<long long>(font.lfHeight));
-  return CSize{SaturateInt(static_cast<std::int64_t>(text.size()) * (height / 2)),
-               SaturateInt(height)};
+  return CSize{SaturateToInt(static_cast<std::int64_t>(text.size()) * (height / 2)),
+               SaturateToInt(height)};
 }
 
 ITextMeasurer& GetTextMeasurer() {
