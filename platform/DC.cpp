@@ -13,14 +13,6 @@ namespace {
 
 constexpr std::int64_t kTenthMillimetresPerInch = 254;
 
-// value * numerator / denominator, rounded half away from zero, saturated to int.
-int MulDivRound(std::int64_t value, std::int64_t numerator, std::int64_t denominator) {
-  const std::int64_t product = value * numerator;
-  const std::int64_t half = denominator / 2;
-  return SaturateToInt(product >= 0 ? (product + half) / denominator
-                                    : -((-product + half) / denominator));
-}
-
 int Magnitude(int value) { return SaturateToInt(std::llabs(static_cast<long long>(value))); }
 
 }  // namespace

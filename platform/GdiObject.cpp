@@ -19,11 +19,6 @@ constexpr int kPointTenthsPerInch = 720;
 // The stock font: a plain face of the backend's choosing, its cell this many pixels high.
 constexpr int kStockFontPixels = 16;
 
-// value * numerator / denominator rounded half away from zero, for non-negative values.
-std::int64_t MulDivRound(std::int64_t value, std::int64_t numerator, std::int64_t denominator) {
-  return (value * numerator + denominator / 2) / denominator;
-}
-
 }  // namespace
 
 void SetFaceName(LOGFONT& font, std::string_view face) {
@@ -104,8 +99,7 @@ bool CFont::CreatePointFont(int pointSize, std::string_view face, const CDC* dc)
   const int dotsPerInch = dc != nullptr ? dc->GetDeviceCaps(LOGPIXELSY)
                                         : GetScreenScale().pixelsPerInchY;
   const std::int64_t tenths = std::min<std::int64_t>(std::abs(std::int64_t{pointSize}), INT32_MAX);
-  const int pixels =
-      SaturateToInt(MulDivRound(tenths, std::max(dotsPerInch, 0), kPointTenthsPerInch));
+  const int pixels = MulDivRound(tenths, std::max(dotsPerInch, 0), kPointTenthsPerInch);
   LOGFONT font;
   font.lfHeight = -(dc != nullptr ? dc->DPtoLP(CSize{0, pixels}).cy : pixels);
   font.lfCharSet = 1;  // the default character set
