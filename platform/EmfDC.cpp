@@ -59,9 +59,8 @@ std::size_t SequenceLength(unsigned char lead) {
   return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
 
-// The text as UTF-16: stored bytes read as UTF-8 when valid, else as Windows-1252.
-std::u16string ToUtf16(std::string_view bytes) {
-  const std::string utf8 = ToDesktopUtf8(bytes);
+// Valid UTF-8 (as ToDesktopUtf8 gives it) as UTF-16.
+std::u16string ToUtf16(std::string_view utf8) {
   std::u16string out;
   for (std::size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
@@ -258,7 +257,7 @@ void CEmfDC::SelectFont(const DeviceFont& font) {
   const std::uint8_t flags[8] = {font.italic, font.underline, font.strikeOut, DEFAULT_CHARSET,
                                  0, 0, 0, 0};
   PutBytes(flags, sizeof flags);
-  std::u16string face = ToUtf16(font.face);
+  std::u16string face = ToUtf16(ToDesktopUtf8(font.face));
   face.resize(LF_FACESIZE - 1);
   face.push_back(0);
   for (char16_t unit : face) {
@@ -406,9 +405,9 @@ void CEmfDC::DrawDeviceText(const DeviceText& text) {
   SetState(EMR_SETTEXTCOLOR, textColour_, static_cast<int>(text.colour));
   SetState(EMR_SETBKMODE, bkMode_, text.opaque ? OPAQUE : TRANSPARENT);
   SetState(EMR_SETBKCOLOR, bkColour_, static_cast<int>(text.bkColour));
-  const std::u16string units = ToUtf16(text.text);
-  // Each unit's advance, as the reference lays the line out.
   const std::string utf8 = ToDesktopUtf8(text.text);
+  const std::u16string units = ToUtf16(utf8);
+  // Each unit's advance, as the reference lays the line out.
   std::vector<std::int32_t> advances(units.size());
   int before = 0;
   for (std::size_t i = 0; i < units.size(); ++i) {
