@@ -98,6 +98,47 @@ TEST(EmfDCTest, AnEmptyPictureHasAnEmptyFrame) {
   EXPECT_EQ(records[0].Int(20), -1);
 }
 
+TEST(EmfDCTest, PatternAndHollowBrushesAreRecordedAsAReaderCreatesThem) {
+  testing::RecordingDC reference;
+  CEmfDC dc(reference, Scale96());
+  CBrush halftone;
+  halftone.CreateHalftoneBrush(0x0000FF, 0xFF0000);  // red where x + y is even, else blue
+  dc.SelectObject(&halftone);
+  dc.Rectangle(0, 0, 10, 10);
+  CBrush hollow;
+  hollow.CreateHollowBrush();
+  dc.SelectObject(&hollow);
+  dc.Rectangle(0, 0, 10, 10);
+  const std::vector<EmfRecord> records = ReadRecords(dc.Close());
+  constexpr std::uint32_t kCreatePattern = 94, kSelect = 37, kDelete = 40;
+  // The first record of type after from (with that object handle when one is given).
+  auto at = [&](std::uint32_t type, std::size_t from, std::int64_t handle = -1) {
+    for (std::size_t i = from; i < records.size(); ++i) {
+      if (records[i].type == type && (handle < 0 || records[i].Int(8) == std::int32_t(handle)))
+        return i;
+    }
+    return records.size();
+  };
+  const std::size_t created = at(kCreatePattern, 0);
+  ASSERT_LT(created, records.size());
+  const EmfRecord& pattern = records[created];
+  EXPECT_EQ(pattern.Int(16), 32) << "the bitmap header follows the fixed part";
+  EXPECT_EQ(pattern.Int(24), 72) << "the bits follow the 40-byte header";
+  EXPECT_EQ(pattern.Int(28), 8 * 8 * 4);
+  EXPECT_EQ(pattern.Int(36), 8);
+  EXPECT_EQ(pattern.Int(40), 8) << "bottom-up rows";
+  // The first stored row is the bottom one: (0, 7) is odd, (1, 7) even; pixels are 0x00RRGGBB.
+  EXPECT_EQ(pattern.Int(72), 0x0000FF);
+  EXPECT_EQ(pattern.Int(76), 0xFF0000);
+
+  // The hollow brush is the stock null brush, and the pattern goes once it is replaced.
+  EXPECT_LT(at(kSelect, created + 1, pattern.Int(8)), records.size());
+  const std::size_t stock = at(kSelect, created + 1, 0x80000005u);
+  ASSERT_LT(stock + 1, records.size()) << "the stock null brush is selected";
+  EXPECT_EQ(records[stock + 1].type, kDelete);
+  EXPECT_EQ(records[stock + 1].Int(8), pattern.Int(8));
+}
+
 // The 8-bit text as the UTF-16 units of the text record.
 std::u16string RecordedText(const std::vector<unsigned char>& file) {
   for (const EmfRecord& record : ReadRecords(file)) {
