@@ -12,6 +12,14 @@
 
 namespace zarn {
 
+COwnerDrawnMenu::COwnerDrawnMenu(QWidget* parent) : QMenu(parent) {
+  setStyle(OwnerDrawnMenuStyle());
+}
+
+COwnerDrawnMenu::COwnerDrawnMenu(const QString& title, QWidget* parent) : QMenu(title, parent) {
+  setStyle(OwnerDrawnMenuStyle());
+}
+
 void COwnerDrawnMenu::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const {
   QMenu::initStyleOption(option, action);
   option->styleObject = const_cast<QAction*>(action);
@@ -21,7 +29,6 @@ void COwnerDrawnMenu::initStyleOption(QStyleOptionMenuItem* option, const QActio
 class IconMenuWidget final : public COwnerDrawnMenu {
  public:
   explicit IconMenuWidget(CIconMenu& owner) : owner_(owner) {}
-  bool IsOwnerDrawn(const QAction& /*item*/) const override { return true; }
   void DrawItem(const DrawItemRequest& request, const QAction& item) const override {
     owner_.DrawItem(request, item.data().toInt());
   }
@@ -48,7 +55,7 @@ const QAction* OwnerDrawnItem(const QStyleOption* option, const QWidget* widget,
       item->menuItemType != QStyleOptionMenuItem::SubMenu)
     return nullptr;
   const auto* action = qobject_cast<const QAction*>(item->styleObject);
-  if (action == nullptr || !menu->IsOwnerDrawn(*action)) return nullptr;
+  if (action == nullptr) return nullptr;
   owner = menu;
   return action;
 }
@@ -130,9 +137,7 @@ QStyle* OwnerDrawnMenuStyle() {
 }
 
 CIconMenu::CIconMenu(const CImageList* images)
-    : menu_(std::make_unique<IconMenuWidget>(*this)), images_(images) {
-  menu_->setStyle(OwnerDrawnMenuStyle());
-}
+    : menu_(std::make_unique<IconMenuWidget>(*this)), images_(images) {}
 
 CIconMenu::~CIconMenu() {
   subMenus_.clear();

@@ -21,13 +21,13 @@ namespace zarn {
 class CImageList;
 class IconMenuWidget;
 
-// A menu window whose items with entries are sized and painted by the menu itself, through a
-// style hook shared by every such menu; the others are left to the application's style.
+// A menu window whose items (all but separators) are sized and painted by the menu itself,
+// through a style hook shared by every such menu.
 class COwnerDrawnMenu : public QMenu {
  public:
-  using QMenu::QMenu;
-  // Whether the menu draws item itself.
-  virtual bool IsOwnerDrawn(const QAction& item) const = 0;
+  // Made with OwnerDrawnMenuStyle().
+  explicit COwnerDrawnMenu(QWidget* parent = nullptr);
+  COwnerDrawnMenu(const QString& title, QWidget* parent);
   virtual void DrawItem(const DrawItemRequest& request, const QAction& item) const = 0;
   virtual void MeasureItem(MeasureItemRequest& request, const QAction& item) const = 0;
 

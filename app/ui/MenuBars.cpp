@@ -124,10 +124,7 @@ constexpr const char* kWindowListProperty = "zarnWindowList";
 class FrameMenu final : public COwnerDrawnMenu {
  public:
   FrameMenu(const QString& title, CzARNWin32MainFrame& frame)
-      : COwnerDrawnMenu(title, &frame), frame_(frame) {
-    setStyle(OwnerDrawnMenuStyle());
-  }
-  bool IsOwnerDrawn(const QAction& /*item*/) const override { return true; }
+      : COwnerDrawnMenu(title, &frame), frame_(frame) {}
   void DrawItem(const DrawItemRequest& request, const QAction& item) const override {
     frame_.DrawMenuItem(request, Entry(item), FromQString(item.text()),
                         CCommandRouter::CommandOf(item));
