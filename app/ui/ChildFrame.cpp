@@ -20,8 +20,6 @@
 #include "model/KindInstanceSeams.h"
 #include "model/MenuDef.h"
 #include "model/MetaDocumentTypes.h"
-#include "model/MetaModel.h"
-#include "model/MetaType.h"
 #include "model/files/LinkedDocuments.h"
 #include "platform/qt/CommandRouter.h"
 #include "platform/qt/QtText.h"
@@ -34,12 +32,6 @@ constexpr int kFrameBarId = 59392;
 constexpr Qt::ToolBarAreas kEverySide = Qt::AllToolBarAreas;
 
 int OptionIndex(unsigned id) { return static_cast<int>(id - kFirstPaletteCommand); }
-
-const CImageList* MetaModelImages(const CInstance& instance) {
-  const CMetaType* type = instance.GetMetaType();
-  const auto* metaModel = type ? dynamic_cast<const CMetaModel*>(type->GetMetaModel()) : nullptr;
-  return metaModel ? dynamic_cast<const CImageList*>(metaModel->GetImageList()) : nullptr;
-}
 
 }  // namespace
 

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "diagram/ImageList.h"
+#include "model/Instance.h"
+#include "model/MetaModel.h"
+#include "model/MetaType.h"
 #include "platform/qt/QtText.h"
 
 namespace zarn {
@@ -97,6 +100,12 @@ QImage ImageListImage(const CImageList& images, int index) {
     return {};
   return QImage(reinterpret_cast<const uchar*>(pixels.data()), size.width(), size.height(),
                 size.width() * 4, QImage::Format_ARGB32);
+}
+
+const CImageList* MetaModelImages(const CInstance& instance) {
+  const CMetaType* type = instance.GetMetaType();
+  const auto* metaModel = type ? dynamic_cast<const CMetaModel*>(type->GetMetaModel()) : nullptr;
+  return metaModel ? dynamic_cast<const CImageList*>(metaModel->GetImageList()) : nullptr;
 }
 
 QFont SystemMenuFont() { return QApplication::font("QMenu"); }

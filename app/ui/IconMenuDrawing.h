@@ -15,6 +15,7 @@ class QPainter;
 namespace zarn {
 
 class CImageList;
+class CInstance;
 
 // The icon cell's size without an image list.
 inline constexpr int kDefaultMenuIconWidth = 16;
@@ -40,6 +41,9 @@ struct DrawItemRequest {
 // Image index of images, transparent where its mask was; it shares the list's pixels (null for
 // an index out of range).
 QImage ImageListImage(const CImageList& images, int index);
+
+// The image list of instance's meta-model; null when it has none.
+const CImageList* MetaModelImages(const CInstance& instance);
 
 // The system's menu font and the height of a one-line menu bar in it.
 QFont SystemMenuFont();

@@ -12,7 +12,6 @@
 #include "app/ui/MainFrame.h"
 #include "diagram/ImageList.h"
 #include "model/Instance.h"
-#include "model/MetaModel.h"
 #include "platform/qt/QtText.h"
 
 namespace zarn {
@@ -213,10 +212,7 @@ void CNavigatorBar::SelectItem(NavigatorItem& item) { view_->setCurrentIndex(Ind
 
 void CNavigatorBar::ShowContextMenu(const QPoint& position) {
   if (!tree_.PrepareContextMenu(ItemAt(view_->indexAt(position)))) return;
-  CInstance* context = tree_.GetContextInstance();
-  const auto* metaModel = dynamic_cast<const CMetaModel*>(context->GetMetaType()->GetMetaModel());
-  const auto* images =
-      metaModel ? dynamic_cast<const CImageList*>(metaModel->GetImageList()) : nullptr;
+  const CImageList* images = MetaModelImages(*tree_.GetContextInstance());
   CIconMenu menu(images ? images : menuImages_);
   tree_.BuildContextMenu(menu);
   // The options' pre-conditions may have taken the instance away.
