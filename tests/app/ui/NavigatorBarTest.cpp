@@ -10,22 +10,19 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QDockWidget>
-#include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeView>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/DocumentFixture.h"
 #include "app/ui/IconMenu.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/RunningProgram.h"
 #include "app/ui/Startup.h"
 #include "diagram/DibFixture.h"
 #include "diagram/ImageList.h"
@@ -206,50 +203,20 @@ TEST_F(NavigatorBarTest, ItemsShowTheImagesOfTheImageList) {
   EXPECT_TRUE(At({0, 0}).data(Qt::DecorationRole).isNull());
 }
 
-// Lets queued events and posted commands run.
-void Settle() {
-  QEventLoop loop;
-  QTimer::singleShot(20, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-// Presses button in the first message box that shows while the caller's modal call waits.
-void AnswerNextBox(QMessageBox::StandardButton button) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, button] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      box->button(button)->click();
-    }
-  });
-  timer->start();
-}
-
 // The program over a folder holding one meta-model and the help pages.
 class NavigatorInTheProgram : public ::testing::Test {
  protected:
   NavigatorInTheProgram() {
-    char pattern[] = "/tmp/zarn-navigator-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
     for (const char* file : {"Def.tdl", "OnInit.tml", "OnLoad.tml"})
-      Write(std::string("MetaModels/Test/") + file, "BEGIN\nEND;\n");
-    Write("help/startup.htm", "<html><body>Welcome</body></html>");
-    Write("help/help.htm", "<html><body>Help</body></html>");
+      folder.Write(std::string("MetaModels/Test/") + file, "BEGIN\nEND;\n");
+    folder.Write("help/startup.htm", "<html><body>Welcome</body></html>");
+    folder.Write("help/help.htm", "<html><body>Help</body></html>");
   }
-  ~NavigatorInTheProgram() override { std::filesystem::remove_all(folder); }
-  void Write(const std::string& relative, const std::string& text) const {
-    const std::filesystem::path file = folder + "/" + relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-  }
-  std::string folder;
+  TempFolder folder;
 };
 
 TEST_F(NavigatorInTheProgram, ShowsTheProjectOpensDiagramsRelabelsAndDeletes) {
-  CProgramShell program(folder);
+  CProgramShell program(folder.path);
   ASSERT_TRUE(program.Start({{}, 0}));
   CzARNWin32App& app = program.Application();
   ASSERT_TRUE(app.NewProject(nullptr, false));
@@ -290,7 +257,7 @@ TEST_F(NavigatorInTheProgram, ShowsTheProjectOpensDiagramsRelabelsAndDeletes) {
   EXPECT_EQ(item.data().toString().toStdString(), "plan");
 
   const int rows = view.model()->rowCount(top);
-  AnswerNextBox(QMessageBox::Yes);
+  WhenModal<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
   const std::vector<std::string> menu = RightClickAt(view, item, 2);
   ASSERT_GE(menu.size(), 3u);
   EXPECT_EQ(menu[2], "Delete");
