@@ -276,6 +276,16 @@ void Paint(QPainter& p, Glyph glyph) {
   }
 }
 
+// The glyphs side by side, each kBarImageWidth wide.
+QImage GlyphStrip(std::span<const Glyph> glyphs, int height) {
+  QImage strip(kBarImageWidth * static_cast<int>(glyphs.size()), height, QImage::Format_RGB32);
+  QPainter painter(&strip);
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    painter.drawImage(static_cast<int>(i) * kBarImageWidth, 0,
+                      DrawGlyph(glyphs[i], kBarImageWidth, height));
+  return strip;
+}
+
 // The strip as a 24-bit BMP file held in memory; empty when it cannot be written.
 std::vector<unsigned char> BmpBytes(const QImage& strip) {
   QByteArray bytes;
@@ -310,26 +320,13 @@ QIcon GlyphIcon(Glyph glyph) {
   return QIcon(QPixmap::fromImage(image));
 }
 
-QImage NavigatorBitmap() {
-  const int count = static_cast<int>(std::size(kNavigatorGlyphs));
-  QImage strip(kBarImageWidth * count, kNavigatorImageHeight, QImage::Format_RGB32);
-  QPainter painter(&strip);
-  for (int i = 0; i < count; ++i)
-    painter.drawImage(i * kBarImageWidth, 0,
-                      DrawGlyph(kNavigatorGlyphs[i], kBarImageWidth, kNavigatorImageHeight));
-  return strip;
-}
+QImage NavigatorBitmap() { return GlyphStrip(kNavigatorGlyphs, kNavigatorImageHeight); }
 
 QImage ButtonStrip(std::span<const BarButton> buttons) {
   std::vector<Glyph> glyphs;
   for (const BarButton& button : buttons)
     if (button.id != 0) glyphs.push_back(button.glyph);
-  QImage strip(kBarImageWidth * static_cast<int>(glyphs.size()), kBarImageHeight,
-               QImage::Format_RGB32);
-  QPainter painter(&strip);
-  for (std::size_t i = 0; i < glyphs.size(); ++i)
-    painter.drawImage(static_cast<int>(i) * kBarImageWidth, 0, DrawGlyph(glyphs[i]));
-  return strip;
+  return GlyphStrip(glyphs, kBarImageHeight);
 }
 
 std::unique_ptr<CImageList> ImageListFromStrip(const QImage& strip, int width) {
