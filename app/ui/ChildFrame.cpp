@@ -27,7 +27,6 @@
 namespace zarn {
 namespace {
 
-constexpr const char* kBarIdProperty = "zarnBarId";
 constexpr int kFrameBarId = 59392;
 constexpr Qt::ToolBarAreas kEverySide = Qt::AllToolBarAreas;
 

@@ -34,6 +34,8 @@ struct BarButton {
 inline constexpr int kBarImageWidth = 16;
 inline constexpr int kBarImageHeight = 15;
 inline constexpr int kNavigatorImageHeight = 16;
+// The property of a bar that holds its window id.
+inline constexpr const char* kBarIdProperty = "zarnBarId";
 // The colour that toolbar and menu bitmaps mask out and draw as their background.
 inline constexpr unsigned kBitmapMaskColour = 0xFFFFFF;
 

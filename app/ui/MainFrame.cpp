@@ -22,8 +22,6 @@
 namespace zarn {
 namespace {
 
-constexpr const char* kBarIdProperty = "zarnBarId";
-
 // The X11 modifier bits of the Caps Lock and (as keyboards map it) the Num Lock state.
 constexpr quint32 kX11LockMask = 0x02;
 constexpr quint32 kX11NumLockMask = 0x10;
