@@ -47,6 +47,8 @@ CApplicationWindows::~CApplicationWindows() {
 void CApplicationWindows::SetApplication(CzARNWin32App* application) {
   application_ = application;
   if (mainFrame_ != nullptr) {
+    // After the window's view and frame: the document (which handles no command), the main
+    // frame, the application.
     mainFrame_->Commands().SetTrailingTargets({windowCommands_.get(), application_});
     mainFrame_->SetApplication(application_);
   }
@@ -96,14 +98,10 @@ void CApplicationWindows::ConnectMessageWindow() {
 void CApplicationWindows::ConnectCommands() {
   windowCommands_ = std::make_unique<CWindowCommands>(*mainFrame_);
   menuBars_ = new CMenuBars(*mainFrame_);
-  CCommandRouter& commands = mainFrame_->Commands();
-  // After the window's view and frame: the document (which handles no command), the main
-  // frame, the application.
-  commands.SetTrailingTargets({windowCommands_.get(), application_});
-  commands.SetIdleHandler([this](long count) {
+  mainFrame_->Commands().SetIdleHandler([this](long count) {
     return application_ != nullptr && application_->OnIdle(count);
   });
-  mainFrame_->SetApplication(application_);
+  SetApplication(application_);
 }
 
 void CApplicationWindows::ConnectNavigator() {
