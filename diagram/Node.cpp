@@ -69,7 +69,7 @@ void CNode::Draw(CDC& dc, float zoom, std::int32_t dx, std::int32_t dy) {
     // The size is zoomed on its own, as the stretch has always been sized.
     image_->Draw(dc, attrs.left, attrs.top,
                  ZoomUnits(std::int64_t{rect.right} - rect.left, zoom),
-                 Saturate(-std::int64_t{ZoomUnits(std::int64_t{rect.bottom} - rect.top, zoom)}));
+                 ModelToLogicalY(std::int64_t{rect.bottom} - rect.top, zoom));
     return;
   }
   if (shape_ == nullptr) return;
