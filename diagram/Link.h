@@ -251,6 +251,11 @@ class CLink : public CDrawable, public ILinkInstance, public ILinkEndScaling {
   void FireOnMove();
   // Applies the end rules of the first or last point (index from 0) toward its neighbour.
   void ApplyEndRules(std::size_t index, std::int32_t& x, std::int32_t& y) const;
+  // Point index (from 0) moved by (dx, dy), the last point by (ex, ey) more, snapped to the
+  // grid, put back by the end rules when asked (toward the neighbour as it stands now) and kept
+  // on the canvas.
+  CPoint MovedPoint(std::size_t index, std::int32_t dx, std::int32_t dy, std::int32_t ex,
+                    std::int32_t ey, const CGridSteps* grid, bool endRules) const;
   // The labels move as far as their ends did, less the move of the link's own top-left.
   void MoveLabels(std::int64_t sourceDx, std::int64_t sourceDy, std::int64_t destinationDx,
                   std::int64_t destinationDy, std::int32_t oldLeft, std::int32_t oldTop);

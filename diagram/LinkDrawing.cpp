@@ -154,18 +154,8 @@ void CLink::DrawDragFeedback(CPaintContext& context, int point, std::int32_t ex,
   std::vector<CPoint> shown = points_;
   for (std::size_t k = 0; k <= last; ++k) {
     if (point != -1 && static_cast<std::size_t>(point) != k + 1) continue;
-    std::int64_t x = static_cast<std::int64_t>(shown[k].x) + context.dx;
-    std::int64_t y = static_cast<std::int64_t>(shown[k].y) + context.dy;
-    if (k == last) {
-      x += ex;
-      y += ey;
-    }
-    CPoint& moved = shown[k];
-    moved = {Saturate(x), Saturate(y)};
-    SnapToGrid(moved.x, moved.y, context.grid);
-    // Toward the neighbour where it stands in the model.
-    if (context.clamp && (k == 0 || k == last)) ApplyEndRules(k, moved.x, moved.y);
-    ClampToCanvas(moved.x, moved.y, 0, 0);
+    // The end rules take the neighbour where it stands in the model.
+    shown[k] = MovedPoint(k, context.dx, context.dy, ex, ey, context.grid, context.clamp != 0);
   }
   {
     DashedOutlinePen pen(context.dc);

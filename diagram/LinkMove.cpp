@@ -38,6 +38,22 @@ void CLink::ApplyEndRules(std::size_t index, std::int32_t& x, std::int32_t& y) c
   shape->PlaceOnBorder(x, y, toward.x, toward.y, !stick);
 }
 
+CPoint CLink::MovedPoint(std::size_t index, std::int32_t dx, std::int32_t dy, std::int32_t ex,
+                         std::int32_t ey, const CGridSteps* grid, bool endRules) const {
+  const std::size_t last = points_.size() - 1;
+  std::int64_t x = static_cast<std::int64_t>(points_[index].x) + dx;
+  std::int64_t y = static_cast<std::int64_t>(points_[index].y) + dy;
+  if (index == last) {
+    x += ex;
+    y += ey;
+  }
+  CPoint moved{Saturate(x), Saturate(y)};
+  SnapToGrid(moved.x, moved.y, grid);
+  if (endRules && (index == 0 || index == last)) ApplyEndRules(index, moved.x, moved.y);
+  ClampToCanvas(moved.x, moved.y, 0, 0);
+  return moved;
+}
+
 bool CLink::MovePoint(int point, std::int32_t dx, std::int32_t dy, const CGridSteps* grid,
                       bool endRules, std::int32_t ex, std::int32_t ey) {
   const int count = GetPointCount();
@@ -48,20 +64,8 @@ bool CLink::MovePoint(int point, std::int32_t dx, std::int32_t dy, const CGridSt
   const CPoint oldFirst = points_.front();
   const CPoint oldLast = points_.back();
   const CIntRect oldRect = GetRect();
-  for (std::size_t k = from + 1; k-- > to;) {
-    std::int64_t x = static_cast<std::int64_t>(points_[k].x) + dx;
-    std::int64_t y = static_cast<std::int64_t>(points_[k].y) + dy;
-    if (k == last) {
-      x += ex;
-      y += ey;
-    }
-    std::int32_t newX = Saturate(x);
-    std::int32_t newY = Saturate(y);
-    SnapToGrid(newX, newY, grid);
-    if (endRules && (k == 0 || k == last)) ApplyEndRules(k, newX, newY);
-    ClampToCanvas(newX, newY, 0, 0);
-    points_[k] = {newX, newY};
-  }
+  for (std::size_t k = from + 1; k-- > to;)
+    points_[k] = MovedPoint(k, dx, dy, ex, ey, grid, endRules);
   Relayout();
   MoveLabels(static_cast<std::int64_t>(points_.front().x) - oldFirst.x,
              static_cast<std::int64_t>(points_.front().y) - oldFirst.y,
