@@ -18,8 +18,6 @@ namespace {
 
 constexpr std::size_t kGrowBytes = 1024;
 constexpr int kStreamBuffer = 4096;
-// Drawable kinds start here.
-constexpr int kFirstDrawableKind = 20;
 
 bool EndsSelected(const CDrawable& link, const CSortedPtrSet& selection) {
   CInstance* source = link.GetLinkSource();
@@ -116,7 +114,7 @@ PasteOutcome ReadClipboardRecord(const std::vector<unsigned char>& record, CDiag
       stream.ReadString(parentType);
       CInstance* child = diagram.CreateChildFromArchive(stream, true);
       outcome.pasted.push_back(child);
-      if (child->GetKind() < kFirstDrawableKind) throw CzARNPLError(ERR_NON_DRAWABLE_TYPE);
+      if (!IsDrawableKind(child->GetKind())) throw CzARNPLError(ERR_NON_DRAWABLE_TYPE);
     }
     stream.Close();
   });
