@@ -43,11 +43,9 @@ void WriteAtAbsolutePosition(CDataStream& stream, CDrawable& drawable) {
 
 std::vector<CDrawable*> ClipboardEntries(const CSortedPtrSet& selection) {
   std::vector<CDrawable*> entries;
-  for (int index = selection.GetSize() - 1; index >= 0;) {
-    auto* drawable = dynamic_cast<CDrawable*>(selection.GetPrev(index));
-    if (drawable == nullptr || drawable->HasAncestorIn(selection)) continue;
-    if (drawable->GetKind() == LINK && !EndsSelected(*drawable, selection)) continue;
-    entries.push_back(drawable);
+  for (CDrawable* drawable : CDiagram::OutermostSelected(selection)) {
+    if (drawable->GetKind() != LINK || EndsSelected(*drawable, selection))
+      entries.push_back(drawable);
   }
   return entries;
 }

@@ -98,6 +98,10 @@ class CDiagram : public CDocumentInstance {
   void ScaleSelection(const CSortedPtrSet& selection, float zoom, std::int32_t x,
                       std::int32_t y);
 
+  // The selected drawables that do not lie inside another selected one, from the selection's
+  // last element to its first.
+  static std::vector<CDrawable*> OutermostSelected(const CSortedPtrSet& selection);
+
   // --- Z order
 
   // The lowest (lowest true) or highest z1 over all drawables, nested ones included; 0
@@ -124,9 +128,6 @@ class CDiagram : public CDocumentInstance {
   std::vector<CDrawable*> AllDrawables() const;
   // The drawables that are children of the diagram itself, in child order.
   std::vector<CDrawable*> TopLevelDrawables() const;
-  // The selected drawables that do not lie inside another selected one, from the selection's
-  // last element to its first.
-  static std::vector<CDrawable*> OutermostSelected(const CSortedPtrSet& selection);
   void DrawCollected(CPaintContext& context, const CZOrderSet& collected, bool skipSelected);
   void DrawMarks(CPaintContext& context, const CZOrderSet& collected);
   void ScaleLinks(const std::vector<CDrawable*>& links, const CSortedPtrSet& selection,
