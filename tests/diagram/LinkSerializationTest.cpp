@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawableStreams.h"
 #include "LinkFixture.h"
 #include "base/DataStream.h"
 #include "base/XmlStream.h"
@@ -17,6 +18,8 @@ namespace zarn {
 namespace {
 
 using testing::LinkFixture;
+using testing::LoadBinary;
+using testing::StoredBinary;
 using testing::ReadXmlBody;
 using testing::XmlBody;
 
@@ -73,15 +76,6 @@ class LinkSerializationTest : public LinkFixture {
     }
   }
 
-  static std::vector<unsigned char> Binary(CLink& link) {
-    CMemFile file;
-    CDataStream out;
-    EXPECT_EQ(out.OpenFile(&file, CArchive::store, false, 4096), ERR_NONE);
-    link.SerializeBinary(out);
-    out.Close();
-    return file.Detach();
-  }
-
   // A record with the drawable part of a plain new link and the given fields after it.
   std::vector<unsigned char> Crafted(const Record& record) {
     auto pattern = std::make_unique<CLink>(&lineType, diagram.get(), &owner);
@@ -100,20 +94,6 @@ class LinkSerializationTest : public LinkFixture {
     return file.Detach();
   }
 
-  // Reads bytes into into; the error raised, or 0.
-  static error_t ReadBinary(CLink& into, const std::vector<unsigned char>& bytes) {
-    CMemFile file;
-    file.Attach(bytes);
-    CDataStream in;
-    EXPECT_EQ(in.OpenFile(&file, CArchive::load, false, 4096), ERR_NONE);
-    try {
-      into.SerializeBinary(in);
-    } catch (const CzARNPLError& error) {
-      return error.code;
-    }
-    return ERR_NONE;
-  }
-
   // A new link in the diagram to read into, with a decorator the read must clear.
   CLink* Target() {
     CLink* link = AddLink({{0, 0}, {1, 1}});
@@ -128,7 +108,7 @@ class LinkSerializationTest : public LinkFixture {
 TEST_F(LinkSerializationTest, TheBinaryRecordKeepsPointsDecoratorsFlagsStylesAndEnds) {
   CLink* original = Sample();
   CLink* copy = Target();
-  ASSERT_EQ(ReadBinary(*copy, Binary(*original)), ERR_NONE);
+  ASSERT_EQ(LoadBinary(*copy, StoredBinary(*original)), ERR_NONE);
   EXPECT_EQ(copy->GetLinkSource(), nullptr);
   EXPECT_EQ(copy->GetStoredOid(LinkEnd::kSource), box->GetOid());
   EXPECT_EQ(copy->GetStoredOid(LinkEnd::kDestination), other->GetOid());
@@ -220,13 +200,13 @@ TEST_F(LinkSerializationTest, DamagedPointAndDecoratorCountsAreFormatErrors) {
   };
   for (const Case& c : cases) {
     CLink* link = Target();
-    EXPECT_EQ(ReadBinary(*link, Crafted(c.record)), c.error) << c.what;
+    EXPECT_EQ(LoadBinary(*link, Crafted(c.record)), c.error) << c.what;
     EXPECT_GE(link->GetPointCount(), 2) << c.what;
   }
   // A count beyond the stored decorators runs into the end of the data.
   Record beyond;
   beyond.sourceCount = 1000;
-  EXPECT_THROW(ReadBinary(*Target(), Crafted(beyond)), CArchiveException);
+  EXPECT_THROW(LoadBinary(*Target(), Crafted(beyond)), CArchiveException);
 }
 
 TEST_F(LinkSerializationTest, EndsAreFoundOnTheirOwnAndOnlyAmongTheDiagramsShapes) {
@@ -257,7 +237,7 @@ TEST_F(LinkSerializationTest, EndsAreFoundOnTheirOwnAndOnlyAmongTheDiagramsShape
     Record record;
     record.sourceOid = c.sourceOid;
     record.destinationOid = c.destinationOid;
-    ASSERT_EQ(ReadBinary(*link, Crafted(record)), ERR_NONE) << c.what;
+    ASSERT_EQ(LoadBinary(*link, Crafted(record)), ERR_NONE) << c.what;
     EXPECT_EQ(link->ResolveEnds(c.flags), 0);
     EXPECT_EQ(link->GetLinkSource(), c.source) << c.what;
     EXPECT_EQ(link->GetLinkDestination(), c.destination) << c.what;
@@ -273,7 +253,7 @@ TEST_F(LinkSerializationTest, EndsAreFoundOnTheirOwnAndOnlyAmongTheDiagramsShape
   Record record;
   record.sourceOid = other->GetOid();
   record.destinationOid = other->GetOid();
-  ASSERT_EQ(ReadBinary(*nested, Crafted(record)), ERR_NONE);
+  ASSERT_EQ(LoadBinary(*nested, Crafted(record)), ERR_NONE);
   nested->ResolveEnds(0);
   EXPECT_EQ(nested->GetLinkSource(), theDiagram);
   EXPECT_EQ(nested->GetLinkDestination(), theDiagram);
