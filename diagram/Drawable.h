@@ -318,7 +318,6 @@ class CDrawable : public CInstance, public IZOrderKeyed, public IDrawableFeedbac
   // The outlines of the children (links excepted), recursively, for this drawable taking
   // newRect (parent-relative).
   void DrawAttachedOutlines(CDC& dc, float zoom, const CIntRect& newRect);
-  void HitTestAt(std::int32_t x, std::int32_t y, CZOrderSet& hits);
   void CollectAt(std::int64_t originX, std::int64_t originY, const CIntRect& area,
                  CZOrderSet& set, const CInstance* leaveOut);
   bool AnyInAreaAt(std::int64_t originX, std::int64_t originY, const CIntRect& area) const;
