@@ -1,11 +1,11 @@
-// The geometry every diagram Part shares: the canvas, rectangles in model units, the grid snap
-// and canvas clamp, the one conversion from model units to logical units by the float zoom, and
-// the overflow-free arithmetic on coordinates that files and scripts set unchecked.
+// The geometry the whole diagram layer shares: the canvas, rectangles in model units, the grid
+// snap and canvas clamp, the one conversion from model units to logical units by the float
+// zoom, and the overflow-free arithmetic on coordinates that files and scripts set unchecked.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
+
+#include "platform/Saturate.h"
 
 namespace zarn {
 
@@ -31,10 +31,7 @@ struct CGridSteps {
 
 // The nearest value of a 32-bit coordinate: sums and products of stored coordinates are taken
 // in 64 bits and stored through this, so no unchecked input overflows.
-constexpr std::int32_t Saturate(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
+constexpr std::int32_t Saturate(std::int64_t value) { return SaturateToInt(value); }
 
 // rect moved by (dx, dy), its edges saturated.
 inline CIntRect Shifted(const CIntRect& rect, std::int64_t dx, std::int64_t dy) {
