@@ -292,7 +292,7 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   void DrawBand(CDC& dc, std::int32_t dx, std::int32_t dy);
   // The directions in which the view may scroll toward the cursor outside the client area;
   // sets the auto-scroll steps.
-  unsigned GetAutoScrollDirection(CDC& dc);
+  unsigned GetAutoScrollDirection();
   // Delta and last delta from the cursor's model point.
   void UpdateDragPoint(CDC& dc);
   // State 19: the held click on a list shape, repeated every 50 passes.

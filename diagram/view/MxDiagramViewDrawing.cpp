@@ -148,7 +148,7 @@ void CMxDiagramView::OnDraw(CDC& dc) {
       break;
     }
     case STATE_PLACING: {
-      unsigned direction = GetAutoScrollDirection(dc);
+      unsigned direction = GetAutoScrollDirection();
       if (direction == 0) {
         placementScrollArmed_ = 1;
       } else if (!placementScrollArmed_) {
@@ -181,7 +181,7 @@ void CMxDiagramView::OnDraw(CDC& dc) {
       DrawRulers(dc);
       break;
     case STATE_BAND_DRAGGING: {
-      const unsigned direction = GetAutoScrollDirection(dc);
+      const unsigned direction = GetAutoScrollDirection();
       DrawBand(dc, lastDeltaX_, lastDeltaY_);
       if (direction == 0) DrawBand(dc, deltaX_, deltaY_);
       lastDeltaX_ = deltaX_;
@@ -275,7 +275,7 @@ void CMxDiagramView::BeginDragFeedback(CPaintContext& context) {
 }
 
 void CMxDiagramView::TrackDrag(CPaintContext& context) {
-  const unsigned direction = GetAutoScrollDirection(context.dc);
+  const unsigned direction = GetAutoScrollDirection();
   {
     InvertedScope inverted(context.dc);
     if (firstOutlineDrawn_) DrawDragOutlines(context, lastDeltaX_, lastDeltaY_);
@@ -383,7 +383,7 @@ void CMxDiagramView::DrawResizeOutlines(CPaintContext& context, std::int32_t dx,
   context.dy = 0;
 }
 
-unsigned CMxDiagramView::GetAutoScrollDirection(CDC& /*dc*/) {
+unsigned CMxDiagramView::GetAutoScrollDirection() {
   const CPoint cursor = GetCursorClientPos();
   const CRect client = GetClientRect();
   const int w = client.Width(), h = client.Height();
@@ -419,8 +419,7 @@ void CMxDiagramView::UpdateDragPoint(CDC& dc) {
 
 void CMxDiagramView::CheckAutoScroll() {
   if (state_ != STATE_PLACING) return;
-  CClientDC dc(*this);
-  if (GetAutoScrollDirection(dc) == 0) {
+  if (GetAutoScrollDirection() == 0) {
     placementScrollArmed_ = 1;
   } else if (placementScrollArmed_) {
     InvalidateRectAfter(kLoopPaceMs, nullptr, false);
