@@ -297,9 +297,6 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   void UpdateDragPoint(CDC& dc);
   // State 19: the held click on a list shape, repeated every 50 passes.
   void RepeatListClick(CDC& dc);
-  // The members of the selection that a move or resize still may touch: live and inside the
-  // shown diagram.
-  bool IsLiveMember(CDrawable* drawable) const;
   void EndApply();
 
   void SetZoom(float zoom);
@@ -317,7 +314,8 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   // The drawable a press on drawable acts on: its drawable parent when its type is
   // ControlParent.
   static CDrawable* ActingDrawable(CDrawable* drawable);
-  // Still a drawable of the shown diagram (scripts run by the handlers may delete anything).
+  // Still a drawable of the shown diagram (scripts run by the handlers may delete anything,
+  // and the purge frees it, so the pointer is looked up before it is read).
   bool IsLiveInDiagram(const CInstance* instance) const;
   bool IsReadOnly() const;
   void LeftPressIdle(unsigned flags, std::int32_t x, std::int32_t y);

@@ -492,10 +492,9 @@ void CMxDiagramView::DrawBand(CDC& dc, std::int32_t dx, std::int32_t dy) {
 }
 
 void CMxDiagramView::RepeatListClick(CDC& dc) {
-  auto* list = dynamic_cast<CDrawable*>(target_);
   // A right press clears the target, and a script may have deleted it: the repeat ends.
-  if (!list || !CInstance::IsValidPointer(list) || list->IsDeleted() ||
-      CDiagram::Enclosing(list) != diagram_) {
+  CDrawable* list = IsLiveInDiagram(target_) ? CDrawable::From(target_) : nullptr;
+  if (!list) {
     target_ = nullptr;
     ShowDefaultPrompt();
     ValidateRect(nullptr);
@@ -518,15 +517,10 @@ void CMxDiagramView::RepeatListClick(CDC& dc) {
 
 // --- Applying a drag
 
-bool CMxDiagramView::IsLiveMember(CDrawable* drawable) const {
-  return diagram_ && CInstance::IsValidPointer(drawable) && !drawable->IsDeleted() &&
-         CDiagram::Enclosing(drawable) == diagram_;
-}
-
 void CMxDiagramView::ApplyMove(std::int32_t dx, std::int32_t dy) {
   if (!diagram_) return;
   if (draggedLink_) {
-    CLink* link = IsLiveMember(draggedLink_) ? DraggedLinkPoint() : nullptr;
+    CLink* link = IsLiveInDiagram(draggedLink_) ? DraggedLinkPoint() : nullptr;
     if (link && link->MovePoint(handle_, dx, dy, grid_, true, 0, 0)) {
       link->FireEvent(link->GetDrawableType().GetOnMove());
     }
@@ -539,12 +533,12 @@ void CMxDiagramView::ApplyMove(std::int32_t dx, std::int32_t dy) {
   const std::vector<CDrawable*> members = SelectionFromEnd(selection_);
   for (CDrawable* drawable : members) {
     if (!diagram_) break;
-    CLink* link = IsLiveMember(drawable) ? CLink::From(drawable) : nullptr;
+    CLink* link = IsLiveInDiagram(drawable) ? CLink::From(drawable) : nullptr;
     if (link) link->FollowMovedShapes(dx, dy, grid_, selection_);
   }
   for (CDrawable* drawable : members) {
     if (!diagram_) break;
-    if (!IsLiveMember(drawable) || IsLink(*drawable)) continue;
+    if (!IsLiveInDiagram(drawable) || IsLink(*drawable)) continue;
     if (drawable->HasAncestorIn(selection_) || !drawable->HasFlag(kDrawableMoveable)) continue;
     drawable->MoveBy(dx, dy, grid_, true, true);
     drawable->FireEvent(drawable->GetDrawableType().GetOnMove());
@@ -558,14 +552,14 @@ void CMxDiagramView::ApplyResize(std::int32_t dx, std::int32_t dy) {
   const std::vector<CDrawable*> members = SelectionFromEnd(selection_);
   for (CDrawable* drawable : members) {
     if (!diagram_) break;
-    if (!IsLiveMember(drawable) || IsLink(*drawable)) continue;
+    if (!IsLiveInDiagram(drawable) || IsLink(*drawable)) continue;
     if (drawable->HasAncestorIn(selection_) || !drawable->HasFlag(kDrawableResizeable)) continue;
     drawable->ResizeByHandle(handle_, dx, dy, grid_);
   }
   // The ends go back onto the shapes at their new sizes.
   for (CDrawable* drawable : members) {
     if (!diagram_) break;
-    CLink* link = IsLiveMember(drawable) ? CLink::From(drawable) : nullptr;
+    CLink* link = IsLiveInDiagram(drawable) ? CLink::From(drawable) : nullptr;
     if (link) link->ReattachResizedEnds(selection_);
   }
   EndApply();

@@ -47,7 +47,7 @@ void CMxDiagramView::PruneSelection() {
 }
 
 bool CMxDiagramView::IsLiveInDiagram(const CInstance* instance) const {
-  return diagram_ && instance && !instance->IsDeleted() &&
+  return diagram_ && CInstance::IsValidPointer(instance) && !instance->IsDeleted() &&
          CDiagram::Enclosing(const_cast<CInstance*>(instance)) == diagram_;
 }
 

@@ -607,6 +607,15 @@ TEST_F(MxDiagramViewDrawingTest, AHeldListClickWithoutItsTargetEndsTheRepeat) {
   Pass();
   EXPECT_EQ(view->GetState(), STATE_IDLE);
   EXPECT_FALSE(view->HasInvalidArea());
+
+  // A script deleted the list and the purge freed it: the view must not read it.
+  auto* freed = Add<testing::StandInList>(listType, nullptr, {200, 200, 800, 800});
+  probe.HoldListClick(freed, 300, 300);
+  diagram->RemoveAt(diagram->Find(freed));
+  delete freed;
+  Pass();
+  EXPECT_EQ(view->GetState(), STATE_IDLE);
+  EXPECT_FALSE(view->HasInvalidArea());
 }
 
 }  // namespace
