@@ -384,6 +384,8 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   CInstance* placementDestination_ = nullptr;
   CInstance* target_ = nullptr;
   CDrawable* draggedLink_ = nullptr;
+  // Passes between two repeats of a held click on a list shape.
+  static constexpr std::int32_t kClickRepeatPasses = 50;
   std::int32_t clickCountdown_ = 0;
   std::int32_t pressX_ = -1;
   std::int32_t pressY_ = -1;

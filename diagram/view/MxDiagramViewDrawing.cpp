@@ -21,8 +21,6 @@ namespace {
 
 // How far the area painted reaches beyond the clip box, in logical units.
 constexpr int kPaintMargin = 10;
-// Passes between two repeats of a held click on a list shape.
-constexpr std::int32_t kClickRepeatPasses = 50;
 // The pace of the loops that go on by invalidating from their own passes.
 constexpr int kLoopPaceMs = 10;
 

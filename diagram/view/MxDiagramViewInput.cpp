@@ -207,7 +207,7 @@ void CMxDiagramView::OnLButtonUp(unsigned /*flags*/, CPoint /*point*/) {
       break;
     case STATE_LIST_CLICK_REPEAT:
       ShowDefaultPrompt();
-      if (clickCountdown_ != 50) ValidateRect(nullptr);
+      if (clickCountdown_ != kClickRepeatPasses) ValidateRect(nullptr);
       invalidate = false;
       break;
     default:
