@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "base/ZOrderSet.h"
 #include "diagram/Diagram.h"
 #include "diagram/DiagramDisplay.h"
 #include "diagram/Drawable.h"
@@ -115,11 +114,9 @@ bool CMxDiagramView::OnToolHitTest(CPoint point, CRect& rect) {
   if (!diagram_ || state_ != STATE_IDLE) return false;
   std::int32_t x = 0, y = 0;
   DeviceToModel(point, x, y);
-  CZOrderSet hits;
-  diagram_->HitTest(x, y, hits);
-  if (hits.IsEmpty()) return false;
-  // Drawn last, so on top.
-  auto* top = static_cast<CDrawable*>(static_cast<CInstance*>(hits.GetMaxNode()->item));
+  const std::vector<CDrawable*> hits = HitsAt(x, y);
+  if (hits.empty()) return false;
+  const CDrawable* top = hits.front();
   const CIntRect absolute = top->GetAbsoluteRect();
   CClientDC dc(*this);
   const CPoint a = dc.LPtoDP(
