@@ -82,6 +82,11 @@ void CMxDiagramView::ShowDefaultPrompt() {
 
 void CMxDiagramView::DeviceToModel(CPoint device, std::int32_t& x, std::int32_t& y) {
   CClientDC dc(*this);
+  DeviceToModel(dc, device, x, y);
+}
+
+void CMxDiagramView::DeviceToModel(const CDC& dc, CPoint device, std::int32_t& x,
+                                   std::int32_t& y) const {
   const CPoint logical = dc.DPtoLP(device);
   x = UnzoomUnits(logical.x, zoom_);
   y = Saturate(-std::int64_t{UnzoomUnits(logical.y, zoom_)});

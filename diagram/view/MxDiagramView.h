@@ -295,6 +295,8 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   unsigned GetAutoScrollDirection();
   // Delta and last delta from the cursor's model point.
   void UpdateDragPoint(CDC& dc);
+  // DeviceToModel through dc, which the caller has prepared.
+  void DeviceToModel(const CDC& dc, CPoint device, std::int32_t& x, std::int32_t& y) const;
   // State 19: the held click on a list shape, repeated every 50 passes.
   void RepeatListClick(CDC& dc);
   void EndApply();

@@ -408,9 +408,8 @@ unsigned CMxDiagramView::GetAutoScrollDirection() {
 }
 
 void CMxDiagramView::UpdateDragPoint(CDC& dc) {
-  const CPoint logical = dc.DPtoLP(GetCursorClientPos());
-  const std::int32_t x = UnzoomUnits(logical.x, zoom_);
-  const std::int32_t y = Saturate(-std::int64_t{UnzoomUnits(logical.y, zoom_)});
+  std::int32_t x = 0, y = 0;
+  DeviceToModel(dc, GetCursorClientPos(), x, y);
   deltaX_ = lastDeltaX_ = Saturate(std::int64_t{x} - pressX_);
   deltaY_ = lastDeltaY_ = Saturate(std::int64_t{y} - pressY_);
 }
