@@ -43,6 +43,11 @@ void CMxDiagramView::ScrollAlong(int bar, int amount) {
 
 namespace {
 
+// The client pixel of a model point through dc at zoom.
+CPoint ModelToDevice(const CDC& dc, std::int64_t x, std::int64_t y, float zoom) {
+  return dc.LPtoDP(CPoint{ModelToLogicalX(x, zoom), ModelToLogicalY(y, zoom)});
+}
+
 // The amount a bar's code asks for: lines and pages clamped to the range, the thumb's
 // difference as it is.
 int BarAmount(int code, int position, int current, int line, int page, int total, int client) {
@@ -87,11 +92,7 @@ void CMxDiagramView::ShowInstance(CInstance* instance) {
   if (!drawable || CDiagram::Enclosing(instance) != diagram_) return;
   std::int32_t x = 0, y = 0;
   drawable->GetCentre(x, y);
-  CPoint centre;
-  {
-    CClientDC dc(*this);
-    centre = dc.LPtoDP(CPoint{ModelToLogicalX(x, zoom_), ModelToLogicalY(y, zoom_)});
-  }
+  const CPoint centre = ModelToDevice(CClientDC(*this), x, y, zoom_);
   const CRect client = GetClientRect();
   // Kept within the range, so that the picture and the bars agree.
   const int dx = ClampScrollAmount(GetScrollPos(SB_HORZ), centre.x - client.Width() / 2,
@@ -119,10 +120,8 @@ bool CMxDiagramView::OnToolHitTest(CPoint point, CRect& rect) {
   const CDrawable* top = hits.front();
   const CIntRect absolute = top->GetAbsoluteRect();
   CClientDC dc(*this);
-  const CPoint a = dc.LPtoDP(
-      CPoint{ModelToLogicalX(absolute.left, zoom_), ModelToLogicalY(absolute.top, zoom_)});
-  const CPoint b = dc.LPtoDP(
-      CPoint{ModelToLogicalX(absolute.right, zoom_), ModelToLogicalY(absolute.bottom, zoom_)});
+  const CPoint a = ModelToDevice(dc, absolute.left, absolute.top, zoom_);
+  const CPoint b = ModelToDevice(dc, absolute.right, absolute.bottom, zoom_);
   rect = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
   const std::string& text = top->GetToolTip();
   toolTipText_ = text.empty() ? statusPrompt_ : text;
