@@ -118,12 +118,20 @@ void CMxDiagramView::RescaleSelection() {
     return;
   }
   const CSize page = PrintablePageSize();
-  CRescaleDialog dialog(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                        static_cast<std::uint32_t>(std::max(page.cx, 0)),
-                        static_cast<std::uint32_t>(std::max(page.cy, 0)), this);
-  if (dialog.exec() != QDialog::Accepted || !diagram_) return;
+  // What runs in the dialog's loop may close this window, and its child dialog goes with it:
+  // the dialog lives on the heap, and both are watched.
+  const QPointer<CMxDiagramView> alive(this);
+  const QPointer<CRescaleDialog> dialog = new CRescaleDialog(
+      static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+      static_cast<std::uint32_t>(std::max(page.cx, 0)),
+      static_cast<std::uint32_t>(std::max(page.cy, 0)), this);
+  const bool accepted = dialog->exec() == QDialog::Accepted;
+  if (!alive || !dialog) return;
+  const std::uint32_t newWidth = dialog->NewWidth();
+  delete dialog.data();
+  if (!accepted || !diagram_) return;
   diagram_->SetDocumentModified(true);
-  const float zoom = static_cast<float>(dialog.NewWidth()) / static_cast<float>(width);
+  const float zoom = static_cast<float>(newWidth) / static_cast<float>(width);
   diagram_->ScaleSelection(selection_, zoom, extent.left, extent.top);
   if (diagram_ && document_) document_->NotifyInstanceChanged(diagram_, false, nullptr);
 }

@@ -426,6 +426,24 @@ TEST_F(DiagramEditingTest, AWindowClosedWhileTheDeleteQuestionWaitsIsLeftAlone) 
   EXPECT_FALSE(a->IsDeleted());
 }
 
+// So may the Rescale dialog's: the dialog goes with the window and nothing is scaled.
+TEST_F(DiagramEditingTest, AWindowClosedWhileTheRescaleDialogWaitsIsLeftAlone) {
+  ASSERT_FALSE(view.isNull());
+  CDrawable* a = AddBox({800, 800, 1200, 1100});
+  view->GetSelection().Add(a);
+  const CIntRect before = a->GetRect();
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    shown = QApplication::activeModalWidget() != nullptr;
+    CloseWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  });
+  view->RescaleSelection();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(view.isNull());
+  EXPECT_EQ(a->GetRect(), before);
+}
+
 TEST_F(DiagramEditingTest, TheDiagramDeletedDuringAPlacementEndsItWithNoInstance) {
   ASSERT_FALSE(view.isNull());
   CInstance* made = Place("Box", [&] {
