@@ -1,6 +1,7 @@
 // Printing the diagram: shrunk onto one page, or page by page over the canvas at its true
 // size, the pages on which nothing lies left out; through the print dialog onto the program's
 // printer, or into a preview over the main window's document area.
+#include <QPointer>
 #include <QPrinter>
 
 #include <algorithm>
@@ -117,8 +118,10 @@ bool CMxDiagramView::OnPreparePrinting(CPrintInfo& info, QPrinter& printer, bool
   morePages_ = 1;
   if (fitToPage_) info.maxPage = 1;
   if (showDialog) {
+    // The dialog's loop may close this window.
+    const QPointer<CMxDiagramView> alive(this);
     const PrintDialogRequest request{!selection_.IsEmpty(), this};
-    if (!PrintDialog().Run(printer, request, info.selectionOnly)) return false;
+    if (!PrintDialog().Run(printer, request, info.selectionOnly) || !alive) return false;
   }
   // The dialog may have changed the program's printer: its page marks the page breaks.
   if (CzARNWin32App* application = CzARNWin32App::Current()) application->UpdatePageSize();

@@ -1,6 +1,7 @@
 // The registration slots of the print dialog and the program's printer, and Qt's dialog.
 #include "platform/qt/PrintDialog.h"
 
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <utility>
@@ -16,16 +17,19 @@ PrinterSource g_printerSource;
 
 bool QtPrintDialog::Run(QPrinter& printer, const PrintDialogRequest& request,
                         bool& selectionOnly) {
-  QPrintDialog dialog(&printer, request.owner);
+  // On the heap and watched: an owner closed while the dialog waits takes the dialog with it.
+  const QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, request.owner);
   // Without PrintPageRange and PrintCollateCopies: no page numbers, and the device makes no
   // copies of its own.
   QAbstractPrintDialog::PrintDialogOptions options =
       QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize;
   if (request.offerSelection) options |= QAbstractPrintDialog::PrintSelection;
-  dialog.setOptions(options);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  selectionOnly = dialog.printRange() == QAbstractPrintDialog::Selection;
-  return true;
+  dialog->setOptions(options);
+  const bool accepted = dialog->exec() == QDialog::Accepted;
+  if (!dialog) return false;
+  if (accepted) selectionOnly = dialog->printRange() == QAbstractPrintDialog::Selection;
+  delete dialog.data();
+  return accepted;
 }
 
 IPrintDialog& PrintDialog() { return *g_dialog; }

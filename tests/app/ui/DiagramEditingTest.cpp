@@ -9,8 +9,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPrinter>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -442,6 +444,26 @@ TEST_F(DiagramEditingTest, AWindowClosedWhileTheRescaleDialogWaitsIsLeftAlone) {
   EXPECT_TRUE(shown);
   EXPECT_TRUE(view.isNull());
   EXPECT_EQ(a->GetRect(), before);
+}
+
+TEST_F(DiagramEditingTest, AWindowClosedWhileThePrintDialogWaitsPrintsNothing) {
+  ASSERT_FALSE(view.isNull());
+  AddBox({800, 800, 1200, 1100});
+  const std::string output = std::filesystem::temp_directory_path() / "zarn-closed-print.pdf";
+  std::filesystem::remove(output);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(output));
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    shown = QApplication::activeModalWidget() != nullptr;
+    CloseWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  });
+  EXPECT_FALSE(view->PrintDiagram(printer, true));
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(view.isNull());
+  EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 TEST_F(DiagramEditingTest, TheDiagramDeletedDuringAPlacementEndsItWithNoInstance) {
