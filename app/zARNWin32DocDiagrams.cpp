@@ -1,8 +1,6 @@
 // The document's diagram operations: hit tests, the selection of a running command, placing a
 // new drawable with the mouse, moving, resizing and reordering drawables, diagram images, and
 // refreshing pasted or copied instances.
-#include <cmath>
-#include <limits>
 #include <memory>
 
 #include "app/zARNWin32Doc.h"
@@ -11,6 +9,7 @@
 #include "diagram/Diagram.h"
 #include "diagram/Dib.h"
 #include "diagram/Drawable.h"
+#include "diagram/Geometry.h"
 #include "diagram/Link.h"
 #include "diagram/Node.h"
 #include "diagram/Picture.h"
@@ -300,13 +299,6 @@ std::int64_t DevicePixels(std::int64_t units, int dotsPerInch) {
   return pixels < 1 ? 1 : pixels;
 }
 
-std::int32_t Scaled(std::int32_t coordinate, float scale) {
-  const double value = std::trunc(static_cast<double>(coordinate) * scale);
-  if (value >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (value <= std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(value);
-}
-
 }  // namespace
 
 error_t CzARNWin32Doc::OutputDiagram(CInstance* instance, const std::string& file, float scale) {
@@ -324,8 +316,8 @@ error_t CzARNWin32Doc::OutputDiagram(CInstance* instance, const std::string& fil
   } else {
     diagram->GetExtent(model);
   }
-  const CIntRect scaled{Scaled(model.left, scale), Scaled(model.top, scale),
-                        Scaled(model.right, scale), Scaled(model.bottom, scale)};
+  const CIntRect scaled{ZoomUnits(model.left, scale), ZoomUnits(model.top, scale),
+                        ZoomUnits(model.right, scale), ZoomUnits(model.bottom, scale)};
   int dotsPerInch = GetScreenScale().pixelsPerInchX;
   if (dotsPerInch <= 0) dotsPerInch = kDefaultDotsPerInch;
   const std::int64_t width = DevicePixels(std::int64_t{scaled.right} - scaled.left, dotsPerInch);
