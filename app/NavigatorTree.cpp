@@ -139,10 +139,6 @@ bool CNavigatorTree::HasChildren(const NavigatorItem& item) const {
   return false;
 }
 
-bool CNavigatorTree::HasItems(const NavigatorItem& item) const {
-  return item.built ? !item.children.empty() : HasChildren(item);
-}
-
 void CNavigatorTree::SetExpanded(NavigatorItem& item, bool expanded) {
   if (expanded) BuildChildren(item);
   item.expanded = expanded;
@@ -245,7 +241,7 @@ void CNavigatorTree::RefreshItems(NavigatorItem& item) {
       item.image = own->GetIcon();
       Changed(item);
       InsertChildren(item, buildNow);
-    } else if (shown->IsRemoteRelationship() || !HasItems(item)) {
+    } else if (shown->IsRemoteRelationship() || !HasChildren(item)) {
       InsertChildren(item, buildNow);
     }
   }

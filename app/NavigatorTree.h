@@ -169,8 +169,6 @@ class CNavigatorTree final : public IDocumentNavigator, public IInstanceObserver
   void RefreshSubtree(CInstance& instance, NavigatorItem& item);
   void RelabelItems(CInstance& instance, NavigatorItem& item);
   void RefreshItems(NavigatorItem& item);
-  // The eager build's "has child items" for an item that may not be built yet.
-  bool HasItems(const NavigatorItem& item) const;
   void Changed(NavigatorItem& item);
   // A root that went away without the document saying so empties the tree; false then.
   bool CheckRoot();
