@@ -17,7 +17,7 @@
 #include "app/zARNWin32App.h"
 #include "app/zARNWin32Doc.h"
 #include "model/files/LinkedDocuments.h"
-#include "platform/OpenFileDialog.h"
+#include "support/ScriptedOpenDialog.h"
 
 namespace zarn::testing {
 
@@ -61,24 +61,6 @@ class FakeApplicationWindows final : public IApplicationWindows {
   int printerWidth = 0;
   int printerHeight = 0;
   bool visible[2] = {false, false};
-};
-
-// Answers every open dialog with path (none: cancelled).
-class ScriptedOpenDialog final : public IOpenFileDialog {
- public:
-  ScriptedOpenDialog() : previous_(SetOpenFileDialog(this)) {}
-  ~ScriptedOpenDialog() override { SetOpenFileDialog(previous_); }
-  bool Run(const OpenFileRequest& request, std::string& chosenPath) override {
-    requests.push_back(request);
-    if (path.empty()) return false;
-    chosenPath = path;
-    return true;
-  }
-  std::string path;
-  std::vector<OpenFileRequest> requests;
-
- private:
-  IOpenFileDialog* previous_;
 };
 
 class ApplicationFixture : public ::testing::Test {

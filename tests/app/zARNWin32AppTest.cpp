@@ -244,11 +244,11 @@ TEST_F(ApplicationTest, OpenProjectAsksForAFileAndReplacesTheProjectWithItsWindo
   const int closings = windows.windowClosings;
 
   ScriptedOpenDialog dialog;
-  dialog.path = path;
+  dialog.answer = path;
   app->OnOpenProject();
-  ASSERT_EQ(dialog.requests.size(), 1u);
-  EXPECT_EQ(dialog.requests[0].filter, "zARN Files (*.zarn)|*.zarn||");
-  EXPECT_EQ(dialog.requests[0].defaultExtension, "zarn");
+  ASSERT_EQ(dialog.asked.size(), 1u);
+  EXPECT_EQ(dialog.asked[0].filter, "zARN Files (*.zarn)|*.zarn||");
+  EXPECT_EQ(dialog.asked[0].defaultExtension, "zarn");
   ASSERT_NE(Root(), nullptr);
   EXPECT_EQ(Document()->GetPathName(), path) << "the untitled project is gone";
   EXPECT_EQ(windows.windowClosings, closings + 1);
@@ -266,7 +266,7 @@ TEST_F(ApplicationTest, CancellingTheSaveQuestionKeepsTheProjectOpen) {
   const std::string exported = folder + "/other.xml";
   ASSERT_EQ(WriteProjectXmlFile(*Root(), exported), ERR_NONE);
   ScriptedOpenDialog dialog;
-  dialog.path = exported;
+  dialog.answer = exported;
 
   const std::vector<std::pair<const char*, std::function<void()>>> actions = {
       {"new", [&] { app->NewProject("Plan", false); }},
@@ -302,7 +302,7 @@ TEST_F(ApplicationTest, ImportReadsTheExportIntoANewProject) {
   EXPECT_EQ(Document(), nullptr);
 
   ScriptedOpenDialog dialog;
-  dialog.path = exported;
+  dialog.answer = exported;
   windows.posted.clear();
   app->OnImportProject();
   ASSERT_NE(Root(), nullptr);
@@ -315,7 +315,7 @@ TEST_F(ApplicationTest, ImportReadsTheExportIntoANewProject) {
   std::ifstream in(exported, std::ios::binary);
   const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Write("broken.xml", whole.substr(0, whole.find("<child") + 20));
-  dialog.path = folder + "/broken.xml";
+  dialog.answer = folder + "/broken.xml";
   ui.boxes.clear();
   app->OnImportProject();
   EXPECT_EQ(Document(), nullptr);

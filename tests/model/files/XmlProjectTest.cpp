@@ -22,8 +22,8 @@
 #include "model/Relationship.h"
 #include "model/files/LinkedDocuments.h"
 #include "platform/File.h"
-#include "platform/OpenFileDialog.h"
 #include "platform/SaveFileDialog.h"
+#include "support/ScriptedOpenDialog.h"
 
 namespace zarn::testing {
 namespace {
@@ -62,23 +62,6 @@ class ScriptedSaveDialog final : public ISaveFileDialog {
 
  private:
   ISaveFileDialog* previous_;
-};
-
-class ScriptedOpenDialog final : public IOpenFileDialog {
- public:
-  ScriptedOpenDialog() : previous_(SetOpenFileDialog(this)) {}
-  ~ScriptedOpenDialog() override { SetOpenFileDialog(previous_); }
-  bool Run(const OpenFileRequest& request, std::string& chosen) override {
-    asked.push_back(request);
-    if (answer.empty()) return false;
-    chosen = answer;
-    return true;
-  }
-  std::string answer;
-  std::vector<OpenFileRequest> asked;
-
- private:
-  IOpenFileDialog* previous_;
 };
 
 class XmlProjectTest : public XmlProjectFixture {
