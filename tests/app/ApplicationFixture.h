@@ -16,6 +16,7 @@
 #include "DocumentFixture.h"
 #include "app/zARNWin32App.h"
 #include "app/zARNWin32Doc.h"
+#include "model/KindInstanceSeams.h"
 #include "model/files/LinkedDocuments.h"
 #include "support/ScriptedOpenDialog.h"
 
@@ -66,6 +67,9 @@ class FakeApplicationWindows final : public IApplicationWindows {
 class ApplicationFixture : public ::testing::Test {
  protected:
   ApplicationFixture() {
+    // Start-up registers the drawable kinds' factories for the process; the next test in this
+    // process must find the ones it had.
+    for (int kind = 0; kind < 30; ++kind) factories_.push_back(GetInstanceFactory(kind));
     char pattern[] = "/tmp/zarn-app-XXXXXX";
     EXPECT_NE(mkdtemp(pattern), nullptr);
     folder = pattern;
@@ -85,6 +89,7 @@ class ApplicationFixture : public ::testing::Test {
       unsetenv("XDG_CONFIG_HOME");
     }
     std::filesystem::remove_all(folder);
+    for (int kind = 0; kind < 30; ++kind) SetInstanceFactory(kind, factories_[kind]);
   }
 
   void Write(const std::string& relative, const std::string& text) {
@@ -139,6 +144,7 @@ class ApplicationFixture : public ::testing::Test {
 
  private:
   std::optional<std::string> previousConfig_;
+  std::vector<InstanceFactory> factories_;
 };
 
 }  // namespace zarn::testing
