@@ -67,41 +67,20 @@ void SetLinkEnds(CScriptInterpreter& interpreter, CArgList& arguments, CScriptVa
   NotifyOnSuccess(document, status, link, false);
 }
 
-// The link and three integers of set_link_point and add_link_point.
-struct LinkPointArguments {
-  CInstance* link;
-  std::int32_t number, x, y;
-};
-
-LinkPointArguments FetchLinkPoint(CScriptInterpreter& interpreter, CArgList& arguments) {
+// set_link_point (link, point number, x, y) and add_link_point (link, index, x, y)
+template <error_t (CzARNWin32Doc::*kOperation)(CInstance*, int, std::int32_t, std::int32_t)>
+void LinkPoint(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValue& result) {
   RequireCount(arguments, 4);
   std::size_t position = 0;
-  LinkPointArguments fetched{};
-  fetched.link = AsInstance(interpreter.GetArgOid(arguments, position));
-  fetched.number = interpreter.GetArgInt(arguments, position);
-  fetched.x = interpreter.GetArgInt(arguments, position);
-  fetched.y = interpreter.GetArgInt(arguments, position);
-  return fetched;
-}
-
-// set_link_point (link, point number, x, y)
-void SetLinkPoint(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValue& result) {
-  const LinkPointArguments a = FetchLinkPoint(interpreter, arguments);
+  CInstance* link = AsInstance(interpreter.GetArgOid(arguments, position));
+  const std::int32_t number = interpreter.GetArgInt(arguments, position);
+  const std::int32_t x = interpreter.GetArgInt(arguments, position);
+  const std::int32_t y = interpreter.GetArgInt(arguments, position);
   if (CheckOnly(interpreter, result, SV_INTEGER)) return;
   CzARNWin32Doc& document = Document(interpreter);
-  const error_t status = document.SetLinkPoint(a.link, a.number, a.x, a.y);
+  const error_t status = (document.*kOperation)(link, number, x, y);
   SetStatusResult(interpreter, result, status);
-  NotifyOnSuccess(document, status, a.link, false);
-}
-
-// add_link_point (link, index, x, y)
-void AddLinkPoint(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValue& result) {
-  const LinkPointArguments a = FetchLinkPoint(interpreter, arguments);
-  if (CheckOnly(interpreter, result, SV_INTEGER)) return;
-  CzARNWin32Doc& document = Document(interpreter);
-  const error_t status = document.AddLinkPoint(a.link, a.number, a.x, a.y);
-  SetStatusResult(interpreter, result, status);
-  NotifyOnSuccess(document, status, a.link, false);
+  NotifyOnSuccess(document, status, link, false);
 }
 
 // get_link_point_x and get_link_point_y (link, index [, distance]): the coordinate, 0 on
@@ -174,8 +153,8 @@ constexpr BuiltinRegistration kDiagramBuiltins[] = {
     {"link_style", &LinkStyle},
     {"add_decorator", &AddDecorator},
     {"set_link_ends", &SetLinkEnds},
-    {"set_link_point", &SetLinkPoint},
-    {"add_link_point", &AddLinkPoint},
+    {"set_link_point", &LinkPoint<&CzARNWin32Doc::SetLinkPoint>},
+    {"add_link_point", &LinkPoint<&CzARNWin32Doc::AddLinkPoint>},
     {"get_link_point_x", &GetLinkPoint<false>},
     {"get_link_point_y", &GetLinkPoint<true>},
     {"count_decorators", &CountDecorators},
