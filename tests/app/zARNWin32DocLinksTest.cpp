@@ -335,5 +335,17 @@ TEST_F(LinkOperationsTest, TheBuiltinsReachTheLinkAndReportTheirStatus) {
   EXPECT_EQ((std::vector<int>{line, source, target}), (std::vector<int>{2, 1 | 0x10, 0}));
 }
 
+TEST_F(LinkOperationsTest, ThePointBuiltinsMoveAndInsertPoints) {
+  out.text.clear();
+  ASSERT_EQ(Run("BEGIN\n"
+                "  print(add_link_point(this, 0, 650, 500));\n"
+                "  print(set_link_point(this, 2, 650, 600));\n"
+                "  print(set_link_point(this, 4, 1, 1), error_code);\n"
+                "END;\n"),
+            1000 + ERR_INVALID_INDEX);
+  EXPECT_EQ(out.text, "1 1 0 121 ");
+  EXPECT_EQ(Points(), (std::vector<CPoint>{{300, 200}, {650, 600}, {1000, 200}}));
+}
+
 }  // namespace
 }  // namespace zarn::testing
