@@ -247,7 +247,8 @@ class CzARNWin32App final : public IProjectApplication, public ICommandTarget {
   int TryNewProject(const std::string& metaModelName, bool startup);
   // The registry's meta-model with one more use; null when there is none.
   CMetaModel* TakeMetaModel(const std::string& name, bool& created);
-  // A new document for the meta-model; a new meta-model's program gets it as its model.
+  // A new document for the meta-model; a new meta-model's program gets it as its model. Null,
+  // with the meta-model's use given back, when none can be made.
   std::unique_ptr<CzARNWin32Doc> MakeDocument(CMetaModel& metaModel, bool created);
   // The document becomes the current one and the Navigator shows its project.
   void InstallDocument(std::unique_ptr<CzARNWin32Doc> document, bool startup);

@@ -54,6 +54,7 @@ std::unique_ptr<CzARNWin32Doc> CzARNWin32App::MakeDocument(CMetaModel& metaModel
     document = std::make_unique<CzARNWin32Doc>(*this);
   } catch (const std::bad_alloc&) {
     AppMessageBox(kCannotCreateDocument, MB_OK | MB_ICONSTOP);
+    metaModel.Release();
     return nullptr;
   }
   if (created) metaModel.GetScriptProgram().SetModel(document.get());
@@ -114,10 +115,7 @@ int CzARNWin32App::TryNewProject(const std::string& metaModelName, bool startup)
   CMetaModel* metaModel = TakeMetaModel(metaModelName, created);
   if (metaModel == nullptr) return 0;
   std::unique_ptr<CzARNWin32Doc> document = MakeDocument(*metaModel, created);
-  if (document == nullptr) {
-    metaModel->Release();
-    return 0;
-  }
+  if (document == nullptr) return 0;
   if (const error_t failed =
           document->InitNewProject(kNewProjectName, metaModel, kRootTypeName, 0, true);
       failed != ERR_NONE) {
@@ -189,10 +187,7 @@ CzARNWin32Doc* CzARNWin32App::OpenProject(const std::string& path) {
     return nullptr;
   }
   std::unique_ptr<CzARNWin32Doc> document = MakeDocument(*metaModel, created);
-  if (document == nullptr) {
-    metaModel->Release();
-    return nullptr;
-  }
+  if (document == nullptr) return nullptr;
   bool notFound = false;
   const error_t result =
       document->LoadProject(1, path.c_str(), metaModel, kRootTypeName, 0, true, notFound);
@@ -241,10 +236,7 @@ void CzARNWin32App::OnImportProject() {
   CMetaModel* metaModel = TakeMetaModel(metaModelName, created);
   if (metaModel == nullptr) return;
   std::unique_ptr<CzARNWin32Doc> document = MakeDocument(*metaModel, created);
-  if (document == nullptr) {
-    metaModel->Release();
-    return;
-  }
+  if (document == nullptr) return;
   const error_t result =
       document->ImportProject(stream, kImportedProjectName, metaModel, kRootTypeName, 0);
   if (result != ERR_NONE) {
