@@ -133,7 +133,9 @@ class FakeMailer final : public IMailer {
                              std::istreambuf_iterator<char>());
     return result;
   }
+  bool IsAvailable() const override { return available; }
   MailResult result = MailResult::Sent;
+  bool available = true;
   std::vector<MailMessage> sent;
   std::vector<std::string> attachments;
 

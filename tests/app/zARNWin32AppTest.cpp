@@ -407,20 +407,8 @@ TEST_F(ApplicationTest, WebPagesOpenOnlyWebAddressesFromTheSettings) {
 
 // --- When the project commands are enabled ---------------------------------------------------
 
-class MailerOfChoice final : public IMailer {
- public:
-  MailerOfChoice() : previous_(SetMailer(this)) {}
-  ~MailerOfChoice() override { SetMailer(previous_); }
-  MailResult Send(const MailMessage&) override { return MailResult::Sent; }
-  bool IsAvailable() const override { return available; }
-  bool available = true;
-
- private:
-  IMailer* previous_;
-};
-
 TEST_F(ApplicationTest, SaveAndMailNeedAUserProjectAndMailAComposer) {
-  MailerOfChoice mailer;
+  FakeMailer mailer;
   ASSERT_TRUE(Start());
   EXPECT_FALSE(app->CanSaveProject()) << "the start-up project";
   EXPECT_FALSE(app->CanMailProject());
