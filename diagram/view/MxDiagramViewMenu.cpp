@@ -7,6 +7,7 @@
 #include "app/DocumentCommandScope.h"
 #include "app/ui/ChildFrame.h"
 #include "app/ui/IconMenu.h"
+#include "app/ui/IconMenuDrawing.h"
 #include "app/ui/MainFrame.h"
 #include "app/zARNWin32Doc.h"
 #include "diagram/Diagram.h"
@@ -19,7 +20,6 @@
 #include "diagram/view/MxDiagramView.h"
 #include "model/MenuDef.h"
 #include "model/MetaKind.h"
-#include "model/MetaModel.h"
 
 namespace zarn {
 
@@ -50,14 +50,9 @@ CMxDiagramView::ContextMenuTracker& Tracker() {
 
 unsigned Grayed(bool grayed) { return grayed ? MF_GRAYED : MF_STRING; }
 
-const CImageList* ImagesOf(const CInstance& instance) {
-  const auto* metaModel = dynamic_cast<const CMetaModel*>(instance.GetMetaType()->GetMetaModel());
-  return metaModel ? dynamic_cast<const CImageList*>(metaModel->GetImageList()) : nullptr;
-}
-
 // The images of the target's meta-model, else the main window's menu icons.
 const CImageList* MenuImagesFor(const CInstance& target, const QWidget& view) {
-  if (const CImageList* own = ImagesOf(target)) return own;
+  if (const CImageList* own = MetaModelImages(target)) return own;
   const auto* main = qobject_cast<const CzARNWin32MainFrame*>(view.window());
   return main ? main->GetMenuIconImages() : nullptr;
 }
