@@ -9,8 +9,6 @@
 namespace zarn {
 namespace {
 
-bool IsLink(const CDrawable& drawable) { return drawable.GetKind() == LINK; }
-
 // A link end moves with the selection: it is selected or lies inside a selected drawable.
 bool MovesWithSelection(CInstance* end, const CSortedPtrSet& selection) {
   const CDrawable* drawable = CInstance::IsValidPointer(end) ? CDrawable::From(end) : nullptr;
@@ -68,7 +66,7 @@ void CDiagram::ScaleSelection(const CSortedPtrSet& selection, float zoom, std::i
   for (int index = selection.GetSize() - 1; index >= 0;) {
     auto* drawable = dynamic_cast<CDrawable*>(selection.GetPrev(index));
     if (drawable == nullptr) continue;
-    if (IsLink(*drawable))
+    if (drawable->IsLink())
       links.push_back(drawable);
     else if (!drawable->HasAncestorIn(selection))
       shapes.push_back(drawable);

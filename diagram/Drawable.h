@@ -284,6 +284,9 @@ class CDrawable : public CInstance, public IZOrderKeyed, public IDrawableFeedbac
   // Window drawables: destroys the control shown in view (the view is going).
   virtual void DestroyControl(IDocumentView* /*view*/) {}
 
+  // Whether this is a LINK drawable.
+  bool IsLink() const;
+
   // --- Stored forms
 
   // The instance's record, then x1, x2, y1, y2, z1, z2, min_w, min_h, max_w, max_h, bg, fg,
@@ -296,7 +299,6 @@ class CDrawable : public CInstance, public IZOrderKeyed, public IDrawableFeedbac
 
  private:
   bool IsTextDrawable() const;
-  bool IsLink() const;
   // The rectangle as 64-bit edges for arithmetic that must not overflow.
   std::int64_t Width() const { return static_cast<std::int64_t>(x2_) - x1_; }
   std::int64_t Height() const { return static_cast<std::int64_t>(y2_) - y1_; }

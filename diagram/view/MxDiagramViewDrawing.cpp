@@ -24,8 +24,6 @@ constexpr int kPaintMargin = 10;
 // The pace of the loops that go on by invalidating from their own passes.
 constexpr int kLoopPaceMs = 10;
 
-bool IsLink(const CDrawable& drawable) { return drawable.GetKind() == LINK; }
-
 // Draws with the inverting operation for its lifetime, so drawing a figure twice removes it;
 // the pen, brush and background mode that the outlines select are put back afterwards, so the
 // drawables painted later in the pass find the context as they would in a full paint.
@@ -345,7 +343,7 @@ void CMxDiagramView::DrawMoveOutlines(CPaintContext& context, std::int32_t dx,
     context.clamp = 0;
   } else {
     for (CDrawable* drawable : SelectionFromEnd(selection_)) {
-      if (IsLink(*drawable)) {
+      if (drawable->IsLink()) {
         if (CLink* link = CLink::From(drawable)) link->DrawFeedbackForMovedShapes(context);
         continue;
       }
@@ -366,7 +364,7 @@ void CMxDiagramView::DrawResizeOutlines(CPaintContext& context, std::int32_t dx,
   context.dx = dx;
   context.dy = dy;
   for (CDrawable* drawable : SelectionFromEnd(selection_)) {
-    if (IsLink(*drawable)) {
+    if (drawable->IsLink()) {
       if (CLink* link = CLink::From(drawable)) link->DrawFeedbackForResizedShape(context, handle_);
       continue;
     }
@@ -535,7 +533,7 @@ void CMxDiagramView::ApplyMove(std::int32_t dx, std::int32_t dy) {
   }
   for (CDrawable* drawable : members) {
     if (!diagram_) break;
-    if (!IsLiveInDiagram(drawable) || IsLink(*drawable)) continue;
+    if (!IsLiveInDiagram(drawable) || drawable->IsLink()) continue;
     if (drawable->HasAncestorIn(selection_) || !drawable->HasFlag(kDrawableMoveable)) continue;
     drawable->MoveBy(dx, dy, grid_, true, true);
     drawable->FireEvent(drawable->GetDrawableType().GetOnMove());
@@ -549,7 +547,7 @@ void CMxDiagramView::ApplyResize(std::int32_t dx, std::int32_t dy) {
   const std::vector<CDrawable*> members = SelectionFromEnd(selection_);
   for (CDrawable* drawable : members) {
     if (!diagram_) break;
-    if (!IsLiveInDiagram(drawable) || IsLink(*drawable)) continue;
+    if (!IsLiveInDiagram(drawable) || drawable->IsLink()) continue;
     if (drawable->HasAncestorIn(selection_) || !drawable->HasFlag(kDrawableResizeable)) continue;
     drawable->ResizeByHandle(handle_, dx, dy, grid_);
   }

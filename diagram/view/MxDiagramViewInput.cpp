@@ -24,8 +24,6 @@ constexpr const char* kLinkPointPrompt =
 constexpr const char* kResizePrompt = "Drag handle to resize; release button to finish";
 constexpr const char* kMovePrompt = "Use mouse to re-position; release button to finish";
 
-bool IsLink(const CDrawable& drawable) { return drawable.GetKind() == LINK; }
-
 // The sizing cursor of a handle's edge bits.
 ViewCursor SizingCursor(int handle) {
   if (handle & kHandleMiddle) {
@@ -128,7 +126,7 @@ void CMxDiagramView::LeftPressIdle(unsigned flags, std::int32_t x, std::int32_t 
     if (readOnly) continue;
     const int handle = hit->HitHandle(x, y);
     if (handle == 0) continue;
-    if (IsLink(*hit)) {
+    if (hit->IsLink()) {
       if (!hit->HasFlag(kDrawableMoveable)) continue;
       state_ = STATE_PRESSED;
       draggedLink_ = hit;
@@ -344,7 +342,7 @@ void CMxDiagramView::MouseMoveIdle(std::int32_t x, std::int32_t y) {
       if (selection_.Find(drawable) < 0) continue;
       const int handle = drawable->HitHandle(x, y);
       if (handle != 0) {
-        if (IsLink(*drawable)) {
+        if (drawable->IsLink()) {
           SetViewCursor(ViewCursor::SizeAll);
           SetStatusPrompt("Left click to begin re-positioning");
           return;
@@ -354,7 +352,7 @@ void CMxDiagramView::MouseMoveIdle(std::int32_t x, std::int32_t y) {
           SetStatusPrompt("Left click to begin resizing");
           return;
         }
-      } else if (!IsLink(*drawable) && drawable->HasFlag(kDrawableMoveable)) {
+      } else if (!drawable->IsLink() && drawable->HasFlag(kDrawableMoveable)) {
         SetViewCursor(ViewCursor::Arrow);
         SetStatusPrompt("Left click to begin re-positioning");
         return;
