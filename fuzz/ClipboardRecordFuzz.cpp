@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzMetaModel.h"
 #include "app/zARNWin32Doc.h"
 #include "diagram/ClipboardRecord.h"
 #include "diagram/Diagram.h"
@@ -26,23 +27,13 @@ namespace {
 
 using namespace zarn;
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-// Nodes as plain drawables, the form the seed corpus was written in (the registration of the
-// drawable kinds gives them the node class, which these seeds do not describe).
-CInstance* MakeNode(CMetaType& type, CInstance* parent, CInstance*, IInstanceOwner* owner) {
-  return new CDrawable(&type, parent, owner);
-}
-
 struct FuzzModel {
   FuzzModel() {
     RegisterDocumentInstanceFactories();
     RegisterContentInstanceFactories();
     RegisterRelationshipInstanceFactories();
     RegisterDrawableTypeFactories(registry);
-    SetInstanceFactory(NODE, &MakeNode);
+    SetInstanceFactory(NODE, &MakePlainNode);
     metaModel = std::make_unique<CMetaModel>("Fuzz", registry, nullptr);
     metaModel->AddUser();
     CMetaType* box = Make("NODE", "Box");
@@ -54,10 +45,7 @@ struct FuzzModel {
     boardType = Make("DIAGRAM", "Board");
   }
   CMetaType* Make(const char* base, const char* name) {
-    CMetaType* type = nullptr;
-    metaModel->CreateType(base, name, type);
-    Check(type != nullptr);
-    return type;
+    return MakeFuzzType(*metaModel, base, name);
   }
 
   CMetaModelRegistry registry;

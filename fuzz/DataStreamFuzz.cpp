@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "base/DataStream.h"
 #include "base/TextBuffer.h"
 #include "platform/MemFile.h"
@@ -15,10 +16,6 @@
 namespace {
 
 using namespace zarn;
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 // Receives from the input as the socket layer would: a short read is the peer closing.
 class InputSocketStream final : public ISocketStreamPort {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "base/DataStream.h"
 #include "base/XmlStream.h"
 #include "diagram/Dib.h"
@@ -15,10 +16,6 @@ namespace {
 
 using namespace zarn;
 using Bytes = std::vector<unsigned char>;
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 int ReadStream(CDib& dib, Bytes bytes, bool xml) {
   CMemFile file;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzMetaModel.h"
 #include "base/DataStream.h"
 #include "diagram/Drawable.h"
 #include "diagram/DrawableTypeFactories.h"
@@ -30,10 +31,6 @@ namespace {
 
 using namespace zarn;
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
 // BLOB types: their meta-type class is built elsewhere; the kind's instance class is CBlob.
 class BlobType final : public CMetaType {
  public:
@@ -47,12 +44,6 @@ class BlobType final : public CMetaType {
 std::unique_ptr<CMetaType> MakeBlobType(const std::string& name, CMetaType* parent,
                                         IMetaModel* model, CPropertyTable* table) {
   return std::make_unique<BlobType>(name, parent, model, table);
-}
-
-// Nodes as plain drawables, the form the seed corpus was written in (the registration of the
-// drawable kinds gives them the node class, which these seeds do not describe).
-CInstance* MakeNode(CMetaType& type, CInstance* parent, CInstance*, IInstanceOwner* owner) {
-  return new CDrawable(&type, parent, owner);
 }
 
 // The folder the inputs are read in as its project file; emptied before each input and gone
@@ -85,7 +76,7 @@ struct FuzzModel {
     RegisterContentInstanceFactories();
     RegisterRelationshipInstanceFactories();
     RegisterDrawableTypeFactories(registry);
-    SetInstanceFactory(NODE, &MakeNode);
+    SetInstanceFactory(NODE, &MakePlainNode);
     registry.RegisterTypeFactory(BLOB, MakeBlobType);
     metaModel = std::make_unique<CMetaModel>("Fuzz", registry, nullptr);
     metaModel->AddUser();
@@ -104,10 +95,7 @@ struct FuzzModel {
     projectType = metaModel->FindType("Project");
   }
   CMetaType* Make(const char* base, const char* name) {
-    CMetaType* type = nullptr;
-    metaModel->CreateType(base, name, type);
-    Check(type != nullptr);
-    return type;
+    return MakeFuzzType(*metaModel, base, name);
   }
 
   CMetaModelRegistry registry;

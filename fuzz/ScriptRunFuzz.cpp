@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzCheck.h"
 #include "platform/OutputSinks.h"
 #include "script/ScriptInterpreter.h"
 #include "script/ScriptValue.h"
@@ -24,10 +25,6 @@ constexpr std::size_t kValueBytesPerInput = std::size_t{64} << 20;
 // A small stack: the interpreter keeps half of it in reserve, and the rest holds some hundreds
 // of nested calls.
 constexpr std::size_t kThreadStack = std::size_t{2} << 20;
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 // Value blocks count against the input's budget, freed or not: it bounds the copying too.
 std::size_t g_valueBytes = 0;

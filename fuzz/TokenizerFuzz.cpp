@@ -6,14 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "script/NameTable.h"
 #include "script/ScriptProgram.h"
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzMetaModel.h"
 #include "base/XmlStream.h"
 #include "diagram/Drawable.h"
 #include "diagram/DrawableTypeFactories.h"
@@ -26,10 +27,6 @@ namespace {
 
 using namespace zarn;
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
 // The kinds whose meta-type classes the model does not build make their instances this way.
 class KindFactoryType final : public CMetaType {
  public:
@@ -40,16 +37,10 @@ class KindFactoryType final : public CMetaType {
   }
 };
 
-// Nodes as plain drawables, the form the seed corpus was written in (the registration of the
-// drawable kinds gives them the node class, which these seeds do not describe).
-CInstance* MakeNode(CMetaType& type, CInstance* parent, CInstance*, IInstanceOwner* owner) {
-  return new CDrawable(&type, parent, owner);
-}
-
 struct FuzzModel {
   FuzzModel() : model("Fuzz", registry, nullptr) {
     RegisterDrawableTypeFactories(registry);
-    SetInstanceFactory(NODE, &MakeNode);
+    SetInstanceFactory(NODE, &MakePlainNode);
     CMetaType* out = nullptr;
     const char* types[][2] = {{"OBJECT", "Thing"}, {"OBJECT", "Part"}, {"TEXTBOX", "Page"},
                               {"TEXT", "Note"},    {"TEXT_TAG", "Tag"}, {"VALUE", "Amount"},

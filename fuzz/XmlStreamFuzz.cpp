@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "base/XmlStream.h"
 #include "platform/MemFile.h"
 
 namespace {
 
 using namespace zarn;
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 void UseValue(const std::string& value) {
   std::string plain = XmlUnescape(value);
