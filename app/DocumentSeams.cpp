@@ -81,11 +81,8 @@ IDocumentMessageWindow* g_messageWindow = &g_sinkMessageWindow;
 MessageServerFactory g_serverFactory = &MakeUnconnectedServer;
 RepositoryClientFactory g_clientFactory = &MakeSessionlessClient;
 PermissionsChanger g_permissionsChanger = nullptr;
-DrawableStacker g_drawableStacker = nullptr;
 NoProjectChooser g_noProjectChooser;
 IProjectChooser* g_projectChooser = &g_noProjectChooser;
-LinkEndsReader g_linkEndsReader = nullptr;
-ListItemAppender g_listItemAppender = nullptr;
 IDocumentTemplate* g_diagramTemplate = nullptr;
 IDocumentTemplate* g_textBoxTemplate = nullptr;
 NoFrames g_noFrames;
@@ -146,44 +143,12 @@ PermissionsChanger SetPermissionsChanger(PermissionsChanger changer) {
   return previous;
 }
 
-void StackNewDrawable(CInstance& drawable, CInstance& parent) {
-  if (g_drawableStacker) g_drawableStacker(drawable, parent);
-}
-
-DrawableStacker SetDrawableStacker(DrawableStacker stacker) {
-  const DrawableStacker previous = g_drawableStacker;
-  g_drawableStacker = stacker;
-  return previous;
-}
-
 IProjectChooser& ProjectChooser() { return *g_projectChooser; }
 
 IProjectChooser* SetProjectChooser(IProjectChooser* chooser) {
   IProjectChooser* previous =
       g_projectChooser == &g_noProjectChooser ? nullptr : g_projectChooser;
   g_projectChooser = chooser ? chooser : &g_noProjectChooser;
-  return previous;
-}
-
-bool ReadLinkEnds(CInstance& link, CInstance*& source, CInstance*& target) {
-  source = nullptr;
-  target = nullptr;
-  return g_linkEndsReader ? g_linkEndsReader(link, source, target) : false;
-}
-
-LinkEndsReader SetLinkEndsReader(LinkEndsReader reader) {
-  const LinkEndsReader previous = g_linkEndsReader;
-  g_linkEndsReader = reader;
-  return previous;
-}
-
-bool AppendListItem(CInstance& list, CInstance& item) {
-  return g_listItemAppender ? g_listItemAppender(list, item) : true;
-}
-
-ListItemAppender SetListItemAppender(ListItemAppender appender) {
-  const ListItemAppender previous = g_listItemAppender;
-  g_listItemAppender = appender;
   return previous;
 }
 

@@ -1,9 +1,8 @@
 // The seams through which the project document reaches what later parts of the program own:
 // the application that holds it and its repository client, the form windows it keeps, the
 // Navigator, the Message Window, the script message server, the repository's permissions and
-// project choices, the stacking of new drawables, the ends of links, the list shapes' items,
-// and the windows: the document templates, the main window's frames and what the document asks
-// of a diagram's view.
+// project choices, and the windows: the document templates, the main window's frames and what
+// the document asks of a diagram's view.
 // Each later part implements or registers its side; until then the defaults below answer.
 #pragma once
 
@@ -114,12 +113,6 @@ using PermissionsChanger = error_t (*)(CLinkRecord& record);
 error_t ChangeRepositoryPermissions(CLinkRecord& record);
 PermissionsChanger SetPermissionsChanger(PermissionsChanger changer);
 
-// Puts a new drawable on top of the drawables of its parent's document. The diagram layer
-// registers it; until then a new drawable keeps the place it was made with.
-using DrawableStacker = void (*)(CInstance& drawable, CInstance& parent);
-void StackNewDrawable(CInstance& drawable, CInstance& parent);
-DrawableStacker SetDrawableStacker(DrawableStacker stacker);
-
 // The repository client's choices of a project to create or to link. The repository client
 // registers itself; until then nothing is chosen.
 class IProjectChooser {
@@ -138,18 +131,6 @@ IProjectChooser& ProjectChooser();
 // Registers chooser (not owned; null restores the default that chooses nothing); returns the
 // previous one.
 IProjectChooser* SetProjectChooser(IProjectChooser* chooser);
-
-// The two ends of a LINK drawable. The diagram layer registers it; until then a link has no
-// ends, so deleting an instance removes no link with it.
-using LinkEndsReader = bool (*)(CInstance& link, CInstance*& source, CInstance*& target);
-bool ReadLinkEnds(CInstance& link, CInstance*& source, CInstance*& target);
-LinkEndsReader SetLinkEndsReader(LinkEndsReader reader);
-
-// Gives a new item to its list shape: false when the list refuses it. The diagram layer
-// registers it; until then every list takes its items.
-using ListItemAppender = bool (*)(CInstance& list, CInstance& item);
-bool AppendListItem(CInstance& list, CInstance& item);
-ListItemAppender SetListItemAppender(ListItemAppender appender);
 
 // --- Windows
 

@@ -37,11 +37,9 @@ CzARNWin32Doc::CzARNWin32Doc(IProjectApplication& application)
   scriptForms_.reserve(10);
   drawableForms_.reserve(10);
   placementPoints_.reserve(2);
-  previousPositioner_ = SetDrawablePositioner(this);
 }
 
 CzARNWin32Doc::~CzARNWin32Doc() {
-  if (DrawablePositioner() == this) SetDrawablePositioner(previousPositioner_);
   rootLink_.reset();
   queries_.clear();
   collections_.clear();

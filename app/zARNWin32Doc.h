@@ -68,7 +68,7 @@ class CzARNWin32Doc : public CDocument,
   static constexpr const char* kHelpTypeName = "zARN_Help";
   static constexpr const char* kHelpInstanceName = "Help";
 
-  // The document also serves the drawables' position setters from now on.
+  // The document also serves the position setters of the drawables it owns.
   explicit CzARNWin32Doc(IProjectApplication& application);
   // Deletes the entry link, the queries and collections, tells the views HINT_IDLE, destroys
   // the closed forms and purges the deleted instances.
@@ -468,7 +468,6 @@ class CzARNWin32Doc : public CDocument,
   CLinkRecord* mailing_ = nullptr;
   bool restoring_ = false;
   bool placing_ = false;
-  IDrawablePositioner* previousPositioner_ = nullptr;
   // The root link's meta-model use is given back once, by the first close.
   bool rootMetaModelHeld_ = false;
 };

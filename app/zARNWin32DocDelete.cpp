@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/zARNWin32Doc.h"
+#include "diagram/Link.h"
 #include "model/Instance.h"
 #include "model/Relationship.h"
 
@@ -178,10 +179,12 @@ error_t CzARNWin32Doc::RemoveAttachedLinks(CInstance* instance) {
   try {
     for (CInstance* child : ChildrenOf(*diagram)) {
       if (child->GetKind() != LINK || child->IsDeleted()) continue;
-      CInstance* source = nullptr;
-      CInstance* target = nullptr;
-      if (!ReadLinkEnds(*child, source, target)) continue;
-      if (EndIsIn(source, *instance) || EndIsIn(target, *instance)) links.push_back(child);
+      const CLink* link = CLink::From(child);
+      if (link == nullptr) continue;
+      if (EndIsIn(link->GetLinkSource(), *instance) ||
+          EndIsIn(link->GetLinkDestination(), *instance)) {
+        links.push_back(child);
+      }
     }
   } catch (const std::bad_alloc&) {
     return ERR_MEMORY;

@@ -4,6 +4,8 @@
 
 #include "app/zARNWin32Doc.h"
 #include "base/DataStream.h"
+#include "diagram/Diagram.h"
+#include "diagram/ListShape.h"
 #include "model/Blob.h"
 #include "model/ContentInstances.h"
 #include "model/Instance.h"
@@ -91,7 +93,7 @@ error_t CzARNWin32Doc::CreateInstance(const std::string& typeName, CInstance* pa
   CInstance* instance = type->CreateInstance(parent, parent->GetHomeDocument());
   if (instance == nullptr) return ERR_CREATION;
   if (propertyInstance) instance->SetReferenced(true);
-  if (IsDrawableKind(type->GetKind())) StackNewDrawable(*instance, *parent);
+  if (IsDrawableKind(type->GetKind())) CDiagram::StackNewDrawable(*instance, *parent);
   try {
     parent->AddTail(instance);
   } catch (const std::bad_alloc&) {
@@ -190,7 +192,7 @@ error_t CzARNWin32Doc::AddListBoxItem(const std::string& text, CInstance* list,
     return ERR_CREATION;
   }
   content->SetText(text);
-  if (!AppendListItem(*list, *made)) {
+  if (!CListShape::AppendNewItem(*list, *made)) {
     TakeBackChild(*list, made);
     return ERR_CREATION;
   }

@@ -1,8 +1,7 @@
-// Diagrams: construction, the walks over their drawables, the stored forms and the
-// registration of the instance factory and of the stacking of new drawables.
+// Diagrams: construction, the stacking of new drawables, the walks over their drawables, the
+// stored forms and the registration of the instance factory.
 #include "diagram/Diagram.h"
 
-#include "app/DocumentSeams.h"
 #include "base/DataStream.h"
 #include "base/SortedPtrSet.h"
 #include "base/XmlStream.h"
@@ -30,15 +29,14 @@ CInstance* MakeDiagram(CMetaType& type, CInstance* parent, CInstance* home,
   return new CDiagram(&type, parent, home, owner);
 }
 
-// A new drawable goes in front of everything its diagram holds.
-void StackOnTop(CInstance& instance, CInstance& parent) {
+}  // namespace
+
+void CDiagram::StackNewDrawable(CInstance& instance, CInstance& parent) {
   CDrawable* drawable = CDrawable::From(&instance);
-  CDiagram* diagram = CDiagram::Enclosing(&parent);
+  CDiagram* diagram = Enclosing(&parent);
   if (drawable == nullptr || diagram == nullptr) return;
   drawable->SetZ1(Saturate(static_cast<std::int64_t>(diagram->GetZExtreme(false)) + 1));
 }
-
-}  // namespace
 
 CDiagram::CDiagram(CMetaType* metaType, CInstance* parent, CInstance* home,
                    IInstanceOwner* owner)
@@ -104,7 +102,6 @@ void CDiagram::SerializeXml(CXmlStream& stream) {
 
 void RegisterDiagramInstances() {
   SetInstanceFactory(DIAGRAM, &MakeDiagram);
-  SetDrawableStacker(&StackOnTop);
 }
 
 }  // namespace zarn

@@ -39,6 +39,9 @@ class CDiagram : public CDocumentInstance {
   // The diagram that encloses instance (its first document ancestor, itself included); null
   // when that is no diagram.
   static CDiagram* Enclosing(CInstance* instance);
+  // Puts a new drawable in front of everything the diagram enclosing parent holds; anything
+  // else (no drawable, no diagram) keeps the place it was made with.
+  static void StackNewDrawable(CInstance& drawable, CInstance& parent);
 
   // --- Fields
 
@@ -139,8 +142,7 @@ class CDiagram : public CDocumentInstance {
   std::int32_t lastClickY_ = 0;
 };
 
-// Fills the DIAGRAM instance factory slot and the document's slot that puts new drawables on
-// top of their diagram.
+// Fills the DIAGRAM instance factory slot.
 void RegisterDiagramInstances();
 
 }  // namespace zarn

@@ -2,9 +2,8 @@
 // the drawable's feedback drawing (every drawable's), the operations and fields of links, list
 // shapes, nodes, pictures, texts, window controls and animations, and the document's position
 // operation.
-// The instance classes and the document implement or register their side; until then the types
-// draw nothing for an instance without it, the instance-side rows give 87, and the position
-// setters give 86.
+// The instance classes and the document implement their side; the types draw nothing for an
+// instance without it, the instance-side rows give 87, and the position setters give 86.
 #pragma once
 
 #include <cstdint>
@@ -185,17 +184,14 @@ class IAnimationInstance {
 };
 
 // The document's position operation: moves the drawable to (x, y) (parent-relative) and, for a
-// width or height that is not negative, resizes it, as a drag would; its error number.
+// width or height that is not negative, resizes it, as a drag would; its error number. The
+// document that owns a drawable (its IInstanceOwner) implements it, so each drawable moves
+// through its own document.
 class IDrawablePositioner {
  public:
   virtual ~IDrawablePositioner() = default;
   virtual error_t SetInstancePosition(CDrawable& drawable, std::int32_t x, std::int32_t y,
                                       std::int32_t width, std::int32_t height) = 0;
 };
-
-// The registered operation; null until the document registers one.
-IDrawablePositioner* DrawablePositioner();
-// Registers positioner (not owned; null empties the slot); returns the previous one.
-IDrawablePositioner* SetDrawablePositioner(IDrawablePositioner* positioner);
 
 }  // namespace zarn

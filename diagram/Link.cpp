@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/DocumentSeams.h"
 #include "diagram/MetaLink.h"
 #include "model/KindInstanceSeams.h"
 #include "model/MetaKind.h"
@@ -33,19 +32,10 @@ CInstance* MakeLink(CMetaType& type, CInstance* parent, CInstance*, IInstanceOwn
   return new CLink(&type, parent, owner);
 }
 
-bool ReadEndsOfLink(CInstance& instance, CInstance*& source, CInstance*& target) {
-  const CLink* link = CLink::From(&instance);
-  if (link == nullptr) return false;
-  source = link->GetLinkSource();
-  target = link->GetLinkDestination();
-  return true;
-}
-
 }  // namespace
 
 void RegisterLinkInstances() {
   SetInstanceFactory(LINK, &MakeLink);
-  SetLinkEndsReader(&ReadEndsOfLink);
 }
 
 // --- Construction --------------------------------------------------------------------------

@@ -292,8 +292,7 @@ class CLink : public CDrawable, public ILinkInstance, public ILinkEndScaling {
   std::uint8_t dRestrict_ = 1;
 };
 
-// Fills the LINK instance slot and the document's reader of link ends. The program and whoever
-// makes links for real call it once.
+// Fills the LINK instance slot. The program and whoever makes links for real call it once.
 void RegisterLinkInstances();
 
 }  // namespace zarn

@@ -1,13 +1,11 @@
 // List shapes: construction from the type, the items and their order, the selection, clicks on
-// the scroll boxes and lines, the stored forms, and the registration of the instance factory
-// and of the document's list-item appending.
+// the scroll boxes and lines, the stored forms, and the registration of the instance factory.
 #include "diagram/ListShape.h"
 
 #include <algorithm>
 #include <new>
 #include <string_view>
 
-#include "app/DocumentSeams.h"
 #include "base/DataStream.h"
 #include "base/XmlStream.h"
 #include "diagram/MetaListBox.h"
@@ -28,12 +26,12 @@ CInstance* MakeListShape(CMetaType& type, CInstance* parent, CInstance*, IInstan
   return new CListShape(&type, parent, owner);
 }
 
-bool AppendToListShape(CInstance& list, CInstance& item) {
+}  // namespace
+
+bool CListShape::AppendNewItem(CInstance& list, CInstance& item) {
   auto* shape = dynamic_cast<CListShape*>(&list);
   return shape == nullptr || shape->AddItem(&item);
 }
-
-}  // namespace
 
 CListShape::CListShape(CMetaType* metaType, CInstance* parent, IInstanceOwner* owner)
     : CDrawable(metaType, parent, owner), itemType_(ListItemTypeOf(metaType)) {
@@ -204,7 +202,6 @@ void CListShape::SerializeXml(CXmlStream& stream) {
 
 void RegisterListShapeInstances() {
   SetInstanceFactory(LISTBOX, &MakeListShape);
-  SetListItemAppender(&AppendToListShape);
 }
 
 }  // namespace zarn

@@ -33,6 +33,8 @@ class CListShape : public CDrawable, public IListShapeInstance {
   // Makes item (its parent this list) the last child unless it already is a child, then, with
   // Sort, sorts the items. False when memory runs out.
   bool AddItem(CInstance* item);
+  // AddItem when list is a list shape; any other instance takes its items as they are.
+  static bool AppendNewItem(CInstance& list, CInstance& item);
   // Ascending by text, byte by byte as unsigned characters; items of equal texts keep their
   // order. The items exchange their places among the children; other children stay put.
   void SortItems();
@@ -108,7 +110,7 @@ class CListShape : public CDrawable, public IListShapeInstance {
   CMetaType* itemType_ = nullptr;
 };
 
-// Fills the LISTBOX instance slot and the document's appending of new list items.
+// Fills the LISTBOX instance slot.
 void RegisterListShapeInstances();
 
 }  // namespace zarn

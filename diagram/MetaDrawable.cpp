@@ -112,18 +112,4 @@ void CMetaDrawable::AddInstanceExtent(CDrawable& drawable, CIntRect& rect) {
   drawable.UnionExtent(rect);
 }
 
-// --- The document's position operation -------------------------------------------------------
-
-namespace {
-IDrawablePositioner* g_positioner = nullptr;
-}  // namespace
-
-IDrawablePositioner* DrawablePositioner() { return g_positioner; }
-
-IDrawablePositioner* SetDrawablePositioner(IDrawablePositioner* positioner) {
-  IDrawablePositioner* previous = g_positioner;
-  g_positioner = positioner;
-  return previous;
-}
-
 }  // namespace zarn

@@ -295,7 +295,7 @@ error_t CMetaDrawable::AccessPosition(std::int32_t* typeField, Coordinate which,
     case Coordinate::kAbsX: x = Saturate(std::int64_t{given} - parentX); break;
     case Coordinate::kAbsY: y = Saturate(std::int64_t{given} - parentY); break;
   }
-  IDrawablePositioner* positioner = DrawablePositioner();
+  auto* positioner = dynamic_cast<IDrawablePositioner*>(drawable->GetOwner());
   if (positioner == nullptr) return ERR_ILLEGAL_INSTANCE;
   return positioner->SetInstancePosition(*drawable, x, y, width, height);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "DiagramFixture.h"
+#include "diagram/ListShape.h"
 
 namespace zarn::testing {
 namespace {
@@ -47,6 +48,59 @@ TEST_F(DiagramOperationsTest, PositionsMoveByTheDifferenceAndResizeOnlyTheGivenA
   EXPECT_EQ(document->SetInstancePosition(sheet, 0, 0, -1, -1), ERR_ILLEGAL_INSTANCE);
   dynamic_cast<CDocumentInstance*>(root)->SetReadOnly(true);
   EXPECT_EQ(document->SetInstancePosition(upper, 0, 0, -1, -1), ERR_PERMISSION_DENIED);
+}
+
+// A drawable's position rows reach the document that owns it, with two documents alive and
+// after either of them is freed first.
+TEST_F(DiagramOperationsTest, EachDocumentPositionsItsOwnDrawablesWhicheverIsFreedFirst) {
+  const auto moveTo = [](CDrawable& drawable, std::int32_t x) {
+    CScriptValue value;
+    value.SetInteger(x);
+    return drawable.SetPropertyValue("X", value);
+  };
+  for (bool firstFreedFirst : {true, false}) {
+    std::unique_ptr<CzARNWin32Doc> documents[2];
+    CDrawable* boxes[2] = {};
+    for (int index = 0; index < 2; ++index) {
+      documents[index] = std::make_unique<CzARNWin32Doc>(application);
+      CzARNWin32Doc& made = *documents[index];
+      ASSERT_EQ(made.InitNewProject("Other", plan, "Project", 0, true), ERR_NONE);
+      CInstance* other = nullptr;
+      CInstance* box = nullptr;
+      ASSERT_EQ(made.CreateInstance("Sheet", made.GetProjectRoot(), other, true, false), ERR_NONE);
+      ASSERT_EQ(made.CreateInstance("Box", other, box, true, false), ERR_NONE);
+      boxes[index] = CDrawable::From(box);
+      ASSERT_NE(boxes[index], nullptr);
+    }
+    for (int index = 0; index < 2; ++index) {
+      EXPECT_EQ(moveTo(*boxes[index], 300 + index), ERR_NONE) << index;
+      EXPECT_EQ(boxes[index]->GetRect().left, 300 + index) << index;
+    }
+    const int kept = firstFreedFirst ? 1 : 0;
+    documents[1 - kept].reset();
+    EXPECT_EQ(moveTo(*boxes[kept], 700), ERR_NONE);
+    EXPECT_EQ(boxes[kept]->GetRect().left, 700);
+    documents[kept].reset();
+  }
+  // The fixture's own document still serves its drawables.
+  EXPECT_EQ(moveTo(*lower, 900), ERR_NONE);
+  EXPECT_EQ(lower->GetRect().left, 900);
+}
+
+TEST_F(DiagramOperationsTest, ListItemsAreMadeOnlyInListsAndSortedIntoThem) {
+  Type("LISTBOX", "List");
+  auto* list = dynamic_cast<CListShape*>(Add("List", sheet, "list"));
+  ASSERT_NE(list, nullptr);
+  list->SetOptions(kListSort);
+  CInstance* item = nullptr;
+  EXPECT_EQ(document->AddListBoxItem("first", root, item), ERR_INVALID_PARENT);
+  ASSERT_EQ(document->AddListBoxItem("second", list, item), ERR_NONE);
+  EXPECT_EQ(item->GetParent(), list);
+  EXPECT_EQ(item->GetMetaType()->GetTypeName(), "LB_item");
+  EXPECT_EQ(dynamic_cast<ITextContent*>(item)->GetText(), "second");
+  CInstance* first = nullptr;
+  ASSERT_EQ(document->AddListBoxItem("first", list, first), ERR_NONE);
+  EXPECT_EQ(list->GetItems(), (std::vector<CInstance*>{first, item}));
 }
 
 TEST_F(DiagramOperationsTest, ZOrderChangesForDrawablesOnly) {

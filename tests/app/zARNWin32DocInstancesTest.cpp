@@ -1,7 +1,6 @@
 // The document's instance operations: placement rules, relationships, list items, copies,
 // deletes (a failed one included), property paths, sub-projects and project links, scripts,
 // programs and desktop opens.
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,17 +19,6 @@ class InstanceOperationsTest : public DocumentFixture {
   }
   CInstance* root = nullptr;
 };
-
-// What the diagram layer will keep on each link: its two ends.
-std::map<CInstance*, std::pair<CInstance*, CInstance*>> g_linkEnds;
-
-bool ReadFakeLinkEnds(CInstance& link, CInstance*& source, CInstance*& target) {
-  const auto found = g_linkEnds.find(&link);
-  if (found == g_linkEnds.end()) return false;
-  source = found->second.first;
-  target = found->second.second;
-  return true;
-}
 
 class FakeChooser final : public IProjectChooser {
  public:
@@ -131,26 +119,6 @@ TEST_F(InstanceOperationsTest, ARelationshipIsLocalByDefaultAndHearsOfItsTargets
   ASSERT_EQ(document->DeleteInstance(target), ERR_NONE);
   EXPECT_EQ(out.text.rfind("lost target", 0), 0u);
   EXPECT_EQ(made->GetRelationshipTarget(), nullptr);
-}
-
-TEST_F(InstanceOperationsTest, ListItemsAreMadeOnlyInListsThatTakeThem) {
-  Type("DIAGRAM", "Sheet");
-  Type("LISTBOX", "List");
-  CInstance* list = Add("List", Add("Sheet", root, "sheet"), "list");
-  ASSERT_NE(list, nullptr);
-  CInstance* item = nullptr;
-  EXPECT_EQ(document->AddListBoxItem("first", root, item), ERR_INVALID_PARENT);
-  ASSERT_EQ(document->AddListBoxItem("first", list, item), ERR_NONE);
-  EXPECT_EQ(item->GetParent(), list);
-  EXPECT_EQ(item->GetMetaType()->GetTypeName(), "LB_item");
-  EXPECT_EQ(dynamic_cast<ITextContent*>(item)->GetText(), "first");
-
-  const ListItemAppender previous =
-      SetListItemAppender([](CInstance&, CInstance&) { return false; });
-  EXPECT_EQ(document->AddListBoxItem("second", list, item), ERR_CREATION);
-  SetListItemAppender(previous);
-  EXPECT_EQ(item, nullptr);
-  EXPECT_EQ(list->GetCount(), 1);
 }
 
 TEST_F(InstanceOperationsTest, ACopyBesideItsOriginalIsNamedAsADuplicate) {
@@ -256,34 +224,6 @@ TEST_F(InstanceOperationsTest, AFailedDeleteLeavesTheInstanceAsItWasAndCanBeRetr
   EXPECT_EQ(ChildNames(root), std::vector<std::string>{"Help"});
   // Deleted already: nothing more is done.
   EXPECT_EQ(document->DeleteInstance(instance), ERR_NONE);
-}
-
-TEST_F(InstanceOperationsTest, DeletingANodeTakesTheLinksAtItOrInsideItAnnouncedFirst) {
-  Type("DIAGRAM", "Sheet");
-  Type("NODE", "Box");
-  Type("LINK", "Line");
-  CInstance* sheet = Add("Sheet", root, "sheet");
-  CInstance* box = Add("Box", sheet, "box");
-  CInstance* inner = Add("Box", box, "inner");
-  CInstance* other = Add("Box", sheet, "other");
-  CInstance* toBox = Add("Line", sheet, "toBox");
-  CInstance* fromInner = Add("Line", sheet, "fromInner");
-  CInstance* elsewhere = Add("Line", sheet, "elsewhere");
-  g_linkEnds = {{toBox, {other, box}}, {fromInner, {inner, other}}, {elsewhere, {other, other}}};
-  const LinkEndsReader previous = SetLinkEndsReader(&ReadFakeLinkEnds);
-  std::vector<Told> log;
-  FakeForm view("view", log);
-  document->AddView(&view);
-
-  EXPECT_EQ(document->DeleteInstance(box), ERR_NONE);
-  EXPECT_EQ(ChildNames(sheet), (std::vector<std::string>{"other", "elsewhere"}));
-  std::vector<CObject*> deleted;
-  for (const Told& told : log)
-    if (told.hint == HINT_DELETED) deleted.push_back(told.object);
-  EXPECT_EQ(deleted, (std::vector<CObject*>{toBox, fromInner}));
-  SetLinkEndsReader(previous);
-  g_linkEnds.clear();
-  Forget(&view);
 }
 
 struct SplitCase {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "DrawableFixture.h"
-#include "app/DocumentSeams.h"
 #include "diagram/Diagram.h"
 #include "diagram/Drawable.h"
 #include "model/KindInstanceSeams.h"
@@ -141,41 +140,35 @@ TEST_F(DiagramZOrderTest, TheThousandthChangeRenumbersInDrawingOrder) {
   EXPECT_EQ(diagram->GetZCountdown(), CDiagram::kZCountdownStart);
 }
 
-// The registered slots are put back after each test.
+// The registered slot is put back after each test.
 class DiagramRegistrationTest : public DiagramZOrderTest {
  protected:
-  DiagramRegistrationTest()
-      : previousFactory_(GetInstanceFactory(DIAGRAM)),
-        previousStacker_(SetDrawableStacker(nullptr)) {
+  DiagramRegistrationTest() : previousFactory_(GetInstanceFactory(DIAGRAM)) {
     RegisterDiagramInstances();
   }
-  ~DiagramRegistrationTest() override {
-    SetInstanceFactory(DIAGRAM, previousFactory_);
-    SetDrawableStacker(previousStacker_);
-  }
+  ~DiagramRegistrationTest() override { SetInstanceFactory(DIAGRAM, previousFactory_); }
 
  private:
   InstanceFactory previousFactory_;
-  DrawableStacker previousStacker_;
 };
 
-TEST_F(DiagramRegistrationTest, ANewDrawableGoesInFrontOfEverythingInItsDiagram) {
+TEST_F(DiagramZOrderTest, ANewDrawableGoesInFrontOfEverythingInItsDiagram) {
   std::vector<CDrawable*> boxes = Boxes({4, 2});
   AddBox(boxes[1], {0, 0, 10, 10})->SetZ1(9);
   // As the document does: stacked before it joins its parent, here a nested one.
   auto* fresh = static_cast<CDrawable*>(boxType->CreateInstance(boxes[0], boxes[0]));
-  StackNewDrawable(*fresh, *boxes[0]);
+  CDiagram::StackNewDrawable(*fresh, *boxes[0]);
   boxes[0]->AddTail(fresh);
   EXPECT_EQ(fresh->GetZ1(), 10);
 }
 
-TEST_F(DiagramRegistrationTest, ADrawableOutsideTheDiagramKeepsItsZ) {
+TEST_F(DiagramZOrderTest, ADrawableOutsideTheDiagramKeepsItsZ) {
   CMetaType projectType("Project", nullptr, this, TableOf(PROJECT), PROJECT);
   CProject project(&projectType, nullptr, nullptr, &owner);
   auto* loose = static_cast<CDrawable*>(boxType->CreateInstance(&project, &project));
   project.AddTail(loose);
   loose->SetZ1(5);
-  StackNewDrawable(*loose, project);
+  CDiagram::StackNewDrawable(*loose, project);
   EXPECT_EQ(loose->GetZ1(), 5);
   AddBox(nullptr, {0, 0, 10, 10})->SetZ1(9);
   EXPECT_EQ(diagram->ChangeZOrder(*loose, false, true), 5);

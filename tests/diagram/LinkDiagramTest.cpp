@@ -8,7 +8,6 @@
 
 #include "LinkFixture.h"
 #include "app/DocumentFixture.h"
-#include "app/DocumentSeams.h"
 #include "base/SortedPtrSet.h"
 #include "diagram/Diagram.h"
 #include "diagram/DrawableTypeFactories.h"
@@ -70,24 +69,15 @@ CInstance* MakePlainDrawable(CMetaType& type, CInstance* parent, CInstance*,
 // plain drawables.
 class LinkDocumentTest : public testing::DocumentFixture {
  protected:
-  LinkDocumentTest()
-      : previousReader_(SetLinkEndsReader(nullptr)), previousStacker_(SetDrawableStacker(nullptr)) {
+  LinkDocumentTest() {
     RegisterDiagramInstances();
     RegisterLinkInstances();
     SetInstanceFactory(NODE, &MakePlainDrawable);
     RegisterDrawableTypeFactories(registry);
   }
-  ~LinkDocumentTest() override {
-    SetLinkEndsReader(previousReader_);
-    SetDrawableStacker(previousStacker_);
-  }
-
- private:
-  LinkEndsReader previousReader_;
-  DrawableStacker previousStacker_;
 };
 
-TEST_F(LinkDocumentTest, DeletingAShapeTakesTheLinksAtItAndAtItsDescendants) {
+TEST_F(LinkDocumentTest, DeletingAShapeTakesTheLinksAtItAndAtItsDescendantsAnnouncedFirst) {
   CInstance* root = NewProject();
   ASSERT_NE(root, nullptr);
   Type("DIAGRAM", "Sheet");
@@ -107,13 +97,24 @@ TEST_F(LinkDocumentTest, DeletingAShapeTakesTheLinksAtItAndAtItsDescendants) {
                {"toDeeper", other, deeper},
                {"elsewhere", other, other},
                {"toSheet", sheet, other}};
-  for (const Made& made : links) {
-    CLink* link = CLink::From(Add("Line", sheet, made.name));
-    ASSERT_NE(link, nullptr) << made.name;
-    ASSERT_TRUE(link->SetPoints({{10, 10}, {500, 500}}, made.source, made.destination));
+  std::vector<CObject*> made;
+  for (const Made& line : links) {
+    CLink* link = CLink::From(Add("Line", sheet, line.name));
+    ASSERT_NE(link, nullptr) << line.name;
+    ASSERT_TRUE(link->SetPoints({{10, 10}, {500, 500}}, line.source, line.destination));
+    made.push_back(link);
   }
+  std::vector<testing::Told> log;
+  testing::FakeForm view("view", log);
+  document->AddView(&view);
   ASSERT_EQ(document->DeleteInstance(box), ERR_NONE);
   EXPECT_EQ(ChildNames(sheet), (std::vector<std::string>{"other", "elsewhere", "toSheet"}));
+  // The views hear of each link before it goes.
+  std::vector<CObject*> announced;
+  for (const testing::Told& told : log)
+    if (told.hint == HINT_DELETED) announced.push_back(told.object);
+  EXPECT_EQ(announced, (std::vector<CObject*>{made[0], made[1], made[2]}));
+  Forget(&view);
 }
 
 }  // namespace

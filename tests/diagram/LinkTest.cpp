@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "LinkFixture.h"
-#include "app/DocumentSeams.h"
 #include "diagram/Link.h"
 #include "diagram/MetaLink.h"
 #include "model/KindInstanceSeams.h"
@@ -39,9 +38,8 @@ TEST_F(LinkTest, ANewLinkTakesTheTypesStylesAndEndFlagsAndStartsAtItsParent) {
   }
 }
 
-TEST_F(LinkTest, TheRegisteredSlotMakesLinksAndTheDocumentReadsTheirEnds) {
+TEST_F(LinkTest, TheRegisteredSlotMakesLinks) {
   const InstanceFactory previous = GetInstanceFactory(LINK);
-  const LinkEndsReader previousReader = SetLinkEndsReader(nullptr);
   RegisterLinkInstances();
   CMetaLink type("Arrow", nullptr, this, TableOf(LINK));
   std::unique_ptr<CInstance> made(type.CreateInstance(diagram.get(), diagram.get()));
@@ -50,13 +48,8 @@ TEST_F(LinkTest, TheRegisteredSlotMakesLinksAndTheDocumentReadsTheirEnds) {
   ASSERT_NE(link, nullptr);
   CDrawable* box = AddBox(nullptr, {0, 0, 100, 100});
   ASSERT_TRUE(link->SetPoints({{50, 50}, {500, 50}}, box, nullptr));
-  CInstance* source = nullptr;
-  CInstance* target = nullptr;
-  ASSERT_TRUE(ReadLinkEnds(*link, source, target));
-  EXPECT_EQ(source, box);
-  EXPECT_EQ(target, diagram.get());
-  EXPECT_FALSE(ReadLinkEnds(*box, source, target));
-  SetLinkEndsReader(previousReader);
+  EXPECT_EQ(link->GetLinkSource(), box);
+  EXPECT_EQ(link->GetLinkDestination(), diagram.get());
 }
 
 TEST_F(LinkTest, SetPointsRefusesTooFewPointsAndEndsOnLinksAfterTakingThePoints) {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "DrawableFixture.h"
-#include "app/DocumentSeams.h"
 #include "base/DataStream.h"
 #include "base/XmlStream.h"
 #include "diagram/Diagram.h"
@@ -35,8 +34,7 @@ class ListNodeFixture : public ::testing::Test {
  protected:
   ListNodeFixture()
       : previousList_(GetInstanceFactory(LISTBOX)),
-        previousNode_(GetInstanceFactory(NODE)),
-        previousAppender_(SetListItemAppender(nullptr)) {
+        previousNode_(GetInstanceFactory(NODE)) {
     RegisterDrawableTypeFactories(registry);
     RegisterContentInstanceFactories();
     RegisterListShapeInstances();
@@ -59,7 +57,6 @@ class ListNodeFixture : public ::testing::Test {
     diagram.reset();
     SetInstanceFactory(LISTBOX, previousList_);
     SetInstanceFactory(NODE, previousNode_);
-    SetListItemAppender(previousAppender_);
   }
 
   template <typename Type>
@@ -92,7 +89,7 @@ class ListNodeFixture : public ::testing::Test {
     CInstance* item = model.GetListItemType()->CreateInstance(&list, diagram.get());
     dynamic_cast<ITextContent&>(*item).SetText(text);
     list.AddTail(item);
-    EXPECT_TRUE(AppendListItem(list, *item));
+    EXPECT_TRUE(CListShape::AppendNewItem(list, *item));
     return *item;
   }
   static std::vector<std::string> Texts(const CListShape& list) {
@@ -152,7 +149,6 @@ class ListNodeFixture : public ::testing::Test {
  private:
   InstanceFactory previousList_;
   InstanceFactory previousNode_;
-  ListItemAppender previousAppender_;
 };
 
 }  // namespace zarn::testing

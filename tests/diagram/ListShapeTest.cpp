@@ -98,7 +98,7 @@ TEST_F(ListShapeTest, TheDocumentsNewItemsAreSortedIntoTheList) {
   CInstance* item = model.GetListItemType()->CreateInstance(&list, diagram.get());
   dynamic_cast<ITextContent&>(*item).SetText("c");
   list.AddTail(item);
-  EXPECT_TRUE(AppendListItem(list, *item));
+  EXPECT_TRUE(CListShape::AppendNewItem(list, *item));
   EXPECT_EQ(Texts(list), (std::vector<std::string>{"c", "m"}));
   // An item the list holds already is not added twice.
   EXPECT_TRUE(list.AddItem(item));

@@ -110,44 +110,46 @@ TEST_F(MetaDrawableTest, MenusAreFoundByNameAmongTheMenusOnly) {
   EXPECT_EQ(list.GetSelectionMenu(), menu);
 }
 
-TEST_F(MetaDrawableTest, PositionSettersAskTheDocumentAndReturnItsError) {
+TEST_F(MetaDrawableTest, PositionSettersAskTheOwningDocumentAndReturnItsError) {
   auto& type = Make<CMetaDrawable>("LISTBOX", "Items");
-  auto& outer = Add<FakeList>(type);
-  outer.SetRect({100, 200, 400, 500});
-  auto* inner = static_cast<FakeList*>(type.CreateInstance(&outer, diagram.get()));
-  outer.AddTail(inner);
+  RecordingPositioner document;
+  CDocumentInstance sheet(&diagramType, nullptr, nullptr, &document);
+  auto* outer = static_cast<FakeList*>(type.CreateInstance(&sheet, &sheet));
+  sheet.AddTail(outer);
+  outer->SetRect({100, 200, 400, 500});
+  auto* inner = static_cast<FakeList*>(type.CreateInstance(outer, &sheet));
+  outer->AddTail(inner);
   inner->SetRect({10, 20, 60, 90});
 
-  {
-    RecordingPositioner document;
-    using R = RecordingPositioner::Request;
-    struct Case {
-      const char* name;
-      std::int32_t value;
-      R expected;
-    };
-    const Case cases[] = {
-        {"X", 5, {inner, 5, 20, -1, -1}},       {"Y", 6, {inner, 10, 6, -1, -1}},
-        {"Width", 70, {inner, 10, 20, 70, -1}}, {"Height", 80, {inner, 10, 20, -1, 80}},
-        {"AbsX", 150, {inner, 50, 20, -1, -1}}, {"AbsY", 150, {inner, 10, -50, -1, -1}},
-    };
-    for (const Case& c : cases) {
-      document.requests.clear();
-      ASSERT_EQ(inner->SetPropertyValue(c.name, Integer(c.value)), ERR_NONE) << c.name;
-      ASSERT_EQ(document.requests.size(), 1u) << c.name;
-      EXPECT_EQ(document.requests[0], c.expected) << c.name;
-    }
-    // Outside a drawable the absolute coordinate is the position itself.
+  using R = RecordingPositioner::Request;
+  struct Case {
+    const char* name;
+    std::int32_t value;
+    R expected;
+  };
+  const Case cases[] = {
+      {"X", 5, {inner, 5, 20, -1, -1}},       {"Y", 6, {inner, 10, 6, -1, -1}},
+      {"Width", 70, {inner, 10, 20, 70, -1}}, {"Height", 80, {inner, 10, 20, -1, 80}},
+      {"AbsX", 150, {inner, 50, 20, -1, -1}}, {"AbsY", 150, {inner, 10, -50, -1, -1}},
+  };
+  for (const Case& c : cases) {
     document.requests.clear();
-    ASSERT_EQ(outer.SetPropertyValue("AbsX", Integer(7)), ERR_NONE);
-    EXPECT_EQ(document.requests.at(0), (R{&outer, 7, 200, -1, -1}));
-
-    for (error_t refusal : {ERR_ILLEGAL_INSTANCE, ERR_PERMISSION_DENIED}) {
-      document.answer = refusal;
-      EXPECT_EQ(inner->SetPropertyValue("X", Integer(1)), refusal);
-    }
+    ASSERT_EQ(inner->SetPropertyValue(c.name, Integer(c.value)), ERR_NONE) << c.name;
+    ASSERT_EQ(document.requests.size(), 1u) << c.name;
+    EXPECT_EQ(document.requests[0], c.expected) << c.name;
   }
-  EXPECT_EQ(inner->SetPropertyValue("X", Integer(1)), ERR_ILLEGAL_INSTANCE);
+  // Outside a drawable the absolute coordinate is the position itself.
+  document.requests.clear();
+  ASSERT_EQ(outer->SetPropertyValue("AbsX", Integer(7)), ERR_NONE);
+  EXPECT_EQ(document.requests.at(0), (R{outer, 7, 200, -1, -1}));
+
+  for (error_t refusal : {ERR_ILLEGAL_INSTANCE, ERR_PERMISSION_DENIED}) {
+    document.answer = refusal;
+    EXPECT_EQ(inner->SetPropertyValue("X", Integer(1)), refusal);
+  }
+  // A drawable whose owner is no document cannot be moved.
+  auto& loose = Add<FakeList>(type);
+  EXPECT_EQ(loose.SetPropertyValue("X", Integer(1)), ERR_ILLEGAL_INSTANCE);
 
   struct Read {
     const char* name;

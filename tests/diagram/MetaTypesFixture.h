@@ -1,6 +1,6 @@
 // Drawable meta types for tests: a meta-model with the LINK and LISTBOX classes registered, a
 // diagram to put instances in, link and list instances whose fields a test sets directly, and
-// a recording stand-in for the document's position operation.
+// a recording stand-in for a document that owns drawables and serves their position operation.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -84,11 +84,15 @@ class FakeList : public CDrawable, public IListShapeInstance {
   std::uint32_t bar = 0, selection = 0;
 };
 
-// Records each position request and answers with a set error.
-class RecordingPositioner final : public IDrawablePositioner {
+// Owns the drawables made below it; records each position request and answers with a set
+// error.
+class RecordingPositioner final : public IInstanceOwner, public IDrawablePositioner {
  public:
-  RecordingPositioner() : previous_(SetDrawablePositioner(this)) {}
-  ~RecordingPositioner() override { SetDrawablePositioner(previous_); }
+  error_t CreateInstance(const std::string&, CInstance*, CInstance*& out, bool, bool) override {
+    out = nullptr;
+    return ERR_CREATION;
+  }
+  CLinkRecord* FindLinkRecord(const CInstance*) const override { return nullptr; }
   error_t SetInstancePosition(CDrawable& drawable, std::int32_t x, std::int32_t y,
                               std::int32_t width, std::int32_t height) override {
     requests.push_back({&drawable, x, y, width, height});
@@ -101,9 +105,6 @@ class RecordingPositioner final : public IDrawablePositioner {
   };
   std::vector<Request> requests;
   error_t answer = ERR_NONE;
-
- private:
-  IDrawablePositioner* previous_;
 };
 
 class MetaTypesFixture : public ::testing::Test {

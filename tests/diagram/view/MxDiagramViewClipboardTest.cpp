@@ -69,9 +69,7 @@ class MxDiagramViewClipboardTest : public DocumentFixture {
  protected:
   MxDiagramViewClipboardTest()
       : previousClipboard_(SetClipboard(&clipboard)),
-        previousMemoryDC_(SetMemoryDCFactory(&CreateRasterMemoryDC)),
-        previousReader_(SetLinkEndsReader(nullptr)),
-        previousStacker_(SetDrawableStacker(nullptr)) {
+        previousMemoryDC_(SetMemoryDCFactory(&CreateRasterMemoryDC)) {
     RegisterDiagramInstances();
     RegisterLinkInstances();
     SetInstanceFactory(NODE, &MakePlainDrawable);
@@ -94,8 +92,6 @@ class MxDiagramViewClipboardTest : public DocumentFixture {
     QApplication::processEvents();
   }
   ~MxDiagramViewClipboardTest() override {
-    SetLinkEndsReader(previousReader_);
-    SetDrawableStacker(previousStacker_);
     SetMemoryDCFactory(previousMemoryDC_);
     SetClipboard(previousClipboard_);
   }
@@ -135,8 +131,6 @@ class MxDiagramViewClipboardTest : public DocumentFixture {
  private:
   IClipboard* previousClipboard_;
   MemoryDCFactory previousMemoryDC_;
-  LinkEndsReader previousReader_;
-  DrawableStacker previousStacker_;
 };
 
 TEST_F(MxDiagramViewClipboardTest, CopiesPasteFurtherOffEachTimeUntilTheNextCopy) {
