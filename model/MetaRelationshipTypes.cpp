@@ -27,20 +27,10 @@ class RelationshipTypeNotifier final : public IRefNotifier {
 };
 
 RelationshipTypeNotifier g_relationshipNotifier;
-int g_relationshipTypes = 0;               // live relationship types
-IRefNotifier* g_displacedNotifier = nullptr;  // what was registered before the first
 
 }  // namespace
 
-CMetaRelationship::NotifierUse::NotifierUse() {
-  if (g_relationshipTypes++ == 0) g_displacedNotifier = SetRefNotifier(&g_relationshipNotifier);
-}
-
-CMetaRelationship::NotifierUse::~NotifierUse() {
-  // A notifier registered on top of ours meanwhile is left in place.
-  if (--g_relationshipTypes == 0 && &RefNotifier() == &g_relationshipNotifier)
-    SetRefNotifier(g_displacedNotifier);
-}
+void RegisterRelationshipNotifier() { SetRefNotifier(&g_relationshipNotifier); }
 
 // --- CMetaRelationship --------------------------------------------------------------------------
 

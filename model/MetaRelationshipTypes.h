@@ -10,8 +10,13 @@
 
 namespace zarn {
 
+// Points the back-reference sets' notifier seam at the relationship types: each notification
+// goes to the meta type of the relationship concerned. Registered once, with the model's kinds;
+// the notifier has no state, so registering it again changes nothing.
+void RegisterRelationshipNotifier();
+
 // RELATIONSHIP types, and the base of the remote kinds and of EMBEDDED_REL. Back-reference sets
-// reach a relationship's type through the notifier seam while any relationship type exists.
+// reach a relationship's type through the notifier seam (RegisterRelationshipNotifier).
 class CMetaRelationship : public CMetaType, public IRefNotifier {
  public:
   // What a relationship does by default when its target goes: it deletes itself.
@@ -49,20 +54,10 @@ class CMetaRelationship : public CMetaType, public IRefNotifier {
   void InitDefaults();
 
  private:
-  // Keeps the notifier seam pointed at the relationship types while one exists.
-  class NotifierUse {
-   public:
-    NotifierUse();
-    ~NotifierUse();
-    NotifierUse(const NotifierUse&) = delete;
-    NotifierUse& operator=(const NotifierUse&) = delete;
-  };
-
   error_t AccessInstance(CScriptValue& value, bool set, CInstance* instance);
   error_t AccessOnRefDelete(CScriptValue& value, bool set, CInstance* instance);
   error_t AccessOnRefUpdate(CScriptValue& value, bool set, CInstance* instance);
 
-  NotifierUse notifierUse_;
   std::string onRefDelete_;
   std::string onRefUpdate_;
   std::string inverseName_;

@@ -43,10 +43,11 @@ void CMetaModelRegistry::RegisterModelTypeFactories() {
   RegisterTypeFactory(DB, MakeMetaType<CMetaDb>);
   RegisterTypeFactory(DB_TABLE, MakeMetaType<CMetaDbTable>);
   RegisterTypeFactory(DB_COLUMN, MakeMetaType<CMetaDbColumn>);
-  // The instances those types create.
+  // The instances those types create, and what their targets tell relationships.
   RegisterDocumentInstanceFactories();
   RegisterContentInstanceFactories();
   RegisterRelationshipInstanceFactories();
+  RegisterRelationshipNotifier();
 }
 
 void CMetaModelRegistry::RegisterTypeFactory(int kind, MetaTypeFactory factory) {

@@ -149,25 +149,19 @@ TEST_F(MetaRelationshipTypesTest, ARelationshipThatLeftItsTargetIsNotTold) {
   EXPECT_EQ(left->calls, Calls{});
 }
 
-TEST(RelationshipNotifierUse, TheSeamIsSilentAgainOnceTheLastRelationshipTypeIsGone) {
+TEST(RelationshipNotifier, ReachesTheTypesThatRemainWhenAnotherMetaModelGoes) {
   FakeOwner owner;
-  std::vector<std::string> told;
+  ToolBarMetaModel model;
+  auto& first = model.Make<CMetaRelationship>("a", RELATIONSHIP);
   {
-    ToolBarMetaModel model;
-    auto& first = model.Make<CMetaRelationship>("a", RELATIONSHIP);
-    {
-      ToolBarMetaModel other;
-      other.Make<CMetaRemoteHomoRel>("b", REMOTE_HOMO_REL);
-    }
-    // One relationship type is still there: the set still reaches it.
-    FakeRelationship relationship(&first, nullptr, nullptr, &owner);
-    CObjectRefSet set;
-    set.Add(&relationship);
-    set.NotifyDeleted();
-    told = relationship.calls;
+    ToolBarMetaModel other;
+    other.Make<CMetaRemoteHomoRel>("b", REMOTE_HOMO_REL);
   }
-  EXPECT_EQ(told, (std::vector<std::string>{"deleted"}));
-  EXPECT_EQ(SetRefNotifier(nullptr), nullptr);
+  FakeRelationship relationship(&first, nullptr, nullptr, &owner);
+  CObjectRefSet set;
+  set.Add(&relationship);
+  set.NotifyDeleted();
+  EXPECT_EQ(relationship.calls, (std::vector<std::string>{"deleted"}));
 }
 
 TEST_F(MetaRelationshipTypesTest, EachRelationshipKindIsMadeByItsOwnFactory) {
