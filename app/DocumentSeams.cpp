@@ -2,7 +2,6 @@
 #include "app/DocumentSeams.h"
 
 #include "model/MetaKind.h"
-#include "platform/OutputSinks.h"
 #include "platform/ProgramFolder.h"
 
 namespace zarn {
@@ -17,12 +16,6 @@ class SilentNavigator final : public IDocumentNavigator {
 
  private:
   CInstance* root_ = nullptr;
-};
-
-class SinkMessageWindow final : public IDocumentMessageWindow {
- public:
-  void ForgetInstance(CInstance&) override {}
-  void Clear() override { MessageSink().Clear(); }
 };
 
 // Nothing can listen before the services bring their sockets.
@@ -76,8 +69,6 @@ std::unique_ptr<IMessageServer> MakeUnconnectedServer() {
 
 SilentNavigator g_silentNavigator;
 IDocumentNavigator* g_navigator = &g_silentNavigator;
-SinkMessageWindow g_sinkMessageWindow;
-IDocumentMessageWindow* g_messageWindow = &g_sinkMessageWindow;
 MessageServerFactory g_serverFactory = &MakeUnconnectedServer;
 RepositoryClientFactory g_clientFactory = &MakeSessionlessClient;
 PermissionsChanger g_permissionsChanger = nullptr;
@@ -105,15 +96,6 @@ IDocumentNavigator& DocumentNavigator() { return *g_navigator; }
 IDocumentNavigator* SetDocumentNavigator(IDocumentNavigator* navigator) {
   IDocumentNavigator* previous = g_navigator == &g_silentNavigator ? nullptr : g_navigator;
   g_navigator = navigator ? navigator : &g_silentNavigator;
-  return previous;
-}
-
-IDocumentMessageWindow& DocumentMessageWindow() { return *g_messageWindow; }
-
-IDocumentMessageWindow* SetDocumentMessageWindow(IDocumentMessageWindow* window) {
-  IDocumentMessageWindow* previous =
-      g_messageWindow == &g_sinkMessageWindow ? nullptr : g_messageWindow;
-  g_messageWindow = window ? window : &g_sinkMessageWindow;
   return previous;
 }
 

@@ -1,6 +1,6 @@
 // The seams through which the project document reaches what later parts of the program own:
 // the application that holds it and its repository client, the form windows it keeps, the
-// Navigator, the Message Window, the script message server, the repository's permissions and
+// Navigator, the script message server, the repository's permissions and
 // project choices, and the windows: the document templates, the main window's frames and what
 // the document asks of a diagram's view.
 // Each later part implements or registers its side; until then the defaults below answer.
@@ -60,19 +60,6 @@ class IDocumentNavigator {
 IDocumentNavigator& DocumentNavigator();
 // Registers navigator (not owned; null restores the silent default); returns the previous one.
 IDocumentNavigator* SetDocumentNavigator(IDocumentNavigator* navigator);
-
-// The Message Window's lines as the document sees them. The Message Window registers itself;
-// until then lines forget nothing and clearing empties the registered message sink.
-class IDocumentMessageWindow {
- public:
-  virtual ~IDocumentMessageWindow() = default;
-  // The lines that point at instance, or at anything below it, stop pointing at it.
-  virtual void ForgetInstance(CInstance& instance) = 0;
-  virtual void Clear() = 0;
-};
-
-IDocumentMessageWindow& DocumentMessageWindow();
-IDocumentMessageWindow* SetDocumentMessageWindow(IDocumentMessageWindow* window);
 
 // The script message server: a listener on a TCP port whose clients' texts wait in a queue
 // until the user-interface thread takes them.

@@ -99,4 +99,16 @@ CMessageLines* MessageWindowLines() { return g_lines; }
 
 CMessageLines* SetMessageWindowLines(CMessageLines* lines) { return std::exchange(g_lines, lines); }
 
+void ForgetMessageLines(const CInstance& instance) {
+  if (g_lines) g_lines->ForgetInstance(&instance);
+}
+
+void ClearMessageLines() {
+  if (g_lines) {
+    g_lines->Clear();
+  } else {
+    MessageSink().Clear();
+  }
+}
+
 }  // namespace zarn

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/DocumentSeams.h"
 #include "platform/OutputSinks.h"
 
 namespace zarn {
@@ -31,8 +30,9 @@ class IMessageLinesView {
 // The lines in the order written. A line's instance is held by pointer only while the document
 // can tell about its deletion (ForgetInstance when it is parked); it is checked against the
 // live instances before its action runs, so a line left pointing at a freed instance is inert.
-// Trace writes reach the lines as IMessageSink, the project document as its Message Window.
-class CMessageLines final : public IMessageSink, public IDocumentMessageWindow {
+// Trace writes reach the lines as IMessageSink, the project document through the registered
+// lines (ForgetMessageLines, ClearMessageLines).
+class CMessageLines final : public IMessageSink {
  public:
   struct Line {
     std::string text;
@@ -60,7 +60,6 @@ class CMessageLines final : public IMessageSink, public IDocumentMessageWindow {
   // Every line whose instance is instance, lies below it or is no longer live stops pointing
   // at it.
   void ForgetInstance(const CInstance* instance);
-  void ForgetInstance(CInstance& instance) override { ForgetInstance(&instance); }
 
   // Runs the action of line index on its instance (as the instance's event handler), when the
   // line has a live instance and a non-empty action; anything the run throws is swallowed.
@@ -86,5 +85,11 @@ class CMessageLines final : public IMessageSink, public IDocumentMessageWindow {
 CMessageLines* MessageWindowLines();
 // Registers lines (not owned; null for none) and returns the previous ones.
 CMessageLines* SetMessageWindowLines(CMessageLines* lines);
+
+// What the project document asks of the registered lines: those that point at instance, or at
+// anything below it, stop pointing at it; and every line goes. Without registered lines no line
+// points at an instance, and clearing empties the message sink.
+void ForgetMessageLines(const CInstance& instance);
+void ClearMessageLines();
 
 }  // namespace zarn

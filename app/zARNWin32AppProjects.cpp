@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "app/MessageLines.h"
 #include "app/zARNWin32App.h"
 #include "app/zARNWin32Doc.h"
 #include "base/DataStream.h"
@@ -123,7 +124,7 @@ int CzARNWin32App::TryNewProject(const std::string& metaModelName, bool startup)
     DiscardDocument(document, *metaModel, created, registry_);
     return -1;
   }
-  DocumentMessageWindow().Clear();
+  ClearMessageLines();
   InstallDocument(std::move(document), startup);
   windows_.ShowBars(!startup);
   windows_.PostCommand(startup ? ID_GENERAL_HELP : ID_TOOL_HELP);

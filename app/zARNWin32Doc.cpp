@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 
+#include "app/MessageLines.h"
 #include "model/DocumentInstance.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
@@ -118,7 +119,7 @@ void CzARNWin32Doc::ParkDeletedInstance(CInstance* instance) {
   } catch (const std::bad_alloc&) {
     // Leaking one detached instance is better than freeing what a walk may still read.
   }
-  DocumentMessageWindow().ForgetInstance(*instance);
+  ForgetMessageLines(*instance);
   DocumentNavigator().ForgetInstance(*instance);
 }
 
@@ -216,7 +217,7 @@ error_t CzARNWin32Doc::RestoreState(CInstance& restored) {
   store_.ReplaceDocument(record, &restored);
   restoring_ = false;
   DropClosedForms();
-  DocumentMessageWindow().Clear();
+  ClearMessageLines();
   rootLink_->ResolveInRecord();
   record.ResolveReferences();
   store_.ResolveAll();

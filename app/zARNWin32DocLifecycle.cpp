@@ -2,6 +2,7 @@
 // question, mailing, and the help instance.
 #include <new>
 
+#include "app/MessageLines.h"
 #include "app/zARNWin32Doc.h"
 #include "model/Instance.h"
 #include "model/MetaModel.h"
@@ -145,7 +146,7 @@ error_t CzARNWin32Doc::ImportProject(CXmlStream& stream, const char* projectName
 void CzARNWin32Doc::ClearWindowsAfterRelease() {
   DropClosedForms();
   DocumentNavigator().SetRoot(nullptr);
-  DocumentMessageWindow().Clear();
+  ClearMessageLines();
   undo_.Clear();
 }
 

@@ -92,7 +92,6 @@ void CApplicationWindows::ConnectMessageWindow() {
   CMessageLines& lines = mainFrame_->MessageWindow()->Lines();
   SetMessageSink(&lines);
   SetMessageWindowLines(&lines);
-  SetDocumentMessageWindow(&lines);
 }
 
 void CApplicationWindows::ConnectCommands() {
@@ -116,7 +115,6 @@ void CApplicationWindows::ConnectNavigator() {
 
 void CApplicationWindows::DisconnectMessageWindow() {
   if (mainFrame_ == nullptr) return;
-  SetDocumentMessageWindow(nullptr);
   SetMessageWindowLines(nullptr);
   SetMessageSink(nullptr);
 }

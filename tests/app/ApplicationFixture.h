@@ -138,7 +138,7 @@ class ApplicationFixture : public ::testing::Test {
   std::string folder;
   RecordingUserInterface ui;
   FakeNavigator navigator;
-  FakeMessageWindow messages;
+  RegisteredMessageLines messages;
   FakeApplicationWindows windows;
   std::unique_ptr<CzARNWin32App> app;
 

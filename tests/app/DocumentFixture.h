@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MessageLines.h"
 #include "app/zARNWin32Doc.h"
 #include "model/ContentInstances.h"
 #include "model/DocumentInstance.h"
@@ -76,17 +77,15 @@ class FakeNavigator final : public IDocumentNavigator {
   IDocumentNavigator* previous_;
 };
 
-class FakeMessageWindow final : public IDocumentMessageWindow {
+// The Message Window's lines, registered as the main window registers its own.
+class RegisteredMessageLines final {
  public:
-  FakeMessageWindow() : previous_(SetDocumentMessageWindow(this)) {}
-  ~FakeMessageWindow() override { SetDocumentMessageWindow(previous_); }
-  void ForgetInstance(CInstance& instance) override { forgotten.push_back(&instance); }
-  void Clear() override { ++clears; }
-  std::vector<CInstance*> forgotten;
-  int clears = 0;
+  RegisteredMessageLines() : previous_(SetMessageWindowLines(&lines)) {}
+  ~RegisteredMessageLines() { SetMessageWindowLines(previous_); }
+  CMessageLines lines;
 
  private:
-  IDocumentMessageWindow* previous_;
+  CMessageLines* previous_;
 };
 
 // A server whose listening the test switches and whose queue it fills.
@@ -285,7 +284,7 @@ class DocumentFixture : public ::testing::Test {
   RecordingMessageSink sink;
   RecordingStandardOutput out;
   FakeNavigator navigator;
-  FakeMessageWindow messageWindow;
+  RegisteredMessageLines messageWindow;
   CScriptInterpreter interpreter;
   CMetaModelRegistry registry{&interpreter};
   FakeApplication application{registry};

@@ -10,13 +10,7 @@ namespace {
 
 class MessageLinesDocumentTest : public DocumentFixture {
  protected:
-  MessageLinesDocumentTest() : previous_(SetDocumentMessageWindow(&lines)) {}
-  ~MessageLinesDocumentTest() override { SetDocumentMessageWindow(previous_); }
-
-  CMessageLines lines;
-
- private:
-  IDocumentMessageWindow* previous_;
+  CMessageLines& lines = messageWindow.lines;
 };
 
 TEST_F(MessageLinesDocumentTest, LinesOfParkedInstancesTurnInertAndUndoAndCloseClearThem) {

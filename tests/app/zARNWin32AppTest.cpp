@@ -138,7 +138,7 @@ TEST_F(ApplicationTest, TheNewProjectDialogChoosesTheMetaModel) {
 
   windows.dialogChoice = "Plan";
   windows.posted.clear();
-  const int clears = messages.clears;
+  messages.lines.AddMessage("from the start-up project", nullptr, nullptr);
   ASSERT_TRUE(app->NewProject(nullptr, false));
   EXPECT_EQ(windows.dialogFolders.back(), folder + "/MetaModels");
   EXPECT_EQ(Root()->GetName(), "untitled");
@@ -147,7 +147,7 @@ TEST_F(ApplicationTest, TheNewProjectDialogChoosesTheMetaModel) {
   EXPECT_EQ(windows.barsShown, true);
   EXPECT_EQ(windows.posted, std::vector<unsigned>{ID_TOOL_HELP});
   EXPECT_EQ(windows.windowClosings, 1) << "the start-up project's windows went with it";
-  EXPECT_GT(messages.clears, clears);
+  EXPECT_EQ(messages.lines.GetCount(), 0);
 }
 
 TEST_F(ApplicationTest, NewProjectGivesUpAfterThreeFailedInitialisations) {

@@ -167,9 +167,11 @@ TEST_F(DocumentTest, CancellingTheCloseQuestionKeepsTheProjectOpen) {
   ASSERT_NE(root, nullptr);
   plan->AddUser();  // keeps the meta-model loaded past the close
   root->SetDocumentModified(true);
+  messageWindow.lines.AddMessage("kept while the project stays", root, "");
   ui.Answer(IDCANCEL);
   EXPECT_FALSE(document->CloseProject());
   EXPECT_EQ(document->GetProjectRoot(), root);
+  EXPECT_EQ(messageWindow.lines.GetCount(), 1);
 
   ui.Answer(IDNO);
   server->listening = true;
@@ -177,7 +179,7 @@ TEST_F(DocumentTest, CancellingTheCloseQuestionKeepsTheProjectOpen) {
   EXPECT_EQ(document->GetProjectRoot(), nullptr);
   EXPECT_FALSE(server->listening);
   EXPECT_EQ(navigator.root, nullptr);
-  EXPECT_EQ(messageWindow.clears, 1);
+  EXPECT_EQ(messageWindow.lines.GetCount(), 0);
   EXPECT_EQ(document->GetUndoHistory().GetCount(), 0);
   EXPECT_EQ(plan->GetUserCount(), 1);
   // A second close gives nothing back twice.

@@ -102,7 +102,6 @@ TEST(ProgramShell, TracesLinesAndTheDocumentReachTheMessageWindowWhileItLives) {
     CProgramShell shell;
     ASSERT_TRUE(shell.Start({{}, 0}));
     CMessageLines& lines = shell.MainFrame().MessageWindow()->Lines();
-    EXPECT_EQ(&DocumentMessageWindow(), static_cast<IDocumentMessageWindow*>(&lines));
     MessageSink().AppendToLastLine("executing procedure - p(");
     MessageSink().AppendToLastLine(");");
     MessageSink().NewLine();
@@ -113,7 +112,6 @@ TEST(ProgramShell, TracesLinesAndTheDocumentReachTheMessageWindowWhileItLives) {
     EXPECT_EQ(lines.GetLine(2)->action, "show();");
   }
   EXPECT_EQ(MessageWindowLines(), nullptr);
-  EXPECT_EQ(SetDocumentMessageWindow(nullptr), nullptr);
   MessageSink().AppendToLastLine("dropped once the window is gone");
 }
 
