@@ -16,7 +16,6 @@
 #include "diagram/ShapeDefinitions.h"
 #include "model/InstanceSeams.h"
 #include "model/define/TdlBuiltins.h"
-#include "model/files/XmlProject.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
@@ -103,7 +102,6 @@ void CzARNWin32App::RegisterServices() {
   SetEventInterpreter(&interpreter_);
   RegisterTdlBuiltins(interpreter_);
   RegisterTmlBuiltins(interpreter_);
-  RegisterProjectXmlExport();
   // The diagram layer's kinds, instances, shapes and images; the forms layer adds its form and
   // report definitions when it comes.
   RegisterDrawableTypeFactories(registry_);

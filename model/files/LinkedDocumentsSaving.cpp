@@ -4,6 +4,7 @@
 #include "model/Instance.h"
 #include "model/files/LinkedDocuments.h"
 #include "model/files/ProjectFile.h"
+#include "model/files/XmlProject.h"
 #include "platform/Archive.h"
 #include "platform/SaveFileDialog.h"
 
@@ -90,9 +91,7 @@ error_t CLinkedDocuments::MailDocument(CLinkRecord& record) {
 
 error_t CLinkedDocuments::ExportDocumentXml(CLinkRecord& record) {
   CWaitCursorScope wait;
-  const ProjectXmlExporter exporter = GetProjectXmlExporter();
-  // Without the XML export nothing can be written, which is no success.
-  return exporter ? exporter(record) : ERR_FILE;
+  return ExportProjectXml(record);
 }
 
 error_t CLinkedDocuments::ExportDocumentXmi(CLinkRecord&) {

@@ -31,7 +31,6 @@ class DisconnectedRepository final : public ILinkRepository {
 
 DisconnectedRepository g_disconnected;
 ILinkRepository* g_repository = &g_disconnected;
-ProjectXmlExporter g_xmlExporter = nullptr;
 
 }  // namespace
 
@@ -40,14 +39,6 @@ ILinkRepository& LinkRepository() { return *g_repository; }
 ILinkRepository* SetLinkRepository(ILinkRepository* repository) {
   ILinkRepository* previous = g_repository == &g_disconnected ? nullptr : g_repository;
   g_repository = repository ? repository : &g_disconnected;
-  return previous;
-}
-
-ProjectXmlExporter GetProjectXmlExporter() { return g_xmlExporter; }
-
-ProjectXmlExporter SetProjectXmlExporter(ProjectXmlExporter exporter) {
-  const ProjectXmlExporter previous = g_xmlExporter;
-  g_xmlExporter = exporter;
   return previous;
 }
 

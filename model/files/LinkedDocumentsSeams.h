@@ -1,6 +1,6 @@
 // What the linked-document registry asks of the layers above it: the project document that
-// owns it, the repository client and the XML export. The document implements its side; the
-// repository client and the XML export register theirs, with defaults until they do.
+// owns it and the repository client. The document implements its side; the repository client
+// registers its own, with a default until it does.
 #pragma once
 
 #include <cstdint>
@@ -73,11 +73,5 @@ class ILinkRepository {
 ILinkRepository& LinkRepository();
 // Registers repository (not owned; null restores the default); returns the previous one.
 ILinkRepository* SetLinkRepository(ILinkRepository* repository);
-
-// The XML export of a record's project (dialog, file and writing): its error number.
-using ProjectXmlExporter = error_t (*)(CLinkRecord& record);
-// Null until the XML export registers.
-ProjectXmlExporter GetProjectXmlExporter();
-ProjectXmlExporter SetProjectXmlExporter(ProjectXmlExporter exporter);
 
 }  // namespace zarn

@@ -12,7 +12,6 @@
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
 #include "model/files/LinkRecord.h"
-#include "model/files/LinkedDocumentsSeams.h"
 #include "model/files/ProjectFile.h"
 #include "platform/File.h"
 #include "platform/Format.h"
@@ -88,8 +87,6 @@ void CloseQuietly(CXmlStream& stream, CFile& file) {
   file.Abort();
 }
 
-error_t ExportRecord(CLinkRecord& record) { return ExportProjectXml(record); }
-
 }  // namespace
 
 // --- Export ----------------------------------------------------------------------------------
@@ -140,8 +137,6 @@ error_t ExportProjectXml(CLinkRecord& record) {
   CWaitCursorScope wait;
   return WriteProjectXmlFile(*root, path);
 }
-
-void RegisterProjectXmlExport() { SetProjectXmlExporter(&ExportRecord); }
 
 // --- Import ----------------------------------------------------------------------------------
 

@@ -35,9 +35,6 @@ error_t WriteProjectXmlFile(CInstance& root, const std::string& path);
 // The save dialog (the root's name without ".zarn" proposed), then, under the wait cursor,
 // WriteProjectXmlFile. 0 when the dialog is cancelled; 86 for a record without document.
 error_t ExportProjectXml(CLinkRecord& record);
-// Gives the linked-document registry ExportProjectXml as its XML export: the file layer's one
-// registration, called at start-up.
-void RegisterProjectXmlExport();
 
 // --- Import
 

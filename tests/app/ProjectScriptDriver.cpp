@@ -13,7 +13,6 @@
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
 #include "model/define/TdlBuiltins.h"
-#include "model/files/XmlProject.h"
 #include "script/ScriptInterpreter.h"
 
 namespace zarn::testing {
@@ -179,7 +178,6 @@ std::string RunProjectScriptDriver(const ProjectScriptDriverOptions& options) {
   CMetaModelRegistry registry(&interpreter);
   RegisterTdlBuiltins(interpreter);
   RegisterTmlBuiltins(interpreter);
-  RegisterProjectXmlExport();
   RegisterDrawableTypeFactories(registry);
   DriverApplication application(registry);
   CzARNWin32Doc document(application);

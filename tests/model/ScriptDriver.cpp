@@ -6,7 +6,6 @@
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
 #include "model/define/TdlBuiltins.h"
-#include "model/files/XmlProject.h"
 #include "platform/OutputSinks.h"
 #include "platform/UserInterface.h"
 #include "script/ScriptFile.h"
@@ -149,7 +148,6 @@ std::string RunScriptDriver(const ScriptDriverOptions& options) {
   interpreter.SetTraceLevel(options.traceLevel);
   CMetaModelRegistry registry(&interpreter);
   RegisterTdlBuiltins(interpreter);
-  RegisterProjectXmlExport();
   CScriptProgram ownProgram;
   CScriptProgram* program = &ownProgram;
   model.onLog = [&](const std::string& line) { transcript.Line("[model] " + line); };

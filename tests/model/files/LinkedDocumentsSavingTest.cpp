@@ -9,7 +9,6 @@
 #include "base/DataStream.h"
 #include "model/DocumentInstance.h"
 #include "model/files/ProjectFile.h"
-#include "model/files/XmlProject.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
 #include "platform/SaveFileDialog.h"
@@ -285,21 +284,9 @@ TEST_F(LinkedDocumentsSavingTest, PublishingOnlyEditableProjectsAndDeletingThrou
   EXPECT_EQ(repository.calls, std::vector<std::string>{"publish"});
 }
 
-error_t ExportForTest(CLinkRecord& record) {
-  return record.GetTargetDocument() ? ERR_INVALID_XML : ERR_NONE;
-}
-
-TEST_F(LinkedDocumentsSavingTest, XmlExportGoesToTheRegisteredExporterAndXmiWritesNothing) {
+TEST_F(LinkedDocumentsSavingTest, XmiExportWritesNothing) {
   CLinkRecord* record = NewProject();
   ASSERT_NE(record, nullptr);
-  // Start-up registers the XML project writer; without any exporter the export fails.
-  RegisterProjectXmlExport();
-  const ProjectXmlExporter registered = SetProjectXmlExporter(nullptr);
-  EXPECT_NE(registered, nullptr);
-  EXPECT_EQ(store.ExportDocumentXml(*record), ERR_FILE);
-  SetProjectXmlExporter(&ExportForTest);
-  EXPECT_EQ(store.ExportDocumentXml(*record), ERR_INVALID_XML);
-  SetProjectXmlExporter(registered);
   EXPECT_EQ(store.ExportDocumentXmi(*record), ERR_NONE);
 }
 

@@ -213,9 +213,7 @@ TEST_F(XmlProjectTest, ExportingProposesTheNameWithoutItsProjectExtensionAndWrit
   EXPECT_EQ(ExportProjectXml(*record), ERR_CANT_OPEN_FILE);
 }
 
-TEST_F(XmlProjectTest, TheRegistryExportsThroughTheRegisteredExport) {
-  const ProjectXmlExporter previous = GetProjectXmlExporter();
-  RegisterProjectXmlExport();
+TEST_F(XmlProjectTest, TheRegistryExportsThroughTheXmlProjectWriter) {
   ScriptedSaveDialog dialog;
   dialog.answer = (folder / "via-registry.xml").string();
   CLinkedDocuments registry;
@@ -224,7 +222,6 @@ TEST_F(XmlProjectTest, TheRegistryExportsThroughTheRegisteredExport) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(registry.ExportDocumentXml(*record), ERR_NONE);
   EXPECT_EQ(ReadWhole(dialog.answer), Exported(*record->GetTargetDocument()));
-  SetProjectXmlExporter(previous);
 }
 
 TEST_F(XmlProjectTest, ImportingAFileChosenInTheDialogReadsTheProject) {
