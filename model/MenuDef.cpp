@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/Instance.h"
+#include "model/MetaModel.h"
 #include "model/MetaType.h"
 #include "platform/PopupMenu.h"
 #include "platform/ToolBar.h"
@@ -19,27 +20,24 @@ namespace zarn {
 
 namespace {
 
-IMetaModelKeeper* gKeeper = nullptr;
-
-// Holds the instance's meta-model for as long as a script of one of its options may run.
+// Holds the instance's meta-model for as long as a script of one of its options may run: the
+// option, its menu and the script program all belong to the meta-model, and a handler may close
+// the last project that uses it. The registry's purge leaves a held meta-model for a later one.
 class MetaModelHold {
  public:
   explicit MetaModelHold(const CInstance* instance) {
-    if (instance == nullptr || gKeeper == nullptr) return;
-    metaModel_ = instance->GetMetaType()->GetMetaModel();
-    if (metaModel_ == nullptr) return;
-    keeper_ = gKeeper;
-    keeper_->Hold(*metaModel_);
+    if (instance == nullptr) return;
+    metaModel_ = dynamic_cast<CMetaModel*>(instance->GetMetaType()->GetMetaModel());
+    if (metaModel_ != nullptr) metaModel_->Hold();
   }
   ~MetaModelHold() {
-    if (keeper_ != nullptr) keeper_->LetGo(*metaModel_);
+    if (metaModel_ != nullptr) metaModel_->LetGo();
   }
   MetaModelHold(const MetaModelHold&) = delete;
   MetaModelHold& operator=(const MetaModelHold&) = delete;
 
  private:
-  IMetaModelKeeper* keeper_ = nullptr;
-  IMetaModel* metaModel_ = nullptr;
+  CMetaModel* metaModel_ = nullptr;
 };
 
 // The menus entered on the way down a walk. A sub-menu already on the path, or one past the
@@ -194,12 +192,6 @@ int StateOfPreconditionResult(int result) {
 }
 
 }  // namespace
-
-IMetaModelKeeper* MetaModelKeeper() { return gKeeper; }
-
-IMetaModelKeeper* SetMetaModelKeeper(IMetaModelKeeper* keeper) {
-  return std::exchange(gKeeper, keeper);
-}
 
 // --- CMenuOption ----------------------------------------------------------------------------
 

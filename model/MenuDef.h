@@ -15,7 +15,6 @@ namespace zarn {
 
 class CInstance;
 class CMenuDef;
-class IMetaModel;
 class IPopupMenu;
 class IToolBar;
 
@@ -42,22 +41,6 @@ inline constexpr const char* kMenuPreconditionScriptName = "menu pre-condition c
 // Sub-menus nested deeper than this are not entered, so that no walk over a hostile chain of
 // sub-menus runs out of stack.
 inline constexpr int kMaxSubMenuDepth = 64;
-
-// Keeps a meta-model from being deleted while a script of one of its menu options runs: the
-// option, its menu and the script program all belong to the meta-model, and a handler may
-// close the last project that uses it. The registry's purge leaves a held meta-model for a
-// later purge. Until a keeper is registered nothing is held.
-class IMetaModelKeeper {
- public:
-  virtual ~IMetaModelKeeper() = default;
-  virtual void Hold(IMetaModel& metaModel) = 0;
-  virtual void LetGo(IMetaModel& metaModel) = 0;
-};
-
-// The registered keeper, or null.
-IMetaModelKeeper* MetaModelKeeper();
-// Registers keeper (not owned; null for none) and returns the previous one.
-IMetaModelKeeper* SetMetaModelKeeper(IMetaModelKeeper* keeper);
 
 // One entry of a menu or toolbar definition: a plain option (text, TML handler, optional
 // pre-condition, image, read-only rule), a sub-menu option that opens another menu of the same

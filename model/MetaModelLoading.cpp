@@ -3,7 +3,6 @@
 #include <memory>
 #include <new>
 
-#include "model/MenuDef.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
 #include "platform/ProgramFolder.h"
@@ -16,28 +15,11 @@ namespace {
 // The start-up project's meta-model has no files: only its built-in types.
 constexpr char kStartupDefinition[] = "VAR OID tmp;\nBEGIN\nEND;\n";
 
-// Holds go to the meta-model itself, so the keeper has no state and outlives every registry.
-class MetaModelHolds final : public IMetaModelKeeper {
- public:
-  void Hold(IMetaModel& metaModel) override {
-    if (auto* held = dynamic_cast<CMetaModel*>(&metaModel)) held->Hold();
-  }
-  void LetGo(IMetaModel& metaModel) override {
-    if (auto* held = dynamic_cast<CMetaModel*>(&metaModel)) held->LetGo();
-  }
-};
-
-MetaModelHolds gHolds;
-
 void ShowCannotCreate() {
   AppMessageBox("Unable to create Meta-Model", MB_ICONEXCLAMATION | MB_OK, BoxOwner::MainWindow);
 }
 
 }  // namespace
-
-void InstallMetaModelHolds() {
-  if (MetaModelKeeper() == nullptr) SetMetaModelKeeper(&gHolds);
-}
 
 bool IsValidMetaModelName(std::string_view name) {
   if (name.empty() || name.front() == '.') return false;

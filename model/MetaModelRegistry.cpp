@@ -11,7 +11,6 @@ CMetaModelRegistry::CMetaModelRegistry(CScriptInterpreter* interpreter)
     : interpreter_(interpreter), metaModelsFolder_(JoinPath(ProgramFolder(), "MetaModels")) {
   BuildTables();
   RegisterModelTypeFactories();
-  InstallMetaModelHolds();
 }
 
 CMetaModelRegistry::~CMetaModelRegistry() {

@@ -45,10 +45,6 @@ class INavigatorImageHost {
 // folder whose scripts run.
 bool IsValidMetaModelName(std::string_view name);
 
-// Registers the keeper through which menu option runs hold their meta-model against the purge,
-// unless another keeper is registered already. Every registry does it when it is made.
-void InstallMetaModelHolds();
-
 // Keeps the loaded meta-models in load order and the 30 predefined tables of built-in
 // properties, which are built once by the constructor and shared by every meta-model. Owns
 // both: the meta-models are deleted first (their meta types point into the tables).

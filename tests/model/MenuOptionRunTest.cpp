@@ -12,6 +12,8 @@
 #include "TinyMetaModel.h"
 #include "model/Instance.h"
 #include "model/MenuDef.h"
+#include "model/MetaModel.h"
+#include "model/MetaModelRegistry.h"
 #include "script/ScriptInterpreter.h"
 #include "support/RecordingUserInterface.h"
 
@@ -327,49 +329,33 @@ TEST_F(MenuRunTest, WithoutAnInterpreterNothingRuns) {
   EXPECT_EQ(IntegerOf("runs"), 0);
 }
 
-// Stands for the registry: a released meta-model is deleted at once unless held, else when
-// the last hold is let go.
-class DeferringKeeper final : public IMetaModelKeeper {
- public:
-  DeferringKeeper(std::unique_ptr<World>& world) : world_(world) {
-    previous_ = SetMetaModelKeeper(this);
-  }
-  ~DeferringKeeper() override { SetMetaModelKeeper(previous_); }
-
-  void Hold(IMetaModel& metaModel) override {
-    EXPECT_EQ(&metaModel, &world_->meta);
-    ++holds;
-  }
-  void LetGo(IMetaModel&) override {
-    if (--holds == 0 && released_) world_.reset();
-  }
-  void Release() {
-    released_ = true;
-    if (holds == 0) world_.reset();
-  }
-  int holds = 0;
-
- private:
-  std::unique_ptr<World>& world_;
-  IMetaModelKeeper* previous_;
-  bool released_ = false;
-};
-
+// A handler may close the last project of its meta-model and release it: the meta-model is held
+// while the option runs, so a purge meanwhile leaves it for the next one.
 TEST_F(MenuRunTest, MetaModelReleasedByItsOwnHandlerIsDeletedOnlyAfterTheRun) {
+  CMetaModelRegistry registry(&interpreter);
+  bool created = false;
+  CMetaModel* meta = registry.CreateMetaModel("__Startup", created);
+  ASSERT_NE(meta, nullptr);
+  meta->GetScriptProgram().SetModel(&world->model);
+  CMetaType* thingType = nullptr;
+  ASSERT_EQ(meta->CreateType("OBJECT", "Thing", thingType), ERR_NONE);
   auto* menu = new CMenuDef("Tree");
   ASSERT_NE(world->menus.SafeAddTail(menu), nullptr);
-  Fill(*menu, {Plain("Close", 0, "close_project(); runs := runs + 1;")});
-  DeferringKeeper keeper(world);
+  Fill(*menu, {Plain("Close", 0, "close_project();")});
+  auto* thing = new CInstance(thingType, nullptr, nullptr);
+  int leftByThePurge = -1;
   gHook = [&] {
     // The project and its objects go first, then the last user releases the meta-model.
-    world->project.reset();
-    keeper.Release();
-    EXPECT_NE(world, nullptr);
+    delete thing;
+    meta->Release();
+    registry.PurgeReleasedMetaModels();
+    leftByThePurge = registry.GetMetaModels().GetCount();
   };
   int index = 0;
-  EXPECT_TRUE(menu->RunOption(world->thing, index));
-  EXPECT_EQ(world, nullptr);
-  EXPECT_EQ(keeper.holds, 0);
+  EXPECT_TRUE(menu->RunOption(thing, index));
+  EXPECT_EQ(leftByThePurge, 1);
+  registry.PurgeReleasedMetaModels();
+  EXPECT_EQ(registry.GetMetaModels().GetCount(), 0);
 }
 
 }  // namespace

@@ -163,12 +163,11 @@ TEST_F(MetaModelLoadingTest, APurgeLeavesAMetaModelWhoseOptionScriptRunsForALate
   Define("Held", "BEGIN\nEND;\n");
   CMetaModel* held = Load("Held");
   ASSERT_NE(held, nullptr);
-  ASSERT_NE(MetaModelKeeper(), nullptr);
-  MetaModelKeeper()->Hold(*held);
+  held->Hold();
   held->Release();
   registry.PurgeReleasedMetaModels();
   EXPECT_EQ(registry.GetMetaModels().GetCount(), 1);
-  MetaModelKeeper()->LetGo(*held);
+  held->LetGo();
   registry.PurgeReleasedMetaModels();
   EXPECT_EQ(registry.GetMetaModels().GetCount(), 0);
 }
