@@ -1,8 +1,8 @@
 // The seams through which the project document reaches what later parts of the program own:
 // the application that holds it and its repository client, the form windows it keeps, the
-// Navigator, the script message server, the repository's permissions and
-// project choices, and the windows: the document templates, the main window's frames and what
-// the document asks of a diagram's view.
+// Navigator, the script message server, the repository's permissions and project choices, and
+// the windows: the document templates, the main window's frames and what the document asks of a
+// diagram's view.
 // Each later part implements or registers its side; until then the defaults below answer.
 #pragma once
 
