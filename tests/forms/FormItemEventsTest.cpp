@@ -3,7 +3,6 @@
 // boxes, handlers with their context put back after nested and failing runs.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "platform/UserInterface.h"
 #include "script/ScriptInterpreter.h"
 #include "support/RecordingUserInterface.h"
+#include "support/ScriptHook.h"
 
 namespace zarn {
 namespace {
@@ -24,6 +24,9 @@ using testing::FakeFormDocument;
 using testing::FakeFormView;
 using testing::InstanceFixture;
 using testing::RecordingUserInterface;
+using testing::SilentScriptModel;
+using testing::gScriptHook;
+using testing::kScriptHook;
 
 // A list kind: "AddList" appends an entry with its item data; every other name is the base's.
 class ListItem final : public CFormItem {
@@ -40,27 +43,6 @@ class ListItem final : public CFormItem {
   std::vector<std::pair<std::string, void*>> entries;
 };
 
-// TML runs need a document; the handlers here reach nothing through it.
-class SilentModel final : public IScriptModel {
- public:
-  error_t AccessProperty(void*, const char*, CScriptValue&, bool) override {
-    return ERR_ILLEGAL_INSTANCE;
-  }
-  error_t NotifyInstanceChanged(void*, bool) override { return ERR_NONE; }
-  error_t StartRemoteCommands(const char*) override { return ERR_NONE; }
-  void StopRemoteCommands() override {}
-};
-
-// close_project stands for a builtin through which a handler starts another form event.
-std::function<void()> gHook;
-
-void CallHook(CScriptInterpreter& interpreter, CArgList&, CScriptValue& result) {
-  if (!interpreter.IsCheckMode() && gHook) gHook();
-  result.SetInteger(1);
-}
-
-const BuiltinRegistration kHook[] = {{"close_project", CallHook}};
-
 class FormExchangeTest : public InstanceFixture {
  protected:
   FormExchangeTest() : previousInterpreter_(SetEventInterpreter(&interpreter)) {
@@ -71,7 +53,7 @@ class FormExchangeTest : public InstanceFixture {
                                     "INTEGER runs;\nBEGIN\nEND;\n",
                                     "globals", program, true),
               0);
-    EXPECT_TRUE(interpreter.RegisterBuiltins(kHook));
+    EXPECT_TRUE(interpreter.RegisterBuiltins(kScriptHook));
     object = Add(thingType, project.get());
     for (CInstance*& element : elements) element = Add(thingType, object);
     document.properties[{object, "name"}] = "Ann";
@@ -79,7 +61,7 @@ class FormExchangeTest : public InstanceFixture {
     document.steps["child"] = {elements[0], elements[1], elements[2]};
   }
   ~FormExchangeTest() override {
-    gHook = nullptr;
+    gScriptHook = nullptr;
     SetEventInterpreter(previousInterpreter_);
   }
 
@@ -94,6 +76,19 @@ class FormExchangeTest : public InstanceFixture {
     ASSERT_TRUE(target.Property(property, value, nullptr, nullptr, true));
   }
   std::string Property(CInstance* instance) { return document.properties[{instance, "name"}]; }
+  // Caller values of absolute_root, this and root that every handler must put back.
+  void SetSentinels() {
+    ASSERT_EQ(interpreter.SetContextVariables(model.GetScriptProgram(), &sentinels_[0],
+                                              &sentinels_[1], &sentinels_[2]),
+              ERR_NONE);
+  }
+  void ExpectSentinelsBack() {
+    void* context[3] = {};
+    ASSERT_EQ(interpreter.GetContextVariables(model.GetScriptProgram(), context[0], context[1],
+                                              context[2]),
+              ERR_NONE);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(context[i], &sentinels_[i]) << i;
+  }
 
   RecordingUserInterface ui;
   CScriptInterpreter interpreter;
@@ -107,7 +102,8 @@ class FormExchangeTest : public InstanceFixture {
 
  private:
   CScriptInterpreter* previousInterpreter_;
-  SilentModel silent_;
+  SilentScriptModel silent_;
+  int sentinels_[3] = {};
 };
 
 // --- To the form ----------------------------------------------------------------------------
@@ -261,47 +257,31 @@ TEST_F(FormExchangeTest, AFailedExchangeIsShownAndTheHandlerStillRuns) {
 }
 
 TEST_F(FormExchangeTest, AHandlerSeesTheObjectTheFormViewAndTheObjectsHome) {
-  int sentinels[3];
-  CScriptProgram& program = model.GetScriptProgram();
-  ASSERT_EQ(interpreter.SetContextVariables(program, &sentinels[0], &sentinels[1], &sentinels[2]),
-            ERR_NONE);
+  SetSentinels();
   ASSERT_TRUE(item.SetHandler(FORM_EVENT_CLICK,
                               "seenThis := this; seenRoot := root; seenAbs := absolute_root;"));
   EXPECT_TRUE(item.FireEvent(FORM_EVENT_CLICK, object, true, node));
   EXPECT_EQ(Global("seenThis").GetOid(), object);
   EXPECT_EQ(Global("seenRoot").GetOid(), static_cast<IDocumentView*>(&view));
   EXPECT_EQ(Global("seenAbs").GetOid(), object->GetHomeDocument());
-  void* context[3] = {};
-  ASSERT_EQ(interpreter.GetContextVariables(program, context[0], context[1], context[2]),
-            ERR_NONE);
-  EXPECT_EQ(context[0], &sentinels[0]);
-  EXPECT_EQ(context[1], &sentinels[1]);
-  EXPECT_EQ(context[2], &sentinels[2]);
+  ExpectSentinelsBack();
 }
 
 TEST_F(FormExchangeTest, TheContextComesBackAfterNestedAndFailingHandlers) {
-  int sentinels[3];
-  CScriptProgram& program = model.GetScriptProgram();
-  ASSERT_EQ(interpreter.SetContextVariables(program, &sentinels[0], &sentinels[1], &sentinels[2]),
-            ERR_NONE);
+  SetSentinels();
   FakeControl innerControl(&view);
   CFormItem inner(nullptr, "Inner", FORM_ITEM_BUTTON);
   CFormNode innerNode(&inner, &innerControl);
   // The inner handler fails after it has seen its object.
   ASSERT_TRUE(inner.SetHandler(FORM_EVENT_CLICK, "innerThis := this; runs := 1 / 0;"));
-  gHook = [&] { inner.FireEvent(FORM_EVENT_CLICK, elements[2], false, innerNode); };
+  gScriptHook = [&] { inner.FireEvent(FORM_EVENT_CLICK, elements[2], false, innerNode); };
   ASSERT_TRUE(item.SetHandler(FORM_EVENT_CLICK, "close_project(); seenThis := this;"));
   EXPECT_TRUE(item.FireEvent(FORM_EVENT_CLICK, object, false, node));
   EXPECT_EQ(Global("innerThis").GetOid(), elements[2]);
   // The outer handler goes on with its own object.
   EXPECT_EQ(Global("seenThis").GetOid(), object);
   EXPECT_FALSE(ui.boxes.empty());
-  void* context[3] = {};
-  ASSERT_EQ(interpreter.GetContextVariables(program, context[0], context[1], context[2]),
-            ERR_NONE);
-  EXPECT_EQ(context[0], &sentinels[0]);
-  EXPECT_EQ(context[1], &sentinels[1]);
-  EXPECT_EQ(context[2], &sentinels[2]);
+  ExpectSentinelsBack();
 }
 
 TEST_F(FormExchangeTest, TheFormViewIsTheWindowsOwnOrItsParents) {
