@@ -27,19 +27,13 @@ bool AsString(const CScriptValue& value, const char*& out) { return AsString(&va
 
 using Live = bool (*)(CFormNode& node, IControlWindow& control, CScriptValue& value, bool set);
 
-bool LiveFg(CFormNode& node, IControlWindow&, CScriptValue& value, bool set) {
+// The node's live colours, which the form view and the controls paint with.
+template <COLORREF (CFormNode::*Get)() const, void (CFormNode::*Set)(COLORREF)>
+bool LiveColour(CFormNode& node, IControlWindow&, CScriptValue& value, bool set) {
   std::int32_t colour = 0;
-  if (!set) return value.SetInteger(static_cast<std::int32_t>(node.GetFg())) == 0;
+  if (!set) return value.SetInteger(static_cast<std::int32_t>((node.*Get)())) == 0;
   if (!AsInteger(value, colour)) return false;
-  node.SetFg(static_cast<COLORREF>(colour));
-  return true;
-}
-
-bool LiveBg(CFormNode& node, IControlWindow&, CScriptValue& value, bool set) {
-  std::int32_t colour = 0;
-  if (!set) return value.SetInteger(static_cast<std::int32_t>(node.GetBg())) == 0;
-  if (!AsInteger(value, colour)) return false;
-  node.SetBg(static_cast<COLORREF>(colour));
+  (node.*Set)(static_cast<COLORREF>(colour));
   return true;
 }
 
@@ -130,10 +124,10 @@ const CFormItem::PropertyRow* CFormItem::FindCommonProperty(std::string_view nam
   static const PropertyRow kRows[] = {
       {"Fg", kNoEvent, [](CFormItem& item, Value value, Second, int) {
          return colour(item.fg_, value);
-       }, &LiveFg},
+       }, &LiveColour<&CFormNode::GetFg, &CFormNode::SetFg>},
       {"Bg", kNoEvent, [](CFormItem& item, Value value, Second, int) {
          return colour(item.bg_, value);
-       }, &LiveBg},
+       }, &LiveColour<&CFormNode::GetBg, &CFormNode::SetBg>},
       {"Text", kNoEvent, [](CFormItem& item, Value value, Second, int) {
          const char* text = nullptr;
          if (!AsString(value, text)) return false;

@@ -57,7 +57,8 @@ class FormExchangeTest : public InstanceFixture {
     object = Add(thingType, project.get());
     for (CInstance*& element : elements) element = Add(thingType, object);
     document.properties[{object, "name"}] = "Ann";
-    for (int i = 0; i < 3; ++i) document.properties[{elements[i], "name"}] = "e" + std::to_string(i);
+    for (int i = 0; i < 3; ++i)
+      document.properties[{elements[i], "name"}] = "e" + std::to_string(i);
     document.steps["child"] = {elements[0], elements[1], elements[2]};
   }
   ~FormExchangeTest() override {
