@@ -6,7 +6,6 @@
 #include "forms/FormNode.h"
 #include "model/Instance.h"
 #include "model/InstanceSeams.h"
-#include "model/MetaModel.h"
 #include "platform/ControlWindow.h"
 #include "script/ScriptContextScope.h"
 #include "script/ScriptValue.h"
