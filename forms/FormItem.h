@@ -95,8 +95,9 @@ class CFormItem : public CObject {
   // The item's control under parent, its id taken from idCounter, at its design box moved by
   // origin; null for none (the base and every container make none).
   virtual IControlWindow* CreateControl(IControlWindow& parent, int& idCounter, CPoint origin);
-  // Whether the name and value were taken. Without a node the definition is read or set,
-  // with one the node's live control. Kinds test their own names, then call this one.
+  // Whether the name and value were taken. Without a node the definition is set (never
+  // read), with one the node's live control is set or read. Kinds test their own names,
+  // then call this one.
   virtual bool Property(const char* name, CScriptValue& value, const CScriptValue* value2,
                         CFormNode* node, bool set);
 

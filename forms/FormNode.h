@@ -29,10 +29,11 @@ class CFormNode : public CObject {
   void SetFg(COLORREF colour);
   void SetBg(COLORREF colour);
 
- protected:
+ private:
+  // The container node sets it when it takes the node.
+  friend class CFormContainerNode;
   void SetParent(CFormContainerNode* parent) { parent_ = parent; }
 
- private:
   COLORREF bg_ = 0;
   COLORREF fg_ = 0;
   CFormContainerNode* parent_ = nullptr;
