@@ -14,6 +14,7 @@
 #include "diagram/DrawableTypeFactories.h"
 #include "diagram/ImageDefinitions.h"
 #include "diagram/ShapeDefinitions.h"
+#include "forms/FormDefinitions.h"
 #include "model/InstanceSeams.h"
 #include "model/define/TdlBuiltins.h"
 #include "platform/ProgramFolder.h"
@@ -102,12 +103,14 @@ void CzARNWin32App::RegisterServices() {
   SetEventInterpreter(&interpreter_);
   RegisterTdlBuiltins(interpreter_);
   RegisterTmlBuiltins(interpreter_);
-  // The diagram layer's kinds, instances, shapes and images; the forms layer adds its form and
-  // report definitions when it comes.
+  // The diagram layer's kinds, instances, shapes and images; the forms layer's form items, and
+  // the forms' way to the document of the object a form shows.
   RegisterDrawableTypeFactories(registry_);
   RegisterDrawableInstanceFactories();
   RegisterShapeDefinitions();
   RegisterImageDefinitions();
+  SetFormDefinitions(&FormItemDefinitions());
+  SetFormDocumentFinder(&CzARNWin32Doc::OfFormObject);
   SetPageSizeSource(&ApplicationPageSize);
   registered_ = true;
 }
@@ -115,6 +118,8 @@ void CzARNWin32App::RegisterServices() {
 void CzARNWin32App::UnregisterServices() {
   if (!registered_) return;
   if (EventInterpreter() == &interpreter_) SetEventInterpreter(nullptr);
+  if (FormDefinitions() == &FormItemDefinitions()) SetFormDefinitions(nullptr);
+  SetFormDocumentFinder(nullptr);
   SetPageSizeSource(nullptr);
   registered_ = false;
 }

@@ -8,7 +8,7 @@
 // zARNWin32DocInstances.cpp (creating instances and reaching their properties),
 // zARNWin32DocViews.cpp (windows, views and help pages), zARNWin32DocDiagrams.cpp (hit tests,
 // placement, positions, z order, images, refreshing pasted instances), zARNWin32DocLinks.cpp
-// (link styles, decorators, ends and points).
+// (link styles, decorators, ends and points), zARNWin32DocForms.cpp (what forms ask).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@
 
 #include "app/DocumentSeams.h"
 #include "diagram/DrawableKindSeams.h"
+#include "forms/FormDocument.h"
 #include "model/InstanceSeams.h"
 #include "model/files/LinkedDocuments.h"
 #include "model/files/UndoHistory.h"
@@ -59,7 +60,8 @@ class CzARNWin32Doc : public CDocument,
                       public IScriptModel,
                       public IInstanceOwner,
                       public ILinkedDocumentsOwner,
-                      public IDrawablePositioner {
+                      public IDrawablePositioner,
+                      public IFormDocument {
  public:
   // The texts of the save question and of the failures of closing.
   static constexpr const char* kClosingAction = "closing ?";
@@ -113,7 +115,7 @@ class CzARNWin32Doc : public CDocument,
   // 86 for an instance of no open project; else HINT_CHANGED, and with refreshNavigator the
   // Navigator relabels it when it shows the instance's project. 0.
   error_t NotifyInstanceChanged(CInstance* instance, bool refreshNavigator,
-                                IDocumentView* sender);
+                                IDocumentView* sender) override;
   void NotifyClipboardChanged(IDocumentView* sender);
   // HINT_DELETED for the instance (or each of its children), unless an undo state is being
   // restored.
@@ -362,12 +364,27 @@ class CzARNWin32Doc : public CDocument,
   // of no object type, 86 for a stale one); the last property is read or written (112 when
   // that last instance is read-only).
   error_t AccessPropertyByPath(CInstance* instance, const std::string& path, CScriptValue& value,
-                               bool set);
+                               bool set) override;
   // As the read of AccessPropertyByPath; only whether it succeeded.
   bool GetPropertyByPath(CInstance* instance, const std::string& path, CScriptValue& out);
   // head := path up to its first "."; path := the rest without its leading dots. Whether a
   // rest remains.
   static bool SplitPropertyPath(std::string& path, std::string& head);
+
+  // --- Forms and iterators (zARNWin32DocForms.cpp)
+
+  // The document whose meta-model program object's type runs in: the forms' way to the
+  // document, registered at start-up. Null when none.
+  static IFormDocument* OfFormObject(CInstance& object);
+  // No form views or iterators are kept yet: 123 for every view and iterator made, 119 for
+  // every iterator used.
+  error_t AccessFormItemProperty(IDocumentView* formView, CFormNode* node, const char* name,
+                                 CScriptValue& value, const CScriptValue* extra,
+                                 bool set) override;
+  error_t CreateIterator(CInstance* start, const char* step, CMetaType* filter,
+                         const char* sortProperty, bool ascending, CNavQuery*& out) override;
+  error_t GetNextInstance(CNavQuery* query, CInstance*& out) override;
+  error_t DeleteIterator(CNavQuery* query) override;
 
   // --- Scripts, programs and URLs
 

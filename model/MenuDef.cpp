@@ -12,7 +12,7 @@
 #include "model/MetaType.h"
 #include "platform/PopupMenu.h"
 #include "platform/ToolBar.h"
-#include "platform/UserInterface.h"
+#include "script/ScriptContextScope.h"
 #include "script/ScriptInterpreter.h"
 #include "script/ScriptProgram.h"
 
@@ -131,48 +131,14 @@ void FillPopup(const CMenuDef& menu, IPopupMenu& popup, unsigned& nextId, unsign
   }
 }
 
-// Installs the instance's `this`, `root` and `absolute_root` in its meta-model's program for
-// one script run and puts the caller's values back afterwards.
-class ContextScope {
- public:
-  ContextScope(CScriptInterpreter& interpreter, CScriptProgram& program, CInstance& instance)
-      : interpreter_(interpreter), program_(program) {
-    saved_ = interpreter_.GetContextVariables(program_, absoluteRoot_, this_, root_) ==
-             ERR_NONE;
-    if (!saved_) return;
-    installed_ = interpreter_.SetContextVariables(program_, instance.GetHomeDocument(),
-                                                  &instance,
-                                                  instance.GetEnclosingDocument()) == ERR_NONE;
-  }
-  ~ContextScope() {
-    if (!saved_) return;
-    // Only the program is touched here: the handler may have deleted the instance.
-    const error_t error =
-        interpreter_.SetContextVariables(program_, absoluteRoot_, this_, root_);
-    if (error != ERR_NONE) ShowScriptError(error, nullptr, 0, MB_ICONEXCLAMATION);
-  }
-  ContextScope(const ContextScope&) = delete;
-  ContextScope& operator=(const ContextScope&) = delete;
-
-  bool Installed() const { return installed_; }
-
- private:
-  CScriptInterpreter& interpreter_;
-  CScriptProgram& program_;
-  void* absoluteRoot_ = nullptr;
-  void* this_ = nullptr;
-  void* root_ = nullptr;
-  bool saved_ = false;
-  bool installed_ = false;
-};
-
 // Runs text as an event script on the instance; nothing (0) without an interpreter or a
 // program to run it in.
 int RunOnInstance(const std::string& text, CInstance& instance, const char* scriptName) {
   CScriptInterpreter* interpreter = EventInterpreter();
   CScriptProgram* program = instance.GetMetaModelProgram();
   if (interpreter == nullptr || program == nullptr) return 0;
-  ContextScope context(*interpreter, *program, instance);
+  CScriptContextScope context(*interpreter, *program, instance.GetHomeDocument(), &instance,
+                              instance.GetEnclosingDocument());
   if (!context.Installed()) return 0;
   return interpreter->RunEventScript(text.c_str(), *program, scriptName);
 }

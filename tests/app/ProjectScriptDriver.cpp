@@ -9,6 +9,7 @@
 #include "app/TmlBuiltins.h"
 #include "app/zARNWin32Doc.h"
 #include "diagram/DrawableTypeFactories.h"
+#include "forms/FormDefinitions.h"
 #include "model/Instance.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
@@ -103,6 +104,18 @@ bool ParseAnswers(const std::string& list, std::vector<int>& answers, std::strin
   return true;
 }
 
+// The forms layer's form items, as start-up registers them.
+class FormDefinitionsScope {
+ public:
+  FormDefinitionsScope() : previous_(SetFormDefinitions(&FormItemDefinitions())) {}
+  ~FormDefinitionsScope() { SetFormDefinitions(previous_); }
+  FormDefinitionsScope(const FormDefinitionsScope&) = delete;
+  FormDefinitionsScope& operator=(const FormDefinitionsScope&) = delete;
+
+ private:
+  IFormDefinitions* previous_;
+};
+
 class EventInterpreterScope {
  public:
   explicit EventInterpreterScope(CScriptInterpreter& interpreter)
@@ -179,6 +192,7 @@ std::string RunProjectScriptDriver(const ProjectScriptDriverOptions& options) {
   RegisterTdlBuiltins(interpreter);
   RegisterTmlBuiltins(interpreter);
   RegisterDrawableTypeFactories(registry);
+  FormDefinitionsScope forms;
   DriverApplication application(registry);
   CzARNWin32Doc document(application);
   HintLog hints(transcript);

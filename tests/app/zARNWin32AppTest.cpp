@@ -10,6 +10,8 @@
 #include "model/Instance.h"
 #include "model/MetaModel.h"
 #include "diagram/DiagramDisplay.h"
+#include "forms/FormDefinitions.h"
+#include "forms/FormDocument.h"
 #include "model/files/XmlProject.h"
 
 namespace zarn::testing {
@@ -49,6 +51,15 @@ TEST_F(ApplicationTest, APlainStartShowsTheStartupProjectWithBarsHiddenAndItsHel
   EXPECT_EQ(HelpUrl(), "file://" + folder + "/help/startup.htm");
   EXPECT_EQ(windows.barsShown, false) << "the page was found";
   EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(ApplicationTest, StartUpRegistersTheFormItemsAndTheWayToTheDocumentUntilTheEnd) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(FormDefinitions(), &FormItemDefinitions());
+  ASSERT_NE(Root(), nullptr);
+  EXPECT_EQ(FormDocumentOf(*Root()), static_cast<IFormDocument*>(Document()));
+  app.reset();
+  EXPECT_EQ(FormDefinitions(), nullptr);
 }
 
 TEST_F(ApplicationTest, TheSplashPausesBeforeTheMainWindowShows) {

@@ -23,6 +23,7 @@
 #include "platform/MemFile.h"
 #include "script/ScriptInterpreter.h"
 #include "script/ScriptModel.h"
+#include "support/ScriptHook.h"
 
 namespace zarn::testing {
 
@@ -44,17 +45,6 @@ class FactoryScope {
 
  private:
   std::vector<InstanceFactory> previous_;
-};
-
-// TML mode needs a document; the scripts of these tests reach nothing through it.
-class SilentScriptModel final : public IScriptModel {
- public:
-  error_t AccessProperty(void*, const char*, CScriptValue&, bool) override {
-    return ERR_ILLEGAL_INSTANCE;
-  }
-  error_t NotifyInstanceChanged(void*, bool) override { return ERR_NONE; }
-  error_t StartRemoteCommands(const char*) override { return ERR_NONE; }
-  void StopRemoteCommands() override {}
 };
 
 class KindInstancesFixture : public ::testing::Test {

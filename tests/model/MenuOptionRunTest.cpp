@@ -16,6 +16,7 @@
 #include "model/MetaModelRegistry.h"
 #include "script/ScriptInterpreter.h"
 #include "support/RecordingUserInterface.h"
+#include "support/ScriptHook.h"
 
 namespace zarn::testing {
 namespace {
@@ -57,28 +58,6 @@ class RecordingWaitCursor final : public IWaitCursor {
   IWaitCursor* previous_;
 };
 
-// TML mode needs a document; these scripts reach nothing through it.
-class SilentModel final : public IScriptModel {
- public:
-  error_t AccessProperty(void*, const char*, CScriptValue&, bool) override {
-    return ERR_ILLEGAL_INSTANCE;
-  }
-  error_t NotifyInstanceChanged(void*, bool) override { return ERR_NONE; }
-  error_t StartRemoteCommands(const char*) override { return ERR_NONE; }
-  void StopRemoteCommands() override {}
-};
-
-// The builtin close_project stands for whatever a script may do from inside a builtin: it
-// calls the test's hook.
-std::function<void()> gHook;
-
-void CallHook(CScriptInterpreter& interpreter, CArgList&, CScriptValue& result) {
-  if (!interpreter.IsCheckMode() && gHook) gHook();
-  result.SetInteger(1);
-}
-
-const BuiltinRegistration kHook[] = {{"close_project", CallHook}};
-
 // One meta-model with a project below a home project and an object in it, the interpreter
 // registered for event scripts, and globals in which the scripts leave what they saw.
 struct World {
@@ -100,7 +79,7 @@ struct World {
   TinyMetaModel meta;
   // Menus go with their meta-model.
   CMenuDefList menus;
-  SilentModel model;
+  SilentScriptModel model;
   std::unique_ptr<TestDocument> home;
   std::unique_ptr<TestDocument> project;
   CInstance* thing = nullptr;  // owned by project
@@ -109,11 +88,11 @@ struct World {
 class MenuRunTest : public ::testing::Test {
  protected:
   MenuRunTest() : previous_(SetEventInterpreter(&interpreter)) {
-    EXPECT_TRUE(interpreter.RegisterBuiltins(kHook));
+    EXPECT_TRUE(interpreter.RegisterBuiltins(kScriptHook));
   }
   ~MenuRunTest() override {
     SetEventInterpreter(previous_);
-    gHook = nullptr;
+    gScriptHook = nullptr;
   }
 
   CScriptProgram& Program() { return world->meta.GetScriptProgram(); }
@@ -171,7 +150,7 @@ TEST_F(MenuRunTest, RunOptionRunsTheIndexedHandlerWithTheInstanceAsContext) {
 
 TEST_F(MenuRunTest, HandlerRunsUnderTheWaitCursorAndPreconditionWithout) {
   std::vector<int> cursorDepths;
-  gHook = [&] { cursorDepths.push_back(cursor.depth); };
+  gScriptHook = [&] { cursorDepths.push_back(cursor.depth); };
   CMenuOption option("A", "close_project();", true, "close_project(); error_code := 3;", 0,
                      nullptr);
   option.RunHandler(world->thing);
@@ -273,9 +252,9 @@ TEST_F(MenuRunTest, NestedHandlerFindsItsOwnContextAndTheOuterOneGetsItsBack) {
   CMenuDef menu;
   Fill(menu, {Plain("Outer", 0, "close_project(); seen_this := this; seen_root := root;"),
               Plain("Inner", 0, "inner_this := this;")});
-  gHook = [&] {
+  gScriptHook = [&] {
     int inner = 1;
-    gHook = nullptr;  // the inner handler calls nothing
+    gScriptHook = nullptr;  // the inner handler calls nothing
     EXPECT_TRUE(menu.RunOption(world->project.get(), inner));
   };
   int index = 0;
@@ -344,7 +323,7 @@ TEST_F(MenuRunTest, MetaModelReleasedByItsOwnHandlerIsDeletedOnlyAfterTheRun) {
   Fill(*menu, {Plain("Close", 0, "close_project();")});
   auto* thing = new CInstance(thingType, nullptr, nullptr);
   int leftByThePurge = -1;
-  gHook = [&] {
+  gScriptHook = [&] {
     // The project and its objects go first, then the last user releases the meta-model.
     delete thing;
     meta->Release();

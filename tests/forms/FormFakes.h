@@ -1,0 +1,156 @@
+// Stand-ins for what form items drive and ask: controls and a form view that keep what they
+// are told, and a project document that holds object properties by path, refuses writes into
+// read-only objects, hands out iterators over given elements and passes item properties to
+// the node's item as the document does.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "forms/FormDocument.h"
+#include "forms/FormItem.h"
+#include "forms/FormNode.h"
+#include "model/nav/NavQuery.h"
+#include "platform/ControlWindow.h"
+#include "platform/Document.h"
+#include "script/ScriptValue.h"
+
+namespace zarn::testing {
+
+class FakeControl : public IControlWindow {
+ public:
+  explicit FakeControl(IControlWindow* parent = nullptr) : parent_(parent) {}
+  std::string GetWindowText() const override { return text; }
+  void SetWindowText(const std::string& newText) override { text = newText; }
+  bool IsWindowVisible() const override { return visible; }
+  void ShowWindow(bool show) override { visible = show; }
+  bool IsWindowEnabled() const override { return enabled; }
+  void EnableWindow(bool enable) override { enabled = enable; }
+  std::uint32_t GetStyle() const override { return style; }
+  void ModifyStyle(std::uint32_t remove, std::uint32_t add, bool frameChanged) override {
+    style = (style & ~remove) | add;
+    if (frameChanged) ++frameRedraws;
+  }
+  void SetFont(const CFont& font, bool) override { this->font = font.GetLogFont(); }
+  void Invalidate(bool erase) override { repaints += erase ? 1 : 0; }
+  IControlWindow* GetParentWindow() const override { return parent_; }
+
+  std::string text;
+  bool visible = false;
+  bool enabled = true;
+  std::uint32_t style = 0;
+  int frameRedraws = 0;
+  int repaints = 0;
+  std::optional<LOGFONT> font;
+
+ private:
+  IControlWindow* parent_;
+};
+
+class FakeFormView final : public FakeControl, public IDocumentView {
+ public:
+  void OnUpdate(IDocumentView*, long, CObject*) override {}
+  IDocumentView* GetFormView() override { return this; }
+};
+
+class FakeFormDocument final : public IFormDocument {
+ public:
+  FakeFormDocument() : previous_(SetFormDocumentFinder(&Find)) { current_ = this; }
+  ~FakeFormDocument() override {
+    SetFormDocumentFinder(previous_);
+    current_ = nullptr;
+  }
+
+  // What happened, in order: "read NAME", "write NAME", "set ITEMPROPERTY", "get ITEMPROPERTY".
+  std::vector<std::string> log;
+  // Object properties by instance and path, as strings.
+  std::map<std::pair<CInstance*, std::string>, std::string> properties;
+  std::vector<CInstance*> readOnly;
+  // An error that the write into this instance gives in place of succeeding.
+  std::map<CInstance*, error_t> failingWrites;
+  std::vector<std::pair<CInstance*, IDocumentView*>> notified;
+  std::vector<IDocumentView*> views;
+  // The instances each step reaches, by step text; an unknown step gives 118.
+  std::map<std::string, std::vector<CInstance*>> steps;
+  std::vector<CMetaType*> filters;
+  int liveIterators = 0;
+  int deletedIterators = 0;
+
+  error_t AccessPropertyByPath(CInstance* instance, const std::string& path, CScriptValue& value,
+                               bool set) override {
+    log.push_back((set ? "write " : "read ") + path);
+    if (!set) {
+      const auto found = properties.find({instance, path});
+      if (found == properties.end()) return ERR_INVALID_PROPERTY_NAME;
+      value.SetString(found->second.c_str());
+      return ERR_NONE;
+    }
+    if (std::find(readOnly.begin(), readOnly.end(), instance) != readOnly.end())
+      return ERR_PERMISSION_DENIED;
+    if (const auto failing = failingWrites.find(instance); failing != failingWrites.end())
+      return failing->second;
+    properties[{instance, path}] = value.GetString();
+    return ERR_NONE;
+  }
+  error_t NotifyInstanceChanged(CInstance* instance, bool, IDocumentView* sender) override {
+    notified.push_back({instance, sender});
+    return ERR_NONE;
+  }
+  // As the document does for every name but "Visible" and "Focus": the item's own handler.
+  error_t AccessFormItemProperty(IDocumentView* formView, CFormNode* node, const char* name,
+                                 CScriptValue& value, const CScriptValue* extra,
+                                 bool set) override {
+    log.push_back((set ? "set " : "get ") + std::string(name));
+    views.push_back(formView);
+    if (node == nullptr || node->GetItem() == nullptr) return ERR_INVALID_ITEM_ID;
+    return node->GetItem()->Property(name, value, extra, node, set) ? ERR_NONE
+                                                                    : ERR_INVALID_PROPERTY_VALUE;
+  }
+  error_t CreateIterator(CInstance*, const char* step, CMetaType* filter, const char*, bool,
+                         CNavQuery*& out) override {
+    out = nullptr;
+    const auto found = steps.find(step);
+    if (found == steps.end()) return ERR_UNKNOWN_REL_NAME;
+    filters.push_back(filter);
+    auto query = std::make_unique<CNavQuery>();
+    out = query.get();
+    iterators_[out] = {std::move(query), found->second, 0};
+    ++liveIterators;
+    return ERR_NONE;
+  }
+  error_t GetNextInstance(CNavQuery* query, CInstance*& out) override {
+    out = nullptr;
+    const auto found = iterators_.find(query);
+    if (found == iterators_.end()) return ERR_ILLEGAL_POSITION_ITERATOR;
+    Iterator& iterator = found->second;
+    if (iterator.next == iterator.elements.size()) return ERR_ILLEGAL_POSITION_ITERATOR;
+    out = iterator.elements[iterator.next++];
+    return ERR_NONE;
+  }
+  error_t DeleteIterator(CNavQuery* query) override {
+    if (iterators_.erase(query) == 0) return ERR_ILLEGAL_POSITION_ITERATOR;
+    --liveIterators;
+    ++deletedIterators;
+    return ERR_NONE;
+  }
+
+ private:
+  struct Iterator {
+    std::unique_ptr<CNavQuery> query;
+    std::vector<CInstance*> elements;
+    std::size_t next = 0;
+  };
+  static IFormDocument* Find(CInstance&) { return current_; }
+
+  static inline FakeFormDocument* current_ = nullptr;
+  FormDocumentFinder previous_;
+  std::map<CNavQuery*, Iterator> iterators_;
+};
+
+}  // namespace zarn::testing
