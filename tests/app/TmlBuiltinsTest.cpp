@@ -271,20 +271,24 @@ TEST_F(TmlBuiltinsTest, ScreenUnitsFollowTheRegisteredScaleAndADisplayWithoutPix
 
 TEST(TmlBuiltinRules, MessageBoxButtonsIconsAndAnswers) {
   struct Case {
-    int buttons, icon;
+    int buttons;
+    std::optional<int> icon;
     unsigned style;
   };
+  // Only an absent icon shows none; 0 is "any other value" like -1 or 4.
   const Case styles[] = {
-      {1, 0, MB_OK},
+      {1, std::nullopt, MB_OK},
+      {1, 0, MB_OK | MB_ICONEXCLAMATION},
       {2, 1, MB_OKCANCEL | MB_ICONINFORMATION},
       {3, 2, MB_RETRYCANCEL | MB_ICONQUESTION},
       {4, 3, MB_YESNO | MB_ICONSTOP},
       {5, 4, MB_YESNOCANCEL | MB_ICONEXCLAMATION},
       {0, -1, MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION},
-      {9, 0, MB_ABORTRETRYIGNORE},
+      {9, std::nullopt, MB_ABORTRETRYIGNORE},
+      {9, 0, MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION},
   };
   for (const Case& c : styles)
-    EXPECT_EQ(UiMessageStyle(c.buttons, c.icon), c.style) << c.buttons << " " << c.icon;
+    EXPECT_EQ(UiMessageStyle(c.buttons, c.icon), c.style) << c.buttons << " " << c.icon.value_or(-99);
   const std::pair<int, int> answers[] = {{IDOK, 6},    {IDCANCEL, 1}, {IDABORT, 0}, {IDRETRY, 5},
                                          {IDIGNORE, 2}, {IDYES, 4},    {IDNO, 3},    {0, -1}};
   for (auto [button, answer] : answers) EXPECT_EQ(UiMessageAnswer(button), answer) << button;
