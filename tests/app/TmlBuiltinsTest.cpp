@@ -236,6 +236,18 @@ TEST_F(TmlBuiltinsTest, DatabaseExtractionFailsWithItsBoxAloneUntilTheServicesRe
   EXPECT_EQ(log.back().object, root);
 }
 
+TEST_F(TmlBuiltinsTest, UiMessageShowsNoIconOnlyWhenTheIconIsLeftOut) {
+  ui.Answer(IDYES);
+  ui.Answer(IDNO);
+  ASSERT_EQ(Run("BEGIN\n  i := 10 * ui_message(\"sure?\", 4, 0) + ui_message(\"sure?\", 4);\nEND;\n"),
+            0);
+  EXPECT_EQ(Global("i")->GetInteger(), 43);
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[0].style, unsigned(MB_YESNO | MB_ICONEXCLAMATION));
+  EXPECT_EQ(ui.boxes[1].style, unsigned(MB_YESNO));
+  EXPECT_EQ(ui.boxes[0].caption, "ZARN-Tandrel");
+}
+
 TEST_F(TmlBuiltinsTest, MessageLinesLeadBackToTheirInstanceAndNoArgumentsClearThem) {
   CMessageLines lines;
   CMessageLines* previous = SetMessageWindowLines(&lines);

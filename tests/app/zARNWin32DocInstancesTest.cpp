@@ -440,6 +440,33 @@ TEST_F(InstanceOperationsTest, OnlyUrlsAndBlobsAreOpenedOnTheDesktop) {
                                                     "https://example.org/a b", "/tmp/plan.pdf"}));
 }
 
+TEST_F(InstanceOperationsTest, ABlobOpensTheFileBesideItsProjectFromAnyWorkingFolder) {
+  FakeShell shell;
+  Type("BLOB", "Attachment");
+  auto* stored = dynamic_cast<CBlob*>(Add("Attachment", root, "stored"));
+  auto* scripted = dynamic_cast<CBlob*>(Add("Attachment", root, "scripted"));
+  ASSERT_NE(stored, nullptr);
+  ASSERT_NE(scripted, nullptr);
+  // A script's relative path names no file while the project has none.
+  scripted->SetFilePath("notes.txt");
+  EXPECT_EQ(document->OpenUrl(scripted), ERR_BLOB_PATH_INVALID);
+  Write("data.bin", "the project wrote this");
+  Write("notes.txt", "a script chose this");
+  Write("elsewhere/data.bin", "not this");
+  Write("elsewhere/notes.txt", "nor this");
+  const std::string project = folder + "/orders.zarn";
+  ASSERT_EQ(document->GetStore().SaveToFile(*RootRecord(), project), ERR_NONE);
+  ASSERT_TRUE(stored->SetStoredFilePath("data.bin", &project));
+  const std::filesystem::path working = std::filesystem::current_path();
+  std::filesystem::current_path(folder + "/elsewhere");
+  const error_t openedStored = document->OpenUrl(stored);
+  const error_t openedScripted = document->OpenUrl(scripted);
+  std::filesystem::current_path(working);
+  EXPECT_EQ(openedStored, ERR_NONE);
+  EXPECT_EQ(openedScripted, ERR_NONE);
+  EXPECT_EQ(shell.opened, (std::vector<std::string>{folder + "/data.bin", folder + "/notes.txt"}));
+}
+
 struct SpawnCase {
   std::vector<std::string> arguments;
   bool wait;

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -273,6 +274,28 @@ TEST_F(RunningProgram, TheProjectCommandsFollowTheirRules) {
   EXPECT_TRUE(app.IsStartupShown());
   Settle();
   EXPECT_EQ(HelpUrl(app), "file://" + folder.path + "/help/startup.htm");
+}
+
+TEST_F(RunningProgram, AScriptsMessageShowsTheHiddenMessageWindow) {
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CzARNWin32MainFrame& frame = program->MainFrame();
+  CzARNWin32App& app = program->Application();
+  ASSERT_TRUE(app.NewProject("Test", false));
+  Settle();
+  Item(frame, ID_VIEW_MESSAGE_WINDOW)->trigger();
+  Settle();
+  ASSERT_FALSE(frame.MessageWindow()->isVisible());
+  CzARNWin32Doc& document = *app.GetCurrentDocument();
+  EXPECT_EQ(document.ExecScript(document.GetProjectRoot(), "message(\"written while hidden\");"),
+            ERR_NONE);
+  Settle();
+  EXPECT_TRUE(frame.MessageWindow()->isVisible());
+  EXPECT_TRUE(Item(frame, ID_VIEW_MESSAGE_WINDOW)->isChecked());
+  const QAbstractItemModel& lines = *frame.MessageWindow()->List()->model();
+  ASSERT_EQ(lines.rowCount(), 1);
+  EXPECT_EQ(lines.index(0, 0).data().toString(), "written while hidden");
+  frame.grab().save("/tmp/zarn-message-shown.png");
 }
 
 TEST_F(RunningProgram, ACancelledSaveQuestionKeepsTheMainWindowAndTheProject) {
