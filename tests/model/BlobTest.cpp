@@ -118,6 +118,20 @@ class BlobTest : public KindInstancesFixture {
   RecordingMessageSink messages;
 };
 
+// Who is there while it lives to answer the system's questions: a user giving answer (0: no
+// user interface at all), or a script that runs in front of that user.
+struct Answerer {
+  Answerer(int answer, bool unattended) {
+    if (answer != 0) {
+      ui.emplace();
+      ui->Answer(answer);
+    }
+    if (unattended) script.emplace();
+  }
+  std::optional<RecordingUserInterface> ui;
+  std::optional<CUnattendedScope> script;
+};
+
 struct PathCase {
   const char* stored;
   const char* resolvedInside;  // null: refused
@@ -233,17 +247,11 @@ TEST_F(BlobTest, AnExistingFileWithOtherBytesIsReplacedOnlyWhenTheUserSaysYes) {
   for (const Case& c : cases) {
     messages.lines.clear();
     WriteFile(mine, "the user's own");
-    std::optional<RecordingUserInterface> ui;
-    if (c.answer != 0) {
-      ui.emplace();
-      ui->Answer(c.answer);
-    }
-    std::optional<CUnattendedScope> script;
-    if (c.unattended) script.emplace();
+    const Answerer answerer(c.answer, c.unattended);
     bool markerFollows = false;
     std::unique_ptr<CBlob> blob =
         ReadBlob(BlobRecord("sub/mine.txt", "the project's"), true, nullptr, &markerFollows);
-    script.reset();
+    const std::optional<RecordingUserInterface>& ui = answerer.ui;
     EXPECT_TRUE(markerFollows) << c.who;
     EXPECT_EQ(ReadFile(mine), c.replaced ? "the project's" : "the user's own") << c.who;
     EXPECT_EQ(blob->IsPathAccepted(), c.replaced) << c.who;
@@ -293,16 +301,10 @@ TEST_F(BlobTest, AFileThatIsGoneIsWrittenEmptyOnlyWhereTheStreamsRuleAllows) {
   blob->SetName("attachment");
   ASSERT_TRUE(blob->SetStoredFilePath("sub/gone.bin", &projectFile));
   for (const Case& c : cases) {
-    std::optional<RecordingUserInterface> ui;
-    if (c.answer != 0) {
-      ui.emplace();
-      ui->Answer(c.answer);
-    }
-    std::optional<CUnattendedScope> script;
-    if (c.unattended) script.emplace();
+    const Answerer answerer(c.answer, c.unattended);
+    const std::optional<RecordingUserInterface>& ui = answerer.ui;
     int error = 0;
     const Bytes contents = ScopedContents(*blob, projectFile, c.rule, error);
-    script.reset();
     EXPECT_EQ(error, c.empty ? 0 : ERR_BLOB_PATH_INVALID) << c.what;
     if (c.empty) {
       EXPECT_EQ(contents, Dword(0)) << c.what;
