@@ -1,6 +1,9 @@
 // The document's instance operations: placement rules, relationships, list items, copies,
 // deletes (a failed one included), property paths, sub-projects and project links, scripts,
 // programs and desktop opens.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -465,6 +468,30 @@ TEST_F(InstanceOperationsTest, ABlobOpensTheFileBesideItsProjectFromAnyWorkingFo
   EXPECT_EQ(openedStored, ERR_NONE);
   EXPECT_EQ(openedScripted, ERR_NONE);
   EXPECT_EQ(shell.opened, (std::vector<std::string>{folder + "/data.bin", folder + "/notes.txt"}));
+}
+
+TEST_F(InstanceOperationsTest, CheckpointsGoOnPastABlobWhoseFileIsGone) {
+  Type("BLOB", "Attachment");
+  auto* blob = dynamic_cast<CBlob*>(Add("Attachment", root, "notes"));
+  ASSERT_NE(blob, nullptr);
+  Write("notes.txt", "kept by the undo state");
+  blob->SetFilePath("notes.txt");
+  ASSERT_EQ(document->GetStore().SaveToFile(*RootRecord(), folder + "/orders.zarn"), ERR_NONE);
+  auto* project = dynamic_cast<CDocumentInstance*>(document->GetProjectRoot());
+  project->SetTouched(true);
+  document->IdleWork(3);
+  ASSERT_EQ(document->GetUndoHistory().GetCount(), 1);
+
+  std::filesystem::remove(folder + "/notes.txt");
+  AddThing(root, "pump");
+  project->SetTouched(true);
+  document->IdleWork(3);
+  EXPECT_EQ(document->GetUndoHistory().GetCount(), 2);
+  EXPECT_FALSE(project->IsTouched());
+  // The first state read the file beside the project; undoing to it brings the file back.
+  ASSERT_EQ(document->UndoRedo(false), ERR_NONE);
+  std::ifstream file(folder + "/notes.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "kept by the undo state");
 }
 
 struct SpawnCase {
