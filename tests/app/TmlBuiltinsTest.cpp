@@ -239,8 +239,8 @@ TEST_F(TmlBuiltinsTest, DatabaseExtractionFailsWithItsBoxAloneUntilTheServicesRe
 TEST_F(TmlBuiltinsTest, UiMessageShowsNoIconOnlyWhenTheIconIsLeftOut) {
   ui.Answer(IDYES);
   ui.Answer(IDNO);
-  ASSERT_EQ(Run("BEGIN\n  i := 10 * ui_message(\"sure?\", 4, 0) + ui_message(\"sure?\", 4);\nEND;\n"),
-            0);
+  ASSERT_EQ(
+      Run("BEGIN\n  i := 10 * ui_message(\"sure?\", 4, 0) + ui_message(\"sure?\", 4);\nEND;\n"), 0);
   EXPECT_EQ(Global("i")->GetInteger(), 43);
   ASSERT_EQ(ui.boxes.size(), 2u);
   EXPECT_EQ(ui.boxes[0].style, unsigned(MB_YESNO | MB_ICONEXCLAMATION));
@@ -300,7 +300,8 @@ TEST(TmlBuiltinRules, MessageBoxButtonsIconsAndAnswers) {
       {9, 0, MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION},
   };
   for (const Case& c : styles)
-    EXPECT_EQ(UiMessageStyle(c.buttons, c.icon), c.style) << c.buttons << " " << c.icon.value_or(-99);
+    EXPECT_EQ(UiMessageStyle(c.buttons, c.icon), c.style)
+        << c.buttons << " " << (c.icon ? std::to_string(*c.icon) : "absent");
   const std::pair<int, int> answers[] = {{IDOK, 6},    {IDCANCEL, 1}, {IDABORT, 0}, {IDRETRY, 5},
                                          {IDIGNORE, 2}, {IDYES, 4},    {IDNO, 3},    {0, -1}};
   for (auto [button, answer] : answers) EXPECT_EQ(UiMessageAnswer(button), answer) << button;

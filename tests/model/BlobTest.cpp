@@ -211,7 +211,8 @@ TEST_F(BlobTest, ARefusedPathKeepsItsBytesAndWritesThemBackUnchanged) {
   // Refused whatever a user would answer: nobody is asked.
   RecordingUserInterface ui;
   for (int i = 0; i < 4; ++i) ui.Answer(IDYES);
-  for (const char* path : {"../escape.bin", "/tmp/zarn-absolute.bin", "link/secret.txt", ".bashrc"}) {
+  for (const char* path :
+       {"../escape.bin", "/tmp/zarn-absolute.bin", "link/secret.txt", ".bashrc"}) {
     messages.lines.clear();
     bool markerFollows = false;
     std::unique_ptr<CBlob> blob =

@@ -356,13 +356,13 @@ TEST_F(RunningProgram, TheBlobFileQuestionsNameTheFileAndTheAnswerHolds) {
   EXPECT_EQ(ReadAll(saved).find("as attached"), std::string::npos);
   EXPECT_FALSE(document->GetProjectRoot()->IsDocumentModified());
 
-  // Opened again where a file of that name holds other bytes: No keeps the file, Yes takes the
-  // project's (here empty, which replaces nothing; so the project first gets bytes again).
+  // The project holds the file's bytes again. Opened where a file of that name holds other
+  // bytes, No keeps that file and Yes puts the project's back.
   folder.Write("plan.txt", "as attached");
   document->GetProjectRoot()->SetDocumentModified(true);
   app.OnSaveProject();
-  for (const auto& [button, expected] :
-       {std::pair{QMessageBox::No, "edited by the user"}, std::pair{QMessageBox::Yes, "as attached"}}) {
+  for (const auto& [button, expected] : {std::pair{QMessageBox::No, "edited by the user"},
+                                         std::pair{QMessageBox::Yes, "as attached"}}) {
     folder.Write("plan.txt", "edited by the user");
     texts->clear();
     AnswerBoxes({button}, texts);
