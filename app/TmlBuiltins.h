@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "base/zARNPLError.h"
@@ -39,8 +40,8 @@ DbMetaDataExtractor SetDbMetaDataExtractor(DbMetaDataExtractor extractor);
 
 // --- The rules of the utility builtins
 
-// The message box style of ui_message's button set and icon (0: none).
-unsigned UiMessageStyle(std::int32_t buttons, std::int32_t icon);
+// The message box style of ui_message's button set and icon (absent: none).
+unsigned UiMessageStyle(std::int32_t buttons, std::optional<std::int32_t> icon);
 // The number ui_message answers for the button that closed the box; -1 for none.
 std::int32_t UiMessageAnswer(int button);
 // Whether the segments (x1, y1)-(x2, y2) and (x3, y3)-(x4, y4) cross or touch.

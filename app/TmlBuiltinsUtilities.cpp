@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "app/MessageLines.h"
 #include "app/TmlBuiltins.h"
 #include "app/TmlBuiltinsSupport.h"
+#include "app/zARNWin32App.h"
 #include "model/Instance.h"
 #include "platform/OleDate.h"
 #include "platform/OutputSinks.h"
@@ -17,7 +19,7 @@
 
 namespace zarn {
 
-unsigned UiMessageStyle(std::int32_t buttons, std::int32_t icon) {
+unsigned UiMessageStyle(std::int32_t buttons, std::optional<std::int32_t> icon) {
   unsigned style = MB_ABORTRETRYIGNORE;
   switch (buttons) {
     case 1: style = MB_OK; break;
@@ -26,8 +28,8 @@ unsigned UiMessageStyle(std::int32_t buttons, std::int32_t icon) {
     case 4: style = MB_YESNO; break;
     case 5: style = MB_YESNOCANCEL; break;
   }
-  switch (icon) {
-    case 0: break;
+  if (!icon) return style;
+  switch (*icon) {
     case 1: style |= MB_ICONINFORMATION; break;
     case 2: style |= MB_ICONQUESTION; break;
     case 3: style |= MB_ICONSTOP; break;
@@ -178,7 +180,9 @@ void UiMessage(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValu
   std::size_t position = 0;
   const char* text = interpreter.GetArgString(arguments, position);
   const std::int32_t buttons = interpreter.GetArgInt(arguments, position);
-  const std::int32_t icon = OptionalInt(interpreter, arguments, position, 0);
+  // Only an absent icon shows none: 0 is one of the values that mean the exclamation mark.
+  std::optional<std::int32_t> icon;
+  if (arguments.size() == 3) icon = interpreter.GetArgInt(arguments, position);
   if (CheckOnly(interpreter, result, SV_INTEGER)) return;
   const std::int32_t answer =
       UiMessageAnswer(AppMessageBox(text, UiMessageStyle(buttons, icon)));
@@ -201,6 +205,9 @@ void Message(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValue&
   if (ValidateInstance(Document(interpreter).GetStore(), instance, 255) != ERR_NONE) {
     instance = nullptr;
   }
+  // What a script writes is meant to be read, so a hidden Message Window comes up first.
+  if (CzARNWin32App* application = CzARNWin32App::Current())
+    application->ShowBar(BAR_MESSAGE_WINDOW);
   CMessageLines* lines = MessageWindowLines();
   if (text == nullptr) {
     if (lines != nullptr) lines->Clear();

@@ -193,6 +193,8 @@ class CzARNWin32App final : public IProjectApplication, public ICommandTarget {
   void OnPrintSetup();
   // Shows the bar when hidden, hides it when shown.
   void ToggleBar(int bar);
+  // Shows the bar when hidden.
+  void ShowBar(int bar);
 
   // --- When the commands are enabled
 

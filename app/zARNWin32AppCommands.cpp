@@ -180,6 +180,10 @@ void CzARNWin32App::OnPrintSetup() {
 
 void CzARNWin32App::ToggleBar(int bar) { windows_.ShowBar(bar, !windows_.IsBarVisible(bar)); }
 
+void CzARNWin32App::ShowBar(int bar) {
+  if (!windows_.IsBarVisible(bar)) windows_.ShowBar(bar, true);
+}
+
 bool CzARNWin32App::CanSaveProject() {
   CLinkRecord* record = UserRootRecord();
   if (record == nullptr) return false;

@@ -57,10 +57,7 @@ CInstance* CzARNWin32Doc::GetProjectRoot() const {
 }
 
 std::string CzARNWin32Doc::ProjectFileOf(const CInstance& instance) const {
-  CInstance* top = instance.GetTopDocument();
-  const CLinkRecord* record = top ? store_.FindByTarget(top) : nullptr;
-  // A project read from or saved to a file is named after it.
-  return record && record->HasFile() ? top->GetName() : std::string();
+  return store_.ProjectFileOf(instance);
 }
 
 CMetaModelRegistry* CzARNWin32Doc::GetMetaModelRegistry() const {
@@ -186,7 +183,8 @@ bool CzARNWin32Doc::IdleWork(long count) {
   }
   if (count == 3) {
     auto* root = dynamic_cast<CDocumentInstance*>(GetProjectRoot());
-    if (root != nullptr && root->IsTouched() && undo_.SaveState(*root)) root->SetTouched(false);
+    if (root != nullptr && root->IsTouched() && undo_.SaveState(*root, ProjectFileOf(*root)))
+      root->SetTouched(false);
   }
   return false;
 }

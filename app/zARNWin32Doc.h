@@ -393,8 +393,9 @@ class CzARNWin32Doc : public CDocument,
   // Starts arguments[0] with arguments: 129, 130, 131 or 1 when it cannot start; waiting,
   // 133 when it ends with a non-zero code or by a signal.
   error_t SpawnProgram(const std::vector<std::string>& arguments, bool wait);
-  // Has the desktop open a URL instance's URL or a BLOB's file: 86, 87 for any other kind, 138
-  // for a BLOB path that the project refused, else the shell's result as an error number.
+  // Has the desktop open a URL instance's URL or a BLOB's file (CBlob::FileLocation): 86, 87
+  // for any other kind, 138 for a BLOB path that names no file (refused by the project, or
+  // relative while the project has no file), else the shell's result as an error number.
   error_t OpenUrl(CInstance* instance);
   // Only check the instance: 86, 87 unless it is a TEXTBOX.
   error_t ScrollTo(CInstance* instance, const CScriptValue& position);

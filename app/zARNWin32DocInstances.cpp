@@ -230,6 +230,7 @@ error_t CzARNWin32Doc::CloneInstance(CInstance* instance, CInstance* newParent,
   error_t result = RunProjectFileWork([&] {
     CDataStream stream;
     stream.OpenFile(&file, CArchive::store, false, kCopyBufferSize);
+    CBlobFolderScope blobFolder(stream, ProjectFileOf(*instance));
     stream.WriteString(instance->GetMetaType()->GetTypeName());
     instance->SerializeBinary(stream);
     stream.Close();

@@ -51,9 +51,10 @@ error_t CzARNWin32Doc::OpenUrl(CInstance* instance) {
     target = url->GetUrl();
   } else if (const auto* blob = dynamic_cast<const CBlob*>(instance);
              blob != nullptr && instance->GetKind() == BLOB) {
-    // A path that stored data gave and the project refused is never opened.
-    if (!blob->IsPathAccepted()) return ERR_BLOB_PATH_INVALID;
-    target = blob->GetFilePath();
+    // The file the project reads and writes, wherever the program was started; a path that
+    // stored data gave and the project refused is never opened.
+    target = blob->FileLocation(ProjectFileOf(*blob));
+    if (target.empty()) return ERR_BLOB_PATH_INVALID;
   } else {
     return ERR_ILLEGAL_TYPE;
   }

@@ -15,6 +15,7 @@
 #include "platform/FileReplacement.h"
 #include "platform/OutputSinks.h"
 #include "platform/ProgramFolder.h"
+#include "platform/UserInterface.h"
 
 namespace zarn {
 namespace {
@@ -52,12 +53,46 @@ void WriteDword(CDataStream& stream, std::uint32_t value) {
   stream.WriteInt(static_cast<std::int32_t>(value));
 }
 
+bool StartsWithDot(const fs::path& part) { return part.native().starts_with('.'); }
+
+enum class FileMatch { kAbsent, kSame, kDiffers };
+
+// How the file at path compares with bytes; one that cannot be read counts as different.
+FileMatch CompareWithFile(const std::string& path, const std::vector<char>& bytes) {
+  std::error_code ignored;
+  if (fs::symlink_status(path, ignored).type() == fs::file_type::not_found)
+    return FileMatch::kAbsent;
+  try {
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite) ||
+        file.GetLength() != bytes.size()) {
+      return FileMatch::kDiffers;
+    }
+    std::array<char, CBlob::kChunkSize> chunk;
+    for (std::size_t done = 0; done < bytes.size();) {
+      const std::size_t step = std::min(chunk.size(), bytes.size() - done);
+      if (file.Read(chunk.data(), step) != step ||
+          !std::equal(chunk.begin(), chunk.begin() + step, bytes.begin() + done)) {
+        return FileMatch::kDiffers;
+      }
+      done += step;
+    }
+  } catch (const CFileException&) {
+    return FileMatch::kDiffers;
+  }
+  return FileMatch::kSame;
+}
+
 }  // namespace
 
 // --- The folder rule -----------------------------------------------------------------------
 
-CBlobFolderScope::CBlobFolderScope(const CDataStream& stream, std::string projectFilePath)
-    : stream_(&stream), projectFilePath_(std::move(projectFilePath)), outer_(g_innermostScope) {
+CBlobFolderScope::CBlobFolderScope(const CDataStream& stream, std::string projectFilePath,
+                                   BlobMissingFile missingFile)
+    : stream_(&stream),
+      projectFilePath_(std::move(projectFilePath)),
+      missingFile_(missingFile),
+      outer_(g_innermostScope) {
   g_innermostScope = this;
 }
 
@@ -70,11 +105,21 @@ CBlobFolderScope::~CBlobFolderScope() {
   }
 }
 
-const std::string* CBlobFolderScope::ProjectFileOf(const CDataStream& stream) {
+const CBlobFolderScope* CBlobFolderScope::Find(const CDataStream& stream) {
   for (const CBlobFolderScope* scope = g_innermostScope; scope; scope = scope->outer_) {
-    if (scope->stream_ == &stream) return &scope->projectFilePath_;
+    if (scope->stream_ == &stream) return scope;
   }
   return nullptr;
+}
+
+const std::string* CBlobFolderScope::ProjectFileOf(const CDataStream& stream) {
+  const CBlobFolderScope* scope = Find(stream);
+  return scope ? &scope->projectFilePath_ : nullptr;
+}
+
+BlobMissingFile CBlobFolderScope::MissingFileOf(const CDataStream& stream) {
+  const CBlobFolderScope* scope = Find(stream);
+  return scope ? scope->missingFile_ : BlobMissingFile::kFail;
 }
 
 bool AcceptBlobPath(const std::string& projectFile, const std::string& storedPath,
@@ -84,8 +129,10 @@ bool AcceptBlobPath(const std::string& projectFile, const std::string& storedPat
   const std::string path = NormalizePath(storedPath);
   if (HasDriveLetter(path)) return false;
   const fs::path stored(path);
-  if (std::any_of(stored.begin(), stored.end(), [](const fs::path& p) { return p == ".."; }))
+  if (std::any_of(stored.begin(), stored.end(),
+                  [](const fs::path& p) { return p == "." || p == ".."; })) {
     return false;
+  }
 
   std::error_code error;
   const fs::path project = fs::absolute(NormalizePath(projectFile), error).lexically_normal();
@@ -95,6 +142,8 @@ bool AcceptBlobPath(const std::string& projectFile, const std::string& storedPat
   if (!candidate.has_filename() || candidate == project) return false;
   const fs::path inside = candidate.lexically_relative(folder);
   if (inside.empty() || inside == "." || *inside.begin() == "..") return false;
+  // Hidden files are the user's settings (".bashrc", ".ssh/"), never a project's attachment.
+  if (std::any_of(inside.begin(), inside.end(), StartsWithDot)) return false;
   if (!IsPlainWayDown(folder, inside)) return false;
   resolved = candidate.string();
   return true;
@@ -109,9 +158,21 @@ CBlob::~CBlob() = default;
 
 void CBlob::SetFilePath(const std::string& path) {
   filePath_ = path;
-  openPath_ = NormalizePath(path);
+  const std::string normal = NormalizePath(path);
+  // A relative path is found where the project is kept, which is known only at each use.
+  openPath_ = fs::path(normal).is_absolute() ? normal : std::string();
   pathAccepted_ = !path.empty();
   keptBytes_.clear();
+}
+
+std::string CBlob::FileLocation(const std::string& projectFile) const {
+  if (!pathAccepted_) return {};
+  if (!openPath_.empty()) return openPath_;
+  if (projectFile.empty()) return {};
+  std::error_code error;
+  const fs::path project = fs::absolute(NormalizePath(projectFile), error);
+  if (error) return {};
+  return (project.parent_path() / NormalizePath(filePath_)).lexically_normal().string();
 }
 
 bool CBlob::SetStoredFilePath(const std::string& path, const std::string* projectFile) {
@@ -144,9 +205,15 @@ void CBlob::WriteContents(CDataStream& stream) {
     if (!keptBytes_.empty()) stream.Write(keptBytes_.data(), keptBytes_.size());
     return;
   }
+  const std::string* projectFile = CBlobFolderScope::ProjectFileOf(stream);
+  const std::string location = FileLocation(projectFile ? *projectFile : std::string());
   CFile file;
-  if (!file.Open(openPath_, CFile::modeRead | CFile::shareDenyWrite))
-    throw CzARNPLError(ERR_BLOB_PATH_INVALID);
+  if (location.empty() || !file.Open(location, CFile::modeRead | CFile::shareDenyWrite)) {
+    if (!MayWriteEmpty(stream, location)) throw CzARNPLError(ERR_BLOB_PATH_INVALID);
+    // The path stays: the file may come back before the next write.
+    WriteDword(stream, 0);
+    return;
+  }
   const std::uint64_t length = file.GetLength();
   if (length > std::numeric_limits<std::uint32_t>::max())
     throw CzARNPLError(ERR_FILE_WRITE_FAILED);
@@ -162,46 +229,60 @@ void CBlob::WriteContents(CDataStream& stream) {
   file.Close();
 }
 
+bool CBlob::MayWriteEmpty(const CDataStream& stream, const std::string& location) const {
+  switch (CBlobFolderScope::MissingFileOf(stream)) {
+    case BlobMissingFile::kWriteEmpty:
+      return true;
+    case BlobMissingFile::kAsk:
+      return AskUserYesNo("The file \"" + (location.empty() ? filePath_ : location) +
+                          "\" of the BLOB \"" + GetName() +
+                          "\" is missing or cannot be read.\n\nSave the project with the BLOB "
+                          "empty? No leaves the project unsaved.");
+    case BlobMissingFile::kFail:
+      break;
+  }
+  return false;
+}
+
 void CBlob::ReadContents(CDataStream& stream) {
   std::string path;
   stream.ReadString(path);
   SetStoredFilePath(path, CBlobFolderScope::ProjectFileOf(stream));
   const std::uint32_t length = stream.ReadDword();
   if (length == 0) return;
-  if (pathAccepted_) {
-    ReadIntoFile(stream, length);
-    if (pathAccepted_) return;
-  }
-  ReportRefused();
+  // Every byte is in before the file is touched: a short or damaged record leaves the user's
+  // file as it was, and a file already there can be compared whole.
   ReadIntoMemory(stream, length);
-}
-
-void CBlob::ReadIntoFile(CDataStream& stream, std::uint32_t length) {
-  // The file changes only once every byte has arrived: a short or damaged record leaves the
-  // user's file as it was.
-  CFileReplacement replacement;
-  if (!replacement.Begin(openPath_)) {
-    // Inside the folder but not creatable: kept like a refused path, the load goes on.
-    pathAccepted_ = false;
+  if (pathAccepted_ && PutKeptBytesInFile()) {
+    keptBytes_.clear();
+    keptBytes_.shrink_to_fit();
     return;
   }
-  std::array<char, kChunkSize> chunk;
-  bool writing = true;
-  for (std::uint32_t done = 0; done < length;) {
-    const std::size_t step = std::min<std::size_t>(kChunkSize, length - done);
-    if (stream.Read(chunk.data(), step) != step) throw CzARNPLError(ERR_REMOTE_RECEIVE_FAILED);
-    done += static_cast<std::uint32_t>(step);
-    if (!writing) continue;
-    try {
-      replacement.Output().Write(chunk.data(), step);
-    } catch (const CFileException&) {
-      // The rest is still read, so the stream stays at the end of the record.
-      writing = false;
-      replacement.Discard();
-    }
+  pathAccepted_ = false;
+  ReportRefused();
+}
+
+bool CBlob::PutKeptBytesInFile() {
+  switch (CompareWithFile(openPath_, keptBytes_)) {
+    case FileMatch::kSame:
+      return true;
+    case FileMatch::kDiffers:
+      // A project from elsewhere must not overwrite the user's file unasked.
+      if (!AskUserYesNo("The file \"" + openPath_ +
+                        "\" differs from the copy this project holds.\n\nReplace the file "
+                        "with the project's copy? No keeps both as they are.")) {
+        return false;
+      }
+      break;
+    case FileMatch::kAbsent:
+      break;
   }
-  if (!writing) throw CzARNPLError(ERR_FILE_WRITE_FAILED);
+  CFileReplacement replacement;
+  // Inside the folder but not creatable: kept like a refused path, the load goes on.
+  if (!replacement.Begin(openPath_)) return false;
+  replacement.Output().Write(keptBytes_.data(), keptBytes_.size());
   replacement.Commit();
+  return true;
 }
 
 void CBlob::ReadIntoMemory(CDataStream& stream, std::uint32_t length) {

@@ -14,10 +14,12 @@ class SilentUserInterface final : public IUserInterface {
       default: return IDOK;
     }
   }
+  bool HasUser() const override { return false; }
 };
 
 SilentUserInterface g_silent;
 IUserInterface* g_ui = &g_silent;
+thread_local int g_unattended = 0;
 
 }  // namespace
 
@@ -31,6 +33,16 @@ IUserInterface* SetUserInterface(IUserInterface* ui) {
 
 int AppMessageBox(const std::string& text, unsigned style, BoxOwner owner) {
   return UserInterface().MessageBox(text, kApplicationTitle, style, owner);
+}
+
+CUnattendedScope::CUnattendedScope() { ++g_unattended; }
+
+CUnattendedScope::~CUnattendedScope() { --g_unattended; }
+
+bool CanAskUser() { return g_unattended == 0 && UserInterface().HasUser(); }
+
+bool AskUserYesNo(const std::string& question) {
+  return CanAskUser() && AppMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 }  // namespace zarn

@@ -40,6 +40,8 @@ class IUserInterface {
   // Runs call, which waits on the user-interface thread for something outside the program (the
   // mail composer), as a modal step: the windows take no input until it returns.
   virtual void RunModalCall(const std::function<void()>& call) { call(); }
+  // Whether a person answers the boxes; the silent default has nobody.
+  virtual bool HasUser() const { return true; }
 };
 
 // The registered implementation; a silent one that answers IDOK until one is registered,
@@ -50,5 +52,23 @@ IUserInterface* SetUserInterface(IUserInterface* ui);
 
 // A box with the application's title as caption.
 int AppMessageBox(const std::string& text, unsigned style, BoxOwner owner = BoxOwner::MainWindow);
+
+// While one lives on this thread, the work in progress is a script's (a project's, or a text the
+// message server received), not a user's command: the system puts no question of its own to
+// anybody, though the script's own boxes still show. Scopes nest.
+class CUnattendedScope {
+ public:
+  CUnattendedScope();
+  ~CUnattendedScope();
+  CUnattendedScope(const CUnattendedScope&) = delete;
+  CUnattendedScope& operator=(const CUnattendedScope&) = delete;
+};
+
+// Whether there is a user to ask: the registered interface has one and no unattended scope
+// lives on this thread.
+bool CanAskUser();
+// A Yes/No question of the system's own with the application's title: true for Yes; false for
+// No and, without a user to ask (CanAskUser), at once, so that the cautious answer is No.
+bool AskUserYesNo(const std::string& question);
 
 }  // namespace zarn

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/UserInterface.h"
 #include "script/ScriptInterpreter.h"
 
 namespace zarn {
@@ -215,6 +216,7 @@ struct CScriptInterpreter::RunRecord {
 
 // Saves the check-mode counter, the current program and the current run, and puts them back.
 // Tokens and declarations change only inside runs, so the token generation moves at both ends.
+// A run is nobody's command: while it lasts the system asks no question of its own.
 class CScriptInterpreter::RunState {
  public:
   explicit RunState(CScriptInterpreter& interpreter)
@@ -238,6 +240,7 @@ class CScriptInterpreter::RunState {
   int checkMode_;
   CScriptProgram* program_;
   RunRecord* run_;
+  CUnattendedScope unattended_;
 };
 
 // --- Small routines of the hot paths, inline so that every statement and operand does not pay

@@ -100,6 +100,13 @@ CLinkRecord* CLinkedDocuments::FindByTarget(const CInstance* root) const {
   return nullptr;
 }
 
+std::string CLinkedDocuments::ProjectFileOf(const CInstance& instance) const {
+  CInstance* top = instance.GetTopDocument();
+  const CLinkRecord* record = FindByTarget(top);
+  // A project read from or saved to a file is named after it.
+  return record && record->HasFile() ? top->GetName() : std::string();
+}
+
 void CLinkedDocuments::ClearMarks() {
   for (CLinkRecord* record : order_) record->SetMarked(false);
 }

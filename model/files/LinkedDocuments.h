@@ -46,6 +46,8 @@ class CLinkedDocuments : public CTree {
   CLinkRecord* FindByKey(const CReferenceKey& key) const;
   // The record whose document is root; null when none.
   CLinkRecord* FindByTarget(const CInstance* root) const;
+  // The file of the open project that instance lies in; empty while that project has none.
+  std::string ProjectFileOf(const CInstance& instance) const;
   void ClearMarks();
   // Removes the records that have neither a document nor a reference.
   void PurgeUnused();

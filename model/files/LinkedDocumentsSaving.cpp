@@ -1,6 +1,7 @@
 // Saving a record's project to its file (never half-written), the save dialog, the project as
 // a mail attachment, and the repository and export operations on a record.
 #include "base/DataStream.h"
+#include "model/Blob.h"
 #include "model/Instance.h"
 #include "model/files/LinkedDocuments.h"
 #include "model/files/ProjectFile.h"
@@ -13,12 +14,17 @@ namespace zarn {
 error_t CLinkedDocuments::SaveToFile(CLinkRecord& record, const std::string& path) {
   CInstance* root = record.GetTargetDocument();
   if (root == nullptr) return ERR_ILLEGAL_INSTANCE;
+  // The BLOB files are beside the file the project is kept in until now; a new project's
+  // will be beside the file it goes to.
+  const std::string projectFile = record.HasFile() ? root->GetName() : path;
   // The record carries the file's path as the root's name.
   const std::string oldName = root->GetName();
   root->SetName(path);
   const error_t result = ReplaceFile(path, [&](CFile& file) {
     CDataStream stream;
     stream.OpenFile(&file, CArchive::store, false, kProjectFileBufferSize);
+    // A BLOB whose file is gone would hold every save hostage: the user may save it empty.
+    CBlobFolderScope blobFolder(stream, projectFile, BlobMissingFile::kAsk);
     WriteProject(*root, stream);
     stream.Close();
   });
@@ -65,6 +71,7 @@ void CLinkedDocuments::WriteToArchive(CLinkRecord& record, CArchive& archive) {
   if (root == nullptr) throw CzARNPLError(ERR_ILLEGAL_INSTANCE);
   CDataStream stream;
   stream.Attach(&archive, false);
+  CBlobFolderScope blobFolder(stream, ProjectFileOf(*root));
   WriteProject(*root, stream);
   stream.Close();
 }

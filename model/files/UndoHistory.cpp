@@ -21,13 +21,14 @@ void CUndoHistory::Clear() {
   lastError_ = ERR_NONE;
 }
 
-bool CUndoHistory::SaveState(CInstance& root) {
+bool CUndoHistory::SaveState(CInstance& root, const std::string& projectFilePath) {
   // The state is complete before any slot moves, so a failed write changes nothing.
   std::unique_ptr<CMemFile> file;
   lastError_ = RunProjectFileWork([&] {
     file = std::make_unique<CMemFile>(kGrowBytes);
     CDataStream stream;
     stream.OpenFile(file.get(), CArchive::store, false, kBufferSize);
+    CBlobFolderScope blobFolder(stream, projectFilePath, BlobMissingFile::kWriteEmpty);
     root.SerializeBinary(stream);
     stream.Close();
   });

@@ -37,7 +37,10 @@ class CUndoHistory : public CObject {
   void Clear();
   // Stores root's state as the current one; the oldest goes when all seven slots are taken,
   // and every redo state goes. false, the history exactly as it was, when writing fails.
-  bool SaveState(CInstance& root);
+  // projectFilePath is the open project's file (empty while it has none), whose folder a
+  // script's relative BLOB path means. A BLOB whose file cannot be read goes into the state
+  // empty, which reading the state leaves alone: one missing file must not end the checkpoints.
+  bool SaveState(CInstance& root, const std::string& projectFilePath = std::string());
   // Reads the state before the current one into root, a new empty instance of the project's
   // root type, and makes it current. false when there is none, or when reading fails; the
   // history then stays as it was and root may be partly filled (the caller discards it).

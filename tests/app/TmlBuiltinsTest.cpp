@@ -236,6 +236,18 @@ TEST_F(TmlBuiltinsTest, DatabaseExtractionFailsWithItsBoxAloneUntilTheServicesRe
   EXPECT_EQ(log.back().object, root);
 }
 
+TEST_F(TmlBuiltinsTest, UiMessageShowsNoIconOnlyWhenTheIconIsLeftOut) {
+  ui.Answer(IDYES);
+  ui.Answer(IDNO);
+  ASSERT_EQ(
+      Run("BEGIN\n  i := 10 * ui_message(\"sure?\", 4, 0) + ui_message(\"sure?\", 4);\nEND;\n"), 0);
+  EXPECT_EQ(Global("i")->GetInteger(), 43);
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[0].style, unsigned(MB_YESNO | MB_ICONEXCLAMATION));
+  EXPECT_EQ(ui.boxes[1].style, unsigned(MB_YESNO));
+  EXPECT_EQ(ui.boxes[0].caption, "ZARN-Tandrel");
+}
+
 TEST_F(TmlBuiltinsTest, MessageLinesLeadBackToTheirInstanceAndNoArgumentsClearThem) {
   CMessageLines lines;
   CMessageLines* previous = SetMessageWindowLines(&lines);
@@ -271,20 +283,25 @@ TEST_F(TmlBuiltinsTest, ScreenUnitsFollowTheRegisteredScaleAndADisplayWithoutPix
 
 TEST(TmlBuiltinRules, MessageBoxButtonsIconsAndAnswers) {
   struct Case {
-    int buttons, icon;
+    int buttons;
+    std::optional<int> icon;
     unsigned style;
   };
+  // Only an absent icon shows none; 0 is "any other value" like -1 or 4.
   const Case styles[] = {
-      {1, 0, MB_OK},
+      {1, std::nullopt, MB_OK},
+      {1, 0, MB_OK | MB_ICONEXCLAMATION},
       {2, 1, MB_OKCANCEL | MB_ICONINFORMATION},
       {3, 2, MB_RETRYCANCEL | MB_ICONQUESTION},
       {4, 3, MB_YESNO | MB_ICONSTOP},
       {5, 4, MB_YESNOCANCEL | MB_ICONEXCLAMATION},
       {0, -1, MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION},
-      {9, 0, MB_ABORTRETRYIGNORE},
+      {9, std::nullopt, MB_ABORTRETRYIGNORE},
+      {9, 0, MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION},
   };
   for (const Case& c : styles)
-    EXPECT_EQ(UiMessageStyle(c.buttons, c.icon), c.style) << c.buttons << " " << c.icon;
+    EXPECT_EQ(UiMessageStyle(c.buttons, c.icon), c.style)
+        << c.buttons << " " << (c.icon ? std::to_string(*c.icon) : "absent");
   const std::pair<int, int> answers[] = {{IDOK, 6},    {IDCANCEL, 1}, {IDABORT, 0}, {IDRETRY, 5},
                                          {IDIGNORE, 2}, {IDYES, 4},    {IDNO, 3},    {0, -1}};
   for (auto [button, answer] : answers) EXPECT_EQ(UiMessageAnswer(button), answer) << button;

@@ -1,6 +1,9 @@
 // The document's instance operations: placement rules, relationships, list items, copies,
 // deletes (a failed one included), property paths, sub-projects and project links, scripts,
 // programs and desktop opens.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -378,6 +381,57 @@ TEST_F(InstanceOperationsTest, OnlyUrlsAndBlobsAreOpenedOnTheDesktop) {
   EXPECT_EQ(document->OpenUrl(blob), ERR_NONE);
   EXPECT_EQ(shell.opened, (std::vector<std::string>{"https://example.org/a b",
                                                     "https://example.org/a b", "/tmp/plan.pdf"}));
+}
+
+TEST_F(InstanceOperationsTest, ABlobOpensTheFileBesideItsProjectFromAnyWorkingFolder) {
+  FakeShell shell;
+  Type("BLOB", "Attachment");
+  auto* stored = dynamic_cast<CBlob*>(Add("Attachment", root, "stored"));
+  auto* scripted = dynamic_cast<CBlob*>(Add("Attachment", root, "scripted"));
+  ASSERT_NE(stored, nullptr);
+  ASSERT_NE(scripted, nullptr);
+  // A script's relative path names no file while the project has none.
+  scripted->SetFilePath("notes.txt");
+  EXPECT_EQ(document->OpenUrl(scripted), ERR_BLOB_PATH_INVALID);
+  Write("data.bin", "the project wrote this");
+  Write("notes.txt", "a script chose this");
+  Write("elsewhere/data.bin", "not this");
+  Write("elsewhere/notes.txt", "nor this");
+  const std::string project = folder + "/orders.zarn";
+  ASSERT_EQ(document->GetStore().SaveToFile(*RootRecord(), project), ERR_NONE);
+  ASSERT_TRUE(stored->SetStoredFilePath("data.bin", &project));
+  const std::filesystem::path working = std::filesystem::current_path();
+  std::filesystem::current_path(folder + "/elsewhere");
+  const error_t openedStored = document->OpenUrl(stored);
+  const error_t openedScripted = document->OpenUrl(scripted);
+  std::filesystem::current_path(working);
+  EXPECT_EQ(openedStored, ERR_NONE);
+  EXPECT_EQ(openedScripted, ERR_NONE);
+  EXPECT_EQ(shell.opened, (std::vector<std::string>{folder + "/data.bin", folder + "/notes.txt"}));
+}
+
+TEST_F(InstanceOperationsTest, CheckpointsGoOnPastABlobWhoseFileIsGone) {
+  Type("BLOB", "Attachment");
+  auto* blob = dynamic_cast<CBlob*>(Add("Attachment", root, "notes"));
+  ASSERT_NE(blob, nullptr);
+  Write("notes.txt", "kept by the undo state");
+  blob->SetFilePath("notes.txt");
+  ASSERT_EQ(document->GetStore().SaveToFile(*RootRecord(), folder + "/orders.zarn"), ERR_NONE);
+  auto* project = dynamic_cast<CDocumentInstance*>(document->GetProjectRoot());
+  project->SetTouched(true);
+  document->IdleWork(3);
+  ASSERT_EQ(document->GetUndoHistory().GetCount(), 1);
+
+  std::filesystem::remove(folder + "/notes.txt");
+  AddThing(root, "pump");
+  project->SetTouched(true);
+  document->IdleWork(3);
+  EXPECT_EQ(document->GetUndoHistory().GetCount(), 2);
+  EXPECT_FALSE(project->IsTouched());
+  // The first state read the file beside the project; undoing to it brings the file back.
+  ASSERT_EQ(document->UndoRedo(false), ERR_NONE);
+  std::ifstream file(folder + "/notes.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "kept by the undo state");
 }
 
 struct SpawnCase {

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "KindInstancesFixture.h"
 #include "platform/File.h"
 #include "support/RecordingSinks.h"
+#include "support/RecordingUserInterface.h"
 
 namespace zarn::testing {
 namespace {
@@ -80,12 +83,32 @@ class BlobTest : public KindInstancesFixture {
 
   // The contents part of a top BLOB's written record: what follows the instance part (no
   // children, no values), the counter and the path.
-  Bytes WrittenContents(CBlob& blob) {
-    const Bytes bytes = Written(blob);
+  static Bytes ContentsOf(const CBlob& blob, const Bytes& bytes) {
     const std::size_t at = 24 + blob.GetName().size() + 4 + 4 + blob.GetFilePath().size();
     EXPECT_EQ(bytes.substr(at - 4 - blob.GetFilePath().size(), 4 + blob.GetFilePath().size()),
               String(blob.GetFilePath()));
     return bytes.substr(at);
+  }
+  Bytes WrittenContents(CBlob& blob) { return ContentsOf(blob, Written(blob)); }
+
+  // The same, written while a folder scope names project with rule; empty, with error set to
+  // the code of the CzARNPLError raised, when the write fails.
+  Bytes ScopedContents(CBlob& blob, const std::string& project, BlobMissingFile rule,
+                       int& error) {
+    CMemFile file;
+    CDataStream stream;
+    EXPECT_EQ(stream.OpenFile(&file, CArchive::store, false, 4096), ERR_NONE);
+    CBlobFolderScope scope(stream, project, rule);
+    error = 0;
+    try {
+      blob.SerializeBinary(stream);
+    } catch (const CzARNPLError& failure) {
+      error = failure.code;
+      return {};
+    }
+    stream.Close();
+    return ContentsOf(blob, Bytes(reinterpret_cast<const char*>(file.Data()),
+                                  static_cast<std::size_t>(file.GetLength())));
   }
 
   fs::path base;
@@ -93,6 +116,20 @@ class BlobTest : public KindInstancesFixture {
   fs::path outside;
   std::string projectFile;
   RecordingMessageSink messages;
+};
+
+// Who is there while it lives to answer the system's questions: a user giving answer (0: no
+// user interface at all), or a script that runs in front of that user.
+struct Answerer {
+  Answerer(int answer, bool unattended) {
+    if (answer != 0) {
+      ui.emplace();
+      ui->Answer(answer);
+    }
+    if (unattended) script.emplace();
+  }
+  std::optional<RecordingUserInterface> ui;
+  std::optional<CUnattendedScope> script;
 };
 
 struct PathCase {
@@ -104,8 +141,14 @@ TEST_F(BlobTest, OnlyPathsInsideTheProjectFolderAreAccepted) {
   const PathCase cases[] = {
       {"a.bin", "a.bin"},
       {"sub\\a.bin", "sub/a.bin"},
-      {"./sub/./a.bin", "sub/a.bin"},
       {"sub//a.bin", "sub/a.bin"},
+      {"./sub/a.bin", nullptr},
+      {"sub/./a.bin", nullptr},
+      {".bashrc", nullptr},
+      {".ssh/authorized_keys", nullptr},
+      {"sub/.hidden", nullptr},
+      {"sub\\.hidden", nullptr},
+      {"..data", nullptr},
       {"../a.bin", nullptr},
       {"sub/../a.bin", nullptr},
       {"sub\\..\\..\\outside\\secret.txt", nullptr},
@@ -132,6 +175,12 @@ TEST_F(BlobTest, OnlyPathsInsideTheProjectFolderAreAccepted) {
   }
   std::string resolved;
   EXPECT_TRUE(AcceptBlobPath(projectFile, (folder / "sub" / "b.bin").string(), resolved));
+  EXPECT_FALSE(AcceptBlobPath(projectFile, (folder / ".profile").string(), resolved));
+  // Only the parts inside the project's folder count: a project may be kept in a hidden one.
+  fs::create_directories(base / ".kept" / "sub");
+  const std::string hiddenProject = (base / ".kept" / "p.zarn").string();
+  EXPECT_TRUE(AcceptBlobPath(hiddenProject, "sub/a.bin", resolved));
+  EXPECT_TRUE(AcceptBlobPath(hiddenProject, (base / ".kept" / "a.bin").string(), resolved));
   EXPECT_FALSE(AcceptBlobPath("", "a.bin", resolved));
   EXPECT_FALSE(AcceptBlobPath(projectFile, std::string("a\0b", 3), resolved));
 }
@@ -158,7 +207,12 @@ TEST_F(BlobTest, AStoredLengthOfZeroLeavesTheFileAlone) {
 }
 
 TEST_F(BlobTest, ARefusedPathKeepsItsBytesAndWritesThemBackUnchanged) {
-  for (const char* path : {"../escape.bin", "/tmp/zarn-absolute.bin", "link/secret.txt"}) {
+  WriteFile(folder / ".bashrc", "the user's settings");
+  // Refused whatever a user would answer: nobody is asked.
+  RecordingUserInterface ui;
+  for (int i = 0; i < 4; ++i) ui.Answer(IDYES);
+  for (const char* path :
+       {"../escape.bin", "/tmp/zarn-absolute.bin", "link/secret.txt", ".bashrc"}) {
     messages.lines.clear();
     bool markerFollows = false;
     std::unique_ptr<CBlob> blob =
@@ -173,7 +227,127 @@ TEST_F(BlobTest, ARefusedPathKeepsItsBytesAndWritesThemBackUnchanged) {
   EXPECT_FALSE(fs::exists(base / "escape.bin"));
   EXPECT_FALSE(fs::exists("/tmp/zarn-absolute.bin"));
   EXPECT_EQ(ReadFile(outside / "secret.txt"), "private");
+  EXPECT_EQ(ReadFile(folder / ".bashrc"), "the user's settings");
+  EXPECT_TRUE(ui.boxes.empty());
 }
+
+TEST_F(BlobTest, AnExistingFileWithOtherBytesIsReplacedOnlyWhenTheUserSaysYes) {
+  struct Case {
+    const char* who;
+    int answer;       // 0: no user interface registered
+    bool unattended;  // read while a script runs
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"user says yes", IDYES, false, true},
+      {"user says no", IDNO, false, false},
+      {"no user", 0, false, false},
+      {"a script", IDYES, true, false},
+  };
+  const fs::path mine = folder / "sub" / "mine.txt";
+  for (const Case& c : cases) {
+    messages.lines.clear();
+    WriteFile(mine, "the user's own");
+    const Answerer answerer(c.answer, c.unattended);
+    bool markerFollows = false;
+    std::unique_ptr<CBlob> blob =
+        ReadBlob(BlobRecord("sub/mine.txt", "the project's"), true, nullptr, &markerFollows);
+    const std::optional<RecordingUserInterface>& ui = answerer.ui;
+    EXPECT_TRUE(markerFollows) << c.who;
+    EXPECT_EQ(ReadFile(mine), c.replaced ? "the project's" : "the user's own") << c.who;
+    EXPECT_EQ(blob->IsPathAccepted(), c.replaced) << c.who;
+    const bool asked = c.answer != 0 && !c.unattended;
+    ASSERT_EQ(ui ? ui->boxes.size() : 0u, asked ? 1u : 0u) << c.who;
+    if (asked) {
+      EXPECT_NE(ui->boxes[0].text.find(mine.string()), std::string::npos) << ui->boxes[0].text;
+      EXPECT_EQ(ui->boxes[0].style, unsigned(MB_YESNO | MB_ICONQUESTION));
+    }
+    if (!c.replaced) {
+      ASSERT_FALSE(messages.lines.empty()) << c.who;
+      EXPECT_NE(messages.lines.front().find("sub/mine.txt"), std::string::npos)
+          << messages.lines.front();
+    }
+    // Either way the project's bytes go out again: from the file, or kept unchanged.
+    EXPECT_EQ(WrittenContents(*blob), Dword(13) + "the project's") << c.who;
+  }
+
+  // The same bytes: nothing to ask and nothing written.
+  WriteFile(mine, "the project's");
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  fs::last_write_time(mine, old);
+  RecordingUserInterface ui;
+  std::unique_ptr<CBlob> blob = ReadBlob(BlobRecord("sub/mine.txt", "the project's"), true);
+  EXPECT_TRUE(blob->IsPathAccepted());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(fs::last_write_time(mine), old);
+}
+
+TEST_F(BlobTest, AFileThatIsGoneIsWrittenEmptyOnlyWhereTheStreamsRuleAllows) {
+  struct Case {
+    const char* what;
+    BlobMissingFile rule;
+    int answer;  // 0: no user interface registered
+    bool unattended;
+    bool empty;  // else 138
+  };
+  const Case cases[] = {
+      {"a copy", BlobMissingFile::kFail, IDYES, false, false},
+      {"an undo state", BlobMissingFile::kWriteEmpty, 0, false, true},
+      {"a save, yes", BlobMissingFile::kAsk, IDYES, false, true},
+      {"a save, no", BlobMissingFile::kAsk, IDNO, false, false},
+      {"a save without a user", BlobMissingFile::kAsk, 0, false, false},
+      {"a script's save", BlobMissingFile::kAsk, IDYES, true, false},
+  };
+  std::unique_ptr<CBlob> blob = Make<CBlob>(blobType, nullptr);
+  blob->SetName("attachment");
+  ASSERT_TRUE(blob->SetStoredFilePath("sub/gone.bin", &projectFile));
+  for (const Case& c : cases) {
+    const Answerer answerer(c.answer, c.unattended);
+    const std::optional<RecordingUserInterface>& ui = answerer.ui;
+    int error = 0;
+    const Bytes contents = ScopedContents(*blob, projectFile, c.rule, error);
+    EXPECT_EQ(error, c.empty ? 0 : ERR_BLOB_PATH_INVALID) << c.what;
+    if (c.empty) {
+      EXPECT_EQ(contents, Dword(0)) << c.what;
+    }
+    const bool asked = c.rule == BlobMissingFile::kAsk && c.answer != 0 && !c.unattended;
+    ASSERT_EQ(ui ? ui->boxes.size() : 0u, asked ? 1u : 0u) << c.what;
+    if (asked) {
+      // The question names the BLOB and its file.
+      EXPECT_NE(ui->boxes[0].text.find("\"attachment\""), std::string::npos) << ui->boxes[0].text;
+      EXPECT_NE(ui->boxes[0].text.find((folder / "sub" / "gone.bin").string()), std::string::npos)
+          << ui->boxes[0].text;
+    }
+    EXPECT_EQ(blob->GetFilePath(), "sub/gone.bin") << c.what;
+    EXPECT_TRUE(blob->IsPathAccepted()) << c.what;
+  }
+  EXPECT_FALSE(fs::exists(folder / "sub" / "gone.bin"));
+}
+
+TEST_F(BlobTest, AScriptsRelativePathMeansTheProjectsFolderWhateverTheWorkingFolder) {
+  WriteFile(folder / "sub" / "notes.txt", "beside the project");
+  fs::create_directories(outside / "sub");
+  WriteFile(outside / "sub" / "notes.txt", "in the working folder");
+  const fs::path working = fs::current_path();
+  fs::current_path(outside);
+  std::unique_ptr<CBlob> blob = Make<CBlob>(blobType, nullptr);
+  blob->SetFilePath("sub\\notes.txt");
+  EXPECT_EQ(blob->FileLocation(projectFile), (folder / "sub" / "notes.txt").string());
+  EXPECT_EQ(blob->FileLocation(""), "") << "no project file, no folder";
+  int error = 0;
+  const Bytes contents = ScopedContents(*blob, projectFile, BlobMissingFile::kFail, error);
+  // Without a project file the path names no file at all.
+  int unsaved = 0;
+  ScopedContents(*blob, "", BlobMissingFile::kFail, unsaved);
+  blob->SetFilePath((outside / "sub" / "notes.txt").string());
+  const std::string absolute = blob->FileLocation(projectFile);
+  fs::current_path(working);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(contents, Dword(18) + "beside the project");
+  EXPECT_EQ(unsaved, ERR_BLOB_PATH_INVALID);
+  EXPECT_EQ(absolute, (outside / "sub" / "notes.txt").string());
+}
+
 
 TEST_F(BlobTest, AStreamWithoutProjectFileAcceptsNoPath) {
   std::unique_ptr<CBlob> blob = ReadBlob(BlobRecord("a.bin", "abc"), false);
@@ -189,7 +363,10 @@ TEST_F(BlobTest, ACraftedPathNeverCopiesAnotherFileIntoTheProject) {
 }
 
 TEST_F(BlobTest, AnUncreatablePathInsideTheFolderKeepsTheBytesAndTheLoadGoesOn) {
-  // Another open that denies writing keeps the file from being created afresh.
+  // Another open that denies writing keeps the file from being created afresh, though the
+  // user agrees to replace it.
+  RecordingUserInterface ui;
+  ui.Answer(IDYES);
   WriteFile(folder / "busy.bin", "in use");
   CFile holder((folder / "busy.bin").string(), CFile::modeRead | CFile::shareDenyWrite);
   bool markerFollows = false;
@@ -229,6 +406,8 @@ TEST_F(BlobTest, ARecordCutShortLeavesTheFileBesideTheProjectAsItWas) {
       names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"kept.bin"}) << cut;
   }
+  RecordingUserInterface ui;
+  ui.Answer(IDYES);
   ReadBlob(whole, true);
   EXPECT_EQ(ReadFile(folder / "sub" / "kept.bin"), Bytes(9000, 'n'));
 }

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "app/ui/ChildFrame.h"
@@ -273,6 +275,108 @@ TEST_F(RunningProgram, TheProjectCommandsFollowTheirRules) {
   EXPECT_TRUE(app.IsStartupShown());
   Settle();
   EXPECT_EQ(HelpUrl(app), "file://" + folder.path + "/help/startup.htm");
+}
+
+TEST_F(RunningProgram, AScriptsMessageShowsTheHiddenMessageWindow) {
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CzARNWin32MainFrame& frame = program->MainFrame();
+  CzARNWin32App& app = program->Application();
+  ASSERT_TRUE(app.NewProject("Test", false));
+  Settle();
+  Item(frame, ID_VIEW_MESSAGE_WINDOW)->trigger();
+  Settle();
+  ASSERT_FALSE(frame.MessageWindow()->isVisible());
+  CzARNWin32Doc& document = *app.GetCurrentDocument();
+  EXPECT_EQ(document.ExecScript(document.GetProjectRoot(), "message(\"written while hidden\");"),
+            ERR_NONE);
+  Settle();
+  EXPECT_TRUE(frame.MessageWindow()->isVisible());
+  EXPECT_TRUE(Item(frame, ID_VIEW_MESSAGE_WINDOW)->isChecked());
+  const QAbstractItemModel& lines = *frame.MessageWindow()->List()->model();
+  ASSERT_EQ(lines.rowCount(), 1);
+  EXPECT_EQ(lines.index(0, 0).data().toString(), "written while hidden");
+  frame.grab().save("/tmp/zarn-message-shown.png");
+}
+
+// Answers the next message boxes in turn with buttons; texts receives what each said.
+void AnswerBoxes(std::vector<QMessageBox::StandardButton> buttons,
+                 std::shared_ptr<QStringList> texts) {
+  if (buttons.empty()) return;
+  WhenModal<QMessageBox>([buttons, texts](QMessageBox& box) {
+    texts->append(box.text());
+    box.button(buttons.front())->click();
+    AnswerBoxes({buttons.begin() + 1, buttons.end()}, texts);
+  });
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(RunningProgram, TheBlobFileQuestionsNameTheFileAndTheAnswerHolds) {
+  folder.Write("MetaModels/Files/Def.tdl",
+               "VAR\n  OID t;\nBEGIN\n  t := create_type(\"Attachment\", \"BLOB\");\nEND;\n");
+  folder.Write("MetaModels/Files/OnInit.tml", "BEGIN\nEND;\n");
+  folder.Write("MetaModels/Files/OnLoad.tml", "BEGIN\nEND;\n");
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CzARNWin32App& app = program->Application();
+  ASSERT_TRUE(app.NewProject("Files", false));
+  CzARNWin32Doc* document = app.GetCurrentDocument();
+  CInstance* blob = nullptr;
+  ASSERT_EQ(document->CreateInstance("Attachment", document->GetProjectRoot(), blob, false, false),
+            ERR_NONE);
+  blob->SetName("plan");
+  ASSERT_EQ(document->ExecScript(blob, "set_property(this, \"FilePath\", \"plan.txt\");"),
+            ERR_NONE);
+  const std::string plan = folder.path + "/plan.txt";
+  folder.Write("plan.txt", "as attached");
+  const std::string saved = folder.path + "/files.zarn";
+  ChooseFile(saved);
+  app.OnSaveProject();
+  ASSERT_NE(ReadAll(saved).find("as attached"), std::string::npos);
+
+  // The file is gone: Save asks. No saves nothing (and says so); Yes saves the BLOB empty.
+  std::filesystem::remove(plan);
+  document->GetProjectRoot()->SetDocumentModified(true);
+  auto texts = std::make_shared<QStringList>();
+  AnswerBoxes({QMessageBox::No, QMessageBox::Ok}, texts);
+  app.OnSaveProject();
+  ASSERT_EQ(texts->size(), 2);
+  EXPECT_TRUE(texts->at(0).contains("\"plan\"")) << texts->at(0).toStdString();
+  EXPECT_TRUE(texts->at(0).contains(QString::fromStdString(plan))) << texts->at(0).toStdString();
+  EXPECT_NE(ReadAll(saved).find("as attached"), std::string::npos);
+  EXPECT_TRUE(document->GetProjectRoot()->IsDocumentModified());
+  texts->clear();
+  AnswerBoxes({QMessageBox::Yes}, texts);
+  app.OnSaveProject();
+  EXPECT_EQ(texts->size(), 1);
+  EXPECT_EQ(ReadAll(saved).find("as attached"), std::string::npos);
+  EXPECT_FALSE(document->GetProjectRoot()->IsDocumentModified());
+
+  // The project holds the file's bytes again. Opened where a file of that name holds other
+  // bytes, No keeps that file and Yes puts the project's back.
+  folder.Write("plan.txt", "as attached");
+  document->GetProjectRoot()->SetDocumentModified(true);
+  app.OnSaveProject();
+  for (const auto& [button, expected] : {std::pair{QMessageBox::No, "edited by the user"},
+                                         std::pair{QMessageBox::Yes, "as attached"}}) {
+    folder.Write("plan.txt", "edited by the user");
+    texts->clear();
+    AnswerBoxes({button}, texts);
+    ChooseFile(saved);
+    app.OnOpenProject();
+    Settle();
+    ASSERT_EQ(texts->size(), 1);
+    EXPECT_TRUE(texts->at(0).contains(QString::fromStdString(plan))) << texts->at(0).toStdString();
+    EXPECT_EQ(ReadAll(plan), expected);
+    document = app.GetCurrentDocument();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetPathName(), saved);
+  }
+  program->MainFrame().grab().save("/tmp/zarn-blob-question.png");
 }
 
 TEST_F(RunningProgram, ACancelledSaveQuestionKeepsTheMainWindowAndTheProject) {

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
 
 #include "LinkedDocumentsFixture.h"
 #include "base/DataStream.h"
+#include "model/Blob.h"
 #include "model/DocumentInstance.h"
 #include "model/files/ProjectFile.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
 #include "platform/SaveFileDialog.h"
+#include "platform/UserInterface.h"
 
 namespace zarn::testing {
 namespace {
@@ -170,6 +174,48 @@ TEST_F(LinkedDocumentsSavingTest, ASaveThatFailsWhileWritingKeepsTheOldFileNameA
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.is_regular_file();
   EXPECT_EQ(files, 1u) << "no temporary file stays";
+}
+
+TEST_F(LinkedDocumentsSavingTest, ABlobWhoseFileIsGoneIsSavedEmptyOnlyWhenTheUserSaysYes) {
+  CMetaType* fileType = Create("BLOB", "Attachment");
+  ASSERT_NE(fileType, nullptr);
+  CLinkRecord* record = NewProject("Orders");
+  ASSERT_NE(record, nullptr);
+  const std::string path = PathOf("orders.zarn");
+  ASSERT_EQ(store.SaveToFile(*record, path), ERR_NONE);
+  std::ofstream(PathOf("data.bin"), std::ios::binary) << "the attachment";
+  Add<CBlob>(fileType, record->GetTargetDocument(), "plan")->SetFilePath("data.bin");
+  ASSERT_EQ(store.SaveToFile(*record, path), ERR_NONE);
+  const std::string saved = Read(path);
+  ASSERT_NE(saved.find("the attachment"), std::string::npos);
+  ASSERT_TRUE(ui.boxes.empty());
+
+  std::filesystem::remove(PathOf("data.bin"));
+  record->GetTargetDocument()->SetDocumentModified(true);
+  // Without a user to ask, as while a script runs, the save fails as it always did.
+  {
+    CUnattendedScope script;
+    EXPECT_EQ(store.SaveToFile(*record, path), ERR_BLOB_PATH_INVALID);
+  }
+  EXPECT_TRUE(ui.boxes.empty());
+  // No: nothing changes.
+  ui.Answer(IDNO);
+  EXPECT_EQ(store.SaveToFile(*record, path), ERR_BLOB_PATH_INVALID);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_NE(ui.boxes[0].text.find("\"plan\""), std::string::npos) << ui.boxes[0].text;
+  EXPECT_NE(ui.boxes[0].text.find(PathOf("data.bin")), std::string::npos) << ui.boxes[0].text;
+  EXPECT_EQ(ui.boxes[0].style, unsigned(MB_YESNO | MB_ICONQUESTION));
+  EXPECT_EQ(Read(path), saved);
+  EXPECT_TRUE(RootOf(*record).IsModified());
+  // Yes: the project is saved with the BLOB empty, its path kept, and no file is made.
+  ui.Answer(IDYES);
+  EXPECT_EQ(store.SaveToFile(*record, path), ERR_NONE);
+  EXPECT_EQ(ui.boxes.size(), 2u);
+  const std::string emptied = Read(path);
+  EXPECT_EQ(emptied.find("the attachment"), std::string::npos);
+  EXPECT_NE(emptied.find("data.bin"), std::string::npos);
+  EXPECT_FALSE(RootOf(*record).IsModified());
+  EXPECT_FALSE(std::filesystem::exists(PathOf("data.bin")));
 }
 
 TEST_F(LinkedDocumentsSavingTest, SavingWithoutAFileAsksForOneInTheDefaultFolderAndForgetsIt) {

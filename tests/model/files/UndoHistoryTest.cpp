@@ -16,7 +16,7 @@
 #include "model/Blob.h"
 #include "model/DocumentInstance.h"
 #include "model/KindInstancesFixture.h"
-#include "support/RecordingSinks.h"
+#include "support/RecordingUserInterface.h"
 
 namespace zarn::testing {
 namespace {
@@ -26,7 +26,7 @@ class UndoHistoryTest : public KindInstancesFixture {
   // The project named label stored as the current state.
   bool Store(const std::string& label) {
     project->SetName(label);
-    return history.SaveState(*project);
+    return history.SaveState(*project, projectFile);
   }
 
   // A new root of the project's type, as the document makes one for a restore.
@@ -149,18 +149,17 @@ TEST_F(UndoHistoryTest, AStateHoldsTheWholeTreeWithItsOidsAndCounter) {
 }
 
 TEST_F(UndoHistoryTest, AFailedWriteLeavesEveryStateAndTheRedoAsTheyWere) {
-  RecordingMessageSink sink;
   for (int state = 1; state <= 7; ++state) ASSERT_TRUE(Store(std::to_string(state)));
   EXPECT_EQ(Step(), "6");
-  // A BLOB whose file has gone cannot be written: the state is refused.
-  std::unique_ptr<CBlob> blob = Make<CBlob>(blobType, project.get());
-  ASSERT_NE(blob, nullptr);
-  CBlob* raw = blob.release();
-  project->AddTail(raw);
-  raw->SetFilePath("/nonexistent-zarn-folder/gone.bin");
+  // A subtree moved below the deepest instance cannot be written: the state is refused.
+  CInstance* tip = project.get();
+  for (int level = 0; level < CInstance::kMaxDepth; ++level) tip = Add(thingType, tip);
+  CInstance* extra = Add(thingType, project.get());
+  project->RemoveAt(project->Find(extra));
+  tip->AddTail(extra);
   const std::uint64_t sizeBefore = history.GetStateSize(5);
   EXPECT_FALSE(Store("8"));
-  EXPECT_EQ(history.GetLastError(), ERR_BLOB_PATH_INVALID);
+  EXPECT_EQ(history.GetLastError(), ERR_INVALID_FILE_FORMAT);
   EXPECT_EQ(history.GetCount(), 6);
   EXPECT_EQ(history.GetStateSize(5), sizeBefore);
   EXPECT_TRUE(history.CanRedo());
@@ -224,20 +223,57 @@ TEST_F(UndoHistoryTest, AnUndoneBlobStaysWithItsFileBesideTheProject) {
   project->AddTail(blob);
   ASSERT_TRUE(blob->SetStoredFilePath("data.bin", &projectFile));
   put("first");
-  ASSERT_TRUE(history.SaveState(*project));
+  ASSERT_TRUE(Store("first"));
   put("second");
-  ASSERT_TRUE(history.SaveState(*project));
+  ASSERT_TRUE(Store("second"));
 
+  // The file has other bytes than the state: it goes back only when the user says so.
+  RecordingUserInterface ui;
+  ui.Answer(IDYES);
   std::unique_ptr<CInstance> restored = FreshRoot();
   ASSERT_TRUE(history.Undo(*restored, projectFile)) << history.GetLastError();
   auto* restoredBlob = dynamic_cast<CBlob*>(static_cast<CInstance*>(restored->GetHead()));
   ASSERT_NE(restoredBlob, nullptr);
   EXPECT_TRUE(restoredBlob->IsPathAccepted());
   EXPECT_EQ(get(), "first");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_NE(ui.boxes[0].text.find(data), std::string::npos) << ui.boxes[0].text;
   // The user goes on editing the file: the next save takes the file's bytes, not the state's.
   put("third, after the undo");
   const Bytes record = Written(*restoredBlob);
   EXPECT_EQ(record.substr(record.size() - 21), "third, after the undo");
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(UndoHistoryTest, ABlobWhoseFileIsGoneGoesIntoTheStateEmptyAndTheCheckpointsGoOn) {
+  char pattern[] = "/tmp/zarn-undo-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  projectFile = folder + "/p.zarn";
+  std::unique_ptr<CBlob> made = Make<CBlob>(blobType, project.get());
+  ASSERT_NE(made, nullptr);
+  CBlob* blob = made.release();
+  project->AddTail(blob);
+  ASSERT_TRUE(blob->SetStoredFilePath("gone.bin", &projectFile));
+  // A script's relative path means the project's folder, where no such file is either.
+  std::unique_ptr<CBlob> other = Make<CBlob>(blobType, project.get());
+  ASSERT_NE(other, nullptr);
+  other->SetFilePath("also-gone.bin");
+  project->AddTail(other.release());
+
+  ASSERT_TRUE(Store("a")) << history.GetLastError();
+  ASSERT_TRUE(Store("b")) << history.GetLastError();
+  EXPECT_EQ(history.GetCount(), 2);
+  // Length 0, path kept: reading the state creates no file and the path is still the BLOB's.
+  std::unique_ptr<CInstance> restored = FreshRoot();
+  ASSERT_TRUE(history.Undo(*restored, projectFile)) << history.GetLastError();
+  auto* restoredBlob = dynamic_cast<CBlob*>(static_cast<CInstance*>(restored->GetHead()));
+  ASSERT_NE(restoredBlob, nullptr);
+  EXPECT_EQ(restoredBlob->GetFilePath(), "gone.bin");
+  EXPECT_TRUE(restoredBlob->IsPathAccepted());
+  EXPECT_TRUE(restoredBlob->GetKeptBytes().empty());
+  EXPECT_FALSE(std::filesystem::exists(folder + "/gone.bin"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/also-gone.bin"));
   std::filesystem::remove_all(folder);
 }
 
