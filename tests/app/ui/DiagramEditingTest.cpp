@@ -376,6 +376,27 @@ TEST_F(DiagramEditingTest, TheRuleBoxesRetryOrCancelAndRecursionIsRefused) {
   EXPECT_FALSE(only->IsDeleted());
 }
 
+// So may the loop of a link rule's box: the placement ends with the window, placing nothing.
+TEST_F(DiagramEditingTest, AWindowClosedWhileALinkRuleBoxWaitsEndsThePlacement) {
+  ASSERT_FALSE(view.isNull());
+  ASSERT_TRUE(flow->AddRule(box, box, "feeds"));
+  ui.Answer(IDRETRY);
+  ui.whileShown = [this] {
+    CloseWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  CInstance* made = Place("Flow", [&] {
+    Move(3000, 3000);
+    // No release: the window is gone by then.
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(3000, 3000));
+  });
+  ui.whileShown = nullptr;
+  EXPECT_EQ(ui.boxes.size(), 1u);
+  EXPECT_TRUE(view.isNull());
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(document->GetPlacementState(), PLACEMENT_CANCELLED);
+}
+
 TEST_F(DiagramEditingTest, BendPointsStopOneShortOfTheMaximum) {
   ASSERT_FALSE(view.isNull());
   ASSERT_TRUE(flow->AddRule(box, box, "feeds"));
