@@ -1,8 +1,9 @@
 // Fuzz target for the clipboard record reader, over a meta-model with a diagram type, a node
 // type, a link type and a type that is no drawable type (or, built with ZARN_FUZZ_GENERAL, the
-// copy of the General sample with every drawable kind in its own class, GeneralFuzzModel.h): a record that does not read leaves the
-// diagram as it was and ends in the system's errors or a refusal; one that reads resolves its
-// references as a paste does and writes again to a record that reads the same entries.
+// copy of the General sample with every drawable kind in its own class, GeneralFuzzModel.h): a
+// record that does not read leaves the diagram as it was and ends in the system's errors or a
+// refusal; one that reads resolves its references as a paste does and writes again to a record
+// that reads the same entries.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -17,9 +17,9 @@ namespace {
 
 using namespace zarn;
 
-void Save(const std::filesystem::path& path, const unsigned char* data, std::size_t size) {
+void Save(const std::filesystem::path& path, const void* data, std::size_t size) {
   std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data),
+  std::ofstream(path, std::ios::binary).write(static_cast<const char*>(data),
                                               static_cast<std::streamsize>(size));
 }
 
@@ -54,8 +54,7 @@ int main(int argc, char** argv) {
           record = ClipboardOf(*root);
         }) == ERR_NONE);
   Save(out / "general-projectfile" / "every-kind", project.data(), project.size());
-  Save(out / "general-xmlproject" / "every-kind", reinterpret_cast<const unsigned char*>(xml.data()),
-       xml.size());
+  Save(out / "general-xmlproject" / "every-kind", xml.data(), xml.size());
   Save(out / "general-clipboardrecord" / "every-kind", record.data(), record.size());
   std::filesystem::current_path(out);
   std::filesystem::remove_all(pattern);
