@@ -17,6 +17,18 @@ void ExpectTag(CXmlStream& stream, const char* expected) {
   if (tag != expected) throw CzARNPLError(ERR_INVALID_XML);
 }
 
+// Exactly count bytes in hexadecimal digits: a stored bitmap that holds more, fewer or other
+// characters than its header asks for is damaged.
+void DecodeExactly(const std::string& text, unsigned char* out, std::size_t count) {
+  const auto isHexDigit = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+  };
+  if (text.size() != 2 * count || !std::all_of(text.begin(), text.end(), isHexDigit)) {
+    throw CzARNPLError(ERR_BAD_IMAGE_FORMAT);
+  }
+  HexDecode(text.c_str(), out, count);
+}
+
 void WriteLine(CXmlStream& stream, const std::string& text) {
   stream.WriteIndent();
   stream.WriteString(text);
@@ -63,33 +75,35 @@ void CDib::ReadXml(CXmlStream& stream) {
   std::string text;
   stream.ReadExpectedAttribute("file_header", text);
   unsigned char fileHeader[kBmpFileHeaderSize];
+  DecodeExactly(text, fileHeader, sizeof fileHeader);
   std::uint32_t offset = 0;
   std::size_t blockSize = 0;
-  if (HexDecode(text.c_str(), fileHeader, sizeof fileHeader) != sizeof fileHeader ||
-      !LoadBmpFileHeader(fileHeader, offset) || !DibHeaderBlockSize(offset, blockSize)) {
+  if (!LoadBmpFileHeader(fileHeader, offset) || !DibHeaderBlockSize(offset, blockSize)) {
     throw CzARNPLError(ERR_BAD_IMAGE_FORMAT);
   }
   stream.ReadExpectedAttribute("info_header", text);
   std::vector<unsigned char> block(blockSize);
+  DecodeExactly(text, block.data(), block.size());
   DibLayout layout;
-  if (HexDecode(text.c_str(), block.data(), block.size()) != block.size() ||
-      !ParseDibHeaderBlock(block.data(), block.size(), layout)) {
+  if (!ParseDibHeaderBlock(block.data(), block.size(), layout)) {
     throw CzARNPLError(ERR_BAD_IMAGE_FORMAT);
   }
   ExpectTag(stream, "image_data");
-  // Lines that are missing leave zeros; one beyond the bits is refused, never written.
-  std::vector<unsigned char> bits(static_cast<std::size_t>(layout.storedBitsSize), 0);
+  // The bits the binary form would read for this header, in lines as written: never more, and
+  // never made up where lines are missing.
+  std::vector<unsigned char> bits(static_cast<std::size_t>(layout.storedBitsSize));
   std::string tag;
   std::size_t at = 0;
   for (stream.ReadTag(tag); tag == "data"; stream.ReadTag(tag)) {
-    if (at >= bits.size()) throw CzARNPLError(ERR_INVALID_XML);
+    if (at >= bits.size()) throw CzARNPLError(ERR_BAD_IMAGE_FORMAT);
     const std::size_t n = std::min(kChunkBytes, bits.size() - at);
     stream.ReadText(text);
-    HexDecode(text.c_str(), bits.data() + at, n);
+    DecodeExactly(text, bits.data() + at, n);
     at += n;
     ExpectTag(stream, "/data");
   }
   if (tag != "/image_data") throw CzARNPLError(ERR_INVALID_XML);
+  if (at != bits.size()) throw CzARNPLError(ERR_BAD_IMAGE_FORMAT);
   ExpectTag(stream, "/bmp_image");
   Adopt(layout, block.data(), std::move(bits));
 }

@@ -52,7 +52,8 @@ void CPicture::SerializeBinary(CDataStream& stream) {
   }
   bitmap_.reset();
   if (!stream.ReadBool()) return;
-  imageType_ = stream.ReadInt();
+  // One type only, as the XML form insists: another would make the project unexportable.
+  if (stream.ReadInt() != kImageType) throw CzARNPLError(ERR_BAD_IMAGE_FORMAT);
   auto read = std::make_unique<CDib>();
   read->SerializeBinary(stream);
   bitmap_ = std::move(read);

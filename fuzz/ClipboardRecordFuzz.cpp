@@ -1,7 +1,9 @@
 // Fuzz target for the clipboard record reader, over a meta-model with a diagram type, a node
-// type, a link type and a type that is no drawable type: a record that does not read leaves the
-// diagram as it was and ends in the system's errors or a refusal; one that reads resolves its
-// references as a paste does and writes again to a record that reads the same entries.
+// type, a link type and a type that is no drawable type (or, built with ZARN_FUZZ_GENERAL, the
+// copy of the General sample with every drawable kind in its own class, GeneralFuzzModel.h): a
+// record that does not read leaves the diagram as it was and ends in the system's errors or a
+// refusal; one that reads resolves its references as a paste does and writes again to a record
+// that reads the same entries.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,11 +24,17 @@
 #include "model/MetaModelRegistry.h"
 #include "model/Relationship.h"
 #include "model/files/ProjectFile.h"
+#ifdef ZARN_FUZZ_GENERAL
+#include "GeneralFuzzModel.h"
+#endif
 
 namespace {
 
 using namespace zarn;
 
+#ifdef ZARN_FUZZ_GENERAL
+using FuzzModel = GeneralFuzzModel;
+#else
 struct FuzzModel {
   FuzzModel() {
     RegisterDocumentInstanceFactories();
@@ -52,6 +60,7 @@ struct FuzzModel {
   std::unique_ptr<CMetaModel> metaModel;
   CMetaType* boardType = nullptr;
 };
+#endif
 
 FuzzModel& Model() {
   static FuzzModel* model = new FuzzModel();

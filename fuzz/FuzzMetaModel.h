@@ -1,10 +1,19 @@
-// What the project-reading fuzz targets share about their small meta-models.
+// What the project-reading fuzz targets share: their small meta-models' pieces and a project's
+// stored forms in memory.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "FuzzCheck.h"
+#include "base/DataStream.h"
+#include "base/XmlStream.h"
 #include "diagram/Drawable.h"
 #include "model/MetaModel.h"
 #include "model/MetaType.h"
+#include "model/files/ProjectFile.h"
+#include "model/files/XmlProject.h"
+#include "platform/MemFile.h"
 
 namespace zarn {
 
@@ -21,6 +30,27 @@ inline CMetaType* MakeFuzzType(CMetaModel& metaModel, const char* base, const ch
   metaModel.CreateType(base, name, type);
   Check(type != nullptr);
   return type;
+}
+
+// root written as a project file, in memory.
+inline std::vector<unsigned char> ProjectFileBytes(CInstance& root) {
+  CMemFile file;
+  CDataStream stream;
+  stream.OpenFile(&file, CArchive::store, false, kProjectFileBufferSize);
+  WriteProject(root, stream);
+  stream.Close();
+  return file.Detach();
+}
+
+// root exported as an XML project, in memory.
+inline std::string ProjectXmlText(CInstance& root) {
+  CMemFile file;
+  CXmlStream xml;
+  Check(xml.Open(&file, CArchive::store) == ERR_NONE);
+  WriteProjectXml(root, xml);
+  xml.Close();
+  return std::string(reinterpret_cast<const char*>(file.Data()),
+                     static_cast<std::size_t>(file.GetLength()));
 }
 
 }  // namespace zarn

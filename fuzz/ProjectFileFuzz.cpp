@@ -1,5 +1,6 @@
 // Fuzz target for the project-file reader, over a meta-model with a type of every kind built
-// (diagrams with nodes and links among them):
+// (diagrams with nodes and links among them), or, built with ZARN_FUZZ_GENERAL, over the copy of
+// the General sample with every drawable kind in its own class (GeneralFuzzModel.h):
 // damaged input ends in the system's errors; a file that reads writes back to bytes that read
 // and write again the same, and survives binding and release in the registry. Inputs are read
 // as a project file in a folder of their own, so BLOB records write their files there.
@@ -26,25 +27,13 @@
 #include "model/KindInstanceSeams.h"
 #include "model/files/ProjectFile.h"
 #include "platform/MemFile.h"
+#ifdef ZARN_FUZZ_GENERAL
+#include "GeneralFuzzModel.h"
+#endif
 
 namespace {
 
 using namespace zarn;
-
-// BLOB types: their meta-type class is built elsewhere; the kind's instance class is CBlob.
-class BlobType final : public CMetaType {
- public:
-  BlobType(const std::string& name, CMetaType* parent, IMetaModel* model, CPropertyTable* table)
-      : CMetaType(name, parent, model, table, BLOB) {}
-  CInstance* CreateInstance(CInstance* parent, CInstance* home) override {
-    return MakeKindInstance(*this, parent, home);
-  }
-};
-
-std::unique_ptr<CMetaType> MakeBlobType(const std::string& name, CMetaType* parent,
-                                        IMetaModel* model, CPropertyTable* table) {
-  return std::make_unique<BlobType>(name, parent, model, table);
-}
 
 // The folder the inputs are read in as its project file; emptied before each input and gone
 // when the fuzzer ends.
@@ -67,6 +56,24 @@ void EmptyProjectFolder() {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(ProjectFolder(), ignored))
     std::filesystem::remove_all(entry.path(), ignored);
+}
+
+#ifdef ZARN_FUZZ_GENERAL
+using FuzzModel = GeneralFuzzModel;
+#else
+// BLOB types: their meta-type class is built elsewhere; the kind's instance class is CBlob.
+class BlobType final : public CMetaType {
+ public:
+  BlobType(const std::string& name, CMetaType* parent, IMetaModel* model, CPropertyTable* table)
+      : CMetaType(name, parent, model, table, BLOB) {}
+  CInstance* CreateInstance(CInstance* parent, CInstance* home) override {
+    return MakeKindInstance(*this, parent, home);
+  }
+};
+
+std::unique_ptr<CMetaType> MakeBlobType(const std::string& name, CMetaType* parent,
+                                        IMetaModel* model, CPropertyTable* table) {
+  return std::make_unique<BlobType>(name, parent, model, table);
 }
 
 // The meta-model every input is read with: the built-in types and one of each kind.
@@ -102,19 +109,11 @@ struct FuzzModel {
   std::unique_ptr<CMetaModel> metaModel;
   CMetaType* projectType = nullptr;
 };
+#endif
 
 FuzzModel& Model() {
   static FuzzModel* model = new FuzzModel();
   return *model;
-}
-
-std::vector<unsigned char> Written(CInstance& root) {
-  CMemFile file;
-  CDataStream stream;
-  stream.OpenFile(&file, CArchive::store, false, kProjectFileBufferSize);
-  WriteProject(root, stream);
-  stream.Close();
-  return file.Detach();
 }
 
 // Reads bytes into a new root; the reader's result.
@@ -157,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result != ERR_NONE) return 0;
   std::vector<unsigned char> once;
   // A BLOB stored without contents names a file that is not there, which a write refuses.
-  const zarn::error_t written = RunProjectFileWork([&] { once = Written(*root); });
+  const zarn::error_t written = RunProjectFileWork([&] { once = ProjectFileBytes(*root); });
   Check(written == ERR_NONE || written == ERR_BLOB_PATH_INVALID);
   if (written != ERR_NONE) {
     BindAndRelease(std::move(root));
@@ -165,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::unique_ptr<CInstance> again;
   Check(ReadInto(once, again) == ERR_NONE);
-  Check(Written(*again) == once);
+  Check(ProjectFileBytes(*again) == once);
   BindAndRelease(std::move(root));
   return 0;
 }

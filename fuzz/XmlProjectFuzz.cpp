@@ -1,5 +1,7 @@
 // Fuzz target for the XML project reader: any bytes as a file to import into a project of a
-// small meta-model with every instance class of the model and diagrams with nodes and links.
+// small meta-model with every instance class of the model and diagrams with nodes and links,
+// or, built with ZARN_FUZZ_GENERAL, of the copy of the General sample with every drawable kind
+// in its own class (GeneralFuzzModel.h).
 // Damaged input may only end in the reader's own errors; a project that was read is exported,
 // read again and exported again, and the two exports must agree (the root's counter aside,
 // which every read raises).
@@ -22,11 +24,17 @@
 #include "model/Relationship.h"
 #include "model/files/XmlProject.h"
 #include "platform/MemFile.h"
+#ifdef ZARN_FUZZ_GENERAL
+#include "GeneralFuzzModel.h"
+#endif
 
 namespace {
 
 using namespace zarn;
 
+#ifdef ZARN_FUZZ_GENERAL
+using FuzzModel = GeneralFuzzModel;
+#else
 // The kinds whose meta-type classes the model does not build make their instances this way.
 class KindFactoryType final : public CMetaType {
  public:
@@ -76,6 +84,7 @@ struct FuzzModel {
   CMetaModel model;
   std::unique_ptr<CRemoteHeteroRel> rootLink;
 };
+#endif
 
 FuzzModel& Model() {
   static FuzzModel* model = new FuzzModel;
@@ -97,8 +106,10 @@ std::unique_ptr<CInstance> Read(const std::string& bytes, bool mustRead) {
     result = ReadProjectXmlRoot(xml, *root);
   }
   if (mustRead) Check(result == ERR_NONE);
+  // A picture's bitmap that does not read is its own 107.
   Check(result == ERR_NONE || result == ERR_INVALID_XML || result == ERR_MISSING_META_MODEL ||
-        result == ERR_UNKNOWN_META_TYPE_NAME || result == ERR_CREATION);
+        result == ERR_UNKNOWN_META_TYPE_NAME || result == ERR_CREATION ||
+        result == ERR_BAD_IMAGE_FORMAT);
   if (result != ERR_NONE) return nullptr;
   // As the document does after a read: every stored reference is looked up.
   std::vector<CInstance*> pending{root.get()};
@@ -112,28 +123,18 @@ std::unique_ptr<CInstance> Read(const std::string& bytes, bool mustRead) {
   return root;
 }
 
-std::string Export(CInstance& root) {
-  CMemFile file;
-  CXmlStream xml;
-  Check(xml.Open(&file, CArchive::store) == ERR_NONE);
-  WriteProjectXml(root, xml);
-  xml.Close();
-  return std::string(reinterpret_cast<const char*>(file.Data()),
-                     static_cast<std::size_t>(file.GetLength()));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::unique_ptr<CInstance> first =
       Read(std::string(reinterpret_cast<const char*>(data), size), false);
   if (first == nullptr) return 0;
-  const std::string exported = Export(*first);
+  const std::string exported = ProjectXmlText(*first);
   std::unique_ptr<CInstance> second = Read(exported, true);
   auto* firstRoot = dynamic_cast<CDocumentInstance*>(first.get());
   auto* secondRoot = dynamic_cast<CDocumentInstance*>(second.get());
   Check(firstRoot != nullptr && secondRoot != nullptr);
   secondRoot->SetNextOid(firstRoot->GetNextOid());
-  Check(Export(*second) == exported);
+  Check(ProjectXmlText(*second) == exported);
   return 0;
 }

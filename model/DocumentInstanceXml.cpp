@@ -21,10 +21,12 @@ void CDocumentInstance::SerializeXml(CXmlStream& stream) {
   std::string counter;
   stream.ReadExpectedAttribute("next_oid", counter);
   // Only a top document's counter hands oids out; a nested one's is kept as it stands.
-  if (IsTopLevelDocument())
+  if (IsTopLevelDocument()) {
     ScanXmlOid(stream, "next_oid", counter, nextOid_);
-  else
+  } else {
+    CheckXmlNumberRange(stream, "next_oid", counter, false);
     ScanXmlUnsigned(counter, nextOid_);
+  }
   // Every child read takes a new oid from here before its stored one replaces it, so the
   // counter ends above the stored one (at the last oid at most); a damaged file may still
   // name larger oids.

@@ -67,24 +67,21 @@ constexpr std::string_view kLeadingSlash = "&#47;";
 
 // --- Number texts --------------------------------------------------------------------------
 
-bool ScanXmlUnsigned(std::string_view text, std::uint32_t& number) {
-  Scan scan{text};
-  scan.SkipBlanks();
-  const bool negative = scan.Minus();
-  std::uint32_t value = 0;
-  bool overflowed = false;
-  if (!scan.Digits(10, value, overflowed)) return false;
-  if (overflowed)
-    number = 0xFFFFFFFFu;
-  else
-    number = negative ? 0u - value : value;
-  return true;
-}
+namespace {
 
-bool ScanXmlInteger(std::string_view text, std::int32_t& number, bool anyBase) {
+struct ScannedNumber {
+  bool found = false;
+  bool negative = false;
+  bool overflowed = false;     // the digits reached 2^32
+  std::uint32_t magnitude = 0;  // modulo 2^32
+};
+
+// Leading blanks, a sign and the digits, as "%lu" and "%d" read them, or "%i" with anyBase.
+ScannedNumber ScanNumber(std::string_view text, bool anyBase) {
   Scan scan{text};
   scan.SkipBlanks();
-  const bool negative = scan.Minus();
+  ScannedNumber number;
+  number.negative = scan.Minus();
   unsigned base = 10;
   if (anyBase && scan.at < text.size() && text[scan.at] == '0') {
     const std::size_t x = scan.at + 1;
@@ -96,11 +93,45 @@ bool ScanXmlInteger(std::string_view text, std::int32_t& number, bool anyBase) {
       base = 8;
     }
   }
-  std::uint32_t value = 0;
-  bool overflowed = false;
-  if (!scan.Digits(base, value, overflowed)) return false;
-  number = static_cast<std::int32_t>(negative ? 0u - value : value);
+  number.found = scan.Digits(base, number.magnitude, number.overflowed);
+  return number;
+}
+
+// -2^31 to 2^32 - 1: what a 32-bit field holds in its signed or its unsigned spelling.
+bool IsThirtyTwoBitValue(const ScannedNumber& number) {
+  return !number.overflowed && (!number.negative || number.magnitude <= 0x80000000u);
+}
+
+[[noreturn]] void ThrowOutOfRange(const CXmlStream& stream, const char* name) {
+  throw CzARNPLError(ERR_INVALID_XML, Format("XML file line %d, '%s' attribute out of range\n",
+                                             stream.GetLineNumber(), name)
+                                          .c_str());
+}
+
+}  // namespace
+
+bool ScanXmlUnsigned(std::string_view text, std::uint32_t& number) {
+  const ScannedNumber scanned = ScanNumber(text, false);
+  if (!scanned.found) return false;
+  if (scanned.overflowed)
+    number = 0xFFFFFFFFu;
+  else
+    number = scanned.negative ? 0u - scanned.magnitude : scanned.magnitude;
   return true;
+}
+
+bool ScanXmlInteger(std::string_view text, std::int32_t& number, bool anyBase) {
+  const ScannedNumber scanned = ScanNumber(text, anyBase);
+  if (!scanned.found) return false;
+  number = static_cast<std::int32_t>(scanned.negative ? 0u - scanned.magnitude
+                                                      : scanned.magnitude);
+  return true;
+}
+
+void CheckXmlNumberRange(const CXmlStream& stream, const char* name, std::string_view text,
+                         bool anyBase) {
+  const ScannedNumber scanned = ScanNumber(text, anyBase);
+  if (scanned.found && !IsThirtyTwoBitValue(scanned)) ThrowOutOfRange(stream, name);
 }
 
 // --- Attributes ----------------------------------------------------------------------------
@@ -126,18 +157,21 @@ std::string ReadXmlStringAttribute(CXmlStream& stream, const char* name) {
 void ReadXmlUnsignedAttribute(CXmlStream& stream, const char* name, std::uint32_t& number) {
   std::string value;
   stream.ReadExpectedAttribute(name, value);
+  CheckXmlNumberRange(stream, name, value, false);
   ScanXmlUnsigned(value, number);
 }
 
 void ReadXmlIntegerAttribute(CXmlStream& stream, const char* name, std::int32_t& number) {
   std::string value;
   stream.ReadExpectedAttribute(name, value);
+  CheckXmlNumberRange(stream, name, value, true);
   ScanXmlInteger(value, number, true);
 }
 
 void ReadXmlDecimalAttribute(CXmlStream& stream, const char* name, std::int32_t& number) {
   std::string value;
   stream.ReadExpectedAttribute(name, value);
+  CheckXmlNumberRange(stream, name, value, false);
   ScanXmlInteger(value, number, false);
 }
 
@@ -156,11 +190,7 @@ bool ScanXmlOid(const CXmlStream& stream, const char* name, std::string_view tex
   std::uint32_t scanned = 0;
   if (!ScanXmlUnsigned(text, scanned)) return false;
   // What was taken here would be written out again and refused by the next read.
-  if (!CInstance::IsValidOid(scanned)) {
-    throw CzARNPLError(ERR_INVALID_XML, Format("XML file line %d, '%s' attribute out of range\n",
-                                               stream.GetLineNumber(), name)
-                                            .c_str());
-  }
+  if (!CInstance::IsValidOid(scanned)) ThrowOutOfRange(stream, name);
   oid = scanned;
   return true;
 }
@@ -168,12 +198,14 @@ bool ScanXmlOid(const CXmlStream& stream, const char* name, std::string_view tex
 void ReadXmlCheckedInteger(CXmlStream& stream, const char* name, std::int32_t& number) {
   std::string value;
   stream.ReadExpectedAttribute(name, value);
+  CheckXmlNumberRange(stream, name, value, true);
   if (!ScanXmlInteger(value, number, true)) ThrowNotANumber(stream, name);
 }
 
 void ReadXmlCheckedUnsigned(CXmlStream& stream, const char* name, std::uint32_t& number) {
   std::string value;
   stream.ReadExpectedAttribute(name, value);
+  CheckXmlNumberRange(stream, name, value, false);
   if (!ScanXmlUnsigned(value, number)) ThrowNotANumber(stream, name);
 }
 
@@ -293,10 +325,12 @@ void CInstance::ReadXmlIdentity(CXmlStream& stream) {
     if (name == "oid") {
       ScanXmlOid(stream, "oid", value, oid_);
     } else if (name == "version") {
+      CheckXmlNumberRange(stream, "version", value, false);
       ScanXmlUnsigned(value, version_);
     } else if (name == "name") {
       name_ = XmlUnescape(value);
     } else if (name == "icon") {
+      CheckXmlNumberRange(stream, "icon", value, false);
       std::uint32_t icon = static_cast<std::uint32_t>(icon_);
       if (ScanXmlUnsigned(value, icon)) icon_ = static_cast<int>(icon);
     }
@@ -331,6 +365,7 @@ void CInstance::ReadXmlValues(CXmlStream& stream) {
     stream.ReadTag(tag);
     if (tag != "property") throw CzARNPLError(ERR_INVALID_XML);
     stream.ReadExpectedAttribute("oid", oid);
+    CheckXmlNumberRange(stream, "oid", oid, false);
     std::uint32_t stored = 0;
     ScanXmlUnsigned(oid, stored);
     SetSlotOid(slot, stored);

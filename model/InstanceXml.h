@@ -39,6 +39,11 @@ void ReadXmlCheckedUnsigned(CXmlStream& stream, const char* name, std::uint32_t&
 // when no digit follows. "%lu" saturates at 2^32 - 1 and negates a minus modulo 2^32.
 bool ScanXmlUnsigned(std::string_view text, std::uint32_t& number);
 bool ScanXmlInteger(std::string_view text, std::int32_t& number, bool anyBase);
+// Raises 106 with the line when text, read as the scanning above reads it (anyBase as "%i"),
+// holds a number that is no 32-bit value in its signed or its unsigned spelling (below -2^31 or
+// above 2^32 - 1): one that would wrap is refused. Every reader above checks this first.
+void CheckXmlNumberRange(const CXmlStream& stream, const char* name, std::string_view text,
+                         bool anyBase);
 
 // The value of the attribute name just read from stream as an oid or an oid counter, as
 // ScanXmlUnsigned does; a number outside 1..CInstance::kLastOid raises 106 with the line.

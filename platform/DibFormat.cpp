@@ -94,6 +94,13 @@ bool IsRunLength(std::uint32_t compression) {
   return compression == BI_RLE8 || compression == BI_RLE4;
 }
 
+// The longest code a writer needs for the picture: a run of one for every pixel, a line end for
+// every row and the end mark, rounded up to whole 32-bit words.
+std::uint64_t LongestRunLengthCode(const BITMAPINFOHEADER& header) {
+  const std::uint64_t width = static_cast<std::uint64_t>(header.biWidth);
+  return (RowCount(header) * (2 * width + 2) + 2 + 3) / 4 * 4;
+}
+
 // A channel of a bit-field pixel scaled to 8 bits.
 std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask) {
   if (mask == 0) return 0;
@@ -296,15 +303,14 @@ bool ParseDibHeaderBlock(const unsigned char* block, std::size_t size, DibLayout
   if (header.biBitCount <= 8 && layout.colours > DefaultColours(header.biBitCount)) return false;
   if (layout.colours > (size - layout.tableOffset) / 4) return false;
   if (IsRunLength(header.biCompression)) {
-    if (header.biSizeImage == 0 || header.biSizeImage > kMaxDibBytes) return false;
+    if (header.biSizeImage == 0 || header.biSizeImage > LongestRunLengthCode(header)) return false;
     layout.storedBitsSize = header.biSizeImage;
     return true;
   }
+  // Bits past the rows would never be drawn: a size that claims them is no bitmap of ours.
   const std::uint64_t rows = DibRowsSize(header);
-  if (header.biSizeImage != 0 && (header.biSizeImage < rows || header.biSizeImage > kMaxDibBytes)) {
-    return false;
-  }
-  layout.storedBitsSize = DibImageSize(header);
+  if (header.biSizeImage != 0 && header.biSizeImage != rows) return false;
+  layout.storedBitsSize = rows;
   return true;
 }
 

@@ -262,21 +262,33 @@ struct Scanner {
     }
     return false;
   }
-  // Digits of `base`, saturating at 2^32 - 1 when `saturate`, else wrapping modulo 2^32.
+  // Digits of `base`, saturating at 2^32 - 1 when `saturate`, else wrapping modulo 2^32;
+  // overflowed tells whether 2^32 was reached.
   bool Digits(int base, bool saturate, std::uint32_t& out) {
     std::uint64_t value = 0;
     const std::size_t start = at;
     for (int d; at < text.size() && (d = DigitValue(text[at])) >= 0 && d < base; ++at) {
       value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
-      if (value > 0xFFFFFFFFull) value = saturate ? 0xFFFFFFFFull : (value & 0xFFFFFFFFull);
+      if (value > 0xFFFFFFFFull) {
+        overflowed = true;
+        value = saturate ? 0xFFFFFFFFull : (value & 0xFFFFFFFFull);
+      }
     }
     out = static_cast<std::uint32_t>(value);
     return at > start;
   }
+
+  bool overflowed = false;
 };
 
-// "%li" and "%i": decimal, "0x" hexadecimal or "0" octal, with a sign.
-bool ScanInteger(std::string_view text, std::int32_t& out) {
+// -2^31 to 2^32 - 1: a 32-bit number in its signed or its unsigned spelling.
+bool IsThirtyTwoBit(const Scanner& s, bool negative, std::uint32_t magnitude) {
+  return !s.overflowed && (!negative || magnitude <= 0x80000000u);
+}
+
+// "%li" and "%i": decimal, "0x" hexadecimal or "0" octal, with a sign; fits tells whether the
+// number is a 32-bit value (one that is not wraps).
+bool ScanInteger(std::string_view text, std::int32_t& out, bool& fits) {
   Scanner s{text};
   s.SkipBlanks();
   const bool negative = s.Sign();
@@ -289,6 +301,7 @@ bool ScanInteger(std::string_view text, std::int32_t& out) {
   std::uint32_t magnitude = 0;
   if (!s.Digits(base, false, magnitude)) return false;
   out = static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
+  fits = IsThirtyTwoBit(s, negative, magnitude);
   return true;
 }
 
@@ -302,13 +315,14 @@ bool ScanCount(std::string_view text, std::uint32_t& out) {
   return true;
 }
 
-// "%x": hexadecimal with an optional sign and "0x".
-bool ScanHex(std::string_view text, std::uint32_t& out) {
+// "%x": hexadecimal with an optional sign and "0x"; fits as ScanInteger's.
+bool ScanHex(std::string_view text, std::uint32_t& out, bool& fits) {
   Scanner s{text};
   s.SkipBlanks();
   const bool negative = s.Sign();
   s.HexPrefix();
   if (!s.Digits(16, false, out)) return false;
+  fits = IsThirtyTwoBit(s, negative, out);
   if (negative) out = 0u - out;
   return true;
 }
@@ -391,16 +405,29 @@ std::string ArrayText(CScriptValue& value, std::uint32_t element) {
   return text;
 }
 
+// A number that no 32-bit field holds would wrap: the value is refused with its line.
+[[noreturn]] void ThrowOutOfRange(const CXmlStream& stream) {
+  throw CzARNPLError(ERR_INVALID_XML, Format("XML file line %d, 'value' attribute out of range\n",
+                                             stream.GetLineNumber())
+                                          .c_str());
+}
+
 // A malformed number leaves the value as it was, as the scanning functions do.
-void ParseScalar(CScriptValue& value, std::uint32_t element, const std::string& text) {
+void ParseScalar(CScriptValue& value, std::uint32_t element, const std::string& text,
+                 const CXmlStream& stream) {
   std::int32_t integer = 0;
   double real = 0;
+  bool fits = true;
   switch (element) {
     case SV_INTEGER:
-      if (ScanInteger(text, integer)) Require(value.SetInteger(integer));
+      if (!ScanInteger(text, integer, fits)) break;
+      if (!fits) ThrowOutOfRange(stream);
+      Require(value.SetInteger(integer));
       break;
     case SV_BOOL:
-      if (ScanInteger(text, integer)) Require(value.SetBool(integer != 0));
+      if (!ScanInteger(text, integer, fits)) break;
+      if (!fits) ThrowOutOfRange(stream);
+      Require(value.SetBool(integer != 0));
       break;
     case SV_REAL:
       if (ScanReal(text, real)) Require(value.SetReal(real));
@@ -412,23 +439,30 @@ void ParseScalar(CScriptValue& value, std::uint32_t element, const std::string& 
 }
 
 void ParseElement(CScriptValue& value, std::uint32_t element, std::uint32_t i,
-                  std::string_view piece) {
+                  std::string_view piece, const CXmlStream& stream) {
   std::int32_t integer = 0;
   std::uint32_t hex = 0;
   double real = 0;
+  bool fits = true;
   switch (element) {
     case SV_INTEGER:
-      if (ScanInteger(piece, integer)) value.Integers()[i] = integer;
+      if (!ScanInteger(piece, integer, fits)) break;
+      if (!fits) ThrowOutOfRange(stream);
+      value.Integers()[i] = integer;
       break;
     case SV_BOOL:
-      if (ScanInteger(piece, integer)) value.Bools()[i] = integer != 0 ? 1 : 0;
+      if (!ScanInteger(piece, integer, fits)) break;
+      if (!fits) ThrowOutOfRange(stream);
+      value.Bools()[i] = integer != 0 ? 1 : 0;
       break;
     case SV_REAL:
       if (ScanReal(piece, real)) value.Reals()[i] = real;
       break;
     // The low byte, so both the two-digit and the eight-digit forms read back.
     case SV_CHAR:
-      if (ScanHex(piece, hex)) value.Chars()[i] = static_cast<char>(hex & 0xFF);
+      if (!ScanHex(piece, hex, fits)) break;
+      if (!fits) ThrowOutOfRange(stream);
+      value.Chars()[i] = static_cast<char>(hex & 0xFF);
       break;
     case SV_DATE: value.Dates()[i] = ParseXmlDateText(piece); break;
     default: break;
@@ -447,7 +481,7 @@ std::vector<std::string_view> SplitPieces(std::string_view text) {
 }
 
 void ParseArray(CScriptValue& value, std::uint32_t element, std::uint32_t count,
-                const std::string& text) {
+                const std::string& text, const CXmlStream& stream) {
   const std::vector<std::string_view> pieces = SplitPieces(text);
   // Elements beyond the pieces keep their zero, but only up to the largest array a script can
   // make, so that a damaged size cannot ask for a large block; a text as long as its size is
@@ -456,7 +490,7 @@ void ParseArray(CScriptValue& value, std::uint32_t element, std::uint32_t count,
   if (count > bound) throw CzARNPLError(ERR_INVALID_XML);
   if (!value.Allocate(value.Type(), count, 0)) throw CzARNPLError(ERR_MEMORY);
   for (std::uint32_t i = 0; i < count && i < pieces.size(); ++i)
-    ParseElement(value, element, i, pieces[i]);
+    ParseElement(value, element, i, pieces[i], stream);
 }
 
 // --- Date texts ----------------------------------------------------------------------------
@@ -580,8 +614,8 @@ void ReadXml(CScriptValue& value, Form form, std::uint32_t element, CXmlStream& 
   }
   stream.ReadExpectedAttribute("value", text);
   text = XmlUnescape(text);
-  if (form == Form::Scalar) ParseScalar(value, element, text);
-  if (form == Form::Array) ParseArray(value, element, count, text);
+  if (form == Form::Scalar) ParseScalar(value, element, text, stream);
+  if (form == Form::Array) ParseArray(value, element, count, text, stream);
 }
 
 }  // namespace

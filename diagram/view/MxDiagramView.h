@@ -131,9 +131,10 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   void CheckAutoScroll() override;
   // Apply a drag of the selection (or of the dragged link's point) by (dx, dy) model units to
   // the model, with the grid, running the OnMove or OnResize scripts; the document is marked
-  // modified and told that the diagram changed.
-  void ApplyMove(std::int32_t dx, std::int32_t dy);
-  void ApplyResize(std::int32_t dx, std::int32_t dy);
+  // modified and told that the diagram changed. False when a script's loop freed the view on
+  // the way: the caller then touches nothing of it.
+  bool ApplyMove(std::int32_t dx, std::int32_t dy);
+  bool ApplyResize(std::int32_t dx, std::int32_t dy);
 
   // --- Selection
 

@@ -1,6 +1,7 @@
 // The diagram view's clipboard: Copy, Cut and Paste with their command states, the metafile
 // picture and the record that a copy offers, the paste of a record, and saving the diagram as
 // an image.
+#include <QPointer>
 #include <algorithm>
 #include <cctype>
 
@@ -151,6 +152,9 @@ bool CMxDiagramView::CopySelectionToClipboard(CClipboardSource& source) {
 
 void CMxDiagramView::PasteFromClipboard(const std::vector<unsigned char>& record) {
   if (!diagram_) return;
+  // Scripts run by the paste (the copies' OnMove and OnPaste) may close the window and go on
+  // into a loop of their own, which frees the view; so may the document's refresh.
+  const QPointer<CMxDiagramView> alive(this);
   PasteOutcome outcome = ReadClipboardRecord(record, *diagram_);
   if (!outcome.refusal.empty()) {
     UserInterface().MessageBox(outcome.refusal, kPasteAbortedCaption, MB_OK | MB_ICONEXCLAMATION,
@@ -166,16 +170,18 @@ void CMxDiagramView::PasteFromClipboard(const std::vector<unsigned char>& record
   draggedLink_ = nullptr;
   if (document_) {
     document_->RefreshInstance(diagram_, outcome.sameProject);
+    if (!alive) return;
   } else {
     CzARNWin32Doc::ResolveReferencesTree(diagram_, outcome.sameProject);
     diagram_->ClearOldOids();
   }
-  ApplyMove(pasteOffset_, pasteOffset_);
+  if (!ApplyMove(pasteOffset_, pasteOffset_)) return;
   pasteOffset_ += kPasteStep;
   // The OnMove scripts may have deleted some of the copies, or the diagram.
   for (CInstance* instance : outcome.pasted) {
     if (!CInstance::IsValidPointer(instance) || instance->IsDeleted()) continue;
     instance->FireEvent(instance->GetMetaType()->GetOnPaste());
+    if (!alive) return;
   }
   Invalidate(true);
 }
@@ -191,10 +197,13 @@ void CMxDiagramView::SaveImageAs() {
   request.hideReadOnly = true;
   request.overwritePrompt = true;
   std::string path;
-  if (!SaveFileDialog().Run(request, path)) return;
+  // The window may be closed while the dialog waits, and the view freed in its loop.
+  const QPointer<CMxDiagramView> alive(this);
+  if (!SaveFileDialog().Run(request, path) || !alive) return;
   error_t result = ERR_NONE;
   if (UpperExtension(path) == "EMF") {
-    OnEditSelectAll();
+    OnEditSelectAll();  // its error box is a loop too
+    if (!alive) return;
     result = CopySelectionAsMetafile(nullptr, &path);
     ClearSelection();
   } else if (document_) {

@@ -1,6 +1,7 @@
 // The diagram view's paint pass: what each interaction state draws, the inverted outlines of
 // drags, placements and rubber bands, the auto-scroll steps taken from inside the pass, and
 // applying a finished move or resize to the model.
+#include <QPointer>
 #include <cstdlib>
 #include <vector>
 
@@ -130,6 +131,7 @@ void CMxDiagramView::OnDraw(CDC& dc) {
         firstOutlineDrawn_ = 0;
       }
       if (!nothingMoved_) {
+        // The pass holds the window, so a script that closes it leaves the view standing.
         if (!move) {
           ApplyResize(lastDeltaX_, lastDeltaY_);
         } else if (lastDeltaX_ != 0 || lastDeltaY_ != 0) {
@@ -512,15 +514,18 @@ void CMxDiagramView::RepeatListClick(CDC& dc) {
 
 // --- Applying a drag
 
-void CMxDiagramView::ApplyMove(std::int32_t dx, std::int32_t dy) {
-  if (!diagram_) return;
+bool CMxDiagramView::ApplyMove(std::int32_t dx, std::int32_t dy) {
+  if (!diagram_) return true;
+  // A script run on the way may close the window and go on into a loop that frees the view.
+  const QPointer<CMxDiagramView> alive(this);
   if (draggedLink_) {
     CLink* link = IsLiveInDiagram(draggedLink_) ? DraggedLinkPoint() : nullptr;
     if (link && link->MovePoint(handle_, dx, dy, grid_, true, 0, 0)) {
       link->FireEvent(link->GetDrawableType().GetOnMove());
+      if (!alive) return false;
     }
     EndApply();
-    return;
+    return alive;
   }
   applying_ = 1;
   // The scripts run on the way may delete or move what the walk holds, or the diagram. The
@@ -530,6 +535,7 @@ void CMxDiagramView::ApplyMove(std::int32_t dx, std::int32_t dy) {
     if (!diagram_) break;
     CLink* link = IsLiveInDiagram(drawable) ? CLink::From(drawable) : nullptr;
     if (link) link->FollowMovedShapes(dx, dy, grid_, selection_);
+    if (!alive) return false;
   }
   for (CDrawable* drawable : members) {
     if (!diagram_) break;
@@ -537,12 +543,15 @@ void CMxDiagramView::ApplyMove(std::int32_t dx, std::int32_t dy) {
     if (drawable->HasAncestorIn(selection_) || !drawable->HasFlag(kDrawableMoveable)) continue;
     drawable->MoveBy(dx, dy, grid_, true, true);
     drawable->FireEvent(drawable->GetDrawableType().GetOnMove());
+    if (!alive) return false;
   }
   EndApply();
+  return alive;
 }
 
-void CMxDiagramView::ApplyResize(std::int32_t dx, std::int32_t dy) {
-  if (!diagram_) return;
+bool CMxDiagramView::ApplyResize(std::int32_t dx, std::int32_t dy) {
+  if (!diagram_) return true;
+  const QPointer<CMxDiagramView> alive(this);
   applying_ = 1;
   const std::vector<CDrawable*> members = SelectionFromEnd(selection_);
   for (CDrawable* drawable : members) {
@@ -550,14 +559,17 @@ void CMxDiagramView::ApplyResize(std::int32_t dx, std::int32_t dy) {
     if (!IsLiveInDiagram(drawable) || drawable->IsLink()) continue;
     if (drawable->HasAncestorIn(selection_) || !drawable->HasFlag(kDrawableResizeable)) continue;
     drawable->ResizeByHandle(handle_, dx, dy, grid_);
+    if (!alive) return false;
   }
   // The ends go back onto the shapes at their new sizes.
   for (CDrawable* drawable : members) {
     if (!diagram_) break;
     CLink* link = IsLiveInDiagram(drawable) ? CLink::From(drawable) : nullptr;
     if (link) link->ReattachResizedEnds(selection_);
+    if (!alive) return false;
   }
   EndApply();
+  return alive;
 }
 
 void CMxDiagramView::EndApply() {

@@ -1,6 +1,7 @@
 // The diagram view's mouse and key handling in each interaction state. Scripts run on the way
 // (OnClick, OnDblClick) may delete anything the view holds, so each handler checks again what
-// it kept once a script has returned.
+// it kept once a script has returned; they may also close the window and go on into a loop of
+// their own (a placement, a modal form), which frees the view: each handler then stops.
 #include <QPointer>
 #include <algorithm>
 #include <cstdlib>
@@ -80,12 +81,13 @@ void CMxDiagramView::OnLButtonDown(unsigned flags, CPoint point) {
   std::int32_t x = 0, y = 0;
   DeviceToModel(point, x, y);
   diagram_->SetLastClick(x, y);
+  const QPointer<CMxDiagramView> alive(this);
   if (state_ == STATE_IDLE) {
     LeftPressIdle(flags, x, y);
   } else if (state_ == STATE_PLACING || state_ == STATE_PLACING_AFTER_SCROLL) {
     LeftPressPlacing(flags);
   }
-  PurgeDeleted();
+  if (alive) PurgeDeleted();
 }
 
 void CMxDiagramView::LeftPressIdle(unsigned flags, std::int32_t x, std::int32_t y) {
@@ -104,13 +106,14 @@ void CMxDiagramView::LeftPressIdle(unsigned flags, std::int32_t x, std::int32_t 
   }
   const std::vector<CDrawable*> hits = HitsAt(x, y);
   const bool readOnly = IsReadOnly();
+  const QPointer<CMxDiagramView> alive(this);
   if (hits.empty()) {
     if (!selection_.IsEmpty()) {
       ClearSelection();
       Invalidate(false);
     }
     diagram_->FireEvent(DiagramScript(*diagram_, false));
-    if (!diagram_) return;
+    if (!alive || !diagram_) return;
     deltaX_ = deltaY_ = lastDeltaX_ = lastDeltaY_ = 0;
     state_ = STATE_BAND_PRESSED;
     UpdateWindow();
@@ -145,6 +148,7 @@ void CMxDiagramView::LeftPressIdle(unsigned flags, std::int32_t x, std::int32_t 
       SelectLinksOfSelection();
     }
     candidate->FireEvent(DrawableScript(*candidate, false));
+    if (!alive) return;
     firstOutlineDrawn_ = 0;
     // The script may have taken the candidate or the diagram away.
     if (!IsLiveInDiagram(candidate)) {
@@ -187,11 +191,11 @@ void CMxDiagramView::OnLButtonUp(unsigned /*flags*/, CPoint /*point*/) {
       nothingMoved_ = 0;
       break;
     case STATE_MOVING_AUTOSCROLL:
-      ApplyMove(lastDeltaX_, lastDeltaY_);
+      if (!ApplyMove(lastDeltaX_, lastDeltaY_)) return;
       ShowDefaultPrompt();
       break;
     case STATE_RESIZING_AUTOSCROLL:
-      ApplyResize(lastDeltaX_, lastDeltaY_);
+      if (!ApplyResize(lastDeltaX_, lastDeltaY_)) return;
       ShowDefaultPrompt();
       break;
     case STATE_BAND_DRAGGING:
@@ -231,6 +235,7 @@ void CMxDiagramView::OnLButtonDblClk(unsigned /*flags*/, CPoint point) {
   DeviceToModel(point, x, y);
   diagram_->SetLastClick(x, y);
   const std::vector<CDrawable*> hits = HitsAt(x, y);
+  const QPointer<CMxDiagramView> alive(this);
   if (hits.empty()) {
     diagram_->FireEvent(DiagramScript(*diagram_, true));
   } else {
@@ -241,7 +246,7 @@ void CMxDiagramView::OnLButtonDblClk(unsigned /*flags*/, CPoint point) {
       break;
     }
   }
-  PurgeDeleted();
+  if (alive) PurgeDeleted();
 }
 
 // --- Right button

@@ -1,6 +1,8 @@
 // Placing a new object or link that a script asked for: following the cursor, the link rules
 // at each end, bend points, and the result handed to the document. The rule boxes run a modal
-// loop, so what the placement holds is checked again after each.
+// loop, so what the placement holds is checked again after each, and the view itself, which a
+// window closed meanwhile frees in there.
+#include <QPointer>
 #include <new>
 
 #include "app/zARNWin32Doc.h"
@@ -45,8 +47,11 @@ bool CMxDiagramView::StartPlacement(CMetaType& type, CInstance* source, int useP
       SnapToGrid(x, y, grid_);
       placementPoints_ = {x, y};
       placementSource_ = source;
-    } else if (!link->ReportStartRules(source->GetMetaType())) {
-      PostKeyDown(VK_ESCAPE);
+    } else {
+      const QPointer<CMxDiagramView> alive(this);
+      const bool retry = link->ReportStartRules(source->GetMetaType());
+      if (!alive) return false;
+      if (!retry) PostKeyDown(VK_ESCAPE);
     }
   }
   deltaX_ = deltaY_ = lastDeltaX_ = lastDeltaY_ = 0;
@@ -148,9 +153,10 @@ bool CMxDiagramView::PickLinkSource(std::int32_t x, std::int32_t y) {
     return true;
   }
   const CMetaType* refused = hits.empty() ? diagram_->GetMetaType() : hits.front()->GetMetaType();
+  const QPointer<CMxDiagramView> alive(this);
   const bool retry = link->ReportStartRules(refused);
-  // The box's loop may have ended the placement or taken the diagram.
-  if (!diagram_ || state_ == STATE_IDLE) return false;
+  // The box's loop may have ended the placement, taken the diagram or freed the view.
+  if (!alive || !diagram_ || state_ == STATE_IDLE) return false;
   if (!retry) PostKeyDown(VK_ESCAPE);
   SetCapture();
   return false;
@@ -177,9 +183,10 @@ bool CMxDiagramView::PickLinkDestination(std::int32_t x, std::int32_t y) {
     placementDestination_ = candidate;
     return true;
   }
+  const QPointer<CMxDiagramView> alive(this);
   const bool retry = recursion ? link->ConfirmRecursive(sourceType)
                                : link->ReportDestRules(sourceType);
-  if (!diagram_ || state_ == STATE_IDLE) return false;
+  if (!alive || !diagram_ || state_ == STATE_IDLE) return false;
   SetCapture();
   if (!retry) PostKeyDown(VK_ESCAPE);
   return false;

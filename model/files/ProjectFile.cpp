@@ -3,6 +3,7 @@
 #include "model/files/ProjectFile.h"
 
 #include <cstring>
+#include <unordered_set>
 
 #include "base/DataStream.h"
 #include "model/Blob.h"
@@ -20,6 +21,15 @@ int CompareTriples(int release, int major, int minor, int release2, int major2, 
   if (major != major2) return major < major2 ? -1 : 1;
   if (minor != minor2) return minor < minor2 ? -1 : 1;
   return 0;
+}
+
+// The program hands out each oid once per tree and the XML reader refuses a repeated one, so a
+// file that holds one is damaged (its export could not be imported).
+bool HasRepeatedOid(CInstance& root) {
+  std::unordered_set<std::uint32_t> seen;
+  return FindInSubtree(&root, [&](CInstance* instance) {
+           return !seen.insert(instance->GetOid()).second;
+         }) != nullptr;
 }
 
 }  // namespace
@@ -88,6 +98,7 @@ error_t ReadProject(CFile& file, CInstance& root, const std::string& projectFile
     // BLOB records read from the file may recreate their files beside it, and only there.
     CBlobFolderScope blobFolder(stream, projectFilePath);
     root.SerializeBinary(stream);
+    if (HasRepeatedOid(root)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
     stream.Close();
   });
 }

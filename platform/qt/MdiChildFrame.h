@@ -40,8 +40,8 @@ class CMDIChildFrame : public QMdiSubWindow, public ICommandTarget {
   void DestroyFrame();
   bool IsBeingDestroyed() const { return destroying_; }
 
-  // Held while a command of the frame's own runs: a destruction asked meanwhile, even from a
-  // nested loop, waits until the last one ends.
+  // Held while a command of the frame's own runs, or a paint pass of its view: a destruction
+  // asked meanwhile, even from a nested loop, waits until the last one ends.
   class RunningCommand {
    public:
     explicit RunningCommand(CMDIChildFrame& frame) : frame_(frame) { ++frame_.running_; }

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/ScreenScale.h"
+#include "platform/qt/MdiChildFrame.h"
 #include "platform/qt/QtColour.h"
 #include "platform/qt/QtText.h"
 
@@ -219,6 +220,13 @@ void CScrollView::RunPass() {
   passTimer_.stop();
   nextPassDelay_ = 0;
   if (invalid_.isEmpty() || buffer_.isNull()) return;
+  // A script that the pass runs (a drag applied on its release) may close the window and go on
+  // into a loop of its own: the frame then waits for the pass, which draws on this buffer.
+  CMDIChildFrame* frame = nullptr;
+  for (QWidget* up = parentWidget(); up && !frame; up = up->parentWidget())
+    frame = qobject_cast<CMDIChildFrame*>(up);
+  std::optional<CMDIChildFrame::RunningCommand> holding;
+  if (frame) holding.emplace(*frame);
   painting_ = true;
   passArea_ = invalid_;
   const bool erase = erase_;

@@ -53,12 +53,11 @@ TEST(Dib, UsedColoursSetTheTableSize) {
 
 TEST(Dib, BitsAreWrittenInXmlLinesOf256Bytes) {
   BmpSpec spec;
-  spec.width = 1;
+  spec.width = 513;  // rows of 516 bytes
   spec.height = 1;
   spec.bitCount = 8;
-  spec.sizeImage = 513;
   spec.colours.assign(256, RGBQUAD{});
-  spec.bits.assign(513, 0xAB);
+  spec.bits.assign(516, 0xAB);
   CDib dib;
   ASSERT_EQ(ReadBmpBytes(dib, MakeBmp(spec)), ERR_NONE);
   const std::string xml = XmlOf(dib);
@@ -67,7 +66,7 @@ TEST(Dib, BitsAreWrittenInXmlLinesOf256Bytes) {
        at = xml.find("<data>", at + 1)) {
     lengths.push_back((xml.find("</data>", at) - at - 6) / 2);
   }
-  EXPECT_EQ(lengths, (std::vector<std::size_t>{256, 256, 1}));
+  EXPECT_EQ(lengths, (std::vector<std::size_t>{256, 256, 4}));
   const std::string start = "\n  <bmp_image file_header=\"424D";
   EXPECT_EQ(xml.substr(0, start.size()), start);
   EXPECT_NE(xml.find("\n    <image_data>\n      <data>ABAB"), std::string::npos);
@@ -134,6 +133,9 @@ const Malformed kMalformed[] = {
     {"more used colours than 4 bits have", [](Bytes& b) { Put32(b, 46, 17); }, 107, 107, 107},
     {"table past its block", [](Bytes& b) { b[28] = 8; }, 107, 107, 107},
     {"image size below the rows", [](Bytes& b) { Put32(b, 34, 4); }, 107, 107, 107},
+    {"image size past the rows", [](Bytes& b) { Put32(b, 34, 12); }, 107, 107, 107},
+    {"one pixel claiming 256 MB", [](Bytes& b) { Put32(b, 18, 1); Put32(b, 22, 1);
+                                                Put32(b, 34, 1u << 28); }, 107, 107, 107},
     {"image size past the bound", [](Bytes& b) { Put32(b, 34, 0x7FFFFFFF); }, 107, 107, 107},
     {"JPEG inside", [](Bytes& b) { Put32(b, 30, 4); }, 107, 107, 107},
     {"8-bit runs at 4 bits", [](Bytes& b) { Put32(b, 30, BI_RLE8); }, 107, 107, 107},
@@ -141,8 +143,10 @@ const Malformed kMalformed[] = {
     {"top-down runs", [](Bytes& b) { Put32(b, 22, 0xFFFFFFFE); Put32(b, 30, BI_RLE4);
                                      Put32(b, 34, 8); }, 107, 107, 107},
     {"runs without a size", [](Bytes& b) { Put32(b, 30, BI_RLE4); }, 107, 107, 107},
-    // XML lines that are missing leave zeros.
-    {"bits cut short", [](Bytes& b) { b.pop_back(); }, 40, 207, 0},
+    // 4 by 2 pixels take at most 24 bytes of code.
+    {"runs past the longest code", [](Bytes& b) { Put32(b, 30, BI_RLE4); Put32(b, 34, 28); },
+     107, 107, 107},
+    {"bits cut short", [](Bytes& b) { b.pop_back(); }, 40, 207, 107},
     {"nothing wrong", [](Bytes&) {}, 0, 0, 0},
 };
 
@@ -266,17 +270,28 @@ TEST(DibLayouts, OtherWritersLayoutsReadBackAsTheSamePictureFromEveryStoredForm)
 
 // --- The stored forms' own failures
 
-TEST(DibXml, ElementsOutOfPlaceGive106AndShortHeaders107) {
+// Elements out of place are the XML reader's 106; hexadecimal that is not exactly what the
+// headers ask for is a damaged bitmap, 107.
+TEST(DibXml, ElementsOutOfPlaceGive106AndDataOtherThanTheHeadersAsk107) {
+  BmpSpec spec;
+  spec.width = 260;  // two lines of bits: 256 bytes and 4
+  spec.bitCount = 8;
+  spec.height = 1;
+  spec.colours.assign(256, RGBQUAD{});
   CDib dib;
-  ASSERT_EQ(ReadBmpBytes(dib, MakeBmp(BmpSpec{})), ERR_NONE);
+  ASSERT_EQ(ReadBmpBytes(dib, MakeBmp(spec)), ERR_NONE);
   const std::string xml = XmlOf(dib);
+  ASSERT_EQ(ReadXmlText(dib, xml), 0);
   auto replaced = [&](const std::string& from, const std::string& to) {
     std::string text = xml;
     const std::size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     return text.replace(at, from.size(), to);
   };
-  const std::string dataLine = xml.substr(xml.find("<data>"), xml.find("</data>") + 8 - xml.find("<data>"));
+  const std::size_t first = xml.find("      <data>");
+  const std::string firstLine = xml.substr(first, xml.find("</data>\n") + 8 - first);
+  const std::size_t last = xml.rfind("      <data>");
+  const std::string lastLine = xml.substr(last, xml.rfind("</data>\n") + 8 - last);
   const struct {
     std::string text;
     int code;
@@ -287,27 +302,24 @@ TEST(DibXml, ElementsOutOfPlaceGive106AndShortHeaders107) {
       {replaced("</data>", "</datum>"), 106},
       {replaced("</image_data>", "</image>"), 106},
       {replaced("</bmp_image>", "</bmp>"), 106},
-      {replaced(dataLine, dataLine + dataLine), 106},
       {replaced("info_header=\"28", "info_header=\""), 107},
+      {replaced("info_header=\"28", "info_header=\"2800"), 107},
+      {replaced("info_header=\"28", "info_header=\"2G"), 107},
       {replaced("file_header=\"424D", "file_header=\"4D42"), 107},
+      {replaced("file_header=\"424D", "file_header=\"42 4D"), 107},
+      {replaced(firstLine, ""), 107},
+      {replaced(lastLine, ""), 107},
+      {replaced(lastLine, lastLine + lastLine), 107},
+      {replaced("<data>00", "<data>"), 107},
+      {replaced("<data>00", "<data>0000"), 107},
+      {replaced("<data>00", "<data>0x"), 107},
+      {replaced("<data>00", "<data>-1"), 107},
   };
   for (const auto& c : cases) {
     CDib read(2, 2, 8);
     EXPECT_EQ(ReadXmlText(read, c.text), c.code) << c.text;
     EXPECT_FALSE(read.HasHeader());
   }
-}
-
-TEST(DibXml, MissingDataLinesLeaveZeros) {
-  BmpSpec spec;
-  spec.bits.assign(16, 0x7F);
-  CDib dib;
-  ASSERT_EQ(ReadBmpBytes(dib, MakeBmp(spec)), ERR_NONE);
-  std::string xml = XmlOf(dib);
-  xml.erase(xml.find("      <data>"), xml.find("</data>\n") + 8 - xml.find("      <data>"));
-  CDib read;
-  ASSERT_EQ(ReadXmlText(read, xml), 0);
-  EXPECT_EQ(PixelsOf(read), (std::vector<std::uint32_t>(4, 0)));
 }
 
 // --- Drawing, bitmaps and pictures

@@ -111,6 +111,13 @@ TEST_F(DrawableSerializationTest, XmlGeometryOutOfOrderOrWithoutANumberIsRefused
       {"a word for a number", "x2=\"30\"", "x2=\"wide\"", ERR_INVALID_XML},
       {"an empty colour", "fg_col=\"16777215\"", "fg_col=\"\"", ERR_INVALID_XML},
       {"a sign alone", "flags=\"31\"", "flags=\"-\"", ERR_INVALID_XML},
+      // Numbers that no 32-bit field holds are refused where they would wrap.
+      {"x1 past 32 bits", "x1=\"0x10\"", "x1=\"999999999999\"", ERR_INVALID_XML},
+      {"x1 past 32 bits in hexadecimal", "x1=\"0x10\"", "x1=\"0x100000010\"", ERR_INVALID_XML},
+      {"y1 below 32 bits", "y1=\"-2\"", "y1=\"-2147483649\"", ERR_INVALID_XML},
+      {"a colour past 32 bits", "fg_col=\"16777215\"", "fg_col=\"4294967296\"",
+       ERR_INVALID_XML},
+      {"flags below 32 bits", "flags=\"31\"", "flags=\"-4294967265\"", ERR_INVALID_XML},
   };
   for (const Case& c : cases) {
     std::string body = good;
@@ -120,6 +127,31 @@ TEST_F(DrawableSerializationTest, XmlGeometryOutOfOrderOrWithoutANumberIsRefused
     if (c.error == ERR_NONE) {
       EXPECT_EQ(copy->GetRect(), (CIntRect{16, -2, 30, 40}));
     }
+  }
+}
+
+// Both spellings of a 32-bit number read as the same value, at either end of the range.
+TEST_F(DrawableSerializationTest, XmlNumbersReadInTheirSignedOrUnsignedSpelling) {
+  const std::string body =
+      " x1=\"X1\" y1=\"Y1\" x2=\"30\" y2=\"40\" z1=\"0\" z2=\"0\" min_w=\"0\" min_h=\"0\""
+      " max_w=\"20000\" max_h=\"20000\" bg_col=\"0\" fg_col=\"0\" link_move=\"2\""
+      " flags=\"31\" oid=\"9\" version=\"0\" name=\"n\" icon=\"0\">";
+  const struct {
+    const char* x1;
+    const char* y1;
+    CIntRect rect;
+  } cases[] = {
+      {"-9", "4294967287", {-9, -9, 30, 40}},
+      {"-2147483648", "2147483648", {INT32_MIN, INT32_MIN, 30, 40}},
+      {"4294967295", "0xFFFFFFFF", {-1, -1, 30, 40}},
+  };
+  for (const auto& c : cases) {
+    std::string text = body;
+    text.replace(text.find("X1"), 2, c.x1);
+    text.replace(text.find("Y1"), 2, c.y1);
+    CDrawable* copy = AddBox(nullptr, {0, 0, 0, 0});
+    ASSERT_EQ(ReadXmlBody(*copy, text), ERR_NONE) << c.x1 << " " << c.y1;
+    EXPECT_EQ(copy->GetRect(), c.rect) << c.x1 << " " << c.y1;
   }
 }
 

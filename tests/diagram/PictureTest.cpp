@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -160,6 +161,23 @@ TEST_F(PictureTest, AnXmlImageTypeOtherThanOneIsRefused) {
     changed.replace(changed.find("\"1\""), 3, std::string("\"") + type + "\"");
     CPicture& copy = NewPicture();
     EXPECT_EQ(ReadXmlBody(copy, changed), ERR_BAD_IMAGE_FORMAT) << type;
+  }
+}
+
+// The binary form insists on the one type as the XML form does: a picture read with another
+// would make its project's export fail.
+TEST_F(PictureTest, ABinaryImageTypeOtherThanOneIsRefused) {
+  const std::vector<unsigned char> stored = StoredBinary(Loaded(3, 2));
+  const std::vector<unsigned char> typeAndBitmap{1, 0, 0, 0, 'B', 'M'};
+  const auto at = std::search(stored.begin(), stored.end(), typeAndBitmap.begin(),
+                              typeAndBitmap.end());
+  ASSERT_NE(at, stored.end());
+  for (const unsigned char type : {2, 0}) {
+    std::vector<unsigned char> changed = stored;
+    changed[static_cast<std::size_t>(at - stored.begin())] = type;
+    CPicture& copy = NewPicture();
+    EXPECT_EQ(LoadBinary(copy, changed), ERR_BAD_IMAGE_FORMAT) << int{type};
+    EXPECT_FALSE(copy.IsLoaded()) << int{type};
   }
 }
 

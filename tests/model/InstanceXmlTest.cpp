@@ -149,12 +149,16 @@ TEST_F(InstanceXmlTest, OidsAndTheRootCounterOutsideTheirRangeAreRefusedWithTheL
       {" next_oid=\"2\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
            Element("Thing", "", "0"),
        ERR_INVALID_XML},
-      // The last oid, and a nested document's counter, which hands nothing out.
+      // A nested document's counter hands nothing out, but is a 32-bit number all the same.
+      {" next_oid=\"3\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
+           Element("Page", pageTexts + " next_oid=\"99999999999\"", "2"),
+       ERR_INVALID_XML},
+      // The last oid, and a nested counter at the top of the range.
       {" next_oid=\"4294967294\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
            Element("Thing", "", "4294967294"),
        ERR_NONE},
       {" next_oid=\"3\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
-           Element("Page", pageTexts + " next_oid=\"99999999999\"", "2"),
+           Element("Page", pageTexts + " next_oid=\"4294967295\"", "2"),
        ERR_NONE},
   };
   for (const Case& c : cases) {
@@ -493,6 +497,33 @@ TEST_F(InstanceXmlTest, TwoInstancesOfOneOidInAProjectAreRefusedNamingTheLine) {
   const std::string distinct = " next_oid=\"9\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
                                Element("Thing", "", "2") + Element("Thing", "", "3");
   EXPECT_EQ(Import(FileAround(distinct)), ERR_NONE) << LastBoxText();
+}
+
+// A number that would wrap is refused with its line, wherever it stands; the two spellings of
+// a 32-bit number still read.
+TEST_F(InstanceXmlTest, NumbersOutsideThirtyTwoBitsAreRefusedWithTheLine) {
+  const struct {
+    const char* version;
+    const char* icon;
+    error_t expected;
+    const char* text;
+  } cases[] = {
+      {"99999999999", "0", ERR_INVALID_XML, "XML file line 3, 'version' attribute out of range"},
+      {"0", "-2147483649", ERR_INVALID_XML, "XML file line 3, 'icon' attribute out of range"},
+      {"4294967295", "-9", ERR_NONE, ""},
+      {"-1", "4294967287", ERR_NONE, ""},
+  };
+  for (const auto& c : cases) {
+    boxes.boxes.clear();
+    const std::string body = std::string(" next_oid=\"2\" oid=\"1\" version=\"") + c.version +
+                             "\" name=\"p\" icon=\"" + c.icon + "\">";
+    EXPECT_EQ(Import(FileAround(body)), c.expected) << body;
+    if (c.expected != ERR_NONE) {
+      EXPECT_NE(LastBoxText().find(c.text), std::string::npos) << LastBoxText();
+    } else {
+      EXPECT_EQ(imported->GetIcon(), -9) << body;
+    }
+  }
 }
 
 TEST_F(InstanceXmlTest, NumberAttributesScanAsTheCLibraryDoes) {

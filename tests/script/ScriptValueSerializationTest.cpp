@@ -431,6 +431,41 @@ TEST(ScriptValueXmlTest, AMalformedNumberLeavesTheValueAsItWas) {
   EXPECT_EQ(real.GetReal(), 2.5);
 }
 
+// A number that would wrap is refused with its line; both spellings of a 32-bit number read.
+TEST(ScriptValueXmlTest, NumbersOutsideThirtyTwoBitsGive106WithTheLine) {
+  const struct {
+    const char* xml;
+    std::uint32_t type;
+  } refused[] = {
+      {"<value value=\"999999999999\"/>", SV_INTEGER},
+      {"<value value=\"-2147483649\"/>", SV_INTEGER},
+      {"<value value=\"0x100000000\"/>", SV_INTEGER},
+      {"<value value=\"4294967296\"/>", SV_BOOL},
+      {"<value size=\"2\" value=\"1,-4294967287\"/>", 0x10100},
+      {"<value size=\"2\" value=\"41,1FFFFFFFF\"/>", SV_STRING},
+  };
+  for (const auto& c : refused) {
+    CScriptValue read(c.type, (c.type & SV_ARRAY_MASK) ? 1 : 0, 0);
+    std::string text;
+    try {
+      LoadXml("\n" + std::string(c.xml), read);
+    } catch (const CzARNPLError& error) {
+      EXPECT_EQ(error.code, ERR_INVALID_XML) << c.xml;
+      text = error.text.Text() ? error.text.Text() : "";
+    }
+    EXPECT_EQ(text, "XML file line 2, 'value' attribute out of range\n") << c.xml;
+  }
+  CScriptValue scalar;
+  scalar.SetInteger(0);
+  LoadXml("<value value=\"4294967287\"/>", scalar);
+  EXPECT_EQ(scalar.GetInteger(), -9);
+  CScriptValue array = IntegerArray({0, 0, 0});
+  LoadXml("<value size=\"3\" value=\"-9,4294967287,-2147483648\"/>", array);
+  EXPECT_EQ(array.Integers()[0], -9);
+  EXPECT_EQ(array.Integers()[1], -9);
+  EXPECT_EQ(array.Integers()[2], INT32_MIN);
+}
+
 TEST(ScriptValueXmlTest, DateTextsThatAreNoDateReadBackInvalid) {
   for (const char* text : {"Invalid DateTime", "31 February 2021 00:00:00", "05 Mars 2021",
                            "05 March 2021 25:00:00", "05 March 2021 14:03:09 x"}) {

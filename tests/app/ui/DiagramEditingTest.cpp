@@ -35,6 +35,9 @@
 #include "model/KindInstanceSeams.h"
 #include "model/MetaDocumentTypes.h"
 #include "model/MenuDef.h"
+#include "platform/Clipboard.h"
+#include "platform/SaveFileDialog.h"
+#include "platform/qt/CommandRouter.h"
 #include "platform/qt/ScrollView.h"
 #include "script/ScriptInterpreter.h"
 #include "script/ScriptValue.h"
@@ -371,6 +374,27 @@ TEST_F(DiagramEditingTest, TheRuleBoxesRetryOrCancelAndRecursionIsRefused) {
   ASSERT_EQ(ui.boxes.size(), 2u);
   EXPECT_EQ(view->GetState(), STATE_IDLE);
   EXPECT_FALSE(only->IsDeleted());
+}
+
+// So may the loop of a link rule's box: the placement ends with the window, placing nothing.
+TEST_F(DiagramEditingTest, AWindowClosedWhileALinkRuleBoxWaitsEndsThePlacement) {
+  ASSERT_FALSE(view.isNull());
+  ASSERT_TRUE(flow->AddRule(box, box, "feeds"));
+  ui.Answer(IDRETRY);
+  ui.whileShown = [this] {
+    CloseWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  CInstance* made = Place("Flow", [&] {
+    Move(3000, 3000);
+    // No release: the window is gone by then.
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(3000, 3000));
+  });
+  ui.whileShown = nullptr;
+  EXPECT_EQ(ui.boxes.size(), 1u);
+  EXPECT_TRUE(view.isNull());
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(document->GetPlacementState(), PLACEMENT_CANCELLED);
 }
 
 TEST_F(DiagramEditingTest, BendPointsStopOneShortOfTheMaximum) {
@@ -711,6 +735,116 @@ TEST_F(DiagramEditingTest, AWindowClosedWhileItsMenuRunsIsLeftAlone) {
       EXPECT_TRUE(goneInLoop) << closer << ": freed in the loop";
     }
   }
+}
+
+// A save dialog that runs something while it waits, then answers with a path.
+class WaitingSaveDialog final : public ISaveFileDialog {
+ public:
+  explicit WaitingSaveDialog(std::function<void()> whileShown)
+      : whileShown_(std::move(whileShown)), previous_(SetSaveFileDialog(this)) {}
+  ~WaitingSaveDialog() override { SetSaveFileDialog(previous_); }
+  bool Run(const SaveFileRequest&, std::string& chosenPath) override {
+    whileShown_();
+    chosenPath = path;
+    return true;
+  }
+  std::string path = std::filesystem::temp_directory_path() / "zarn-closed-image.emf";
+
+ private:
+  std::function<void()> whileShown_;
+  ISaveFileDialog* previous_;
+};
+
+// The window closed by a script of the view's own that goes on into a loop of its own, as
+// create_via_diagram or a modal form would: the view is freed in that loop, and nothing of it
+// is used afterwards.
+class ViewClosedByItsScriptTest : public DiagramEditingTest {
+ protected:
+  // Opens a diagram of its own with one box, sets the script property of type to the closing
+  // script, runs input and answers whether the view was freed inside the script's loop.
+  bool FreedInTheScriptsLoop(CMetaType& type, const char* property,
+                             const std::function<void()>& input) {
+    sheet = Add("Sheet", root, std::string("Closed by ") + property);
+    placed = AddBox({800, 800, 1200, 1100});
+    OpenView();
+    EXPECT_FALSE(view.isNull());
+    if (view.isNull()) return false;
+    bool goneInLoop = false;
+    gProbe = [&](int) {
+      CloseWindow();
+      QEventLoop loop;
+      QTimer::singleShot(0, &loop, &QEventLoop::quit);
+      loop.exec();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      goneInLoop = view.isNull();
+    };
+    EXPECT_EQ(type.SetTypeProperty(property, Text("save_project();")), ERR_NONE);
+    input();
+    EXPECT_EQ(type.SetTypeProperty(property, Text("")), ERR_NONE);
+    gProbe = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(view.isNull()) << property << ": the window went";
+    return goneInLoop;
+  }
+  static CScriptValue Text(const char* text) {
+    CScriptValue value;
+    value.SetString(text);
+    return value;
+  }
+  // A left press or double click sent to the viewport, with no release to follow: the window
+  // is gone by then.
+  void Send(QEvent::Type type, std::int32_t x, std::int32_t y) {
+    const QPoint at = At(x, y);
+    QMouseEvent event(type, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &event);
+  }
+
+  CMetaType& sheetType = *sheet->GetMetaType();
+  CDrawable* placed = nullptr;
+};
+
+TEST_F(ViewClosedByItsScriptTest, ClickScriptsOfANodeAndOfTheDiagram) {
+  EXPECT_TRUE(FreedInTheScriptsLoop(*box, "OnClick",
+                                    [&] { Send(QEvent::MouseButtonPress, 1000, 950); }));
+  EXPECT_TRUE(FreedInTheScriptsLoop(sheetType, "OnClick",
+                                    [&] { Send(QEvent::MouseButtonPress, 5000, 3000); }));
+}
+
+TEST_F(ViewClosedByItsScriptTest, DoubleClickScriptsOfANodeAndOfTheDiagram) {
+  EXPECT_TRUE(FreedInTheScriptsLoop(*box, "OnDblClick",
+                                    [&] { Send(QEvent::MouseButtonDblClick, 1000, 950); }));
+  EXPECT_TRUE(FreedInTheScriptsLoop(sheetType, "OnDblClick",
+                                    [&] { Send(QEvent::MouseButtonDblClick, 5000, 3000); }));
+}
+
+// The paint pass that applies a drag holds the window until it is over, so the view goes only
+// afterwards.
+TEST_F(ViewClosedByItsScriptTest, MoveScriptsOfADragApplied) {
+  EXPECT_FALSE(FreedInTheScriptsLoop(*box, "OnMove", [&] { Drag(1000, 950, 1600, 950); }));
+}
+
+TEST_F(ViewClosedByItsScriptTest, PasteScriptsOfAPasteThroughTheEditMenu) {
+  CProcessClipboard clipboard;
+  IClipboard* previous = SetClipboard(&clipboard);
+  EXPECT_TRUE(FreedInTheScriptsLoop(*box, "OnPaste", [&] {
+    view->GetSelection().Add(placed);
+    ASSERT_TRUE(main.Commands().Execute(ID_EDIT_COPY));
+    main.Commands().Execute(ID_EDIT_PASTE);
+  }));
+  SetClipboard(previous);
+}
+
+TEST_F(ViewClosedByItsScriptTest, TheSaveImageDialogWaitingSavesNothing) {
+  ASSERT_FALSE(view.isNull());
+  WaitingSaveDialog dialog([&] {
+    CloseWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  });
+  std::filesystem::remove(dialog.path);
+  view->SaveImageAs();
+  EXPECT_TRUE(view.isNull());
+  EXPECT_FALSE(std::filesystem::exists(dialog.path));
 }
 
 // The context menu draws from the images of the target's meta-model, else from the main

@@ -170,6 +170,45 @@ TEST_F(ProjectFileTest, DamagedRecordsAfterAGoodHeaderGiveTheSystemsErrors) {
   }
 }
 
+// The program never writes one oid twice and the XML reader refuses a repeated one, so a file
+// that holds one is damaged, whichever instances share it.
+TEST_F(ProjectFileTest, AnOidRepeatedAnywhereInTheTreeIsADamagedFile) {
+  CLinkRecord* record = NewProject("Orders");
+  ASSERT_NE(record, nullptr);
+  CInstance* root = record->GetTargetDocument();
+  CInstance* crate = Add(thingType, root, "crate");
+  CInstance* lid = Add(thingType, crate, "lid");
+  Add(thingType, root, "box");
+  CMemFile file;
+  {
+    CDataStream stream;
+    ASSERT_EQ(stream.OpenFile(&file, CArchive::store, false, kProjectFileBufferSize), ERR_NONE);
+    WriteProject(*root, stream);
+    stream.Close();
+  }
+  const Bytes saved = BytesOf(file);
+  const Bytes lidStart = Dword(lid->GetOid()) + Dword(lid->GetVersion()) + String("lid");
+  ASSERT_NE(saved.find(lidStart), Bytes::npos);
+  const struct {
+    const char* what;
+    std::uint32_t oid;
+    error_t result;
+  } cases[] = {
+      {"its parent's", crate->GetOid(), ERR_INVALID_FILE_FORMAT},
+      {"the root's", root->GetOid(), ERR_INVALID_FILE_FORMAT},
+      {"another branch's", crate->GetOid() + 2, ERR_INVALID_FILE_FORMAT},
+      {"its own", lid->GetOid(), ERR_NONE},
+  };
+  for (const auto& c : cases) {
+    Bytes bytes = saved;
+    bytes.replace(bytes.find(lidStart), 4, Dword(c.oid));
+    CMemFile damaged;
+    damaged.Attach(std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    std::unique_ptr<CInstance> copy(plan->FindType("Project")->CreateInstance(nullptr, nullptr));
+    EXPECT_EQ(ReadProject(damaged, *copy), c.result) << c.what;
+  }
+}
+
 // --- Replacing files ---------------------------------------------------------------------------
 
 std::vector<std::string> Entries(const std::string& folder) {
