@@ -307,10 +307,16 @@ bool ParseDibHeaderBlock(const unsigned char* block, std::size_t size, DibLayout
     layout.storedBitsSize = header.biSizeImage;
     return true;
   }
-  // Bits past the rows would never be drawn: a size that claims them is no bitmap of ours.
+  // Some writers pad the bits past the rows (by two bytes, commonly), and projects keep such
+  // bitmaps as read; more than a row's worth is no picture's, and would let a header of a few
+  // bytes claim megabytes.
   const std::uint64_t rows = DibRowsSize(header);
-  if (header.biSizeImage != 0 && header.biSizeImage != rows) return false;
-  layout.storedBitsSize = rows;
+  if (header.biSizeImage != 0 &&
+      (header.biSizeImage < rows ||
+       header.biSizeImage - rows > DibStride(header.biWidth, header.biBitCount))) {
+    return false;
+  }
+  layout.storedBitsSize = DibImageSize(header);
   return true;
 }
 

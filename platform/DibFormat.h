@@ -95,7 +95,7 @@ struct DibLayout {
 // Checks a header block: header size 40 or more and inside the block, one plane, 1, 4, 8, 16, 24
 // or 32 bits, a width above 0 and a height other than 0, a bounded pixel count, a compression
 // that fits the bit count, a colour table inside the block, an image size that the picture can
-// use (the rows exactly, or a run-length code no longer than its longest). False for anything
+// use (the rows, padded by a row at most, or a run-length code no longer than its longest). False for anything
 // else (the readers' 107).
 bool ParseDibHeaderBlock(const unsigned char* block, std::size_t size, DibLayout& layout);
 

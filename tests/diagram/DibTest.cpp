@@ -133,7 +133,7 @@ const Malformed kMalformed[] = {
     {"more used colours than 4 bits have", [](Bytes& b) { Put32(b, 46, 17); }, 107, 107, 107},
     {"table past its block", [](Bytes& b) { b[28] = 8; }, 107, 107, 107},
     {"image size below the rows", [](Bytes& b) { Put32(b, 34, 4); }, 107, 107, 107},
-    {"image size past the rows", [](Bytes& b) { Put32(b, 34, 12); }, 107, 107, 107},
+    {"image size padded past a row", [](Bytes& b) { Put32(b, 34, 13); }, 107, 107, 107},
     {"one pixel claiming 256 MB", [](Bytes& b) { Put32(b, 18, 1); Put32(b, 22, 1);
                                                 Put32(b, 34, 1u << 28); }, 107, 107, 107},
     {"image size past the bound", [](Bytes& b) { Put32(b, 34, 0x7FFFFFFF); }, 107, 107, 107},
@@ -266,6 +266,23 @@ TEST(DibLayouts, OtherWritersLayoutsReadBackAsTheSamePictureFromEveryStoredForm)
       EXPECT_EQ(BmpFileOf(*back), file) << layout.what;
     }
   }
+}
+
+// Two bytes past the rows, as some writers pad them: the picture reads, and so does every
+// stored form of it, so projects that keep such a bitmap still open.
+TEST(DibLayouts, BitsPaddedPastTheRowsReadFromEveryStoredForm) {
+  BmpSpec spec;
+  spec.sizeImage = 18;  // rows of 8 bytes each, and two more
+  spec.bits.assign(18, 0x40);
+  CDib dib;
+  ASSERT_EQ(ReadBmpBytes(dib, MakeBmp(spec)), ERR_NONE);
+  const std::vector<std::uint32_t> pixels(4, 0x404040);
+  EXPECT_EQ(PixelsOf(dib), pixels);
+  CDib fromBinary, fromXml;
+  ASSERT_EQ(ReadBinaryBytes(fromBinary, BinaryOf(dib)), 0);
+  ASSERT_EQ(ReadXmlText(fromXml, XmlOf(dib)), 0);
+  EXPECT_EQ(PixelsOf(fromBinary), pixels);
+  EXPECT_EQ(PixelsOf(fromXml), pixels);
 }
 
 // --- The stored forms' own failures
