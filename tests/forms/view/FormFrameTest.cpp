@@ -1,0 +1,162 @@
+// An open form's frame in the running program offscreen: a test meta-model's form with a
+// tabbed canvas and nested plain canvases opened as a top-level frame, centred on the MDI
+// area with exactly its design size, resized and re-laid out, a tab clicked, and the main
+// window's keys pressed in it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QWindow>
+#include <QTabBar>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/ui/MainFrame.h"
+#include "app/ui/RunningProgram.h"
+#include "app/ui/Startup.h"
+#include "app/zARNWin32Doc.h"
+#include "forms/FormNode.h"
+#include "forms/FormWindow.h"
+#include "forms/view/FormFrames.h"
+#include "forms/view/FormWindows.h"
+#include "model/Instance.h"
+#include "model/MetaModel.h"
+#include "model/MetaType.h"
+
+namespace zarn {
+namespace {
+
+constexpr const char* kDefinition =
+    "VAR\n"
+    "  OID f, c, s, p, q;\n"
+    "  INTEGER r;\n"
+    "BEGIN\n"
+    "  f := create_form(\"Parts\");\n"
+    "  r := set_form_geometry(f, 0, 0, 400, 300);\n"
+    "  r := form_property(f, \"Resize\", 1);\n"
+    "  r := form_property(f, \"Caption\", 1);\n"
+    "  r := form_property(f, \"Text\", \"Parts\");\n"
+    "  c := create_form_item(f, \"Tabs\", \"CANVAS\");\n"
+    "  r := set_item_geometry(c, 10, 10, 380, 30);\n"
+    "  r := item_property(c, \"AttachRight\", \"right\");\n"
+    "  s := create_form_item(f, \"General\", \"SHEET\", \"Tabs\");\n"
+    "  s := create_form_item(f, \"Details\", \"SHEET\", \"Tabs\");\n"
+    "  s := create_form_item(f, \"Notes\", \"SHEET\", \"Tabs\");\n"
+    "  p := create_form_item(f, \"Box\", \"CANVAS\");\n"
+    "  r := set_item_geometry(p, 10, 150, 380, 140);\n"
+    "  r := item_property(p, \"AttachRight\", \"right\");\n"
+    "  r := item_property(p, \"AttachBottom\", \"bottom\");\n"
+    "  q := create_form_item(f, \"Inner\", \"CANVAS\", \"Box\");\n"
+    "  r := set_item_geometry(q, 10, 10, 100, 50);\n"
+    "  r := item_property(q, \"AttachRight\", \"right\");\n"
+    "END;\n";
+
+QRect RectOf(CFormHost& host, const char* name) {
+  CFormNode* node = host.GetRoot()->FindByName(name);
+  auto* window = node != nullptr ? dynamic_cast<CQtWidgetWindow*>(node->GetControl()) : nullptr;
+  return window != nullptr && window->Widget() != nullptr ? window->Widget()->geometry()
+                                                          : QRect();
+}
+
+class FormFrameTest : public ::testing::Test {
+ protected:
+  FormFrameTest() {
+    folder.Write("MetaModels/Test/Def.tdl", kDefinition);
+    folder.Write("MetaModels/Test/OnInit.tml", "BEGIN\nEND;\n");
+    folder.Write("MetaModels/Test/OnLoad.tml", "BEGIN\nEND;\n");
+    folder.Write("help/startup.htm", "<html><body>Welcome</body></html>");
+    folder.Write("help/help.htm", "<html><body>Help</body></html>");
+    program = std::make_unique<CProgramShell>(folder.path);
+  }
+  CFormWindow* Form() {
+    auto* model = static_cast<CMetaModel*>(program->Application()
+                            .GetCurrentDocument()
+                            ->GetProjectRoot()
+                            ->GetMetaType()
+                            ->GetMetaModel());
+    COwningObList& forms = model->GetUserForms();
+    return forms.IsEmpty() ? nullptr : dynamic_cast<CFormWindow*>(forms.GetHead());
+  }
+
+  TempFolder folder;
+  std::unique_ptr<CProgramShell> program;
+};
+
+TEST_F(FormFrameTest, AFormOpensCentredFollowsItsFrameSizeAndSelectsSheetsByTab) {
+  ASSERT_TRUE(program->Start({{}, 0}));
+  ASSERT_TRUE(program->Application().NewProject("Test", false));
+  CFormWindow* form = Form();
+  ASSERT_NE(form, nullptr);
+  CzARNWin32MainFrame& main = program->MainFrame();
+  main.resize(1000, 800);
+  Settle();
+
+  auto* host = dynamic_cast<CFormHost*>(form->CreateFrame(nullptr, false));
+  ASSERT_NE(host, nullptr);
+  QWidget* frame = host->Widget()->window();
+  ASSERT_NE(frame, &main);
+  EXPECT_EQ(frame->parentWidget(), &main);
+  EXPECT_EQ(frame->windowTitle(), "Parts");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  EXPECT_EQ(frame->size(), QSize(400, 300));
+  EXPECT_EQ(host->Widget()->size(), QSize(400, 300));
+  CRect mdi;
+  main.GetClientAreaRect(mdi);
+  EXPECT_EQ(frame->geometry().center().x() / 10, ((mdi.left + mdi.right) / 2) / 10);
+  // The raw style words read back as the flags set them.
+  EXPECT_EQ(host->GetParentWindow()->GetStyle(), 0xC40000u);
+
+  // Tab bar and containers at their design boxes; sheets' windows at the canvas's corner.
+  auto* tabs = host->Widget()->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->geometry(), QRect(10, 10, 380, 30));
+  EXPECT_EQ(tabs->count(), 3);
+  EXPECT_EQ(tabs->tabText(1), "Details");
+  EXPECT_EQ(RectOf(*host, "Box"), QRect(10, 150, 380, 140));
+  EXPECT_EQ(RectOf(*host, "Inner"), QRect(20, 160, 100, 50));
+  EXPECT_EQ(RectOf(*host, "Details"), QRect(10, 10, 0, 0));
+  EXPECT_FALSE(RectOf(*host, "Box").isNull());
+  frame->grab().save("/tmp/zarn-form-frame.png");
+
+  // Resized to 500 x 350. The offscreen platform has no window manager whose frame edges a
+  // drag could pull, so the frame gets the new size as the window system would report it.
+  frame->windowHandle()->resize(500, 350);
+  Settle();
+  EXPECT_EQ(host->Widget()->size(), QSize(500, 350));
+  EXPECT_EQ(tabs->geometry(), QRect(10, 10, 480, 30));
+  EXPECT_EQ(RectOf(*host, "Box"), QRect(10, 150, 480, 190));
+  // The inner canvas keeps its distance to the grown Box's right edge.
+  EXPECT_EQ(RectOf(*host, "Inner"), QRect(20, 160, 200, 50));
+
+  // A click on the third tab selects its sheet and hides the first.
+  QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(2).center());
+  EXPECT_EQ(tabs->currentIndex(), 2);
+  auto sheetShown = [&](const char* name) {
+    CFormNode* node = host->GetRoot()->FindByName(name);
+    return node != nullptr && node->GetControl()->IsWindowVisible();
+  };
+  EXPECT_TRUE(sheetShown("Notes"));
+  EXPECT_FALSE(sheetShown("General"));
+  EXPECT_FALSE(sheetShown("Details"));
+  frame->grab().save("/tmp/zarn-form-frame-resized.png");
+
+  // The main window's keys work in the frame: Ctrl+S saves the project.
+  const std::string saved = folder.path + "/parts.zarn";
+  ChooseFile(saved);
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  EXPECT_TRUE(std::filesystem::exists(saved));
+
+  // Closed, the frame goes with its windows.
+  QPointer<QWidget> gone(frame);
+  EXPECT_TRUE(frame->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(gone.isNull());
+}
+
+}  // namespace
+}  // namespace zarn
