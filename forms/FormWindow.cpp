@@ -21,16 +21,6 @@ bool AsInteger(const CScriptValue& value, std::int32_t& out) {
   return true;
 }
 
-// A live style change: the bits in (true) or out (false), the frame's non-client area
-// redrawn.
-void ChangeStyle(IControlWindow& frame, bool on, std::uint32_t add, std::uint32_t remove) {
-  if (on) {
-    frame.ModifyStyle(0, add, true);
-  } else {
-    frame.ModifyStyle(remove, 0, true);
-  }
-}
-
 // The outer size changes by what the client size lacks.
 void SetClientExtent(IControlWindow& frame, bool height, int extent) {
   CRect outer = frame.GetWindowRect();
@@ -99,50 +89,74 @@ CRect CFormWindow::PlaceFrame(const CRect& mdiArea, int screenHeight) const {
   return placed;
 }
 
+namespace {
+
+// What a live style property reads and changes: the word and bits it reads back (MinMax as 1
+// or 0 when all its bits are set), and the bits it adds when true and removes when false.
+struct StyleRule {
+  bool extended;
+  std::uint32_t readBits;
+  bool readAsFlag;
+  std::uint32_t addStyle, addExStyle;
+  std::uint32_t removeStyle, removeExStyle;
+};
+
+constexpr std::uint32_t kBoxes = WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+bool LiveStyle(const StyleRule& rule, IControlWindow& frame, CScriptValue& value, bool set) {
+  if (!set) {
+    const std::uint32_t bits =
+        (rule.extended ? frame.GetExStyle() : frame.GetStyle()) & rule.readBits;
+    const std::uint32_t read = rule.readAsFlag ? (bits == rule.readBits ? 1 : 0) : bits;
+    return value.SetInteger(static_cast<std::int32_t>(read)) == 0;
+  }
+  std::int32_t on = 0;
+  if (!AsInteger(value, on)) return false;
+  const std::uint32_t style = on != 0 ? rule.addStyle : rule.removeStyle;
+  const std::uint32_t exStyle = on != 0 ? rule.addExStyle : rule.removeExStyle;
+  if (style != 0) frame.ModifyStyle(on != 0 ? 0 : style, on != 0 ? style : 0, true);
+  if (exStyle != 0) frame.ModifyStyleEx(on != 0 ? 0 : exStyle, on != 0 ? exStyle : 0, true);
+  return true;
+}
+
+bool LiveExtent(IControlWindow& frame, CScriptValue& value, bool set, bool height) {
+  std::int32_t size = 0;
+  const CRect client = frame.GetClientRect();
+  if (!set) return value.SetInteger(height ? client.Height() : client.Width()) == 0;
+  if (!AsInteger(value, size)) return false;
+  SetClientExtent(frame, height, size);
+  return true;
+}
+
+}  // namespace
+
 // One window property: the flag it sets on the definition (null: none there), and what it
-// does to a live frame.
+// does to a live frame: a style rule, or else its own handler.
 struct CFormWindow::WindowRow {
   std::string_view name;
   std::uint8_t CFormWindow::*flag;
+  StyleRule style;
   bool (*live)(IControlWindow& frame, CScriptValue& value, bool set);
 };
 
 bool CFormWindow::Property(const char* name, CScriptValue& value, const CScriptValue* value2,
                            CFormNode* node, bool set) {
   using Value = CScriptValue&;
-  // Style rows read back the raw bits; MinMax alone reads 1 or 0.
-  static constexpr auto style = [](IControlWindow& frame, Value value, bool set,
-                                   std::uint32_t bits, std::uint32_t add,
-                                   std::uint32_t remove) {
-    std::int32_t on = 0;
-    if (!set) return value.SetInteger(static_cast<std::int32_t>(frame.GetStyle() & bits)) == 0;
-    if (!AsInteger(value, on)) return false;
-    ChangeStyle(frame, on != 0, add, remove);
-    return true;
-  };
-  static constexpr auto extent = [](IControlWindow& frame, Value value, bool set, bool height) {
-    std::int32_t size = 0;
-    const CRect client = frame.GetClientRect();
-    if (!set) return value.SetInteger(height ? client.Height() : client.Width()) == 0;
-    if (!AsInteger(value, size)) return false;
-    SetClientExtent(frame, height, size);
-    return true;
-  };
   static const WindowRow kRows[] = {
-      {"Height", nullptr, [](IControlWindow& frame, Value value, bool set) {
-         return extent(frame, value, set, true);
+      {"Height", nullptr, {}, [](IControlWindow& frame, Value value, bool set) {
+         return LiveExtent(frame, value, set, true);
        }},
-      {"Width", nullptr, [](IControlWindow& frame, Value value, bool set) {
-         return extent(frame, value, set, false);
+      {"Width", nullptr, {}, [](IControlWindow& frame, Value value, bool set) {
+         return LiveExtent(frame, value, set, false);
        }},
-      {"Visible", nullptr, [](IControlWindow& frame, Value value, bool set) {
+      {"Visible", nullptr, {}, [](IControlWindow& frame, Value value, bool set) {
          std::int32_t show = 0;
          if (!set) return value.SetInteger(frame.IsWindowVisible() ? 1 : 0) == 0;
          if (!AsInteger(value, show)) return false;
          frame.ShowWindow(show != 0);
          return true;
        }},
-      {"Text", nullptr, [](IControlWindow& frame, Value value, bool set) {
+      {"Text", nullptr, {}, [](IControlWindow& frame, Value value, bool set) {
          if (!set) {
            value.SetString(frame.GetWindowText().c_str());
            return value.Type() == SV_STRING;
@@ -151,48 +165,20 @@ bool CFormWindow::Property(const char* name, CScriptValue& value, const CScriptV
          frame.SetWindowText(value.GetString());
          return true;
        }},
-      {"Resize", &CFormWindow::resize_, [](IControlWindow& frame, Value value, bool set) {
-         return style(frame, value, set, WS_THICKFRAME, WS_THICKFRAME, WS_THICKFRAME);
-       }},
-      {"Top", &CFormWindow::top_, [](IControlWindow& frame, Value value, bool set) {
-         std::int32_t on = 0;
-         if (!set) {
-           return value.SetInteger(static_cast<std::int32_t>(frame.GetExStyle() &
-                                                             WS_EX_TOPMOST)) == 0;
-         }
-         if (!AsInteger(value, on)) return false;
-         frame.ModifyStyleEx(on != 0 ? 0 : WS_EX_TOPMOST, on != 0 ? WS_EX_TOPMOST : 0, true);
-         return true;
-       }},
-      {"Caption", &CFormWindow::caption_, [](IControlWindow& frame, Value value, bool set) {
-         return style(frame, value, set, WS_CAPTION, WS_CAPTION, WS_CAPTION);
-       }},
-      {"SysMenu", &CFormWindow::sysMenu_, [](IControlWindow& frame, Value value, bool set) {
-         return style(frame, value, set, WS_SYSMENU, WS_CAPTION | WS_SYSMENU, WS_SYSMENU);
-       }},
-      {"MinMax", &CFormWindow::minMax_, [](IControlWindow& frame, Value value, bool set) {
-         constexpr std::uint32_t kBoxes = WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-         std::int32_t on = 0;
-         if (!set) return value.SetInteger((frame.GetStyle() & kBoxes) == kBoxes ? 1 : 0) == 0;
-         if (!AsInteger(value, on)) return false;
-         ChangeStyle(frame, on != 0, WS_CAPTION | WS_SYSMENU | kBoxes, kBoxes);
-         return true;
-       }},
-      {"Help", &CFormWindow::help_, [](IControlWindow& frame, Value value, bool set) {
-         std::int32_t on = 0;
-         if (!set) {
-           return value.SetInteger(static_cast<std::int32_t>(frame.GetExStyle() &
-                                                             WS_EX_CONTEXTHELP)) == 0;
-         }
-         if (!AsInteger(value, on)) return false;
-         if (on != 0) {
-           frame.ModifyStyle(0, WS_CAPTION | WS_SYSMENU, true);
-           frame.ModifyStyleEx(0, WS_EX_CONTEXTHELP, true);
-         } else {
-           frame.ModifyStyleEx(WS_EX_CONTEXTHELP, 0, true);
-         }
-         return true;
-       }},
+      {"Resize", &CFormWindow::resize_,
+       {false, WS_THICKFRAME, false, WS_THICKFRAME, 0, WS_THICKFRAME, 0}, nullptr},
+      {"Top", &CFormWindow::top_,
+       {true, WS_EX_TOPMOST, false, 0, WS_EX_TOPMOST, 0, WS_EX_TOPMOST}, nullptr},
+      {"Caption", &CFormWindow::caption_,
+       {false, WS_CAPTION, false, WS_CAPTION, 0, WS_CAPTION, 0}, nullptr},
+      {"SysMenu", &CFormWindow::sysMenu_,
+       {false, WS_SYSMENU, false, WS_CAPTION | WS_SYSMENU, 0, WS_SYSMENU, 0}, nullptr},
+      {"MinMax", &CFormWindow::minMax_,
+       {false, kBoxes, true, WS_CAPTION | WS_SYSMENU | kBoxes, 0, kBoxes, 0}, nullptr},
+      {"Help", &CFormWindow::help_,
+       {true, WS_EX_CONTEXTHELP, false, WS_CAPTION | WS_SYSMENU, WS_EX_CONTEXTHELP, 0,
+        WS_EX_CONTEXTHELP},
+       nullptr},
   };
   const std::string_view wanted = name != nullptr ? name : "";
   const WindowRow* row = nullptr;
@@ -213,7 +199,9 @@ bool CFormWindow::Property(const char* name, CScriptValue& value, const CScriptV
   }
   IControlWindow* view = node->GetControl();
   IControlWindow* frame = view != nullptr ? view->GetParentWindow() : nullptr;
-  return frame != nullptr && row->live(*frame, value, set);
+  if (frame == nullptr) return false;
+  return row->live != nullptr ? row->live(*frame, value, set)
+                              : LiveStyle(row->style, *frame, value, set);
 }
 
 }  // namespace zarn

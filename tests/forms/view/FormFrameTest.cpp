@@ -1,7 +1,7 @@
 // An open form's frame in the running program offscreen: a test meta-model's form with a
 // tabbed canvas and nested plain canvases opened as a top-level frame, centred on the MDI
-// area with exactly its design size, resized and re-laid out, a tab clicked, and the main
-// window's keys pressed in it.
+// area with exactly its design size, resized and re-laid out, a tab clicked, the main
+// window's keys pressed in it, and the same form embedded in another window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -63,11 +63,7 @@ QRect RectOf(CFormHost& host, const char* name) {
 class FormFrameTest : public ::testing::Test {
  protected:
   FormFrameTest() {
-    folder.Write("MetaModels/Test/Def.tdl", kDefinition);
-    folder.Write("MetaModels/Test/OnInit.tml", "BEGIN\nEND;\n");
-    folder.Write("MetaModels/Test/OnLoad.tml", "BEGIN\nEND;\n");
-    folder.Write("help/startup.htm", "<html><body>Welcome</body></html>");
-    folder.Write("help/help.htm", "<html><body>Help</body></html>");
+    folder.WriteProgram("Test", kDefinition);
     program = std::make_unique<CProgramShell>(folder.path);
   }
   CFormWindow* Form() {
@@ -150,6 +146,21 @@ TEST_F(FormFrameTest, AFormOpensCentredFollowsItsFrameSizeAndSelectsSheetsByTab)
   QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
   Settle();
   EXPECT_TRUE(std::filesystem::exists(saved));
+
+  // Embedded in another window, the form fills a child frame at the rectangle given, without
+  // caption or sizing edge.
+  CQtWindow<IControlWindow> area(main.MdiArea(), nullptr, 0, false);
+  auto* embedded = dynamic_cast<CFormHost*>(form->CreateAsChild(nullptr, {5, 5, 205, 155}, area));
+  ASSERT_NE(embedded, nullptr);
+  QWidget* child = embedded->Widget()->parentWidget();
+  EXPECT_EQ(child->parentWidget(), main.MdiArea());
+  EXPECT_FALSE(child->isWindow());
+  EXPECT_EQ(child->geometry(), QRect(5, 5, 200, 150));
+  EXPECT_EQ(embedded->GetDesignSize(), (CSize{200, 150}));
+  EXPECT_EQ(embedded->GetParentWindow()->GetStyle(), static_cast<std::uint32_t>(WS_CHILD));
+  EXPECT_EQ(embedded->GetParentWindow()->GetExStyle(),
+            static_cast<std::uint32_t>(WS_EX_DLGMODALFRAME));
+  delete child;
 
   // Closed, the frame goes with its windows.
   QPointer<QWidget> gone(frame);
