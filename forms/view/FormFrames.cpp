@@ -71,13 +71,17 @@ IDocumentView* CFormFrameFactory::CreateFrame(CFormWindow& form, CInstance* /*ob
   auto* frame = new CFormFrameWidget(&mainFrame_, Qt::Window);
   frame->setWindowTitle(ToQString(form.GetText()));
   InstallMainKeys(*frame, mainFrame_);
-  // The client area is exactly the placed box.
-  frame->setGeometry(ToQRect(placed));
   std::uint32_t style = 0;
   std::uint32_t exStyle = 0;
   form.GetStyles(style, exStyle);
   frame->Frame().ModifyStyleEx(WS_EX_CLIENTEDGE, exStyle, false);
   frame->Frame().ModifyStyle(WS_CAPTION, style, true);
+  // The client area is exactly the placed box. Placed after the hints, which keep the outer
+  // corner where it was.
+  if (frame->minimumSize() == frame->maximumSize()) {
+    frame->setFixedSize(placed.Width(), placed.Height());
+  }
+  frame->setGeometry(ToQRect(placed));
   return Load(frame, form, {placed.Width(), placed.Height()});
 }
 

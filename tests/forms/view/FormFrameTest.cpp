@@ -86,7 +86,8 @@ TEST_F(FormFrameTest, AFormOpensCentredFollowsItsFrameSizeAndSelectsSheetsByTab)
   CFormWindow* form = Form();
   ASSERT_NE(form, nullptr);
   CzARNWin32MainFrame& main = program->MainFrame();
-  main.resize(1000, 800);
+  // Small enough for the centred form to stay on the offscreen screen (800 x 600).
+  main.setGeometry(0, 0, 800, 500);
   Settle();
 
   auto* host = dynamic_cast<CFormHost*>(form->CreateFrame(nullptr, false));
@@ -100,7 +101,9 @@ TEST_F(FormFrameTest, AFormOpensCentredFollowsItsFrameSizeAndSelectsSheetsByTab)
   EXPECT_EQ(host->Widget()->size(), QSize(400, 300));
   CRect mdi;
   main.GetClientAreaRect(mdi);
-  EXPECT_EQ(frame->geometry().center().x() / 10, ((mdi.left + mdi.right) / 2) / 10);
+  const QPoint centre((mdi.left + mdi.right) / 2, (mdi.top + mdi.bottom) / 2);
+  ASSERT_LE(centre.y() + 150, 600);
+  EXPECT_EQ(frame->geometry().topLeft(), centre - QPoint(200, 150));
   // The raw style words read back as the flags set them.
   EXPECT_EQ(host->GetParentWindow()->GetStyle(), 0xC40000u);
 
