@@ -24,6 +24,7 @@
 #include "model/Instance.h"
 #include "model/MetaModel.h"
 #include "model/MetaType.h"
+#include "script/ScriptValue.h"
 
 namespace zarn {
 namespace {
@@ -149,6 +150,19 @@ TEST_F(FormFrameTest, AFormOpensCentredFollowsItsFrameSizeAndSelectsSheetsByTab)
   QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
   Settle();
   EXPECT_TRUE(std::filesystem::exists(saved));
+
+  // The frame's live properties: its client height, and boxes that become window hints.
+  CScriptValue value;
+  value.SetInteger(320);
+  ASSERT_TRUE(form->Property("Height", value, nullptr, host->GetRoot(), true));
+  EXPECT_EQ(frame->height(), 320);
+  EXPECT_EQ(host->Widget()->height(), 320);
+  value.SetInteger(1);
+  ASSERT_TRUE(form->Property("MinMax", value, nullptr, host->GetRoot(), true));
+  EXPECT_TRUE(frame->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(frame->isVisible());
+  ASSERT_TRUE(form->Property("MinMax", value, nullptr, host->GetRoot(), false));
+  EXPECT_EQ(value.GetInteger(), 1);
 
   // Embedded in another window, the form fills a child frame at the rectangle given, without
   // caption or sizing edge.
