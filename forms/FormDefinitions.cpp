@@ -1,7 +1,9 @@
 // The form definition operations over form items.
 #include "forms/FormDefinitions.h"
 
+#include "forms/FormContainer.h"
 #include "forms/FormItem.h"
+#include "forms/FormWindow.h"
 #include "script/ScriptValue.h"
 
 namespace zarn {
@@ -10,6 +12,9 @@ namespace {
 // Every user form and item that the definitions hold was made here, as a form item.
 const CFormItem* AsItem(const CObject& object) { return dynamic_cast<const CFormItem*>(&object); }
 CFormItem* AsItem(CObject& object) { return dynamic_cast<CFormItem*>(&object); }
+const CFormContainer* AsContainer(const CObject& object) {
+  return dynamic_cast<const CFormContainer*>(&object);
+}
 
 }  // namespace
 
@@ -18,8 +23,9 @@ CFormDefinitions& FormItemDefinitions() {
   return definitions;
 }
 
-std::unique_ptr<CObject> CFormDefinitions::CreateFormWindow(CMetaModel&, const std::string&) {
-  return nullptr;
+std::unique_ptr<CObject> CFormDefinitions::CreateFormWindow(CMetaModel& owner,
+                                                            const std::string& name) {
+  return std::make_unique<CFormWindow>(&owner, name);
 }
 
 std::unique_ptr<CObject> CFormDefinitions::CreateDialogForm(standard_form_kind_t,
@@ -43,23 +49,48 @@ void CFormDefinitions::GetDesignBox(const CObject& form, int& left, int& top, in
   bottom = box.bottom;
 }
 
-CObject* CFormDefinitions::FindItem(const CObject&, std::string_view) const { return nullptr; }
+CObject* CFormDefinitions::FindItem(const CObject& container, std::string_view name) const {
+  const CFormContainer* holder = AsContainer(container);
+  return holder != nullptr ? holder->FindByName(name) : nullptr;
+}
 
-bool CFormDefinitions::ContainsItem(const CObject&, const void*) const { return false; }
+bool CFormDefinitions::ContainsItem(const CObject& container, const void* item) const {
+  const CFormContainer* holder = AsContainer(container);
+  return holder != nullptr && holder->Contains(item);
+}
 
-int CFormDefinitions::CountDescendants(const CObject&) const { return 0; }
+int CFormDefinitions::CountDescendants(const CObject& container) const {
+  const CFormContainer* holder = AsContainer(container);
+  return holder != nullptr ? holder->CountDescendants() : 0;
+}
 
 form_item_kind_t CFormDefinitions::GetItemKind(const CObject& item) const {
   const CFormItem* formItem = AsItem(item);
   return formItem != nullptr ? formItem->GetKind() : FORM_ITEM_WINDOW;
 }
 
-std::unique_ptr<CObject> CFormDefinitions::CreateItem(CMetaModel&, form_item_kind_t,
-                                                      const std::string&) {
-  return nullptr;
+std::unique_ptr<CObject> CFormDefinitions::CreateItem(CMetaModel& owner, form_item_kind_t kind,
+                                                      const std::string& name) {
+  switch (kind) {
+    case FORM_ITEM_CANVAS:
+      return std::make_unique<CFormCanvas>(&owner, name);
+    case FORM_ITEM_SHEET:
+      return std::make_unique<CFormSheet>(&owner, name);
+    default:
+      return nullptr;
+  }
 }
 
-bool CFormDefinitions::AddChild(CObject&, CObject&) { return false; }
+bool CFormDefinitions::AddChild(CObject& container, CObject& item) {
+  auto* holder = dynamic_cast<CFormContainer*>(&container);
+  CFormItem* child = AsItem(item);
+  if (holder == nullptr || child == nullptr) return false;
+  std::unique_ptr<CFormItem> owned(child);
+  if (holder->AddChild(owned)) return true;
+  // Not taken: the caller still owns it.
+  owned.release();
+  return false;
+}
 
 void CFormDefinitions::SetGeometry(CObject& item, int x, int y, int width, int height) {
   if (CFormItem* formItem = AsItem(item)) formItem->SetGeometry(x, y, width, height);

@@ -8,8 +8,7 @@ namespace zarn {
 
 class CFormDefinitions final : public IFormDefinitions {
  public:
-  // Forms, their container items and the standard dialog forms are not made yet: null, so
-  // create_form gives 85.
+  // Standard dialog forms are not made yet: null, so create_form gives 85 for them.
   std::unique_ptr<CObject> CreateFormWindow(CMetaModel& owner, const std::string& name) override;
   std::unique_ptr<CObject> CreateDialogForm(standard_form_kind_t kind,
                                             const std::string& name) override;
@@ -17,11 +16,11 @@ class CFormDefinitions final : public IFormDefinitions {
   const std::string& GetFormName(const CObject& form) const override;
   void GetDesignBox(const CObject& form, int& left, int& top, int& right,
                     int& bottom) const override;
-  // No item holds others yet: none found, none contained, none counted, none added.
   CObject* FindItem(const CObject& container, std::string_view name) const override;
   bool ContainsItem(const CObject& container, const void* item) const override;
   int CountDescendants(const CObject& container) const override;
   form_item_kind_t GetItemKind(const CObject& item) const override;
+  // Canvases and sheets; the leaf kinds are not made yet (null, 85).
   std::unique_ptr<CObject> CreateItem(CMetaModel& owner, form_item_kind_t kind,
                                       const std::string& name) override;
   bool AddChild(CObject& container, CObject& item) override;

@@ -75,8 +75,7 @@ CFormItem::~CFormItem() = default;
 
 int CFormItem::OnControlEvent(int /*event*/, CFormNode* /*node*/) { return 0; }
 
-IControlWindow* CFormItem::CreateControl(IControlWindow& /*parent*/, int& /*idCounter*/,
-                                         CPoint /*origin*/) {
+IControlWindow* CFormItem::CreateControl(IControlHost& /*view*/, int /*id*/, CPoint /*origin*/) {
   return nullptr;
 }
 

@@ -26,6 +26,7 @@ class CInstance;
 class CMetaModel;
 class CMetaType;
 class CScriptValue;
+class IControlHost;
 class IControlWindow;
 class IDocumentView;
 class IFormDocument;
@@ -92,9 +93,9 @@ class CFormItem : public CObject {
 
   // The control reported event, before the event is fired; the base does nothing.
   virtual int OnControlEvent(int event, CFormNode* node);
-  // The item's control under parent, its id taken from idCounter, at its design box moved by
-  // origin; null for none (the base and every container make none).
-  virtual IControlWindow* CreateControl(IControlWindow& parent, int& idCounter, CPoint origin);
+  // The item's control, a child of the form's view with id, at its design box moved by
+  // origin; the caller takes it. Null for none (the base and every container make none).
+  virtual IControlWindow* CreateControl(IControlHost& view, int id, CPoint origin);
   // Whether the name and value were taken. Without a node the definition is set (never
   // read), with one the node's live control is set or read. Kinds test their own names,
   // then call this one.
@@ -107,6 +108,8 @@ class CFormItem : public CObject {
   // a SHEET keeps 0,0,0,0.
   void SetGeometry(int x, int y, int width, int height);
   void GetBox(CRect* box) const;
+  // A container's children take its Visible, and sheets after the first start hidden.
+  void SetVisible(bool visible) { visible_ = visible ? 1 : 0; }
   // edge "top", "bottom", "left" or "right"; anchor "ratio", the edge's far word ("bottom"
   // or "right") or its near word ("top" or "left"). False, nothing changed, for other words.
   bool SetAttach(std::string_view edge, std::string_view anchor);

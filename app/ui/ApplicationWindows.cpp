@@ -19,6 +19,7 @@
 #include "app/ui/NewProjectDialog.h"
 #include "app/ui/SplashDialog.h"
 #include "app/zARNWin32Doc.h"
+#include "forms/view/FormFrames.h"
 #include "platform/OutputSinks.h"
 #include "platform/qt/CommandRouter.h"
 #include "platform/qt/MdiChildFrame.h"
@@ -36,6 +37,8 @@ CApplicationWindows::~CApplicationWindows() {
   // The bars go first: the frame's windows still report their deactivation while it goes.
   delete menuBars_;
   documentWindows_.reset();
+  if (FormFrameFactory() == formFrames_.get()) SetFormFrameFactory(nullptr);
+  formFrames_.reset();
   // The frames go with the main frame, and their views let go of the retired documents.
   mainFrame_.reset();
   retired_.clear();
@@ -79,6 +82,8 @@ bool CApplicationWindows::CreateMainFrame() {
     return false;
   }
   documentWindows_ = std::make_unique<CDocumentWindows>(*mainFrame_);
+  formFrames_ = std::make_unique<CFormFrameFactory>(*mainFrame_);
+  SetFormFrameFactory(formFrames_.get());
   ConnectMessageWindow();
   ConnectNavigator();
   ConnectCommands();

@@ -16,6 +16,7 @@ class QWidget;
 namespace zarn {
 
 class CDocumentWindows;
+class CFormFrameFactory;
 class CMenuBars;
 class CSplashDialog;
 class CWindowCommands;
@@ -73,6 +74,8 @@ class CApplicationWindows final : public IApplicationWindows {
   std::unique_ptr<CzARNWin32MainFrame> mainFrame_;
   // The document templates and the main window's frames, registered while the frame lives.
   std::unique_ptr<CDocumentWindows> documentWindows_;
+  // Registered while the main frame lives: open forms' frames are its children.
+  std::unique_ptr<CFormFrameFactory> formFrames_;
   std::unique_ptr<CWindowCommands> windowCommands_;
   CMenuBars* menuBars_ = nullptr;  // a child of the main frame, deleted before it
   std::unique_ptr<CSplashDialog> splash_;

@@ -23,9 +23,12 @@
 
 namespace zarn::testing {
 
-class FakeControl : public IControlWindow {
+// A window that keeps what it is told, as any of the window interfaces.
+template <class Interface>
+class FakeWindow : public Interface {
  public:
-  explicit FakeControl(IControlWindow* parent = nullptr) : parent_(parent) {}
+  explicit FakeWindow(IControlWindow* parent = nullptr, CRect at = {}, int id = 0)
+      : rect(at), id(id), parent_(parent) {}
   std::string GetWindowText() const override { return text; }
   void SetWindowText(const std::string& newText) override { text = newText; }
   bool IsWindowVisible() const override { return visible; }
@@ -37,15 +40,38 @@ class FakeControl : public IControlWindow {
     style = (style & ~remove) | add;
     if (frameChanged) ++frameRedraws;
   }
+  std::uint32_t GetExStyle() const override { return exStyle; }
+  void ModifyStyleEx(std::uint32_t remove, std::uint32_t add, bool frameChanged) override {
+    exStyle = (exStyle & ~remove) | add;
+    if (frameChanged) ++frameRedraws;
+  }
   void SetFont(const CFont& font, bool) override { this->font = font.GetLogFont(); }
   void Invalidate(bool erase) override { repaints += erase ? 1 : 0; }
+  CRect GetWindowRect() const override { return rect; }
+  // The client area lies inside the frame's edges.
+  CRect GetClientRect() const override {
+    return {0, 0, rect.Width() - edges.cx, rect.Height() - edges.cy};
+  }
+  void MoveWindow(const CRect& to, bool repaint) override {
+    rect = to;
+    moves += repaint ? 1 : 0;
+  }
+  int GetDlgCtrlID() const override { return id; }
+  void SetFocus() override { ++focused; }
   IControlWindow* GetParentWindow() const override { return parent_; }
 
   std::string text;
   bool visible = false;
   bool enabled = true;
   std::uint32_t style = 0;
+  std::uint32_t exStyle = 0;
+  CRect rect;
+  // What a frame's edges and caption take of its outer size.
+  CSize edges;
+  int id;
   int frameRedraws = 0;
+  int moves = 0;
+  int focused = 0;
   int repaints = 0;
   std::optional<LOGFONT> font;
 
@@ -53,10 +79,50 @@ class FakeControl : public IControlWindow {
   IControlWindow* parent_;
 };
 
-class FakeFormView final : public FakeControl, public IDocumentView {
+using FakeControl = FakeWindow<IControlWindow>;
+
+class FakeTabControl final : public FakeWindow<ITabControl> {
  public:
+  using FakeWindow::FakeWindow;
+  void InsertTab(int index, const std::string& label) override {
+    tabs.insert(tabs.begin() + index, label);
+  }
+  int GetTabCount() const override { return static_cast<int>(tabs.size()); }
+  int GetCurSel() const override { return tabs.empty() ? -1 : 0; }
+
+  std::vector<std::string> tabs;
+};
+
+// A form view that makes fake container windows as its children. What it made (now owned by
+// the nodes) is listed in order, with the title a plain window was given.
+class FakeFormView final : public FakeWindow<IControlHost>, public IDocumentView {
+ public:
+  using FakeWindow::FakeWindow;
   void OnUpdate(IDocumentView*, long, CObject*) override {}
   IDocumentView* GetFormView() override { return this; }
+  ITabControl* CreateTabControl(const CRect& at, int windowId) override {
+    if (failAfter == 0) return nullptr;
+    --failAfter;
+    auto* tabs = new FakeTabControl(this, at, windowId);
+    tabs->visible = true;
+    made.push_back(tabs);
+    return tabs;
+  }
+  IControlWindow* CreatePlainWindow(const std::string& title, const CRect& at,
+                                    int windowId) override {
+    if (failAfter == 0) return nullptr;
+    --failAfter;
+    auto* window = new FakeControl(this, at, windowId);
+    window->text = title;
+    window->visible = true;
+    window->enabled = false;
+    made.push_back(window);
+    return window;
+  }
+
+  std::vector<IControlWindow*> made;
+  // How many more windows it makes before refusing; negative: no end.
+  int failAfter = -1;
 };
 
 class FakeFormDocument final : public IFormDocument {

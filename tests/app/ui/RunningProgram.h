@@ -61,6 +61,15 @@ class TempFolder {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
   }
+  // A program folder holding the help pages and one meta-model, name, defined by definition,
+  // whose project scripts do nothing.
+  void WriteProgram(const std::string& name, const std::string& definition) const {
+    Write("MetaModels/" + name + "/Def.tdl", definition);
+    Write("MetaModels/" + name + "/OnInit.tml", "BEGIN\nEND;\n");
+    Write("MetaModels/" + name + "/OnLoad.tml", "BEGIN\nEND;\n");
+    Write("help/startup.htm", "<html><body>Welcome</body></html>");
+    Write("help/help.htm", "<html><body>Help</body></html>");
+  }
   void Folder(const std::string& relative) const {
     std::filesystem::create_directories(path + "/" + relative);
   }
