@@ -1,12 +1,17 @@
 // A diagram window of the running program offscreen: printing through the print dialog onto
 // the program's printer into PDF files, the print commands' states, the print preview over
-// the main window's document area, and copying and pasting with the keys of the Edit menu.
+// the main window's document area, copying, pasting and selecting with the keys of the Edit
+// menu, and the link rules' box answered with the mouse while a link is placed.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QToolBar>
 #include <QPageLayout>
 #include <QPageSize>
@@ -26,6 +31,7 @@
 #include "diagram/Diagram.h"
 #include "diagram/DiagramDisplay.h"
 #include "diagram/Drawable.h"
+#include "diagram/Geometry.h"
 #include "diagram/Link.h"
 #include "diagram/view/MxDiagramView.h"
 #include "model/DocumentInstance.h"
@@ -137,6 +143,45 @@ class DiagramWindowCommandsTest : public ::testing::Test {
     Commands().Execute(id);
     return CountPdfPages(Output());
   }
+  // Opens the main window's menu titled title with a click on the menu bar, as a user does, and
+  // closes it with Escape: whether it showed the item of id enabled.
+  bool ShownEnabled(const QString& title, unsigned id) {
+    QMenuBar* bar = program->MainFrame().menuBar();
+    for (QAction* entry : bar->actions()) {
+      if (entry->text() != title || entry->menu() == nullptr) continue;
+      QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(entry).center());
+      QMenu* menu = entry->menu();
+      EXPECT_TRUE(menu->isVisible()) << title.toStdString();
+      bool enabled = false;
+      for (QAction* item : menu->actions())
+        if (CCommandRouter::CommandOf(*item) == id) enabled = item->isEnabled();
+      QTest::keyClick(menu, Qt::Key_Escape);
+      Settle();
+      // The window manager gives the main window back its activation; offscreen the closed
+      // menu keeps it.
+      program->MainFrame().activateWindow();
+      EXPECT_TRUE(QTest::qWaitFor(
+          [this] { return QApplication::activeWindow() == &program->MainFrame(); }));
+      view->setFocus();
+      return enabled;
+    }
+    ADD_FAILURE() << "no menu " << title.toStdString();
+    return false;
+  }
+  // The view's client point of the model point (x, y).
+  QPoint At(std::int32_t x, std::int32_t y) {
+    CClientDC dc(*view);
+    const CPoint at = dc.LPtoDP(
+        CPoint{ModelToLogicalX(x, view->GetZoom()), ModelToLogicalY(y, view->GetZoom())});
+    return {at.x, at.y};
+  }
+  void Move(std::int32_t x, std::int32_t y) {
+    const QPoint to = At(x, y);
+    QMouseEvent event(QEvent::MouseMove, QPointF(to), view->viewport()->mapToGlobal(QPointF(to)),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &event);
+    QApplication::processEvents();
+  }
   int PrintedByKeys(int key, Qt::KeyboardModifiers modifiers) {
     std::filesystem::remove(Output());
     QTest::keyClick(view, static_cast<Qt::Key>(key), modifiers);
@@ -242,6 +287,84 @@ TEST_F(DiagramWindowCommandsTest, CtrlCAndCtrlVPasteTheNodesAndTheirLinkOff) {
   EXPECT_NE(link->GetLinkSource(), left) << "the copy joins the copies";
   EXPECT_EQ(CDrawable::From(link->GetLinkSource())->GetRect(), boxes[0]);
   EXPECT_EQ(CDrawable::From(link->GetLinkDestination())->GetRect(), boxes[1]);
+}
+
+// The menu last showed Copy and Paste grayed (nothing selected, nothing copied); the keys ask
+// the commands again when they are pressed, and so do the undo keys.
+TEST_F(DiagramWindowCommandsTest, EditKeysWorkWhereTheMenuLastShowedTheirCommandsGrayed) {
+  ASSERT_NE(view, nullptr);
+  QApplication::clipboard()->clear();
+  Select({});
+  view->setFocus();
+  EXPECT_FALSE(ShownEnabled("&Edit", ID_EDIT_COPY));
+  EXPECT_FALSE(ShownEnabled("&Edit", ID_EDIT_PASTE));
+  EXPECT_FALSE(ShownEnabled("&Edit", ID_EDIT_UNDO));
+  Select({left, right, flow});
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  Settle();
+  EXPECT_EQ(sheet->GetCount(), 6) << "copied and pasted";
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  Settle();
+  // The project is restored as a new root: the view has found its diagram again.
+  ASSERT_NE(view->GetDiagram(), nullptr);
+  EXPECT_EQ(view->GetDiagram()->GetCount(), 3) << "the paste undone";
+}
+
+TEST_F(DiagramWindowCommandsTest, CtrlASelectsEveryDrawable) {
+  ASSERT_NE(view, nullptr);
+  Select({});
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(view->GetSelection().GetSize(), 3);
+}
+
+// A left click where no flow may start shows the start rules' box while the view holds the
+// pointer; the box's buttons are clicked through its window, as the pointer's clicks come.
+TEST_F(DiagramWindowCommandsTest, TheRuleBoxTakesAClickOnRetryOrCancelWhileALinkIsPlaced) {
+  ASSERT_NE(view, nullptr);
+  for (const QMessageBox::StandardButton answer : {QMessageBox::Retry, QMessageBox::Cancel}) {
+    SCOPED_TRACE(answer == QMessageBox::Retry ? "Retry" : "Cancel");
+    bool grabbedMeanwhile = true;
+    bool unanswered = false;
+    // A box that the click did not reach is closed, so that the failure ends.
+    QTimer rescue;
+    rescue.setInterval(200);
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        unanswered = true;
+        box->reject();
+      }
+    });
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+      grabbedMeanwhile = QWidget::mouseGrabber() != nullptr;
+      QAbstractButton* button = box.button(answer);
+      ASSERT_NE(button, nullptr);
+      rescue.start();
+      QTest::mouseClick(box.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                        button->mapTo(&box, button->rect().center()));
+    });
+    bool placingAfter = false;
+    bool grabbedAfter = false;
+    QTimer::singleShot(0, [&] {
+      Settle();
+      Move(100, 100);  // nothing there: the diagram, where no flow starts
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(100, 100));
+      Settle();
+      placingAfter = view->GetState() == STATE_PLACING;
+      grabbedAfter = view->HasCapture();
+      if (placingAfter) QTest::keyClick(view, Qt::Key_Escape);
+    });
+    CInstance* made = nullptr;
+    EXPECT_EQ(document->CreateViaDiagram("Flow", sheet, nullptr, 0, made), ERR_NONE);
+    rescue.stop();
+    EXPECT_FALSE(unanswered) << "the click reached the box";
+    EXPECT_FALSE(grabbedMeanwhile) << "nothing holds the pointer while the box is up";
+    EXPECT_EQ(placingAfter, answer == QMessageBox::Retry);
+    EXPECT_EQ(grabbedAfter, answer == QMessageBox::Retry) << "the placement takes it back";
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(view->GetState(), STATE_IDLE);
+  }
 }
 
 // --- The print preview
