@@ -60,6 +60,9 @@ class CApplicationWindows final : public IApplicationWindows {
   // The menus, the routing to the main frame and the application, idle passes and closing.
   void ConnectCommands();
   void DisconnectMessageWindow();
+  // The open project's title before the program's name, or the name alone; at idle time, as
+  // the frame follows its document.
+  void UpdateFrameTitle();
   // The docking bar BAR_NAVIGATOR or BAR_MESSAGE_WINDOW; null for another or without a frame.
   QWidget* Bar(int bar) const;
   // Deletes the retired documents once no frame waits for its destruction; else looks again

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +48,24 @@ inline void ChooseFile(const std::string& path) {
     ASSERT_NE(name, nullptr);
     name->setText(QString::fromStdString(path));
     static_cast<QDialog&>(dialog).accept();
+  });
+}
+
+// Answers the next file dialog as a user does once in folder: name typed in its name box, then
+// a click on its Open or Save button.
+inline void TypeFileName(const std::string& folder, const std::string& name) {
+  WhenModal<QFileDialog>([folder, name](QFileDialog& dialog) {
+    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(buttons, nullptr);
+    dialog.setDirectory(QString::fromStdString(folder));
+    edit->clear();
+    QTest::keyClicks(edit, QString::fromStdString(name));
+    for (QAbstractButton* button : buttons->buttons()) {
+      if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
   });
 }
 
