@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QToolBar>
 #include <QPageLayout>
 #include <QPageSize>
@@ -31,7 +32,6 @@
 #include "diagram/Diagram.h"
 #include "diagram/DiagramDisplay.h"
 #include "diagram/Drawable.h"
-#include "diagram/Geometry.h"
 #include "diagram/Link.h"
 #include "diagram/view/MxDiagramView.h"
 #include "model/DocumentInstance.h"
@@ -167,20 +167,6 @@ class DiagramWindowCommandsTest : public ::testing::Test {
     }
     ADD_FAILURE() << "no menu " << title.toStdString();
     return false;
-  }
-  // The view's client point of the model point (x, y).
-  QPoint At(std::int32_t x, std::int32_t y) {
-    CClientDC dc(*view);
-    const CPoint at = dc.LPtoDP(
-        CPoint{ModelToLogicalX(x, view->GetZoom()), ModelToLogicalY(y, view->GetZoom())});
-    return {at.x, at.y};
-  }
-  void Move(std::int32_t x, std::int32_t y) {
-    const QPoint to = At(x, y);
-    QMouseEvent event(QEvent::MouseMove, QPointF(to), view->viewport()->mapToGlobal(QPointF(to)),
-                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &event);
-    QApplication::processEvents();
   }
   int PrintedByKeys(int key, Qt::KeyboardModifiers modifiers) {
     std::filesystem::remove(Output());
@@ -348,8 +334,12 @@ TEST_F(DiagramWindowCommandsTest, TheRuleBoxTakesAClickOnRetryOrCancelWhileALink
     bool grabbedAfter = false;
     QTimer::singleShot(0, [&] {
       Settle();
-      Move(100, 100);  // nothing there: the diagram, where no flow starts
-      QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(100, 100));
+      // Above and left of every box: the diagram, where no flow starts.
+      const QPointF empty(3, 3);
+      QMouseEvent move(QEvent::MouseMove, empty, view->viewport()->mapToGlobal(empty),
+                       Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(view->viewport(), &move);
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, empty.toPoint());
       Settle();
       placingAfter = view->GetState() == STATE_PLACING;
       grabbedAfter = view->HasCapture();
