@@ -111,7 +111,9 @@ void CApplicationWindows::UpdateFrameTitle() {
   const CzARNWin32Doc* document = application_ ? application_->GetCurrentDocument() : nullptr;
   if (document != nullptr && !document->GetTitle().empty())
     title.prepend(ToQString(document->GetTitle()) + " - ");
-  if (mainFrame_->windowTitle() != title) mainFrame_->setWindowTitle(title);
+  if (title == frameTitle_) return;
+  frameTitle_ = title;
+  mainFrame_->setWindowTitle(title);
 }
 
 void CApplicationWindows::ConnectNavigator() {

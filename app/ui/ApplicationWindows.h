@@ -2,6 +2,7 @@
 // Project dialog and the About box, posted commands and the printer's page.
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -74,6 +75,8 @@ class CApplicationWindows final : public IApplicationWindows {
 
   CzARNWin32App* application_ = nullptr;
   std::unique_ptr<CzARNWin32MainFrame> mainFrame_;
+  // The title last given to the main window; a maximized document window adds its own to it.
+  QString frameTitle_;
   // The document templates and the main window's frames, registered while the frame lives.
   std::unique_ptr<CDocumentWindows> documentWindows_;
   std::unique_ptr<CWindowCommands> windowCommands_;
