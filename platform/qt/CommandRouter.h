@@ -2,8 +2,9 @@
 // current MDI window's view, then its frame, then the targets after them (the document, the main
 // frame, the application); menus run the update pass over their commands before they open, the
 // watched bars at the first idle pass, a menu item's key at the moment it is pressed, and a
-// command that the pass disables (or removes) is refused however it was sent. Commands can be posted to run once control is back in the event
-// loop, and the router counts the idle passes after each burst of input or commands.
+// command that the pass disables (or removes) is refused however it was sent. Commands can be
+// posted to run once control is back in the event loop, and the router counts the idle passes
+// after each burst of input or commands.
 #pragma once
 
 #include <QObject>

@@ -100,7 +100,9 @@ CScrollView::CScrollView(QWidget* parent)
           [this](int action) { BarAction(SB_VERT, action); });
 }
 
-CScrollView::~CScrollView() = default;
+CScrollView::~CScrollView() {
+  if (captureWindow_ != nullptr) captureWindow_->removeEventFilter(this);
+}
 
 // --- Sizes and position
 

@@ -342,7 +342,7 @@ TEST_F(DiagramWindowCommandsTest, TheRuleBoxTakesAClickOnRetryOrCancelWhileALink
       QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, empty.toPoint());
       Settle();
       placingAfter = view->GetState() == STATE_PLACING;
-      grabbedAfter = view->HasCapture();
+      grabbedAfter = QWidget::mouseGrabber() == view->viewport();
       if (placingAfter) QTest::keyClick(view, Qt::Key_Escape);
     });
     CInstance* made = nullptr;
