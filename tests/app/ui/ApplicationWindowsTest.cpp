@@ -207,21 +207,13 @@ QAction* Item(CzARNWin32MainFrame& frame, unsigned id) {
   return nullptr;
 }
 
-// Opens the menu titled title with a click on the menu bar and clicks its item of id, as a
-// user does.
+// Clicks the item of id in the menu titled title, as a user does.
 void ChooseItem(CzARNWin32MainFrame& frame, const QString& title, unsigned id) {
-  QMenuBar* bar = frame.menuBar();
-  for (QAction* entry : bar->actions()) {
-    if (entry->text() != title || entry->menu() == nullptr) continue;
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(entry).center());
-    QMenu* menu = entry->menu();
-    for (QAction* item : menu->actions()) {
-      if (CCommandRouter::CommandOf(*item) != id) continue;
-      QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
-      return;
-    }
+  if (QAction* item = OpenMenuAt(frame, title, id)) {
+    QMenu* menu = qobject_cast<QMenu*>(item->parent());
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
   }
-  ADD_FAILURE() << "no item " << id << " in " << title.toStdString();
 }
 
 class NoComposer final : public IMailer {

@@ -143,30 +143,23 @@ class DiagramWindowCommandsTest : public ::testing::Test {
     Commands().Execute(id);
     return CountPdfPages(Output());
   }
-  // Opens the main window's menu titled title with a click on the menu bar, as a user does, and
-  // closes it with Escape: whether it showed the item of id enabled.
+  // Whether the menu titled title, opened with a click on the menu bar, showed the item of id
+  // enabled; the menu is closed with Escape.
   bool ShownEnabled(const QString& title, unsigned id) {
-    QMenuBar* bar = program->MainFrame().menuBar();
-    for (QAction* entry : bar->actions()) {
-      if (entry->text() != title || entry->menu() == nullptr) continue;
-      QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(entry).center());
-      QMenu* menu = entry->menu();
-      EXPECT_TRUE(menu->isVisible()) << title.toStdString();
-      bool enabled = false;
-      for (QAction* item : menu->actions())
-        if (CCommandRouter::CommandOf(*item) == id) enabled = item->isEnabled();
-      QTest::keyClick(menu, Qt::Key_Escape);
-      Settle();
-      // The window manager gives the main window back its activation; offscreen the closed
-      // menu keeps it.
-      program->MainFrame().activateWindow();
-      EXPECT_TRUE(QTest::qWaitFor(
-          [this] { return QApplication::activeWindow() == &program->MainFrame(); }));
-      view->setFocus();
-      return enabled;
-    }
-    ADD_FAILURE() << "no menu " << title.toStdString();
-    return false;
+    QAction* item = OpenMenuAt(program->MainFrame(), title, id);
+    auto* menu = item ? qobject_cast<QMenu*>(item->parent()) : nullptr;
+    if (menu == nullptr) return false;
+    EXPECT_TRUE(menu->isVisible()) << title.toStdString();
+    const bool enabled = item->isEnabled();
+    QTest::keyClick(menu, Qt::Key_Escape);
+    Settle();
+    // The window manager gives the main window back its activation; offscreen the closed menu
+    // keeps it.
+    program->MainFrame().activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return QApplication::activeWindow() == &program->MainFrame(); }));
+    view->setFocus();
+    return enabled;
   }
   int PrintedByKeys(int key, Qt::KeyboardModifiers modifiers) {
     std::filesystem::remove(Output());

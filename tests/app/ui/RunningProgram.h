@@ -10,6 +10,9 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/qt/CommandRouter.h"
 #include "support/qt/Settle.h"
 
 namespace zarn {
@@ -67,6 +71,20 @@ inline void TypeFileName(const std::string& folder, const std::string& name) {
         QTest::mouseClick(button, Qt::LeftButton);
     }
   });
+}
+
+// Opens the menu titled title with a click on window's menu bar, as a user does; its item of
+// command id, or null when there is none.
+inline QAction* OpenMenuAt(QMainWindow& window, const QString& title, unsigned id) {
+  QMenuBar* bar = window.menuBar();
+  for (QAction* entry : bar->actions()) {
+    if (entry->text() != title || entry->menu() == nullptr) continue;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(entry).center());
+    for (QAction* item : entry->menu()->actions())
+      if (CCommandRouter::CommandOf(*item) == id) return item;
+  }
+  ADD_FAILURE() << "no item " << id << " in " << title.toStdString();
+  return nullptr;
 }
 
 class TempFolder {
