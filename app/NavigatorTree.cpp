@@ -6,8 +6,18 @@
 
 #include "model/Instance.h"
 #include "model/MetaKind.h"
+#include "platform/Document.h"
 
 namespace zarn {
+namespace {
+
+// A project's root carries its file's path as its name once saved or opened; its item shows
+// the project's name, as the main window's title does.
+std::string ItemText(const CInstance& instance) {
+  return instance.IsTopLevelDocument() ? TitleOfPath(instance.GetName()) : instance.GetName();
+}
+
+}  // namespace
 
 bool CNavigatorTree::IsLive(const CInstance* instance) {
   return CInstance::IsValidPointer(instance) && !instance->IsDeleted();
@@ -77,7 +87,7 @@ std::unique_ptr<NavigatorItem> CNavigatorTree::MakeItem(CInstance& instance,
                                                         NavigatorItem& parent, int row) {
   auto item = std::make_unique<NavigatorItem>();
   item->instance = &instance;
-  item->text = instance.GetName();
+  item->text = ItemText(instance);
   item->image = instance.GetIcon();
   item->parent = &parent;
   item->row = row;
@@ -91,7 +101,7 @@ CInstance* CNavigatorTree::Resolve(NavigatorItem& item, bool notify) {
   CInstance* shown = item.instance;
   if (!IsLive(shown)) return nullptr;
   if (!FollowRelationship(shown)) return shown;
-  item.text = shown->GetName();
+  item.text = ItemText(*shown);
   const bool cycle = HasAncestorShowing(item, shown);
   item.image = cycle ? -1 : shown->GetIcon();
   if (notify) Changed(item);
@@ -215,7 +225,7 @@ void CNavigatorTree::RelabelItems(CInstance& instance, NavigatorItem& item) {
   CInstance* shown = item.instance;
   FollowRelationship(shown);
   if (shown == &instance) {
-    item.text = instance.GetName();
+    item.text = ItemText(instance);
     item.image = instance.GetIcon();
     Changed(item);
   }
@@ -237,7 +247,7 @@ void CNavigatorTree::RefreshItems(NavigatorItem& item) {
     CInstance* shown = own;
     if (!FollowRelationship(shown)) {
       RemoveChildren(item);
-      item.text = own->GetName();
+      item.text = ItemText(*own);
       item.image = own->GetIcon();
       Changed(item);
       InsertChildren(item, buildNow);

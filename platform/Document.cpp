@@ -24,14 +24,18 @@ IRecentFileList* SetRecentFileList(IRecentFileList* list) {
   return previous;
 }
 
+std::string TitleOfPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 CDocument::CDocument() = default;
 
 CDocument::~CDocument() = default;
 
 void CDocument::SetPathName(const std::string& path, bool addToRecent) {
   pathName_ = path;
-  const std::size_t slash = path.find_last_of("/\\");
-  title_ = slash == std::string::npos ? path : path.substr(slash + 1);
+  title_ = TitleOfPath(path);
   if (addToRecent && !path.empty()) RecentFileList().Add(path);
 }
 

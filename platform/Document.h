@@ -33,6 +33,9 @@ IRecentFileList& RecentFileList();
 // Registers list (not owned; null restores the silent default); returns the previous one.
 IRecentFileList* SetRecentFileList(IRecentFileList* list);
 
+// The title a document takes from path: its last component.
+std::string TitleOfPath(const std::string& path);
+
 class CDocument : public CObject {
  public:
   CDocument();

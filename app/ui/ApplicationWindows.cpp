@@ -24,6 +24,7 @@
 #include "platform/qt/CommandRouter.h"
 #include "platform/qt/MdiChildFrame.h"
 #include "platform/qt/PrintDialog.h"
+#include "platform/qt/QtText.h"
 
 namespace zarn {
 
@@ -103,9 +104,20 @@ void CApplicationWindows::ConnectCommands() {
   windowCommands_ = std::make_unique<CWindowCommands>(*mainFrame_);
   menuBars_ = new CMenuBars(*mainFrame_);
   mainFrame_->Commands().SetIdleHandler([this](long count) {
+    if (count == 0) UpdateFrameTitle();
     return application_ != nullptr && application_->OnIdle(count);
   });
   SetApplication(application_);
+}
+
+void CApplicationWindows::UpdateFrameTitle() {
+  QString title = kApplicationTitle;
+  const CzARNWin32Doc* document = application_ ? application_->GetCurrentDocument() : nullptr;
+  if (document != nullptr && !document->GetTitle().empty())
+    title.prepend(ToQString(document->GetTitle()) + " - ");
+  if (title == frameTitle_) return;
+  frameTitle_ = title;
+  mainFrame_->setWindowTitle(title);
 }
 
 void CApplicationWindows::ConnectNavigator() {

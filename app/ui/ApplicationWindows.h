@@ -2,6 +2,7 @@
 // Project dialog and the About box, posted commands and the printer's page.
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -61,6 +62,9 @@ class CApplicationWindows final : public IApplicationWindows {
   // The menus, the routing to the main frame and the application, idle passes and closing.
   void ConnectCommands();
   void DisconnectMessageWindow();
+  // The open project's title before the program's name, or the name alone; at idle time, as
+  // the frame follows its document.
+  void UpdateFrameTitle();
   // The docking bar BAR_NAVIGATOR or BAR_MESSAGE_WINDOW; null for another or without a frame.
   QWidget* Bar(int bar) const;
   // Deletes the retired documents once no frame waits for its destruction; else looks again
@@ -72,6 +76,8 @@ class CApplicationWindows final : public IApplicationWindows {
 
   CzARNWin32App* application_ = nullptr;
   std::unique_ptr<CzARNWin32MainFrame> mainFrame_;
+  // The title last given to the main window; a maximized document window adds its own to it.
+  QString frameTitle_;
   // The document templates and the main window's frames, registered while the frame lives.
   std::unique_ptr<CDocumentWindows> documentWindows_;
   // Registered while the main frame lives: open forms' frames are its children.

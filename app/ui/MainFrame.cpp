@@ -7,8 +7,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QScreen>
 #include <QSessionManager>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 
 #include "app/ui/FrameBars.h"
@@ -51,7 +53,19 @@ CzARNWin32MainFrame::CzARNWin32MainFrame(QWidget* parent)
   CreateToolBars();
   CreateDockingBars();
   ConnectSession();
-  resize(1024, 768);
+  PlaceWithin(screen()->availableGeometry());
+}
+
+void CzARNWin32MainFrame::PlaceWithin(const QRect& free) {
+  // The window manager's frame is known once the window shows; before, a title bar and a
+  // border of the style's sizes stand for it.
+  QSize frame = frameGeometry().size() - geometry().size();
+  if (frame.isNull()) {
+    const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    frame = QSize(2 * border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border);
+  }
+  resize(QSize(kDefaultWidth, kDefaultHeight).boundedTo(free.size() - frame));
+  move(free.topLeft());
 }
 
 CzARNWin32MainFrame::~CzARNWin32MainFrame() { SetApplication(nullptr); }

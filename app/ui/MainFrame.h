@@ -40,6 +40,9 @@ class CzARNWin32MainFrame : public QMainWindow, public INavigatorImageHost {
   static constexpr int kNavigatorHeight = 500;
   static constexpr int kMessageWindowWidth = 800;
   static constexpr int kMessageWindowHeight = 100;
+  // The size the window starts at where the screen has room for it.
+  static constexpr int kDefaultWidth = 1024;
+  static constexpr int kDefaultHeight = 768;
   // The status bar's lock indicators, in order after the message pane.
   static constexpr const char* kIndicators[] = {"CAP", "NUM", "SCRL"};
 
@@ -62,6 +65,9 @@ class CzARNWin32MainFrame : public QMainWindow, public INavigatorImageHost {
 
   // Shows or hides the Navigator and the Message Window together.
   void ShowBars(bool show);
+  // Puts the window at the top left of free (the part of a screen that its panels leave), at
+  // its default size or smaller where free has no room for that with the window's frame.
+  void PlaceWithin(const QRect& free);
   // The screen rectangle left to the document windows by the bars.
   void GetClientAreaRect(CRect& rect) const;
 

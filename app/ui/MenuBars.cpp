@@ -107,9 +107,10 @@ constexpr MenuItem kHelpItems[] = {
     {ID_APP_ABOUT, "&About ZARN-Tandrel"},
 };
 
-// The further keys of the edit commands.
+// The further keys of the edit commands, beyond those their items name.
 QList<QKeySequence> ExtraKeys(unsigned id) {
   switch (id) {
+    case ID_EDIT_SELECT_ALL: return {QKeySequence("Ctrl+A")};
     case ID_EDIT_COPY: return {QKeySequence("Ctrl+Insert")};
     case ID_EDIT_CUT: return {QKeySequence("Shift+Delete")};
     case ID_EDIT_PASTE: return {QKeySequence("Shift+Insert")};

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
@@ -49,6 +50,12 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(buttons);
+  // The window manager cuts a title wider than the box: room for it in its bold title font,
+  // with the window's icon and three title buttons beside it.
+  QFont titleFont = font();
+  titleFont.setBold(true);
+  const int buttonsWidth = 4 * style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + buttonsWidth);
 }
 
 }  // namespace zarn

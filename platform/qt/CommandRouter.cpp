@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMenu>
 
@@ -37,10 +39,12 @@ CCommandRouter::CCommandRouter(QMdiArea& area, QObject* parent) : QObject(parent
   idleTimer_.setSingleShot(true);
   idleTimer_.setInterval(0);
   connect(&idleTimer_, &QTimer::timeout, this, &CCommandRouter::IdlePass);
+  // Input restarts the idle passes, and a key asks its commands' update rules first.
+  if (qApp) qApp->installEventFilter(this);
 }
 
 CCommandRouter::~CCommandRouter() {
-  if (idleHandler_ && qApp) qApp->removeEventFilter(this);
+  if (qApp) qApp->removeEventFilter(this);
 }
 
 std::vector<ICommandTarget*> CCommandRouter::Chain() const {
@@ -94,6 +98,7 @@ unsigned CCommandRouter::CommandOf(const QAction& action) {
 void CCommandRouter::WatchMenu(QMenu& menu) {
   QMenu* watched = &menu;
   watched->setProperty(kWatchedProperty, true);
+  menus_.emplace_back(watched);
   connect(watched, &QMenu::aboutToShow, this, [this, watched] {
     UpdateActions(watched->actions());
     for (QAction* action : watched->actions()) {
@@ -126,11 +131,7 @@ void CCommandRouter::WatchBar(QWidget& bar, CMDIChildFrame* frame) {
 }
 
 void CCommandRouter::SetIdleHandler(std::function<bool(long)> handler) {
-  const bool had = static_cast<bool>(idleHandler_);
   idleHandler_ = std::move(handler);
-  if (!qApp) return;
-  if (idleHandler_ && !had) qApp->installEventFilter(this);
-  if (!idleHandler_ && had) qApp->removeEventFilter(this);
   if (idleHandler_) RestartIdle();
 }
 
@@ -141,7 +142,24 @@ void CCommandRouter::RestartIdle() {
 
 bool CCommandRouter::eventFilter(QObject* watched, QEvent* event) {
   if (IsInput(*event)) RestartIdle();
+  // The shortcut map is asked after this event and skips disabled actions: the items of the
+  // watched menus that the key names are brought up to date first, whatever their menu last
+  // showed.
+  if (event->type() == QEvent::ShortcutOverride) UpdateKeyActions(*static_cast<QKeyEvent*>(event));
   return QObject::eventFilter(watched, event);
+}
+
+void CCommandRouter::UpdateKeyActions(const QKeyEvent& key) {
+  if (key.key() == 0 || key.key() == Qt::Key_unknown) return;
+  const QKeySequence pressed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier,
+                                             static_cast<Qt::Key>(key.key())));
+  std::erase_if(menus_, [](const QPointer<QMenu>& menu) { return menu == nullptr; });
+  QList<QAction*> named;
+  for (const QPointer<QMenu>& menu : menus_) {
+    for (QAction* action : menu->actions())
+      if (CommandOf(*action) != 0 && action->shortcuts().contains(pressed)) named << action;
+  }
+  if (!named.isEmpty()) UpdateActions(named);
 }
 
 void CCommandRouter::IdlePass() {

@@ -1,9 +1,10 @@
 // CCommandRouter: the commands of the main window's menus and tool bars. A command goes to the
 // current MDI window's view, then its frame, then the targets after them (the document, the main
 // frame, the application); menus run the update pass over their commands before they open, the
-// watched bars at the first idle pass, and a command that the pass disables (or removes) is
-// refused however it was sent. Commands can be posted to run once control is back in the event
-// loop, and the router counts the idle passes after each burst of input or commands.
+// watched bars at the first idle pass, a menu item's key at the moment it is pressed, and a
+// command that the pass disables (or removes) is refused however it was sent. Commands can be
+// posted to run once control is back in the event loop, and the router counts the idle passes
+// after each burst of input or commands.
 #pragma once
 
 #include <QObject>
@@ -16,6 +17,7 @@
 #include "platform/Command.h"
 
 class QAction;
+class QKeyEvent;
 class QMdiArea;
 class QMenu;
 
@@ -50,7 +52,7 @@ class CCommandRouter final : public QObject {
   // The command id of an action made here; 0 for any other.
   static unsigned CommandOf(const QAction& action);
   // Enables and checks the command actions of menu (and of its sub-menus as they open) each
-  // time it is about to open.
+  // time it is about to open, and an action whenever a key of its own is pressed.
   void WatchMenu(QMenu& menu);
   void UpdateActions(const QList<QAction*>& actions) const;
   void UpdateActions(const QList<QAction*>& actions, CMDIChildFrame* frame) const;
@@ -72,9 +74,12 @@ class CCommandRouter final : public QObject {
 
  private:
   void IdlePass();
+  // Updates the watched menus' actions that have key among their shortcuts.
+  void UpdateKeyActions(const QKeyEvent& key);
 
   QMdiArea& area_;
   std::vector<ICommandTarget*> trailing_;
+  std::vector<QPointer<QMenu>> menus_;
   struct WatchedBar {
     QPointer<QWidget> bar;
     QPointer<CMDIChildFrame> frame;

@@ -1,12 +1,92 @@
 #include "platform/qt/QtFileDialogs.h"
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QStringList>
 
 #include "platform/qt/QtText.h"
 
 namespace zarn {
 namespace {
+
+// A file dialog that takes a typed name as typed. Qt's own dialog reads double quotes in the
+// name box as the separators of several names and keeps only what stands between them; a
+// name with quotes is taken here whole, with the checks the dialog makes of any other name.
+class CNameAsTypedFileDialog final : public QFileDialog {
+ public:
+  explicit CNameAsTypedFileDialog(QWidget* parent) : QFileDialog(parent) {
+    // After the dialog's own handler, which judges the name by its quoted parts.
+    if (QLineEdit* edit = NameEdit())
+      connect(edit, &QLineEdit::textChanged, this, [this] { UpdateAcceptButton(); });
+  }
+
+  // The chosen path; empty when none was chosen.
+  QString Chosen() const {
+    if (!typed_.isEmpty()) return typed_;
+    return selectedFiles().isEmpty() ? QString() : selectedFiles().front();
+  }
+
+  void accept() override {
+    const QString path = QuotedPath();
+    if (path.isEmpty()) {
+      QFileDialog::accept();
+      return;
+    }
+    const QFileInfo info(path);
+    if (info.isDir()) {
+      setDirectory(path);
+      return;
+    }
+    if (acceptMode() == AcceptOpen && !info.exists()) {
+      QMessageBox::warning(this, windowTitle(),
+                           tr("%1\nFile not found.\nPlease verify the correct file name was given.")
+                               .arg(info.fileName()));
+      return;
+    }
+    if (acceptMode() == AcceptSave && info.exists() && !testOption(DontConfirmOverwrite) &&
+        QMessageBox::warning(this, windowTitle(),
+                             tr("%1 already exists.\nDo you want to replace it?")
+                                 .arg(info.fileName()),
+                             QMessageBox::Yes | QMessageBox::No,
+                             QMessageBox::No) != QMessageBox::Yes) {
+      return;
+    }
+    typed_ = path;
+    QDialog::accept();
+  }
+
+ private:
+  QLineEdit* NameEdit() const { return findChild<QLineEdit*>("fileNameEdit"); }
+
+  // The whole typed name as a path in the dialog's folder, with the default extension when it
+  // has none; empty for a name without double quotes, which the dialog reads itself.
+  QString QuotedPath() const {
+    const QLineEdit* edit = NameEdit();
+    if (edit == nullptr || !edit->text().contains('"')) return {};
+    QString path = QDir(directory()).absoluteFilePath(edit->text());
+    if (!defaultSuffix().isEmpty() && !QFileInfo(path).fileName().contains('.'))
+      path += '.' + defaultSuffix();
+    return path;
+  }
+
+  // A quoted name can be opened when its file exists, and saved always.
+  void UpdateAcceptButton() {
+    const QString path = QuotedPath();
+    auto* buttons = findChild<QDialogButtonBox*>("buttonBox");
+    if (path.isEmpty() || buttons == nullptr) return;
+    for (QAbstractButton* button : buttons->buttons()) {
+      if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+        button->setEnabled(acceptMode() == AcceptSave || QFileInfo::exists(path));
+    }
+  }
+
+  QString typed_;
+};
 
 // The dialog's parts that both kinds share.
 void Prepare(QFileDialog& dialog, const std::string& filter, const std::string& extension,
@@ -16,9 +96,9 @@ void Prepare(QFileDialog& dialog, const std::string& filter, const std::string& 
   if (!folder.empty()) dialog.setDirectory(ToQString(folder));
 }
 
-bool Chosen(QFileDialog& dialog, std::string& chosenPath) {
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  chosenPath = FromQString(dialog.selectedFiles().front());
+bool Chosen(CNameAsTypedFileDialog& dialog, std::string& chosenPath) {
+  if (dialog.exec() != QDialog::Accepted || dialog.Chosen().isEmpty()) return false;
+  chosenPath = FromQString(dialog.Chosen());
   return true;
 }
 
@@ -38,7 +118,7 @@ QString ToQtNameFilters(const std::string& filter) {
 }
 
 bool QtOpenFileDialog::Run(const OpenFileRequest& request, std::string& chosenPath) {
-  QFileDialog dialog(owner_.data());
+  CNameAsTypedFileDialog dialog(owner_.data());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   Prepare(dialog, request.filter, request.defaultExtension, request.initialFolder);
@@ -46,7 +126,7 @@ bool QtOpenFileDialog::Run(const OpenFileRequest& request, std::string& chosenPa
 }
 
 bool QtSaveFileDialog::Run(const SaveFileRequest& request, std::string& chosenPath) {
-  QFileDialog dialog(owner_.data());
+  CNameAsTypedFileDialog dialog(owner_.data());
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);

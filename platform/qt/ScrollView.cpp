@@ -101,7 +101,9 @@ CScrollView::CScrollView(QWidget* parent)
           [this](int action) { BarAction(SB_VERT, action); });
 }
 
-CScrollView::~CScrollView() = default;
+CScrollView::~CScrollView() {
+  if (captureWindow_ != nullptr) captureWindow_->removeEventFilter(this);
+}
 
 // --- Sizes and position
 
@@ -507,16 +509,45 @@ void CScrollView::keyPressEvent(QKeyEvent* event) {
 
 void CScrollView::SetCapture() {
   captured_ = true;
-  // Only X11 grabs the pointer; elsewhere the view keeps the last position it was told of.
-  if (QGuiApplication::platformName() == QLatin1String("xcb") && viewport()->isVisible()) {
-    viewport()->grabMouse();
+  // A box or dialog that blocks the window meanwhile must take the pointer: its window is
+  // watched for that while the capture lasts.
+  if (captureWindow_ == nullptr) {
+    captureWindow_ = window();
+    captureWindow_->installEventFilter(this);
   }
+  GrabPointer();
 }
 
 void CScrollView::ReleaseCapture() {
   if (!captured_) return;
   captured_ = false;
+  if (captureWindow_ != nullptr) captureWindow_->removeEventFilter(this);
+  captureWindow_ = nullptr;
+  UngrabPointer();
+}
+
+void CScrollView::GrabPointer() {
+  // Only X11 grabs the pointer (and the offscreen platform within the program); elsewhere the
+  // view keeps the last position it was told of. No grab while a modal window is up.
+  const QString platform = QGuiApplication::platformName();
+  if (platform != QLatin1String("xcb") && platform != QLatin1String("offscreen")) return;
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (modal != nullptr && modal != window()) return;
+  if (viewport()->isVisible()) viewport()->grabMouse();
+}
+
+void CScrollView::UngrabPointer() {
   if (QWidget::mouseGrabber() == viewport()) viewport()->releaseMouse();
+}
+
+bool CScrollView::eventFilter(QObject* watched, QEvent* event) {
+  // The capture outlives the modal box or loop: the grab is given up while it blocks the
+  // window and taken back once it has gone, unless the view let go of the capture meanwhile.
+  if (watched == captureWindow_ && captured_) {
+    if (event->type() == QEvent::WindowBlocked) UngrabPointer();
+    if (event->type() == QEvent::WindowUnblocked) GrabPointer();
+  }
+  return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void CScrollView::SetViewCursor(ViewCursor cursor) {

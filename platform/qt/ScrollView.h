@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
 #include <QTimer>
 #include <optional>
@@ -92,7 +93,8 @@ class CScrollView : public QAbstractScrollArea, public IDocumentView, public ICo
 
   // --- Input
 
-  // Mouse input goes to this view until released, also with no button held.
+  // Mouse input goes to this view until released, also with no button held; a modal box or
+  // dialog shown meanwhile takes the pointer while it is up.
   void SetCapture();
   void ReleaseCapture();
   bool HasCapture() const { return captured_; }
@@ -147,6 +149,7 @@ class CScrollView : public QAbstractScrollArea, public IDocumentView, public ICo
   void scrollContentsBy(int dx, int dy) override;
   bool viewportEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class CClientDC;
@@ -163,6 +166,8 @@ class CScrollView : public QAbstractScrollArea, public IDocumentView, public ICo
   void WheelTurned(QWheelEvent* event);
   void MouseInput(QMouseEvent& event);
   bool ShowToolTip(QHelpEvent* event);
+  void GrabPointer();
+  void UngrabPointer();
 
   int mapMode_ = MM_TEXT;
   int dotsPerInch_;
@@ -181,6 +186,8 @@ class CScrollView : public QAbstractScrollArea, public IDocumentView, public ICo
   QImage passSaved_;
   int wheelRemainder_ = 0;
   bool captured_ = false;
+  // The window watched for modal boxes while the capture lasts.
+  QPointer<QWidget> captureWindow_;
   ViewCursor cursor_ = ViewCursor::Arrow;
 };
 

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QFontMetrics>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -17,8 +19,11 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -202,6 +207,15 @@ QAction* Item(CzARNWin32MainFrame& frame, unsigned id) {
       if (CCommandRouter::CommandOf(*action) == id) return action;
   }
   return nullptr;
+}
+
+// Clicks the item of id in the menu titled title, as a user does.
+void ChooseItem(CzARNWin32MainFrame& frame, const QString& title, unsigned id) {
+  if (QAction* item = OpenMenuAt(frame, title, id)) {
+    QMenu* menu = qobject_cast<QMenu*>(item->parent());
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+  }
 }
 
 class NoComposer final : public IMailer {
@@ -396,6 +410,90 @@ TEST_F(RunningProgram, ACancelledSaveQuestionKeepsTheMainWindowAndTheProject) {
   EXPECT_TRUE(app.HasUserProject());
   Settle();
   program->MainFrame().grab().save("/tmp/zarn-menus.png");
+}
+
+// --- The main window's title and place, the About box, typed file names ----------------------
+
+// The text of the Navigator's root item as its tree shows it.
+QString NavigatorRootText(CzARNWin32MainFrame& frame) {
+  auto* tree = frame.NavigatorBar()->findChild<QTreeView*>();
+  return tree != nullptr ? tree->model()->index(0, 0).data().toString() : QString();
+}
+
+TEST_F(RunningProgram, TheTitleShowsTheProjectsTitleAndTheNavigatorItsName) {
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CzARNWin32MainFrame& frame = program->MainFrame();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  QTest::keyClick(&frame, Qt::Key_N, Qt::ControlModifier);  // one meta-model: no dialog
+  Settle();
+  ASSERT_EQ(MetaModelOf(program->Application()), "Test");
+  EXPECT_EQ(frame.windowTitle(), "untitled - ZARN-Tandrel");
+  EXPECT_EQ(NavigatorRootText(frame), "untitled");
+
+  TypeFileName(folder.path, "plan");
+  ChooseItem(frame, "&Project", ID_SAVE_PROJECT_AS);
+  Settle();
+  ASSERT_TRUE(std::filesystem::exists(folder.path + "/plan.zarn"));
+  EXPECT_EQ(frame.windowTitle(), "plan.zarn - ZARN-Tandrel");
+  EXPECT_EQ(NavigatorRootText(frame), "plan.zarn") << "not the file's whole path";
+  frame.grab().save("/tmp/zarn-title.png");
+}
+
+// Qt's file dialog reads double quotes as the separators of several names.
+TEST_F(RunningProgram, AFileNameWithDoubleQuotesIsTakenAsTyped) {
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CzARNWin32App& app = program->Application();
+  ASSERT_TRUE(app.NewProject("Test", false));
+  const std::string typed = folder.path + "/my \"best\" plan";
+  TypeFileName(folder.path, "my \"best\" plan");
+  app.OnSaveProjectAs();
+  ASSERT_TRUE(std::filesystem::exists(typed + ".zarn"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path + "/best.zarn"));
+  EXPECT_EQ(app.GetCurrentDocument()->GetPathName(), typed + ".zarn");
+
+  app.OnCloseProject();
+  ASSERT_TRUE(app.IsStartupShown());
+  TypeFileName(folder.path, "my \"best\" plan.zarn");
+  app.OnOpenProject();
+  EXPECT_EQ(app.GetCurrentDocument()->GetPathName(), typed + ".zarn");
+}
+
+// The screens' free areas: a large one, a 1366 x 768 one under a 28-px panel, and a small one.
+TEST_F(RunningProgram, TheMainWindowStartsWithinTheScreensFreeArea) {
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CzARNWin32MainFrame& frame = program->MainFrame();
+  EXPECT_TRUE(frame.screen()->availableGeometry().contains(frame.frameGeometry()));
+  for (const QRect free : {QRect(0, 0, 1920, 1050), QRect(0, 28, 1366, 740),
+                           QRect(40, 0, 760, 600)}) {
+    frame.PlaceWithin(free);
+    EXPECT_TRUE(free.contains(frame.frameGeometry())) << "the status bar shows";
+    EXPECT_EQ(frame.frameGeometry().topLeft(), free.topLeft());
+    if (free.height() > 1000) EXPECT_EQ(frame.size(), QSize(1024, 768));
+  }
+}
+
+TEST_F(RunningProgram, TheAboutBoxIsWideEnoughForItsTitle) {
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CzARNWin32MainFrame& frame = program->MainFrame();
+  bool shown = false;
+  WhenModal<QDialog>([&](QDialog& about) {
+    shown = true;
+    EXPECT_EQ(about.windowTitle(), "About ZARN-Tandrel");
+    // The title in a bold title bar font, beside the window's icon and three buttons.
+    QFont bold = about.font();
+    bold.setBold(true);
+    const int buttons = 4 * about.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    EXPECT_GE(about.width(), QFontMetrics(bold).horizontalAdvance(about.windowTitle()) + buttons);
+    about.grab().save("/tmp/zarn-about.png");
+    about.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  ChooseItem(frame, "&Help", ID_APP_ABOUT);
+  EXPECT_TRUE(shown);
 }
 
 // A view that leaves its document when it goes, as the document's views do.

@@ -1,12 +1,18 @@
 // A diagram window of the running program offscreen: printing through the print dialog onto
 // the program's printer into PDF files, the print commands' states, the print preview over
-// the main window's document area, and copying and pasting with the keys of the Edit menu.
+// the main window's document area, copying, pasting and selecting with the keys of the Edit
+// menu, and the link rules' box answered with the mouse while a link is placed.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QToolBar>
 #include <QPageLayout>
 #include <QPageSize>
@@ -137,6 +143,24 @@ class DiagramWindowCommandsTest : public ::testing::Test {
     Commands().Execute(id);
     return CountPdfPages(Output());
   }
+  // Whether the menu titled title, opened with a click on the menu bar, showed the item of id
+  // enabled; the menu is closed with Escape.
+  bool ShownEnabled(const QString& title, unsigned id) {
+    QAction* item = OpenMenuAt(program->MainFrame(), title, id);
+    auto* menu = item ? qobject_cast<QMenu*>(item->parent()) : nullptr;
+    if (menu == nullptr) return false;
+    EXPECT_TRUE(menu->isVisible()) << title.toStdString();
+    const bool enabled = item->isEnabled();
+    QTest::keyClick(menu, Qt::Key_Escape);
+    Settle();
+    // The window manager gives the main window back its activation; offscreen the closed menu
+    // keeps it.
+    program->MainFrame().activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return QApplication::activeWindow() == &program->MainFrame(); }));
+    view->setFocus();
+    return enabled;
+  }
   int PrintedByKeys(int key, Qt::KeyboardModifiers modifiers) {
     std::filesystem::remove(Output());
     QTest::keyClick(view, static_cast<Qt::Key>(key), modifiers);
@@ -242,6 +266,88 @@ TEST_F(DiagramWindowCommandsTest, CtrlCAndCtrlVPasteTheNodesAndTheirLinkOff) {
   EXPECT_NE(link->GetLinkSource(), left) << "the copy joins the copies";
   EXPECT_EQ(CDrawable::From(link->GetLinkSource())->GetRect(), boxes[0]);
   EXPECT_EQ(CDrawable::From(link->GetLinkDestination())->GetRect(), boxes[1]);
+}
+
+// The menu last showed Copy and Paste grayed (nothing selected, nothing copied); the keys ask
+// the commands again when they are pressed, and so do the undo keys.
+TEST_F(DiagramWindowCommandsTest, EditKeysWorkWhereTheMenuLastShowedTheirCommandsGrayed) {
+  ASSERT_NE(view, nullptr);
+  QApplication::clipboard()->clear();
+  Select({});
+  view->setFocus();
+  EXPECT_FALSE(ShownEnabled("&Edit", ID_EDIT_COPY));
+  EXPECT_FALSE(ShownEnabled("&Edit", ID_EDIT_PASTE));
+  EXPECT_FALSE(ShownEnabled("&Edit", ID_EDIT_UNDO));
+  Select({left, right, flow});
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  Settle();
+  EXPECT_EQ(sheet->GetCount(), 6) << "copied and pasted";
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  Settle();
+  // The project is restored as a new root: the view has found its diagram again.
+  ASSERT_NE(view->GetDiagram(), nullptr);
+  EXPECT_EQ(view->GetDiagram()->GetCount(), 3) << "the paste undone";
+}
+
+TEST_F(DiagramWindowCommandsTest, CtrlASelectsEveryDrawable) {
+  ASSERT_NE(view, nullptr);
+  Select({});
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(view->GetSelection().GetSize(), 3);
+}
+
+// A left click where no flow may start shows the start rules' box while the view holds the
+// pointer; the box's buttons are clicked through its window, as the pointer's clicks come.
+TEST_F(DiagramWindowCommandsTest, TheRuleBoxTakesAClickOnRetryOrCancelWhileALinkIsPlaced) {
+  ASSERT_NE(view, nullptr);
+  for (const QMessageBox::StandardButton answer : {QMessageBox::Retry, QMessageBox::Cancel}) {
+    SCOPED_TRACE(answer == QMessageBox::Retry ? "Retry" : "Cancel");
+    bool grabbedMeanwhile = true;
+    bool unanswered = false;
+    // A box that the click did not reach is closed, so that the failure ends.
+    QTimer rescue;
+    rescue.setInterval(200);
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        unanswered = true;
+        box->reject();
+      }
+    });
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+      grabbedMeanwhile = QWidget::mouseGrabber() != nullptr;
+      QAbstractButton* button = box.button(answer);
+      ASSERT_NE(button, nullptr);
+      rescue.start();
+      QTest::mouseClick(box.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                        button->mapTo(&box, button->rect().center()));
+    });
+    bool placingAfter = false;
+    bool grabbedAfter = false;
+    QTimer::singleShot(0, [&] {
+      Settle();
+      // Above and left of every box: the diagram, where no flow starts.
+      const QPointF empty(3, 3);
+      QMouseEvent move(QEvent::MouseMove, empty, view->viewport()->mapToGlobal(empty),
+                       Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(view->viewport(), &move);
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, empty.toPoint());
+      Settle();
+      placingAfter = view->GetState() == STATE_PLACING;
+      grabbedAfter = QWidget::mouseGrabber() == view->viewport();
+      if (placingAfter) QTest::keyClick(view, Qt::Key_Escape);
+    });
+    CInstance* made = nullptr;
+    EXPECT_EQ(document->CreateViaDiagram("Flow", sheet, nullptr, 0, made), ERR_NONE);
+    rescue.stop();
+    EXPECT_FALSE(unanswered) << "the click reached the box";
+    EXPECT_FALSE(grabbedMeanwhile) << "nothing holds the pointer while the box is up";
+    EXPECT_EQ(placingAfter, answer == QMessageBox::Retry);
+    EXPECT_EQ(grabbedAfter, answer == QMessageBox::Retry) << "the placement takes it back";
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(view->GetState(), STATE_IDLE);
+  }
 }
 
 // --- The print preview

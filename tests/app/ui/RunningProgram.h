@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +21,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/qt/CommandRouter.h"
 #include "support/qt/Settle.h"
 
 namespace zarn {
@@ -46,6 +53,38 @@ inline void ChooseFile(const std::string& path) {
     name->setText(QString::fromStdString(path));
     static_cast<QDialog&>(dialog).accept();
   });
+}
+
+// Answers the next file dialog as a user does once in folder: name typed in its name box, then
+// a click on its Open or Save button.
+inline void TypeFileName(const std::string& folder, const std::string& name) {
+  WhenModal<QFileDialog>([folder, name](QFileDialog& dialog) {
+    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(buttons, nullptr);
+    dialog.setDirectory(QString::fromStdString(folder));
+    edit->clear();
+    QTest::keyClicks(edit, QString::fromStdString(name));
+    for (QAbstractButton* button : buttons->buttons()) {
+      if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+  });
+}
+
+// Opens the menu titled title with a click on window's menu bar, as a user does; its item of
+// command id, or null when there is none.
+inline QAction* OpenMenuAt(QMainWindow& window, const QString& title, unsigned id) {
+  QMenuBar* bar = window.menuBar();
+  for (QAction* entry : bar->actions()) {
+    if (entry->text() != title || entry->menu() == nullptr) continue;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(entry).center());
+    for (QAction* item : entry->menu()->actions())
+      if (CCommandRouter::CommandOf(*item) == id) return item;
+  }
+  ADD_FAILURE() << "no item " << id << " in " << title.toStdString();
+  return nullptr;
 }
 
 class TempFolder {
