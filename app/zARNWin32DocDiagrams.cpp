@@ -302,6 +302,24 @@ std::int64_t DevicePixels(std::int64_t units, int dotsPerInch) {
   return pixels < 1 ? 1 : pixels;
 }
 
+// How far past the drawables' rectangles the painting of an image of instance (a diagram or a
+// drawable) may reach, in logical units: what every drawable's painting keeps to, and half the
+// width of the widest line of its links (a diagram's children), drawn along their points.
+std::int64_t PaintReach(CInstance& instance) {
+  std::int64_t widest = 0;
+  auto widen = [&widest](CInstance* drawable) {
+    if (const CLink* link = CLink::From(drawable))
+      widest = std::max<std::int64_t>(widest, link->GetLineWidth());
+  };
+  if (instance.GetKind() != DIAGRAM) {
+    widen(&instance);
+  } else {
+    for (POSITION position = instance.GetHeadPosition(); position;)
+      widen(instance.GetNextChild(position));
+  }
+  return kDrawnMargin + (widest + 1) / 2;
+}
+
 // box grown to hold every pixel of the section that is not the background colour.
 CRect UnitePainted(const CBitmap& section, COLORREF background, CRect box) {
   const std::vector<std::uint32_t> pixels = section.GetPixels();
@@ -360,7 +378,7 @@ error_t CzARNWin32Doc::OutputDiagram(CInstance* instance, const std::string& fil
   const std::int64_t height = DevicePixels(std::int64_t{scaled.bottom} - scaled.top, dotsPerInch);
   // Figures include their far edges, and pens reach past the drawables' rectangles: the picture
   // is painted with a margin around the extent and keeps of the margin what was painted on it.
-  const std::int64_t margin = DevicePixels(kDrawnMargin, dotsPerInch);
+  const std::int64_t margin = DevicePixels(PaintReach(*instance), dotsPerInch);
   const std::int64_t canvasWidth = width + 2 * margin, canvasHeight = height + 2 * margin;
   // A script's scale must not ask for more memory than any picture of ours may take.
   if (DibStride(canvasWidth, 24) * static_cast<std::uint64_t>(canvasHeight) > kMaxDibBytes)
