@@ -234,8 +234,8 @@ TEST_F(DiagramWindowCommandsTest, DottedAndDashedLinesPrintTheirDashesAsLongAsTh
   ASSERT_NE(flow, nullptr);
   if (!HasPdfRenderer()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
   // At 254 dots per inch a page pixel is 0.1 mm, a model unit: the flow runs along row 300 from
-  // column 500 to 900. A one-pixel pen's dash of the screen is 18 pixels, a dot 3, each followed
-  // by a gap as long (a dash's gap 6); on paper each keeps its length in millimetres.
+  // column 500 to 900. On the screen a one-pixel pen's dash is 18 pixels with a gap of 6, a dot
+  // 3 with a gap of 3; on paper each keeps its length in millimetres.
   const double screenPixel = 254.0 / GetScreenScale().pixelsPerInchX;
   const struct {
     int style;
