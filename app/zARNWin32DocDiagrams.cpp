@@ -1,7 +1,10 @@
 // The document's diagram operations: hit tests, the selection of a running command, placing a
 // new drawable with the mouse, moving, resizing and reordering drawables, diagram images, and
 // refreshing pasted or copied instances.
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "app/zARNWin32Doc.h"
 #include "base/SortedPtrSet.h"
@@ -299,6 +302,57 @@ std::int64_t DevicePixels(std::int64_t units, int dotsPerInch) {
   return pixels < 1 ? 1 : pixels;
 }
 
+// How far past the drawables' rectangles the painting of an image of instance (a diagram or a
+// drawable) may reach, in logical units: what every drawable's painting keeps to, and half the
+// width of the widest line of its links (a diagram's children), drawn along their points.
+std::int64_t PaintReach(CInstance& instance) {
+  std::int64_t widest = 0;
+  auto widen = [&widest](CInstance* drawable) {
+    if (const CLink* link = CLink::From(drawable))
+      widest = std::max<std::int64_t>(widest, link->GetLineWidth());
+  };
+  if (instance.GetKind() != DIAGRAM) {
+    widen(&instance);
+  } else {
+    for (POSITION position = instance.GetHeadPosition(); position;)
+      widen(instance.GetNextChild(position));
+  }
+  return kDrawnMargin + (widest + 1) / 2;
+}
+
+// box grown to hold every pixel of the section that is not the background colour.
+CRect UnitePainted(const CBitmap& section, COLORREF background, CRect box) {
+  const std::vector<std::uint32_t> pixels = section.GetPixels();
+  const int width = section.GetWidth(), height = section.GetHeight();
+  const std::uint32_t plain = ToArgb(background);
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* row = pixels.data() + static_cast<std::size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      if (row[x] == plain) continue;
+      box.left = std::min(box.left, x);
+      box.top = std::min(box.top, y);
+      box.right = std::max(box.right, x + 1);
+      box.bottom = std::max(box.bottom, y + 1);
+    }
+  }
+  return box;
+}
+
+// The pixels of box (top row first) of one bottom-up 24-bit section into another of the box's
+// size.
+void CopyBox(CBitmap& from, const CRect& box, CBitmap& to) {
+  const std::uint64_t fromStride = DibStride(from.GetWidth(), 24);
+  const std::uint64_t toStride = DibStride(to.GetWidth(), 24);
+  const unsigned char* source = from.GetDibBits();
+  unsigned char* target = to.GetDibBits();
+  for (int y = 0; y < box.Height(); ++y) {
+    const std::uint64_t fromRow = static_cast<std::uint64_t>(from.GetHeight() - 1 - box.top - y);
+    const std::uint64_t toRow = static_cast<std::uint64_t>(to.GetHeight() - 1 - y);
+    std::memcpy(target + toRow * toStride, source + fromRow * fromStride + 3u * box.left,
+                3u * static_cast<std::size_t>(box.Width()));
+  }
+}
+
 }  // namespace
 
 error_t CzARNWin32Doc::OutputDiagram(CInstance* instance, const std::string& file, float scale) {
@@ -322,17 +376,25 @@ error_t CzARNWin32Doc::OutputDiagram(CInstance* instance, const std::string& fil
   if (dotsPerInch <= 0) dotsPerInch = kDefaultDotsPerInch;
   const std::int64_t width = DevicePixels(std::int64_t{scaled.right} - scaled.left, dotsPerInch);
   const std::int64_t height = DevicePixels(std::int64_t{scaled.bottom} - scaled.top, dotsPerInch);
+  // Figures include their far edges, and pens reach past the drawables' rectangles: the picture
+  // is painted with a margin around the extent and keeps of the margin what was painted on it.
+  const std::int64_t margin = DevicePixels(PaintReach(*instance), dotsPerInch);
+  const std::int64_t canvasWidth = width + 2 * margin, canvasHeight = height + 2 * margin;
   // A script's scale must not ask for more memory than any picture of ours may take.
-  if (DibStride(width, 24) * static_cast<std::uint64_t>(height) > kMaxDibBytes) return ERR_MEMORY;
-  CDib dib(static_cast<int>(width), static_cast<int>(height), 24);
-  CBitmap* section = dib.HasHeader() ? dib.CreateDibSection() : nullptr;
-  std::unique_ptr<CDC> dc = section ? CreateMemoryDC(*section) : nullptr;
+  if (DibStride(canvasWidth, 24) * static_cast<std::uint64_t>(canvasHeight) > kMaxDibBytes)
+    return ERR_MEMORY;
+  CDib canvas(static_cast<int>(canvasWidth), static_cast<int>(canvasHeight), 24);
+  CBitmap* painted = canvas.HasHeader() ? canvas.CreateDibSection() : nullptr;
+  std::unique_ptr<CDC> dc = painted ? CreateMemoryDC(*painted) : nullptr;
   if (dc == nullptr) return ERR_MEMORY;
 
+  const COLORREF background = diagram->GetBackgroundColour();
+  dc->FillSolidRect(0, 0, static_cast<int>(canvasWidth), static_cast<int>(canvasHeight),
+                    background);
   dc->SetMapMode(MM_LOMETRIC);
+  // The margin is whole pixels, so the extent is drawn pixel for pixel as the view draws it.
+  dc->SetViewportOrg(static_cast<int>(margin), static_cast<int>(margin));
   dc->SetWindowOrg(scaled.left, -scaled.top);
-  dc->FillSolidRect(scaled.left, -scaled.top, scaled.right - scaled.left,
-                    -(scaled.bottom - scaled.top), diagram->GetBackgroundColour());
   CSortedPtrSet selection(1);
   CPaintContext context(*dc, &model, scale, &selection, nullptr);
   if (drawable != nullptr) {
@@ -342,6 +404,15 @@ error_t CzARNWin32Doc::OutputDiagram(CInstance* instance, const std::string& fil
     diagram->RedrawArea(context, false);
   }
   dc.reset();  // the pixels go into the bitmap's bits
+
+  const int m = static_cast<int>(margin);
+  const CRect kept = UnitePainted(
+      *painted, background,
+      {m, m, m + static_cast<int>(width), m + static_cast<int>(height)});
+  CDib dib(kept.Width(), kept.Height(), 24);
+  CBitmap* section = dib.HasHeader() ? dib.CreateDibSection() : nullptr;
+  if (section == nullptr) return ERR_MEMORY;
+  CopyBox(*painted, kept, *section);
 
   CFile out;
   if (!out.Open(file, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))

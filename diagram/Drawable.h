@@ -53,6 +53,11 @@ enum : int {
   kHandleBottomMiddle = 24,
 };
 
+// How far past its rectangle a drawable's painting may reach, in logical units at every zoom:
+// its pens, the far edges that its figures include and its selection marks. Its area is erased
+// that much wider, and an image of the diagram keeps what was painted there.
+inline constexpr std::int32_t kDrawnMargin = 12;
+
 // The compass angle of (dx, dy) in radians: 0 points up (negative y), growing clockwise; (0, 0)
 // gives 0.
 double Bearing(double dx, double dy);

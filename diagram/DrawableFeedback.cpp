@@ -15,8 +15,6 @@ namespace {
 constexpr int kHandleHalf = 10;
 // The right and bottom arms of a bracket are shorter.
 constexpr int kBracketFar = 8;
-// An erased area is grown by this on every side, in logical units, for pens and marks.
-constexpr std::int32_t kEraseMargin = 12;
 
 void DrawHandleSquare(CDC& dc, std::int64_t x, std::int64_t y) {
   dc.Rectangle(Saturate(x - kHandleHalf), Saturate(y - kHandleHalf), Saturate(x + kHandleHalf),
@@ -75,8 +73,8 @@ void CDrawable::EraseArea(CDC& dc, float zoom, std::int32_t dx, std::int32_t dy,
   const std::int64_t top = ZoomUnits(static_cast<std::int64_t>(y1_) + dy, zoom);
   const std::int64_t width = ZoomUnits(Width(), zoom);
   const std::int64_t height = ZoomUnits(-Height(), zoom);
-  dc.FillSolidRect(Saturate(left - kEraseMargin), Saturate(kEraseMargin - top),
-                   Saturate(width + 2 * kEraseMargin), Saturate(height - 2 * kEraseMargin),
+  dc.FillSolidRect(Saturate(left - kDrawnMargin), Saturate(kDrawnMargin - top),
+                   Saturate(width + 2 * kDrawnMargin), Saturate(height - 2 * kDrawnMargin),
                    colour);
   const std::int32_t childDx = Saturate(static_cast<std::int64_t>(dx) + x1_);
   const std::int32_t childDy = Saturate(static_cast<std::int64_t>(dy) + y1_);

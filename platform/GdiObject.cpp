@@ -19,7 +19,20 @@ constexpr int kPointTenthsPerInch = 720;
 // The stock font: a plain face of the backend's choosing, its cell this many pixels high.
 constexpr int kStockFontPixels = 16;
 
+constexpr int kDash[] = {18, 6};
+constexpr int kDot[] = {3, 3};
+constexpr int kDashDot[] = {9, 6, 3, 6};
+
 }  // namespace
+
+std::span<const int> ScreenDashPattern(int style) {
+  switch (style) {
+    case PS_DASH: return kDash;
+    case PS_DOT: return kDot;
+    case PS_DASHDOT: return kDashDot;
+    default: return {};
+  }
+}
 
 void SetFaceName(LOGFONT& font, std::string_view face) {
   const std::size_t length = std::min<std::size_t>(face.size(), LF_FACESIZE - 1);

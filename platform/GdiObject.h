@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,11 @@ constexpr std::uint32_t ToArgb(COLORREF colour) {
 }
 
 enum : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_NULL = 5 };
+
+// The dashes of a one-pixel pen of style as the screen draws them: lengths in screen pixels, on
+// and off in turn, starting with on; empty for a style without gaps. Other devices scale them by
+// their resolution, so that a dash is as long on paper as on the screen.
+std::span<const int> ScreenDashPattern(int style);
 
 enum : int {
   HS_HORIZONTAL = 0,  // -----

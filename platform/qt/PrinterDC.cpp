@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/DibFormat.h"
+#include "platform/ScreenScale.h"
 #include "platform/qt/QtColour.h"
 #include "platform/qt/QtFonts.h"
 
@@ -63,6 +65,20 @@ QBrush Brush(const CBrush* brush) {
     case CBrush::Kind::kHollow: break;
   }
   return Qt::NoBrush;
+}
+
+// Qt's own patterns count a one-pixel pen's dashes in device dots, which at a printer's
+// resolution run together into a solid line; the screen's patterns, scaled to the printer's dots,
+// print each dash as long as the screen shows it.
+void SetScreenDashes(QPen& pen, int style, int dotsPerInch) {
+  const std::span<const int> pattern = ScreenDashPattern(style);
+  if (pattern.empty()) return;
+  int screenDotsPerInch = GetScreenScale().pixelsPerInchX;
+  if (screenDotsPerInch <= 0) screenDotsPerInch = kDefaultDotsPerInch;
+  QList<qreal> dashes;
+  for (int length : pattern)
+    dashes << static_cast<qreal>(length) * dotsPerInch / screenDotsPerInch;
+  pen.setDashPattern(dashes);
 }
 
 // The device's exclusive far edges as a Qt rectangle from two corners.
@@ -116,6 +132,7 @@ void CPrinterDC::UsePenAndBrush() {
     const int width = GetDevicePenWidth();
     qtPen.setWidth(width <= 1 ? 0 : width);
     qtPen.setStyle(PenStyle(pen->GetStyle()));
+    if (width <= 1) SetScreenDashes(qtPen, pen->GetStyle(), printer_.resolution());
     qtPen.setCapStyle(Qt::FlatCap);
     qtPen.setJoinStyle(Qt::MiterJoin);
     painter_.setPen(qtPen);

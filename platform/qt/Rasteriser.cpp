@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <utility>
 
 namespace zarn {
@@ -15,18 +16,15 @@ enum : std::uint8_t { kUntouched = 0, kFill = 1, kPenOn = 2, kPenGap = 3 };
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-// Dash patterns in device pixels, alternating on and off.
-constexpr int kDash[] = {18, 6};
-constexpr int kDot[] = {3, 3};
-constexpr int kDashDot[] = {9, 6, 3, 6};
-
-template <std::size_t N>
-bool PatternOn(const int (&pattern)[N], std::int64_t position) {
+// Whether the pixel at position along the line falls on a dash of pattern (device pixels, on and
+// off in turn); a pattern without gaps is on everywhere.
+bool PatternOn(std::span<const int> pattern, std::int64_t position) {
   std::int64_t length = 0;
   for (int part : pattern) length += part;
+  if (length <= 0) return true;
   std::int64_t at = position % length;
   if (at < 0) at += length;
-  for (std::size_t i = 0; i < N; ++i) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
     if (at < pattern[i]) return i % 2 == 0;
     at -= pattern[i];
   }
@@ -317,12 +315,7 @@ bool CRasteriser::BeginMask(std::int64_t left, std::int64_t top, std::int64_t ri
 bool CRasteriser::DashOn(std::int64_t position) const {
   // Wide pens draw solid, whatever their style.
   if (state_.pen->GetWidth() > 1) return true;
-  switch (state_.pen->GetStyle()) {
-    case PS_DASH: return PatternOn(kDash, position);
-    case PS_DOT: return PatternOn(kDot, position);
-    case PS_DASHDOT: return PatternOn(kDashDot, position);
-    default: return true;
-  }
+  return PatternOn(ScreenDashPattern(state_.pen->GetStyle()), position);
 }
 
 void CRasteriser::MarkPen(std::int64_t x, std::int64_t y, std::int64_t dashPosition) {

@@ -102,6 +102,15 @@ class GeneralMetaModelTest : public ApplicationFixture {
         static_cast<CInstance*>(Property(node, "Caption").GetOid()));
     return caption ? caption->GetText() : "(no caption)";
   }
+  // The texts of the labels that a flow holds, deleted ones left out.
+  std::vector<std::string> Labels(CInstance* flow) {
+    std::vector<std::string> texts;
+    for (POSITION position = flow->GetHeadPosition(); position;) {
+      auto* label = dynamic_cast<CTextDrawable*>(flow->GetNextChild(position));
+      if (label != nullptr && !label->IsDeleted()) texts.push_back(label->GetText());
+    }
+    return texts;
+  }
   std::string Export(const std::string& name) {
     const std::string path = folder + "/" + name;
     EXPECT_EQ(WriteProjectXmlFile(*Root(), path), ERR_NONE);
@@ -139,13 +148,13 @@ TEST_F(GeneralMetaModelTest, EveryDefinitionLoadsWithoutAScriptError) {
     EXPECT_EQ(type->GetIcon(), expected.icon) << expected.name;
   }
 
-  // Each flow node: a fill, an outline and its picture; a comment: its paper and frame.
+  // Each flow node: its outlined and filled figure and its picture; a comment: its framed paper.
   const struct {
     const char* node;
     const char* shape;
     int parts;
-  } nodes[] = {{"Block", "BlockShape", 3}, {"Decision", "DecisionShape", 3},
-               {"Terminal", "TerminalShape", 3}, {"Comment", "CommentShape", 2}};
+  } nodes[] = {{"Block", "BlockShape", 2}, {"Decision", "DecisionShape", 2},
+               {"Terminal", "TerminalShape", 2}, {"Comment", "CommentShape", 1}};
   for (const auto& expected : nodes) {
     auto* node = dynamic_cast<CMetaNode*>(Type(expected.node));
     ASSERT_NE(node, nullptr) << expected.node;
@@ -246,11 +255,24 @@ TEST_F(GeneralMetaModelTest, ThePaletteAndMenusDrawUnderTheRulesAndSetProperties
   int arrows = 0;
   EXPECT_EQ(Document()->CountDecorators(flow, 0, "ARROW", arrows), ERR_NONE);
   EXPECT_EQ(arrows, 1) << "an arrowhead at the target";
+  // The label is made when its text is first set, at the middle of the line, and goes again
+  // when the text is taken away.
+  EXPECT_EQ(Labels(flow), std::vector<std::string>{}) << "no label before it has a text";
   EXPECT_EQ(State("LinkMenu", 2, flow), 0) << "no label to take away";
+  Run("LinkMenu", 1, flow);
   Run("LinkMenu", 0, flow);
-  EXPECT_EQ(Property(flow, "Label.Text").GetString(), std::string("yes"));
+  EXPECT_EQ(Labels(flow), std::vector<std::string>{"yes"}) << "one label, the last text";
+  EXPECT_EQ(Property(flow, "LabelText").GetString(), std::string("yes"));
   EXPECT_EQ(State("LinkMenu", 0, flow), 3) << "checked";
   EXPECT_EQ(State("LinkMenu", 1, flow), 1);
+  Run("LinkMenu", 2, flow);
+  EXPECT_EQ(Labels(flow), std::vector<std::string>{});
+  EXPECT_EQ(State("LinkMenu", 2, flow), 0);
+  Run("LinkMenu", 0, flow);
+  ASSERT_EQ(Labels(flow), std::vector<std::string>{"yes"});
+  CInstance* label = Child(flow, "Label");
+  EXPECT_EQ(Property(label, "X").GetInteger(), Property(flow, "XLabMid").GetInteger());
+  EXPECT_EQ(Property(label, "Y").GetInteger(), Property(flow, "YLabMid").GetInteger());
 
   // Priorities run from 1 to 3, and the option past either end is grayed.
   EXPECT_EQ(State("BlockMenu", 2, step), 1);

@@ -35,6 +35,7 @@
 #include "diagram/Link.h"
 #include "diagram/view/MxDiagramView.h"
 #include "model/DocumentInstance.h"
+#include "platform/ScreenScale.h"
 #include "platform/qt/CommandRouter.h"
 #include "platform/qt/PrintDialog.h"
 #include "platform/qt/PrintPreview.h"
@@ -44,6 +45,8 @@ namespace zarn {
 namespace {
 
 using testing::CountPdfPages;
+using testing::HasPdfRenderer;
+using testing::RenderPdfPage;
 
 // Sheets of boxes joined by flows.
 constexpr const char* kPlans = R"(VAR
@@ -230,6 +233,48 @@ TEST_F(DiagramWindowCommandsTest, PrintCommandsAreOnOverADiagramEvenWhenReadOnly
   for (bool readOnly : {false, true}) {
     dynamic_cast<CDocumentInstance*>(sheet->GetTopDocument())->SetReadOnly(readOnly);
     for (unsigned id : commands) EXPECT_TRUE(Commands().Update(id).IsEnabled()) << id;
+  }
+}
+
+// The lengths of the dark runs that lie wholly inside columns first to last of the rows around
+// row y.
+std::vector<int> DarkRuns(const QImage& page, int y, int first, int last) {
+  std::vector<int> runs;
+  int start = -1;
+  for (int x = first; x <= last; ++x) {
+    bool dark = false;
+    for (int row = y - 3; row <= y + 3; ++row) dark = dark || qGray(page.pixel(x, row)) < 128;
+    if (dark && start < 0) start = x;
+    if (!dark && start >= 0) {
+      if (start > first) runs.push_back(x - start);
+      start = -1;
+    }
+  }
+  return runs;
+}
+
+TEST_F(DiagramWindowCommandsTest, DottedAndDashedLinesPrintTheirDashesAsLongAsTheScreenShowsThem) {
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(flow, nullptr);
+  if (!HasPdfRenderer()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  // At 254 dots per inch a page pixel is 0.1 mm, a model unit: the flow runs along row 300 from
+  // column 500 to 900. On the screen a one-pixel pen's dash is 18 pixels with a gap of 6, a dot
+  // 3 with a gap of 3; on paper each keeps its length in millimetres.
+  const double screenPixel = 254.0 / GetScreenScale().pixelsPerInchX;
+  const struct {
+    int style;
+    double on, off;
+    const char* name;
+  } cases[] = {{4, 18 * screenPixel, 6 * screenPixel, "DASH"},
+               {2, 3 * screenPixel, 3 * screenPixel, "DOT"}};
+  for (const auto& c : cases) {
+    flow->SetStyles(c.style, c.style, c.style);
+    ASSERT_EQ(PrintedByKeys(Qt::Key_P, Qt::ControlModifier), 1) << c.name;
+    const QImage page = RenderPdfPage(Output(), 1, 254);
+    ASSERT_FALSE(page.isNull()) << c.name;
+    const std::vector<int> runs = DarkRuns(page, 300, 510, 890);
+    EXPECT_GE(runs.size(), 380 / (c.on + c.off) - 2) << c.name << ": dashes with gaps between";
+    for (int run : runs) EXPECT_NEAR(run, c.on, 2.5) << c.name;
   }
 }
 

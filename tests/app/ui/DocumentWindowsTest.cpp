@@ -19,6 +19,7 @@
 #include "diagram/Diagram.h"
 #include "diagram/Drawable.h"
 #include "diagram/DrawableTypeFactories.h"
+#include "diagram/Link.h"
 #include "diagram/MetaNode.h"
 #include "diagram/view/MxDiagramView.h"
 #include "platform/MemoryDC.h"
@@ -175,6 +176,26 @@ TEST_F(DocumentWindowsTest, ADiagramImageIsThePictureTheViewShows) {
   EXPECT_EQ(QImage(QString::fromStdString(one), "BMP").size(), QSize(96, 96));
   EXPECT_EQ(document->OutputDiagram(sheet, folder + "/no/such/folder.bmp", 1.0f),
             ERR_CANT_OPEN_FILE);
+}
+
+// A line is drawn along its link's points, which are all the link's rectangle holds: a wide one
+// reaches past the extent, and the image keeps all of it.
+TEST_F(DocumentWindowsTest, ADiagramImageKeepsAWideLineWhole) {
+  Type("LINK", "Flow");
+  CLink* line = CLink::From(Add("Flow", sheet, "Flow"));
+  ASSERT_NE(line, nullptr);
+  ASSERT_TRUE(line->SetPoints({{254, 1270}, {1524, 1270}}, nullptr, nullptr));
+  line->SetLineWidth(127);  // 48 pixels at 96 DPI
+
+  const std::string path = folder + "/wide.bmp";
+  ASSERT_EQ(document->OutputDiagram(sheet, path, 1.0f), ERR_NONE);
+  const QImage image(QString::fromStdString(path), "BMP");
+  ASSERT_FALSE(image.isNull());
+  // A column right of the boxes, short of the line's round end.
+  const int x = image.width() - 60;
+  int rows = 0;
+  for (int y = 0; y < image.height(); ++y) rows += (image.pixel(x, y) & 0xFFFFFF) == 0 ? 1 : 0;
+  EXPECT_EQ(rows, 48) << "the line's whole width, below the extent's bottom too";
 }
 
 }  // namespace
