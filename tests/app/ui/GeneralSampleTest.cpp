@@ -178,6 +178,9 @@ class GeneralSampleTest : public ::testing::Test {
   // Navigator with a double click.
   void OpenMainDiagram() {
     ASSERT_TRUE(program->Start({{}, 0}));
+    // The window starts within the offscreen screen, smaller than a desktop's; the drags
+    // below need a desktop's room.
+    program->MainFrame().resize(1024, 768);
     Settle();
     WhenModal<CNewProjectDialog>([](CNewProjectDialog& dialog) {
       dialog.Combo()->setCurrentText("General");
