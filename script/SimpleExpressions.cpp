@@ -153,10 +153,12 @@ bool CScriptInterpreter::AssignCall(Position& position, const SimpleAssignment& 
   return true;
 }
 
-// `v := v + w` where v is an open array and w a literal or another plain variable: w is
-// appended to v where it stands. The full evaluation copies v first, which makes building a
-// text piece by piece quadratic; the result, and the error that leaves v as it was, are the
-// same. `position` is just after ":=".
+// `v := v + w;` where v is an open array and w a literal or another plain variable, the whole
+// right-hand side: w is appended to v where it stands. The full evaluation copies v first,
+// which makes building a text piece by piece quadratic; the result, and the error that leaves
+// v as it was, are the same. A routine's name decodes as an operand too, and a "(" or anything
+// else may follow the operand: those are left to the full evaluation. `position` is just
+// after ":=".
 bool CScriptInterpreter::AppendInPlace(Position& position, CSymbol& target, CSymbolTable* scope,
                                        error_t& error) {
   CScriptValue& variable = *target.value;
@@ -171,7 +173,10 @@ bool CScriptInterpreter::AppendInPlace(Position& position, CSymbol& target, CSym
     return false;
   }
   const CScriptValue& right = SimpleOperand(entry, 1);
-  if (right.Type() == 0) return false;
+  if (right.Type() == 0 || (right.Type() & (SV_PROCEDURE | SV_FUNCTION)) ||
+      Byte(entry.end) != ';') {
+    return false;
+  }
   error = static_cast<error_t>(variable.Add(right, false));
   position = entry.end;
   return true;
