@@ -39,6 +39,7 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope,
   if (op == nullptr) {
     entry.operands = 1;
     entry.end = position;
+    entry.endsStatement = Byte(position) == ';';
     return;
   }
   position += OperatorLength(*op);
@@ -49,6 +50,7 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope,
   entry.integerOperator = IntegerOperatorOf(*op);
   entry.operands = 2;
   entry.end = position;
+  entry.endsStatement = Byte(position) == ';';
 }
 
 // The operands the full evaluation reads without side effects and without nesting: a declared
@@ -173,10 +175,8 @@ bool CScriptInterpreter::AppendInPlace(Position& position, CSymbol& target, CSym
     return false;
   }
   const CScriptValue& right = SimpleOperand(entry, 1);
-  if (right.Type() == 0 || (right.Type() & (SV_PROCEDURE | SV_FUNCTION)) ||
-      Byte(entry.end) != ';') {
+  if (!entry.endsStatement || right.Type() == 0 || (right.Type() & (SV_PROCEDURE | SV_FUNCTION)))
     return false;
-  }
   error = static_cast<error_t>(variable.Add(right, false));
   position = entry.end;
   return true;
