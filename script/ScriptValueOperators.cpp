@@ -269,12 +269,23 @@ int CScriptValue::Or(const CScriptValue& right) { return Logical(right, false); 
 
 // --- Equality --------------------------------------------------------------------------------
 
+// An unmade row holds zeros: it equals a row of its count that holds zeros too.
+bool CScriptValue::RowsEqual(const CScriptValue& a, const CScriptValue& b) {
+  const bool aMade = a.payload_.elements != nullptr, bMade = b.payload_.elements != nullptr;
+  if (aMade && bMade) return ValuesEqual(a, b);
+  if (a.count_ != b.count_) return false;
+  if (!aMade && !bMade) return true;
+  CScriptValue zeros;
+  if (!zeros.Allocate(a.type_, a.count_, 0)) return false;
+  return ValuesEqual(aMade ? a : zeros, bMade ? b : zeros);
+}
+
 bool CScriptValue::ValuesEqual(const CScriptValue& a, const CScriptValue& b) {
   if (a.type_ & SV_ARRAY_MASK) {
     if (a.count_ != b.count_) return false;
     if (a.type_ & SV_TWO_DIMENSIONS) {
       for (std::uint32_t i = 0; i < a.count_; ++i) {
-        if (!ValuesEqual(a.payload_.rows[i], b.payload_.rows[i])) return false;
+        if (!RowsEqual(a.payload_.rows[i], b.payload_.rows[i])) return false;
       }
       return true;
     }
