@@ -374,6 +374,8 @@ int CScriptValue::Assign(const CScriptValue& source) {
   return Copy(source);
 }
 
+// Both sides have their elements: only the rows of two-dimensional values may lack them, and
+// those are never operands.
 bool CScriptValue::Append(const CScriptValue& other) {
   if (StorageOf(type_) != Storage::Array || StorageOf(other.type_) != Storage::Array ||
       ElementBit(type_) != ElementBit(other.type_))
@@ -385,7 +387,6 @@ bool CScriptValue::Append(const CScriptValue& other) {
     --kept;
   const std::size_t total = kept + other.count_;
   if (total >= UINT32_MAX) return false;
-  // Rows of two dimensions are never operands: both sides have their elements.
   if (total <= capacity_) {
     char* elements = static_cast<char*>(payload_.elements);
     std::memmove(elements + kept * width, other.payload_.elements,

@@ -292,7 +292,7 @@ class CScriptValue {
     std::uint8_t boolean;
     void* handle;       // OID, POS
     DateRecord date;
-    void* elements;     // one-dimensional arrays: capacity + 1 zeroed elements; null in an unmade row
+    void* elements;     // one-dimensional arrays: capacity + 1 zeroed elements (null: unmade)
     CScriptValue* rows; // two dimensions: count rows
   };
 

@@ -269,15 +269,21 @@ int CScriptValue::Or(const CScriptValue& right) { return Logical(right, false); 
 
 // --- Equality --------------------------------------------------------------------------------
 
-// An unmade row holds zeros: it equals a row of its count that holds zeros too.
+// An unmade row holds zeros: it equals a row of its count whose elements equal zero, element
+// by element as scalars compare (so nothing is allocated for the comparison).
 bool CScriptValue::RowsEqual(const CScriptValue& a, const CScriptValue& b) {
   const bool aMade = a.payload_.elements != nullptr, bMade = b.payload_.elements != nullptr;
   if (aMade && bMade) return ValuesEqual(a, b);
   if (a.count_ != b.count_) return false;
   if (!aMade && !bMade) return true;
-  CScriptValue zeros;
-  if (!zeros.Allocate(a.type_, a.count_, 0)) return false;
-  return ValuesEqual(aMade ? a : zeros, bMade ? b : zeros);
+  const CScriptValue& made = aMade ? a : b;
+  const unsigned char noBytes[sizeof(DateRecord)] = {};
+  CScriptValue zero, element;
+  zero.SetScalar(ElementBit(made.type_), 0, noBytes);
+  for (std::uint32_t i = 0; i < made.count_; ++i) {
+    if (made.GetElement(element, i) != ERR_NONE || !ValuesEqual(element, zero)) return false;
+  }
+  return true;
 }
 
 bool CScriptValue::ValuesEqual(const CScriptValue& a, const CScriptValue& b) {

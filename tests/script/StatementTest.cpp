@@ -207,16 +207,19 @@ TEST_F(StatementTest, AHugeMatrixTakesMemoryOnlyForTheRowsWrittenTo) {
   const long resident = StatusKilobytes("VmRSS:"), mapped = StatusKilobytes("VmSize:");
   ASSERT_GT(resident, 0);
   const std::size_t held = ValueMemoryInUse();
-  ASSERT_EQ(Keep("VAR INTEGER m[65535][65535], n[65535][65535], count, last, zero;\n  BOOL same;"),
+  ASSERT_EQ(Keep("VAR INTEGER m[65535][65535], n[65535][65535], count, last, zero;\n"
+                 "  BOOL same, differs;"),
             0);
   EXPECT_LT(StatusKilobytes("VmRSS:") - resident, 32 * 1024);
   EXPECT_LT(StatusKilobytes("VmSize:") - mapped, 256 * 1024);
   EXPECT_LT(ValueMemoryInUse() - held, std::size_t{8} << 20);
   ASSERT_EQ(Keep("BEGIN\n  m[65534][65534] := 5;\n  n := m;\n  same := n = m;\n  n[7][1] := 0;\n"
                  "  same := same AND n = m;\n  count := sizeof(m) + sizeof(m[3]);\n"
-                 "  last := n[65534][65534];\n  zero := m[3][9] + n[9][3] + m[65534][3];\nEND;"),
+                 "  last := n[65534][65534];\n  zero := m[3][9] + n[9][3] + m[65534][3];\n"
+                 "  n[8][2] := 1;\n  differs := NOT (n = m);\nEND;"),
             0);
   EXPECT_TRUE(Global("same")->GetBool());
+  EXPECT_TRUE(Global("differs")->GetBool());
   EXPECT_EQ(IntegerOf("count"), 2 * 65535);
   EXPECT_EQ(IntegerOf("last"), 5);
   EXPECT_EQ(IntegerOf("zero"), 0);
