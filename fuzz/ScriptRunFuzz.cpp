@@ -6,17 +6,19 @@
 // loops and huge arrays end in error 1 instead of a timeout. Afterwards a dropped run must have
 // left nothing behind.
 #include <pthread.h>
-#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "FuzzCheck.h"
+#include "FuzzFolder.h"
 #include "app/TmlBuiltins.h"
 #include "app/zARNWin32Doc.h"
 #include "diagram/DrawableTypeFactories.h"
@@ -84,16 +86,8 @@ class DiscardedOutput final : public IStandardOutput {
 // The folder that holds the meta-model and every file the scripts name; emptied of the
 // scripts' files before each input and gone when the fuzzer ends.
 const std::string& WorkFolder() {
-  static const std::string* folder = [] {
-    char pattern[] = "/tmp/zarn-fuzz-script-XXXXXX";
-    Check(::mkdtemp(pattern) != nullptr);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(WorkFolder(), ignored);
-    });
-    return new std::string(pattern);
-  }();
-  return *folder;
+  static const std::string folder = NewFuzzFolder("/tmp/zarn-fuzz-script-XXXXXX");
+  return folder;
 }
 
 std::string FilesFolder() { return WorkFolder() + "/files"; }
@@ -172,18 +166,6 @@ class FuzzApplication final : public IProjectApplication {
   CMetaModelRegistry& registry_;
 };
 
-class EventInterpreterScope {
- public:
-  explicit EventInterpreterScope(CScriptInterpreter& interpreter)
-      : previous_(SetEventInterpreter(&interpreter)) {}
-  ~EventInterpreterScope() { SetEventInterpreter(previous_); }
-  EventInterpreterScope(const EventInterpreterScope&) = delete;
-  EventInterpreterScope& operator=(const EventInterpreterScope&) = delete;
-
- private:
-  CScriptInterpreter* previous_;
-};
-
 // The runs of one input on the project: `this` an item, `root` and `absolute_root` the project.
 void RunOnProject(const std::string& text, CScriptInterpreter& interpreter,
                   CzARNWin32Doc& document, CInstance* root, CInstance* item) {
@@ -211,7 +193,7 @@ void RunOnProject(const std::string& text, CScriptInterpreter& interpreter,
 
 void RunInput(const std::string& text) {
   CScriptInterpreter interpreter;
-  EventInterpreterScope events(interpreter);
+  CEventInterpreterScope events(interpreter);
   CMetaModelRegistry registry(&interpreter);
   Check(RegisterTdlBuiltins(interpreter));
   Check(RegisterTmlBuiltins(interpreter));

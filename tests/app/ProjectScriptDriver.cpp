@@ -10,6 +10,7 @@
 #include "app/zARNWin32Doc.h"
 #include "diagram/DrawableTypeFactories.h"
 #include "model/Instance.h"
+#include "model/InstanceSeams.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
 #include "model/define/TdlBuiltins.h"
@@ -104,18 +105,6 @@ bool ParseAnswers(const std::string& list, std::vector<int>& answers, std::strin
   return true;
 }
 
-class EventInterpreterScope {
- public:
-  explicit EventInterpreterScope(CScriptInterpreter& interpreter)
-      : previous_(SetEventInterpreter(&interpreter)) {}
-  ~EventInterpreterScope() { SetEventInterpreter(previous_); }
-  EventInterpreterScope(const EventInterpreterScope&) = delete;
-  EventInterpreterScope& operator=(const EventInterpreterScope&) = delete;
-
- private:
-  CScriptInterpreter* previous_;
-};
-
 // Makes or opens the project; its root, or null after noting why not.
 CInstance* StartProject(const ProjectScriptDriverOptions& options, CzARNWin32Doc& document,
                         CMetaModel& metaModel, ScriptTranscript& transcript) {
@@ -175,7 +164,7 @@ std::string RunProjectScriptDriver(const ProjectScriptDriverOptions& options) {
   AnsweringUserInterface answering(transcript, options.answers);
   CScriptInterpreter interpreter;
   interpreter.SetTraceLevel(options.script.traceLevel);
-  EventInterpreterScope events(interpreter);
+  CEventInterpreterScope events(interpreter);
   CMetaModelRegistry registry(&interpreter);
   RegisterTdlBuiltins(interpreter);
   RegisterTmlBuiltins(interpreter);
