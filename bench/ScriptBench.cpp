@@ -1,8 +1,8 @@
 // ZARN-PL against Lua 5.4 on the same programs: an integer loop of 10 million additions, a
 // million calls of a two-argument function, a 100,000-character string built one character at
-// a time, and the array elements of two passes over a 65,535-element array and over a
-// 300 by 300 matrix (each element written, then read). The Lua programs run in Debian's lua5.4 (when it is installed),
-// which times its own loop, so process start-up is not counted. Each ZARN-PL row also shows
+// a time, and two passes over the elements of a 65,535-element array and of a 300 by 300
+// matrix (each element written, then read). The Lua programs run in Debian's lua5.4 (when it
+// is installed), which times its own loop, so process start-up is not counted. Each ZARN-PL row also shows
 // the best processor time of both in the same run, their ratio, and the heap allocations
 // (operator new and value blocks) per run and per loop round.
 #include <fcntl.h>

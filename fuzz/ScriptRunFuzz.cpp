@@ -113,7 +113,7 @@ const BuiltinRegistration kWithoutEffects[] = {
 };
 
 // Builtins that name a file, with the argument that does. The name is taken inside the files
-// folder; one that would lead out of it names a file in a folder that does not exist there.
+// folder; one that could lead out of it becomes a file in a folder that is never made there.
 struct FileArgument {
   const char* name;
   std::size_t argument;
@@ -127,7 +127,7 @@ void KeepInFilesFolder(CScriptValue& argument) {
   const std::string_view name = argument.GetString();
   const bool leaves = name.find_first_of("/\\") != std::string_view::npos ||
                       name.find("..") != std::string_view::npos;
-  const std::string inside = FilesFolder() + (leaves ? "/none/" : "/") + std::string(name);
+  const std::string inside = FilesFolder() + (leaves ? "/none/none" : "/" + std::string(name));
   argument.SetString(inside.c_str());
 }
 
@@ -149,8 +149,8 @@ void TakeFileHandlers() {
   CScriptInterpreter interpreter;
   Check(RegisterTmlBuiltins(interpreter));
   for (std::size_t i = 0; i < std::size(kFileArguments); ++i) {
-    g_fileHandlers[i] =
-        interpreter.GetBuiltinHandler(CBuiltinTable::SlotOf(kFileArguments[i].name) + kFirstBuiltinId);
+    const int id = CBuiltinTable::SlotOf(kFileArguments[i].name) + kFirstBuiltinId;
+    g_fileHandlers[i] = interpreter.GetBuiltinHandler(id);
     Check(g_fileHandlers[i] != nullptr);
   }
 }
