@@ -160,7 +160,8 @@ error_t CzARNWin32Doc::CreateRelationship(CInstance* source, CInstance* target,
   }
   relationship->SetName(target->GetName());
   relationship->SetTarget(target);
-  if (!target->AddReferrer(relationship)) {
+  // Without the memory to enter it among the target's referrers it points nowhere.
+  if (relationship->GetTarget() != target) {
     DiscardRelationship(relationship);
     return ERR_CREATION;
   }

@@ -1,7 +1,8 @@
-// ZARN-PL against Lua 5.4 on the same three programs: an integer loop of 10 million
-// additions, a million calls of a two-argument function, and a 100,000-character string built
-// one character at a time. The Lua programs run in Debian's lua5.4 (when it is installed),
-// which times its own loop, so process start-up is not counted. Each ZARN-PL row also shows
+// ZARN-PL against Lua 5.4 on the same programs: an integer loop of 10 million additions, a
+// million calls of a two-argument function, a 100,000-character string built one character at
+// a time, and two passes over the elements of a 65,535-element array and of a 300 by 300
+// matrix (each element written, then read). The Lua programs run in Debian's lua5.4 (when it
+// is installed), which times its own loop, so process start-up is not counted. Each ZARN-PL row also shows
 // the best processor time of both in the same run, their ratio, and the heap allocations
 // (operator new and value blocks) per run and per loop round.
 #include <fcntl.h>
@@ -76,6 +77,18 @@ const Program kPrograms[] = {
     {"StringAppend",
      "VAR INTEGER i; CHAR s[];\nBEGIN\n  FOR i := 1 TO 100000 DO s := s + \"x\";\nEND;\n",
      "local s = ''\nfor i = 1, 100000 do s = s .. 'x' end\nassert(#s == 100000)\n", 1e5},
+    {"ArrayElements",
+     "VAR INTEGER i, s, a[65535];\nBEGIN\n  FOR i := 0 TO 65534 DO a[i] := i;\n"
+     "  FOR i := 0 TO 65534 DO s := s + a[i];\nEND;\n",
+     "local a, s = {}, 0\nfor i = 0, 65534 do a[i] = i end\nfor i = 0, 65534 do s = s + a[i] end\n",
+     2 * 65535.0},
+    {"MatrixElements",
+     "VAR INTEGER i, j, s, m[300][300];\nBEGIN\n  FOR i := 0 TO 299 DO\n"
+     "    FOR j := 0 TO 299 DO m[i][j] := i + j;\n  FOR i := 0 TO 299 DO\n"
+     "    FOR j := 0 TO 299 DO s := s + m[i][j];\nEND;\n",
+     "local m, s = {}, 0\nfor i = 0, 299 do m[i] = {} for j = 0, 299 do m[i][j] = i + j end end\n"
+     "for i = 0, 299 do for j = 0, 299 do s = s + m[i][j] end end\n",
+     2 * 90000.0},
 };
 
 // Boxes and lines of a failing script go nowhere; the result says it failed.

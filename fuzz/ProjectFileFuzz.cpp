@@ -4,8 +4,6 @@
 // damaged input ends in the system's errors; a file that reads writes back to bytes that read
 // and write again the same, and survives binding and release in the registry. Inputs are read
 // as a project file in a folder of their own, so BLOB records write their files there.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzFolder.h"
 #include "FuzzMetaModel.h"
 #include "base/DataStream.h"
 #include "diagram/Drawable.h"
@@ -38,16 +37,8 @@ using namespace zarn;
 // The folder the inputs are read in as its project file; emptied before each input and gone
 // when the fuzzer ends.
 const std::string& ProjectFolder() {
-  static const std::string* folder = [] {
-    char pattern[] = "/tmp/zarn-fuzz-project-XXXXXX";
-    Check(::mkdtemp(pattern) != nullptr);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(ProjectFolder(), ignored);
-    });
-    return new std::string(pattern);
-  }();
-  return *folder;
+  static const std::string folder = NewFuzzFolder("/tmp/zarn-fuzz-project-XXXXXX");
+  return folder;
 }
 
 std::string ProjectFilePath() { return ProjectFolder() + "/fuzz.zarn"; }

@@ -85,4 +85,18 @@ class CWaitCursorScope {
 CScriptInterpreter* EventInterpreter();
 CScriptInterpreter* SetEventInterpreter(CScriptInterpreter* interpreter);
 
+// Registers interpreter as the event interpreter for the scope's life, as a test driver or a
+// fuzz target does, and puts the previous one back.
+class CEventInterpreterScope {
+ public:
+  explicit CEventInterpreterScope(CScriptInterpreter& interpreter)
+      : previous_(SetEventInterpreter(&interpreter)) {}
+  ~CEventInterpreterScope() { SetEventInterpreter(previous_); }
+  CEventInterpreterScope(const CEventInterpreterScope&) = delete;
+  CEventInterpreterScope& operator=(const CEventInterpreterScope&) = delete;
+
+ private:
+  CScriptInterpreter* previous_;
+};
+
 }  // namespace zarn

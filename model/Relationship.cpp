@@ -30,8 +30,11 @@ CRelationship::CRelationship(CMetaType* metaType, CInstance* parent, IInstanceOw
 // entry that its next notice follows.
 CRelationship::~CRelationship() { DetachFromTarget(); }
 
+// Entered among the target's referrers, so that a target freed first says so. Without the
+// memory for the entry the relationship stays without target rather than unheard.
 void CRelationship::PointAt(CInstance* target) {
   if (target != target_) DropTarget();
+  if (target != nullptr && !target->AddReferrer(this)) target = nullptr;
   target_ = target;
 }
 
@@ -50,8 +53,8 @@ void CRelationship::SetTarget(CInstance* target) {
 }
 
 void CRelationship::DetachFromTarget() {
-  // A freed target has said so; a live one forgets this referrer. A target never bound as a
-  // referrer (resolved without the registry) may have gone unheard.
+  // A freed target has said so; a live one forgets this referrer. The check is for the pointer
+  // that the document's delete walk keeps after detaching, whose target may go unheard.
   if (target_ != nullptr && CInstance::IsValidPointer(target_)) target_->RemoveReferrer(this);
 }
 

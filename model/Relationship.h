@@ -17,9 +17,11 @@ class CDataStream;
 class CXmlStream;
 
 // A relationship from its parent (the source) to a target instance. Only the target's oid is
-// stored; the pointer is found again after every read. Whenever the pointer is dropped or
-// replaced, the relationship also leaves the old target's referrers, so a target never
-// notifies a relationship that has stopped pointing at it.
+// stored; the pointer is found again after every read. Whenever it points at a target, however
+// it came to (set, resolved or bound), it is among that target's referrers, so a target freed
+// before it is never left behind as a dangling pointer; whenever the pointer is dropped or
+// replaced, it leaves the old target's referrers, so a target never notifies a relationship
+// that has stopped pointing at it.
 class CRelationship : public CInstance, public IRelationshipOperations {
  public:
   // Flags of ResolveTarget.
@@ -33,7 +35,7 @@ class CRelationship : public CInstance, public IRelationshipOperations {
   CInstance* GetRelationshipTarget() const override { return target_; }
   // The freed target is forgotten; its oid stays for a later resolution.
   void TargetFreed(CInstance* target) override;
-  // Points at target (null for none) and stores its oid; the referrers are the caller's work.
+  // Points at target (null for none) and stores its oid.
   void SetTarget(CInstance* target);
   std::uint32_t GetTargetOid() const { return targetOid_; }
   void SetTargetOid(std::uint32_t oid) { targetOid_ = oid; }
@@ -60,7 +62,8 @@ class CRelationship : public CInstance, public IRelationshipOperations {
  protected:
   // Leaves the referrers of the current target and forgets it; the oid stays.
   void DropTarget();
-  // The target pointer alone, leaving the old target's referrers when it changes.
+  // The target pointer alone: leaves the old target's referrers when it changes and enters
+  // the new one's (none when memory runs out).
   void PointAt(CInstance* target);
   // The type's OnRefDelete or OnRefUpdate run on this relationship.
   int RunOnRefDelete();

@@ -89,8 +89,10 @@ void AppendPrintText(const CScriptValue& value, std::string& out) {
   if (type & SV_TWO_DIMENSIONS) {
     std::uint32_t element = (type & SV_ARRAY_MASK) >> SV_ARRAY_SHIFT;
     if (element == SV_DATE || element == SV_POS) return;
+    // Each row by a copy of its own, which has its elements whether the row was made or not.
+    CScriptValue values;
     for (std::uint32_t row = 0; row < value.Count(); ++row) {
-      if (const CScriptValue* values = value.Row(row)) AppendArrayPrintText(*values, out);
+      if (value.GetRow(values, row) == ERR_NONE) AppendArrayPrintText(values, out);
       out += '\n';
     }
   } else if (type & SV_ARRAY_MASK) {

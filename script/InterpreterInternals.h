@@ -81,6 +81,7 @@ struct CScriptInterpreter::SimpleExpression {
   const CExprItem* op = nullptr;
   IntegerOperator integerOperator = IntegerOperator::kNone;
   Position end = 0;
+  bool endsStatement = false;  // a ";" follows: the expression is a statement's whole right side
 };
 
 // A statement `v := e;` with v a plain variable and e a simple expression, decoded like one:

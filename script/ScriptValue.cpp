@@ -2,10 +2,14 @@
 // elements with the growth of open arrays, predicates and the display text.
 // Every one-dimensional array keeps one zero element past its count, so a CHAR array always
 // has a NUL within reach even after a store over its last element or with a count of 0.
+// The rows of a two-dimensional value are made on their first store: until then a row has its
+// shape but no elements, and reads as zeros. All value blocks together stay within a fixed
+// limit, so that one script cannot take the machine's memory.
 
 #include "script/ScriptValue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -23,7 +27,33 @@ using namespace value_storage;
 
 ValueBlockAllocator g_allocate = std::calloc;
 
+// The bytes of the value blocks now held, against kValueMemoryLimit.
+std::atomic<std::size_t> g_valueBytes{0};
+
+// A zeroed block of count elements of size bytes, counted against the limit; null when it
+// would pass the limit or memory is exhausted.
+void* NewBlock(std::size_t count, std::size_t size) {
+  if (size != 0 && count > kValueMemoryLimit / size) return nullptr;
+  const std::size_t bytes = count * size;
+  if (g_valueBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes > kValueMemoryLimit) {
+    g_valueBytes.fetch_sub(bytes, std::memory_order_relaxed);
+    return nullptr;
+  }
+  void* block = g_allocate(count, size);
+  if (block == nullptr) g_valueBytes.fetch_sub(bytes, std::memory_order_relaxed);
+  return block;
+}
+
+// Frees a block of NewBlock with the count and size it was made with.
+void FreeBlock(void* block, std::size_t count, std::size_t size) {
+  if (block == nullptr) return;
+  std::free(block);
+  g_valueBytes.fetch_sub(count * size, std::memory_order_relaxed);
+}
+
 }  // namespace
+
+std::size_t ValueMemoryInUse() { return g_valueBytes.load(std::memory_order_relaxed); }
 
 ValueBlockAllocator SetValueBlockAllocator(ValueBlockAllocator allocator) {
   ValueBlockAllocator previous = g_allocate;
@@ -87,27 +117,17 @@ bool CScriptValue::AllocateShape(std::uint32_t type, std::uint32_t count,
     case Storage::None:
     case Storage::Scalar:
       return true;
-    case Storage::Array: {
-      void* block = g_allocate(std::size_t{count} + 1, ElementWidth(ElementBit(type)));
-      if (block == nullptr) break;
-      payload_.elements = block;
-      capacity_ = count;
+    case Storage::Array:
+      if (!MakeElements(count)) break;
       return true;
-    }
     case Storage::Rows: {
       if (count == 0) return true;
-      void* block = g_allocate(count, sizeof(CScriptValue));
-      if (block == nullptr) break;
-      CScriptValue* rows = static_cast<CScriptValue*>(block);
-      for (std::uint32_t i = 0; i < count; ++i) new (&rows[i]) CScriptValue();
+      CScriptValue* rows = NewRows(count);
+      if (rows == nullptr) break;
       payload_.rows = rows;
       const std::uint32_t rowType = (type & SV_ARRAY_MASK) | (rowLength == 0 ? SV_OPEN : 0);
-      for (std::uint32_t i = 0; i < count; ++i) {
-        if (!rows[i].Allocate(rowType, rowLength != 0 ? rowLength : 1, 0)) {
-          Release();
-          return false;
-        }
-      }
+      for (std::uint32_t i = 0; i < count; ++i)
+        rows[i].ShapeUnmade(rowType, rowLength != 0 ? rowLength : 1);
       return true;
     }
   }
@@ -116,16 +136,43 @@ bool CScriptValue::AllocateShape(std::uint32_t type, std::uint32_t count,
   return false;
 }
 
+bool CScriptValue::MakeElements(std::uint32_t count) {
+  const std::size_t width = ElementWidth(ElementBit(type_));
+  void* block = NewBlock(std::size_t{count} + 1, width);
+  if (block == nullptr) return false;
+  FreeBlock(payload_.elements, std::size_t{capacity_} + 1, width);
+  payload_.elements = block;
+  capacity_ = count;
+  return true;
+}
+
+void CScriptValue::ShapeUnmade(std::uint32_t type, std::uint32_t count) {
+  Release();
+  type_ = type;
+  count_ = count;
+}
+
+CScriptValue* CScriptValue::NewRows(std::uint32_t count) {
+  auto* rows = static_cast<CScriptValue*>(NewBlock(count, sizeof(CScriptValue)));
+  if (rows != nullptr) {
+    for (std::uint32_t i = 0; i < count; ++i) new (&rows[i]) CScriptValue();
+  }
+  return rows;
+}
+
+void CScriptValue::FreeRows(CScriptValue* rows, std::uint32_t count) {
+  if (rows == nullptr) return;
+  for (std::uint32_t i = 0; i < count; ++i) rows[i].~CScriptValue();
+  FreeBlock(rows, count, sizeof(CScriptValue));
+}
+
 void CScriptValue::ReleaseBlock() {
   switch (StorageOf(type_)) {
     case Storage::Array:
-      std::free(payload_.elements);
+      FreeBlock(payload_.elements, std::size_t{capacity_} + 1, ElementWidth(ElementBit(type_)));
       break;
     case Storage::Rows:
-      if (payload_.rows != nullptr) {
-        for (std::uint32_t i = 0; i < count_; ++i) payload_.rows[i].~CScriptValue();
-        std::free(payload_.rows);
-      }
+      FreeRows(payload_.rows, count_);
       break;
     default:
       break;
@@ -275,15 +322,20 @@ int CScriptValue::CopyInto(const CScriptValue& source) {
       payload_ = source.payload_;
       return ERR_NONE;
     case Storage::Array: {
+      // A copy standing on its own has its elements, made or not in the source.
       if (!Allocate(source.type_, source.count_, 0)) return ERR_MEMORY;
       const std::size_t width = ElementWidth(ElementBit(type_));
-      std::memcpy(payload_.elements, source.payload_.elements, std::size_t{count_} * width);
+      if (source.payload_.elements != nullptr)
+        std::memcpy(payload_.elements, source.payload_.elements, std::size_t{count_} * width);
       return ERR_NONE;
     }
     case Storage::Rows: {
       if (!Allocate(source.type_, source.count_, 1)) return ERR_MEMORY;
       for (std::uint32_t i = 0; i < count_; ++i) {
-        if (int error = payload_.rows[i].Copy(source.payload_.rows[i])) {
+        const CScriptValue& row = source.payload_.rows[i];
+        if (row.payload_.elements == nullptr) {
+          payload_.rows[i].ShapeUnmade(row.type_, row.count_);
+        } else if (int error = payload_.rows[i].Copy(row)) {
           Release();
           return error;
         }
@@ -322,6 +374,8 @@ int CScriptValue::Assign(const CScriptValue& source) {
   return Copy(source);
 }
 
+// Both sides have their elements: only the rows of two-dimensional values may lack them, and
+// those are never operands.
 bool CScriptValue::Append(const CScriptValue& other) {
   if (StorageOf(type_) != Storage::Array || StorageOf(other.type_) != Storage::Array ||
       ElementBit(type_) != ElementBit(other.type_))
@@ -343,12 +397,12 @@ bool CScriptValue::Append(const CScriptValue& other) {
     return true;
   }
   const std::size_t capacity = std::min<std::size_t>(total + total / 2, UINT32_MAX - 1);
-  void* block = g_allocate(capacity + 1, width);
+  void* block = NewBlock(capacity + 1, width);
   if (block == nullptr) return false;
   std::memcpy(block, payload_.elements, kept * width);
   std::memcpy(static_cast<char*>(block) + kept * width, other.payload_.elements,
               std::size_t{other.count_} * width);
-  std::free(payload_.elements);
+  FreeBlock(payload_.elements, std::size_t{capacity_} + 1, width);
   payload_.elements = block;
   count_ = static_cast<std::uint32_t>(total);
   capacity_ = static_cast<std::uint32_t>(capacity);
@@ -370,10 +424,10 @@ bool CScriptValue::Resize(std::uint32_t n) {
   switch (StorageOf(type_)) {
     case Storage::Array: {
       const std::size_t width = ElementWidth(ElementBit(type_));
-      void* block = g_allocate(std::size_t{n} + 1, width);
+      void* block = NewBlock(std::size_t{n} + 1, width);
       if (block == nullptr) return false;
-      std::memcpy(block, payload_.elements, kept * width);
-      std::free(payload_.elements);
+      if (payload_.elements != nullptr) std::memcpy(block, payload_.elements, kept * width);
+      FreeBlock(payload_.elements, std::size_t{capacity_} + 1, width);
       payload_.elements = block;
       count_ = n;
       capacity_ = n;
@@ -384,16 +438,9 @@ bool CScriptValue::Resize(std::uint32_t n) {
       FreshRowShape(rowType, rowCount);
       CScriptValue* rows = nullptr;
       if (n > 0) {
-        rows = static_cast<CScriptValue*>(g_allocate(n, sizeof(CScriptValue)));
+        rows = NewRows(n);
         if (rows == nullptr) return false;
-        for (std::uint32_t i = 0; i < n; ++i) new (&rows[i]) CScriptValue();
-        for (std::uint32_t i = kept; i < n; ++i) {
-          if (!rows[i].Allocate(rowType, rowCount, 0)) {
-            for (std::uint32_t j = 0; j < n; ++j) rows[j].~CScriptValue();
-            std::free(rows);
-            return false;
-          }
-        }
+        for (std::uint32_t i = kept; i < n; ++i) rows[i].ShapeUnmade(rowType, rowCount);
       }
       for (std::uint32_t i = 0; i < kept; ++i) rows[i].Swap(payload_.rows[i]);
       const std::uint32_t type = type_;
@@ -417,8 +464,11 @@ int CScriptValue::CheckRead(std::uint32_t accepted, std::uint32_t index,
   if (StorageOf(type_) != Storage::Array || !(ElementBit(type_) & accepted))
     return ERR_TYPE_MISMATCH;
   if (index < count_) {
-    element = static_cast<const char*>(payload_.elements) +
-              std::size_t{index} * ElementWidth(ElementBit(type_));
+    // An unmade row reads as zeros.
+    element = payload_.elements == nullptr
+                  ? nullptr
+                  : static_cast<const char*>(payload_.elements) +
+                        std::size_t{index} * ElementWidth(ElementBit(type_));
     return ERR_NONE;
   }
   if ((type_ & SV_OPEN) && index <= kMaxOpenIndex) {
@@ -482,14 +532,18 @@ int CScriptValue::GetElement(CScriptValue& out, std::uint32_t index) const {
   return out.SetScalar(scalar, 0, bytes);
 }
 
+// Read where the row stands; past the end of an open value, from a fresh row that is never
+// made.
 int CScriptValue::GetElement(CScriptValue& out, std::uint32_t row, std::uint32_t column) const {
   if (IsUnknown()) return ERR_NONE;
-  CScriptValue line;
-  if (int error = GetRow(line, row)) return error;
-  CScriptValue element;
-  if (int error = line.GetElement(element, column)) return error;
-  out = std::move(element);
-  return ERR_NONE;
+  if (StorageOf(type_) != Storage::Rows) return ERR_TYPE_MISMATCH;
+  if (row < count_) return payload_.rows[row].GetElement(out, column);
+  if (!(type_ & SV_OPEN) || row > kMaxOpenIndex) return ERR_INDEX_OUT_OF_RANGE;
+  std::uint32_t rowType = 0, rowCount = 0;
+  FreshRowShape(rowType, rowCount);
+  CScriptValue fresh;
+  fresh.ShapeUnmade(rowType, rowCount);
+  return fresh.GetElement(out, column);
 }
 
 int CScriptValue::GetRow(CScriptValue& out, std::uint32_t index) const {
@@ -521,6 +575,8 @@ int CScriptValue::SetElement(const CScriptValue& value, std::uint32_t index) {
       if (grows) {
         if (!(type_ & SV_OPEN) || index > kMaxOpenIndex) return ERR_INDEX_OUT_OF_RANGE;
         if (!Resize(index + 1)) return ERR_MEMORY;
+      } else if (payload_.elements == nullptr && !MakeElements(count_)) {
+        return ERR_MEMORY;  // the first store into an unmade row
       }
       void* element = static_cast<char*>(payload_.elements) +
                       std::size_t{index} * ElementWidth(scalar);
@@ -605,7 +661,7 @@ bool CScriptValue::Exceeds(const CScriptValue& other) const {
 void CScriptValue::ToString(std::string& out) const {
   out.clear();
   if (IsString()) {
-    const char* chars = static_cast<const char*>(payload_.elements);
+    const char* chars = GetString();
     out.assign(chars, strnlen(chars, std::size_t{count_} + 1));
     return;
   }

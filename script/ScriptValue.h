@@ -36,6 +36,10 @@ inline constexpr std::uint32_t SV_STRING = SV_OPEN | (SV_CHAR << SV_ARRAY_SHIFT)
 
 inline constexpr std::uint32_t kMaxOpenIndex = 65535;
 
+// The most that the payloads of all values together may hold; an allocation past it fails as
+// memory exhaustion does.
+inline constexpr std::size_t kValueMemoryLimit = std::size_t{1} << 30;
+
 // An OLE Automation date with its status: the DATE payload and each DATE array element.
 // All bytes zero is a valid date 0.0.
 struct DateRecord {
@@ -200,7 +204,9 @@ class CScriptValue {
   int GetElement(CScriptValue& out, std::uint32_t row, std::uint32_t column) const;
   // A copy of row `index`; past the end of an open value a fresh row of row 0's shape.
   int GetRow(CScriptValue& out, std::uint32_t index) const;
-  // Row `index` itself, or null past the end or when this has no rows.
+  // Row `index` itself, or null past the end or when this has no rows. A row is made on its
+  // first store: before, it has its shape but no elements (its raw elements are null), and
+  // its element reads give zeros.
   const CScriptValue* Row(std::uint32_t index) const;
 
   // Stores into element `index` (a whole row of a two-dimensional value, which `value` must
@@ -286,7 +292,7 @@ class CScriptValue {
     std::uint8_t boolean;
     void* handle;       // OID, POS
     DateRecord date;
-    void* elements;     // one-dimensional arrays: count + 1 zeroed elements
+    void* elements;     // one-dimensional arrays: capacity + 1 zeroed elements (null: unmade)
     CScriptValue* rows; // two dimensions: count rows
   };
 
@@ -296,6 +302,13 @@ class CScriptValue {
   }
   void ReleaseBlock();
   bool AllocateShape(std::uint32_t type, std::uint32_t count, std::uint32_t rowLength);
+  // A new zeroed block of `count` elements of this one-dimensional array in place of the
+  // present one (capacity `count`, count unchanged); false without memory.
+  bool MakeElements(std::uint32_t count);
+  // A row of that shape whose elements are not made yet.
+  void ShapeUnmade(std::uint32_t type, std::uint32_t count);
+  static CScriptValue* NewRows(std::uint32_t count);
+  static void FreeRows(CScriptValue* rows, std::uint32_t count);
   // No type and a zero payload, with nothing freed.
   void Forget() {
     type_ = 0;
@@ -314,12 +327,13 @@ class CScriptValue {
   int Logical(const CScriptValue& right, bool isAnd);
   int Compare(const CScriptValue& right, bool checkMode, int relation);
   static bool ValuesEqual(const CScriptValue& a, const CScriptValue& b);
+  static bool RowsEqual(const CScriptValue& a, const CScriptValue& b);
 
   std::uint8_t returned_ = 1;
   std::uint32_t type_ = 0;
   std::uint32_t count_ = 0;
   // Elements the block of a one-dimensional array holds (count_ or more, as appending grows it
-  // ahead); the elements from count_ to capacity_ are zero.
+  // ahead); the elements from count_ to capacity_ are zero. An unmade row has no block.
   std::uint32_t capacity_ = 0;
   Payload payload_;
 };
@@ -328,5 +342,7 @@ class CScriptValue {
 // install one that fails. Null restores the default. Returns the previous one.
 using ValueBlockAllocator = void* (*)(std::size_t count, std::size_t size);
 ValueBlockAllocator SetValueBlockAllocator(ValueBlockAllocator allocator);
+// The bytes that value payloads hold now, counted against kValueMemoryLimit.
+std::size_t ValueMemoryInUse();
 
 }  // namespace zarn

@@ -269,12 +269,29 @@ int CScriptValue::Or(const CScriptValue& right) { return Logical(right, false); 
 
 // --- Equality --------------------------------------------------------------------------------
 
+// An unmade row holds zeros: it equals a row of its count whose elements equal zero, element
+// by element as scalars compare (so nothing is allocated for the comparison).
+bool CScriptValue::RowsEqual(const CScriptValue& a, const CScriptValue& b) {
+  const bool aMade = a.payload_.elements != nullptr, bMade = b.payload_.elements != nullptr;
+  if (aMade && bMade) return ValuesEqual(a, b);
+  if (a.count_ != b.count_) return false;
+  if (!aMade && !bMade) return true;
+  const CScriptValue& made = aMade ? a : b;
+  const unsigned char noBytes[sizeof(DateRecord)] = {};
+  CScriptValue zero, element;
+  zero.SetScalar(ElementBit(made.type_), 0, noBytes);
+  for (std::uint32_t i = 0; i < made.count_; ++i) {
+    if (made.GetElement(element, i) != ERR_NONE || !ValuesEqual(element, zero)) return false;
+  }
+  return true;
+}
+
 bool CScriptValue::ValuesEqual(const CScriptValue& a, const CScriptValue& b) {
   if (a.type_ & SV_ARRAY_MASK) {
     if (a.count_ != b.count_) return false;
     if (a.type_ & SV_TWO_DIMENSIONS) {
       for (std::uint32_t i = 0; i < a.count_; ++i) {
-        if (!ValuesEqual(a.payload_.rows[i], b.payload_.rows[i])) return false;
+        if (!RowsEqual(a.payload_.rows[i], b.payload_.rows[i])) return false;
       }
       return true;
     }

@@ -39,6 +39,7 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope,
   if (op == nullptr) {
     entry.operands = 1;
     entry.end = position;
+    entry.endsStatement = Byte(position) == ';';
     return;
   }
   position += OperatorLength(*op);
@@ -49,6 +50,7 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope,
   entry.integerOperator = IntegerOperatorOf(*op);
   entry.operands = 2;
   entry.end = position;
+  entry.endsStatement = Byte(position) == ';';
 }
 
 // The operands the full evaluation reads without side effects and without nesting: a declared
@@ -153,10 +155,12 @@ bool CScriptInterpreter::AssignCall(Position& position, const SimpleAssignment& 
   return true;
 }
 
-// `v := v + w` where v is an open array and w a literal or another plain variable: w is
-// appended to v where it stands. The full evaluation copies v first, which makes building a
-// text piece by piece quadratic; the result, and the error that leaves v as it was, are the
-// same. `position` is just after ":=".
+// `v := v + w;` where v is an open array and w a literal or another plain variable, the whole
+// right-hand side: w is appended to v where it stands. The full evaluation copies v first,
+// which makes building a text piece by piece quadratic; the result, and the error that leaves
+// v as it was, are the same. A routine's name decodes as an operand too, and a "(" or anything
+// else may follow the operand: those are left to the full evaluation. `position` is just
+// after ":=".
 bool CScriptInterpreter::AppendInPlace(Position& position, CSymbol& target, CSymbolTable* scope,
                                        error_t& error) {
   CScriptValue& variable = *target.value;
@@ -171,7 +175,8 @@ bool CScriptInterpreter::AppendInPlace(Position& position, CSymbol& target, CSym
     return false;
   }
   const CScriptValue& right = SimpleOperand(entry, 1);
-  if (right.Type() == 0) return false;
+  if (!entry.endsStatement || right.Type() == 0 || (right.Type() & (SV_PROCEDURE | SV_FUNCTION)))
+    return false;
   error = static_cast<error_t>(variable.Add(right, false));
   position = entry.end;
   return true;

@@ -11,6 +11,7 @@
 #include "diagram/DrawableTypeFactories.h"
 #include "forms/FormDefinitions.h"
 #include "model/Instance.h"
+#include "model/InstanceSeams.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
 #include "model/define/TdlBuiltins.h"
@@ -116,18 +117,6 @@ class FormDefinitionsScope {
   IFormDefinitions* previous_;
 };
 
-class EventInterpreterScope {
- public:
-  explicit EventInterpreterScope(CScriptInterpreter& interpreter)
-      : previous_(SetEventInterpreter(&interpreter)) {}
-  ~EventInterpreterScope() { SetEventInterpreter(previous_); }
-  EventInterpreterScope(const EventInterpreterScope&) = delete;
-  EventInterpreterScope& operator=(const EventInterpreterScope&) = delete;
-
- private:
-  CScriptInterpreter* previous_;
-};
-
 // Makes or opens the project; its root, or null after noting why not.
 CInstance* StartProject(const ProjectScriptDriverOptions& options, CzARNWin32Doc& document,
                         CMetaModel& metaModel, ScriptTranscript& transcript) {
@@ -187,7 +176,7 @@ std::string RunProjectScriptDriver(const ProjectScriptDriverOptions& options) {
   AnsweringUserInterface answering(transcript, options.answers);
   CScriptInterpreter interpreter;
   interpreter.SetTraceLevel(options.script.traceLevel);
-  EventInterpreterScope events(interpreter);
+  CEventInterpreterScope events(interpreter);
   CMetaModelRegistry registry(&interpreter);
   RegisterTdlBuiltins(interpreter);
   RegisterTmlBuiltins(interpreter);

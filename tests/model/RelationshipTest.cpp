@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
+#include <typeinfo>
 
 #include "KindInstancesFixture.h"
 
@@ -121,6 +123,57 @@ TEST_F(RelationshipTest, AMergedCopyPointsAtTheCopiedTarget) {
   EXPECT_EQ(copied->GetTarget(), copiedTo);
   EXPECT_EQ(copied->GetTargetOid(), copiedTo->GetOid());
   EXPECT_NE(copiedTo->GetOid(), to->GetOid());
+}
+
+// However a relationship found its target, it is among the target's referrers: it hears the
+// target change, and a target freed before it (as a discarded tree frees its instances, with
+// no deletion notice) takes the pointer with it, so an instance made later at the same address
+// is never taken for the target.
+TEST_F(RelationshipTest, AResolvedTargetIsHeardAndForgottenWhenFreedEvenIfItsAddressIsReused) {
+  for (int flags : {int{CRelationship::kResolveByOid},
+                    CRelationship::kResolveByOldOid | CRelationship::kResolveByOid}) {
+    CInstance* doomed = Add(thingType, project.get());
+    ASSERT_EQ(typeid(*doomed), typeid(CInstance));
+    auto* relationship = Add<CRelationship>(relationshipType, source);
+    relationship->SetTargetOid(doomed->GetOid());
+    relationship->ResolveTarget(flags);
+    ASSERT_EQ(relationship->GetTarget(), doomed) << flags;
+    const std::uint32_t oid = relationship->GetTargetOid();
+    const int updated = GlobalInteger("updated");
+    doomed->NotifyChanged();
+    EXPECT_EQ(GlobalInteger("updated"), updated + 1) << flags;
+
+    project->RemoveAt(project->Find(doomed));
+    void* storage = doomed;
+    doomed->~CInstance();
+    auto* successor = new (storage) CInstance(thingType, project.get(), nullptr);
+    project->AddTail(successor);
+    EXPECT_EQ(relationship->GetTarget(), nullptr) << flags;
+    EXPECT_EQ(relationship->GetTargetOid(), oid) << flags;
+    successor->NotifyChanged();
+    successor->NotifyDeleted();
+    EXPECT_EQ(GlobalInteger("updated"), updated + 1) << flags;
+    EXPECT_EQ(GlobalInteger("deleted"), 0) << flags;
+  }
+}
+
+// Dropping or replacing the target leaves the old one's referrers, whichever way it happens.
+TEST_F(RelationshipTest, ARelationshipThatDropsItsTargetLeavesItsReferrers) {
+  auto* reread = Add<CRelationship>(relationshipType, source);
+  reread->SetTarget(target);
+  auto* retargeted = Add<CRelationship>(relationshipType, source);
+  retargeted->SetTarget(target);
+  retargeted->SetTarget(other);
+  auto* cleared = Add<CRelationship>(relationshipType, source);
+  cleared->SetTarget(target);
+  cleared->SetTargetOid(0);
+  cleared->ResolveTarget(CRelationship::kResolveByOid);
+  Loaded loaded(Written(*reread), false);
+  ASSERT_EQ(ReadInto(*reread, loaded.stream), 0);
+  EXPECT_EQ(reread->GetTarget(), nullptr);
+  target->NotifyDeleted();
+  EXPECT_EQ(GlobalInteger("deleted"), 0);
+  EXPECT_EQ(retargeted->GetTarget(), other);
 }
 
 TEST_F(RelationshipTest, ResolvingByOldOidFallsBackToTheOidOnlyWhenAsked) {

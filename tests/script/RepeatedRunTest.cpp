@@ -297,10 +297,17 @@ struct AppendCase {
 class AppendTest : public RepeatedRunTest, public ::testing::WithParamInterface<AppendCase> {};
 
 // Appending to a variable where it stands gives what the copying evaluation gives, errors
-// included.
+// included: a right-hand side that calls a routine or goes on after the variable is no append
+// of a variable.
 TEST_P(AppendTest, GivesTheTextAndErrorOfTheFullEvaluation) {
   const AppendCase& c = GetParam();
-  ASSERT_EQ(Run("VAR INTEGER i; CHAR s[], t[], f[3];", true), 0);
+  ASSERT_EQ(Run("VAR INTEGER i, o[]; CHAR s[], t[], f[3];\n"
+                "FUNCTION text() CHAR[];\nBEGIN\n  RETURN \"cd\";\nEND;\n"
+                "PROCEDURE nothing();\nBEGIN\nEND;\n"
+                "FUNCTION numbers() INTEGER[];\nVAR INTEGER r[];\nBEGIN\n  r[1] := 7;\n"
+                "  RETURN r;\nEND;",
+                true),
+            0);
   std::string text = std::string("BEGIN\n  s := \"ab\";\n  ") + c.statements + "\nEND;";
   EXPECT_EQ(Run(text), c.error) << c.statements;
   EXPECT_EQ(Global("s")->ToString(), c.text) << c.statements;
@@ -317,7 +324,15 @@ INSTANTIATE_TEST_SUITE_P(
         AppendCase{"s := s + 'c';", ERR_TYPE_MISMATCH, "ab"},
         AppendCase{"s := s + 1;", ERR_TYPE_MISMATCH, "ab"},
         AppendCase{"f := f + \"x\";", ERR_TYPE_MISMATCH, "ab"},
-        AppendCase{"s := s + \"c\" + \"d\";", ERR_NONE, "abcd"}));
+        AppendCase{"s := s + \"c\" + \"d\";", ERR_NONE, "abcd"},
+        AppendCase{"s := s + text();", ERR_NONE, "abcd"},
+        AppendCase{"FOR i := 1 TO 2 DO s := s + text();", ERR_NONE, "abcdcd"},
+        AppendCase{"s := s + text;", ERR_EXPECTED_OPEN_PAREN, "ab"},
+        AppendCase{"s := s + nothing();", ERR_PROCEDURE_IN_EXPRESSION, "ab"},
+        AppendCase{"s := s + nothing;", ERR_PROCEDURE_IN_EXPRESSION, "ab"},
+        AppendCase{"t := \"c\";\n  s := s + t(1);", ERR_EXPECTED_TERMINATOR, "abc"},
+        AppendCase{"o := o + numbers();\n  s := s + string(sizeof(o)) + string(o[2]);", ERR_NONE,
+                   "ab37"}));
 
 }  // namespace
 }  // namespace zarn::testing

@@ -3,12 +3,31 @@
 #include <pthread.h>
 #include <sys/resource.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "InterpreterFixture.h"
 
 namespace zarn::testing {
 namespace {
+
+// A size of this process from /proc/self/status (VmRSS:, VmSize:), in KiB.
+long StatusKilobytes(const char* field) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  long kilobytes = -1;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, field, std::strlen(field)) == 0) {
+      kilobytes = std::strtol(line + std::strlen(field), nullptr, 10);
+      break;
+    }
+  }
+  std::fclose(status);
+  return kilobytes;
+}
 
 class StatementTest : public InterpreterFixture {
  protected:
@@ -180,6 +199,43 @@ TEST_F(StatementTest, AssignmentsStoreWholeValuesElementsAndRows) {
   EXPECT_EQ(element.GetInteger(), 7);
   EXPECT_STREQ(Global("s")->GetString(), "abc");
   EXPECT_STREQ(Global("t")->GetString(), "Xbc");
+}
+
+// Every row made at once would be 16 GiB each; a row is made by its first store, and reads,
+// copies, comparisons and sizeof see the declared shape as before.
+TEST_F(StatementTest, AHugeMatrixTakesMemoryOnlyForTheRowsWrittenTo) {
+  const long resident = StatusKilobytes("VmRSS:"), mapped = StatusKilobytes("VmSize:");
+  ASSERT_GT(resident, 0);
+  const std::size_t held = ValueMemoryInUse();
+  ASSERT_EQ(Keep("VAR INTEGER m[65535][65535], n[65535][65535], count, last, zero;\n"
+                 "  BOOL same, differs;"),
+            0);
+  EXPECT_LT(StatusKilobytes("VmRSS:") - resident, 32 * 1024);
+  EXPECT_LT(StatusKilobytes("VmSize:") - mapped, 256 * 1024);
+  EXPECT_LT(ValueMemoryInUse() - held, std::size_t{8} << 20);
+  ASSERT_EQ(Keep("BEGIN\n  m[65534][65534] := 5;\n  n := m;\n  same := n = m;\n  n[7][1] := 0;\n"
+                 "  same := same AND n = m;\n  count := sizeof(m) + sizeof(m[3]);\n"
+                 "  last := n[65534][65534];\n  zero := m[3][9] + n[9][3] + m[65534][3];\n"
+                 "  n[8][2] := 1;\n  differs := NOT (n = m);\nEND;"),
+            0);
+  EXPECT_TRUE(Global("same")->GetBool());
+  EXPECT_TRUE(Global("differs")->GetBool());
+  EXPECT_EQ(IntegerOf("count"), 2 * 65535);
+  EXPECT_EQ(IntegerOf("last"), 5);
+  EXPECT_EQ(IntegerOf("zero"), 0);
+  EXPECT_LT(ValueMemoryInUse() - held, std::size_t{8} << 20);
+  EXPECT_LT(StatusKilobytes("VmRSS:") - resident, 32 * 1024);
+}
+
+TEST_F(StatementTest, GrowingPastTheValueMemoryLimitStopsTheScriptWithAMemoryError) {
+  const std::size_t held = ValueMemoryInUse();
+  // Each row written takes its 256 KiB; the limit is reached long before the last row.
+  EXPECT_EQ(Run("VAR INTEGER m[65535][65535], i;\nBEGIN\n"
+                "  FOR i := 0 TO 65534 DO m[i][0] := i;\nEND;"),
+            ERR_MEMORY);
+  EXPECT_NE(LastBox().find("Memory Error"), std::string::npos) << LastBox();
+  // The dropped program gave everything back.
+  EXPECT_EQ(ValueMemoryInUse(), held);
 }
 
 TEST_F(StatementTest, ProceduresMayBeCalledBeforeTheyAreDeclaredAndMayRecurse) {
