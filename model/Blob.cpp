@@ -280,7 +280,12 @@ bool CBlob::PutKeptBytesInFile() {
   CFileReplacement replacement;
   // Inside the folder but not creatable: kept like a refused path, the load goes on.
   if (!replacement.Begin(openPath_)) return false;
-  replacement.Output().Write(keptBytes_.data(), keptBytes_.size());
+  try {
+    replacement.Output().Write(keptBytes_.data(), keptBytes_.size());
+  } catch (const CFileException&) {
+    replacement.Discard();
+    throw CzARNPLError(ERR_FILE_WRITE_FAILED);
+  }
   replacement.Commit();
   return true;
 }

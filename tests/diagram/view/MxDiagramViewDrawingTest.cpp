@@ -20,9 +20,9 @@
 #include "model/MetaKind.h"
 #include "platform/qt/CommandRouter.h"
 #include "script/ScriptInterpreter.h"
-#include "script/ScriptModel.h"
 #include "script/ScriptValue.h"
 #include "support/RecordingSinks.h"
+#include "support/ScriptHook.h"
 
 namespace zarn {
 
@@ -404,17 +404,7 @@ class MxDiagramViewApplyTest : public MxDiagramViewDrawingTest {
 
  private:
   // No property or notification of the stand-ins is asked for.
-  class NoModel final : public IScriptModel {
-   public:
-    error_t AccessProperty(void*, const char*, CScriptValue&, bool) override {
-      return ERR_ILLEGAL_INSTANCE;
-    }
-    error_t NotifyInstanceChanged(void*, bool) override { return ERR_NONE; }
-    error_t StartRemoteCommands(const char*) override { return ERR_NONE; }
-    void StopRemoteCommands() override {}
-  };
-
-  NoModel model_;
+  testing::SilentScriptModel model_;
   CScriptInterpreter interpreter_;
   CScriptInterpreter* previous_;
 };
