@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <initializer_list>
@@ -16,6 +17,7 @@
 #include "forms/FormContainer.h"
 #include "forms/FormGrid.h"
 #include "forms/FormNode.h"
+#include "forms/FormWindow.h"
 #include "forms/view/FormWindows.h"
 #include "script/ScriptValue.h"
 
@@ -119,7 +121,7 @@ TEST(GridViewTest, OnlyCellsOutsideTheHeadersOpenTheEditor) {
   for (const auto& click : kClicks) {
     SCOPED_TRACE(::testing::Message() << click.row << "," << click.col);
     open.host.fired.clear();
-    QLineEdit* before = open.grid->Editor();
+    const QPointer<QLineEdit> before = open.grid->Editor();
     open.Click(click.row, click.col);
     EXPECT_EQ(open.grid->GetCurrentRow(), click.row);
     EXPECT_EQ(open.grid->GetCurrentCol(), click.col);
@@ -127,7 +129,7 @@ TEST(GridViewTest, OnlyCellsOutsideTheHeadersOpenTheEditor) {
     for (const auto& fired : open.host.fired) EXPECT_EQ(fired.node, open.node.get());
     // Elsewhere the editor of the last editable cell stays.
     QLineEdit* editor = open.grid->Editor();
-    EXPECT_EQ(editor != before, click.editor);
+    EXPECT_EQ(editor != before.data(), click.editor);
     if (click.editor) {
       ASSERT_NE(editor, nullptr);
       EXPECT_TRUE(editor->hasFocus());
@@ -178,6 +180,8 @@ TEST(GridViewTest, TypedTextIsStoredWhenAnotherCellIsClickedAndTheOldEditorGoesA
   EXPECT_NE(second, first.data());
   EXPECT_TRUE(second->hasFocus());
   EXPECT_EQ(second->text(), "");
+  ASSERT_NE(first, nullptr) << "deleted only once the event loop is back";
+  EXPECT_FALSE(first->isVisible());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(first, nullptr) << "the old editor is gone";
 
@@ -268,6 +272,57 @@ TEST(GridViewTest, TheGridShowsItsHeadersLinesAndTexts) {
     grey = grey || colour == QColor(0x80, 0x80, 0x80);
   }
   EXPECT_TRUE(grey);
+}
+
+TEST(GridViewTest, TheEditorMovesWithTheContents) {
+  OpenGrid open({{"Rows", 200}}, {300, 120});
+  ASSERT_NE(open.grid, nullptr);
+  open.Click(1, 1);
+  ASSERT_NE(open.grid->Editor(), nullptr);
+  const QPoint before = open.grid->Editor()->pos();
+  open.grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  const int moved = open.grid->GetDeviceScrollPosition().y;
+  ASSERT_GT(moved, 0);
+  EXPECT_EQ(open.grid->Editor()->pos(), before - QPoint(0, moved));
+}
+
+// The form's host makes the grid's frame "Grid" on its widget at the item's box, the grid
+// filling it; the node moves both, and the grid's events find the host as the form's view.
+TEST(GridViewTest, TheHostMakesTheGridInItsFrameAndTheNodeMovesBoth) {
+  CFormWindow form(nullptr, "Form");
+  form.SetGeometry(0, 0, 400, 300);
+  std::unique_ptr<CFormItem> made = std::make_unique<CFormGrid>(nullptr, "Cells");
+  CFormItem& item = *made;
+  item.SetGeometry(20, 30, 200, 100);
+  ASSERT_TRUE(item.SetAttach("right", "right"));
+  ASSERT_TRUE(form.AddChild(made));
+
+  QWidget top;
+  top.resize(400, 300);
+  CQtFormFrame frame(&top);
+  auto* widget = new CFormHostWidget(&top);
+  widget->setGeometry(0, 0, 400, 300);
+  CFormHost host(widget, frame, {400, 300});
+  ASSERT_TRUE(host.Load(form));
+  CFormNode* node = host.GetRoot()->FindByName("Cells");
+  ASSERT_NE(node, nullptr);
+  auto* grid = dynamic_cast<CGridView*>(node->GetControl());
+  ASSERT_NE(grid, nullptr);
+  QWidget* gridFrame = grid->parentWidget();
+  EXPECT_EQ(gridFrame->parentWidget(), widget);
+  EXPECT_EQ(gridFrame->windowTitle(), "Grid");
+  EXPECT_EQ(gridFrame->geometry(), QRect(20, 30, 200, 100));
+  EXPECT_EQ(grid->geometry(), QRect(0, 0, 200, 100));
+  EXPECT_EQ(grid->GetDlgCtrlID(), kFirstFormControlId + 1 + kGridIdBase);
+  EXPECT_EQ(item.FindFormView(*node), &host);
+  EXPECT_FALSE(host.FireNodeEvent(node, FORM_EVENT_CLICK)) << "the host holds no object";
+
+  top.show();
+  widget->resize(500, 300);
+  EXPECT_EQ(gridFrame->geometry(), QRect(20, 30, 300, 100));
+  EXPECT_EQ(grid->geometry(), QRect(0, 0, 300, 100));
+  node->Show(false);
+  EXPECT_FALSE(gridFrame->isVisibleTo(&top));
 }
 
 }  // namespace
