@@ -154,7 +154,12 @@ TEST(GridViewTest, TypedTextIsStoredWhenAnotherCellIsClickedAndTheOldEditorGoesA
   OpenGrid open;
   ASSERT_NE(open.grid, nullptr);
   open.grid->SetCell(2, 1, "old");
+  open.grid->clearFocus();
+  open.host.fired.clear();
   open.Click(2, 1);
+  // The grid takes the focus, reports the click, and gives the focus to its editor.
+  EXPECT_EQ(open.Events(),
+            (std::vector<int>{FORM_EVENT_IN_FOCUS, FORM_EVENT_CLICK, FORM_EVENT_OUT_FOCUS}));
   QPointer<QLineEdit> first = open.grid->Editor();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->text(), "old");
@@ -272,6 +277,13 @@ TEST(GridViewTest, TheGridShowsItsHeadersLinesAndTexts) {
     grey = grey || colour == QColor(0x80, 0x80, 0x80);
   }
   EXPECT_TRUE(grey);
+
+  // The background is the node's live Bg.
+  const QPoint outside(picture.width() - 5, picture.height() - 5);
+  EXPECT_EQ(picture.pixelColor(outside), QColor(Qt::white)) << "the window colour";
+  open.node->SetBg(0x00FFFF);  // yellow
+  QApplication::processEvents();
+  EXPECT_EQ(open.grid->parentWidget()->grab().toImage().pixelColor(outside), QColor(Qt::yellow));
 }
 
 TEST(GridViewTest, TheEditorMovesWithTheContents) {
