@@ -237,8 +237,10 @@ void CGridView::DropEditor() {
 void CGridView::OpenEditor() {
   const std::int64_t w = shape_.cellWidth;
   const std::int64_t h = shape_.cellHeight;
-  CPoint corners[2] = {{SaturateToInt(currentCol_ * w), SaturateToInt(-currentRow_ * h)},
-                       {SaturateToInt((currentCol_ + 1) * w), SaturateToInt(-(currentRow_ + 1) * h)}};
+  const std::int64_t row = currentRow_;
+  const std::int64_t col = currentCol_;
+  CPoint corners[2] = {{SaturateToInt(col * w), SaturateToInt(-row * h)},
+                       {SaturateToInt((col + 1) * w), SaturateToInt(-(row + 1) * h)}};
   {
     CClientDC dc(*this);
     dc.LPtoDP(corners, 2);
