@@ -2,6 +2,7 @@
 #include "forms/FormDefinitions.h"
 
 #include "forms/FormContainer.h"
+#include "forms/FormGrid.h"
 #include "forms/FormItem.h"
 #include "forms/FormWindow.h"
 #include "script/ScriptValue.h"
@@ -76,6 +77,8 @@ std::unique_ptr<CObject> CFormDefinitions::CreateItem(CMetaModel& owner, form_it
       return std::make_unique<CFormCanvas>(&owner, name);
     case FORM_ITEM_SHEET:
       return std::make_unique<CFormSheet>(&owner, name);
+    case FORM_ITEM_GRID:
+      return std::make_unique<CFormGrid>(&owner, name);
     default:
       return nullptr;
   }

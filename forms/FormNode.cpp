@@ -62,9 +62,18 @@ CFormNode::CFormNode(CFormItem* item, std::unique_ptr<IControlWindow> control)
   } else {
     ownedControl_ = std::move(control);
   }
+  // The grid reports its events for this node while the node lasts.
+  if (IGridControl* grid = Grid()) grid->SetNode(this);
 }
 
-CFormNode::~CFormNode() = default;
+CFormNode::~CFormNode() {
+  if (IGridControl* grid = Grid()) grid->SetNode(nullptr);
+}
+
+IGridControl* CFormNode::Grid() const {
+  if (item_ == nullptr || item_->GetKind() != FORM_ITEM_GRID) return nullptr;
+  return dynamic_cast<IGridControl*>(control_);
+}
 
 int CFormNode::GetControlId() const { return control_ != nullptr ? control_->GetDlgCtrlID() : 0; }
 

@@ -18,6 +18,7 @@ class CFormContainerNode;
 class CFormItem;
 class CInstance;
 class IControlWindow;
+class IGridControl;
 
 class CFormNode : public CObject {
  public:
@@ -64,6 +65,8 @@ class CFormNode : public CObject {
   void SetParent(CFormContainerNode* parent) { parent_ = parent; }
   // The window that moves and shows: a GRID's hosting frame, else the control.
   IControlWindow* MovingWindow() const;
+  // A GRID's grid view; null for every other node.
+  IGridControl* Grid() const;
   // What far and ratio edges are measured from: the corner of the window of the container
   // that places this node (a sheet's canvas), 0,0 directly under the form window.
   CPoint ContainerCorner() const;

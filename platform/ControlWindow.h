@@ -11,6 +11,7 @@
 namespace zarn {
 
 class CFont;
+class CFormNode;
 class IDocumentView;
 
 // The style bits that forms set and read back. The two boxes share their bits with the group
@@ -82,6 +83,30 @@ class ITabControl : public IControlWindow {
   virtual int GetCurSel() const = 0;
 };
 
+// A GRID item's table of text cells. Cells are raw 8-bit texts; -1 for the row or the column
+// names the current one, which the last click set.
+class IGridControl : public IControlWindow {
+ public:
+  // Stores text inside the table (nothing outside it); the grid is repainted either way.
+  virtual void SetCell(int row, int col, const std::string& text) = 0;
+  // Empty outside the table and for a cell never written.
+  virtual std::string GetCell(int row, int col) const = 0;
+  // The node the grid reports its clicks, focus changes and edits for; null for none.
+  virtual void SetNode(CFormNode* node) = 0;
+};
+
+// What a grid is built from: the table's size, its cells' in 0.1 mm, its leading header
+// columns and rows, and the text limit of its editor.
+struct GridShape {
+  int rows = 0;
+  int cols = 0;
+  int cellHeight = 0;
+  int cellWidth = 0;
+  int headerCols = 0;
+  int headerRows = 0;
+  int maxChars = 0;
+};
+
 // The window every control of an open form is a child of (the form's view), which makes the
 // containers' windows. What it makes it hands over: the caller deletes it. Null when the
 // window cannot be made.
@@ -92,6 +117,14 @@ class IControlHost : public IControlWindow {
   // A visible, disabled plain window at rect, titled title.
   virtual IControlWindow* CreatePlainWindow(const std::string& title, const CRect& rect,
                                             int id) = 0;
+  // A grid in a child frame "Grid" at rect, the frame shown when visible; the grid fills the
+  // frame's client area. Null when it cannot be made.
+  virtual IGridControl* CreateGrid(const CRect& /*rect*/, int /*id*/, const GridShape& /*shape*/,
+                                   bool /*visible*/) {
+    return nullptr;
+  }
+  // Fires event for node as for its control's own notifications; false when nothing fired.
+  virtual bool FireNodeEvent(CFormNode* /*node*/, int /*event*/) { return false; }
 };
 
 }  // namespace zarn

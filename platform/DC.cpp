@@ -56,6 +56,16 @@ CRect CDC::GetClipBox() const {
   return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
+bool CDC::RectVisible(const CRect& rect) const {
+  const CPoint a = LPtoDP(CPoint{rect.left, rect.top});
+  const CPoint b = LPtoDP(CPoint{rect.right, rect.bottom});
+  const int left = std::max(std::min(a.x, b.x), clipBox_.left);
+  const int right = std::min(std::max(a.x, b.x), clipBox_.right);
+  const int top = std::max(std::min(a.y, b.y), clipBox_.top);
+  const int bottom = std::min(std::max(a.y, b.y), clipBox_.bottom);
+  return left < right && top < bottom;
+}
+
 void CDC::LPtoDP(CPoint* points, int count) const {
   for (int i = 0; i < count; ++i) points[i] = LPtoDP(points[i]);
 }

@@ -280,6 +280,10 @@ class CDC {
   const CRect& GetDeviceClipBox() const { return clipBox_; }
   // The same box in logical units (its corners converted); all 0 when the box is empty.
   CRect GetClipBox() const;
+  // Whether any part of the logical rectangle (its corners in either order) lies inside the
+  // device clip box. Every backend keeps that box: a paint pass's area, a bitmap's or a page's
+  // whole surface, a metafile's unlimited one.
+  bool RectVisible(const CRect& rect) const;
 
   // The view whose window this context draws into; null for bitmaps, printers and files.
   IDocumentView* GetOwnerView() const { return ownerView_; }

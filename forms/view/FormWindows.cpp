@@ -8,6 +8,7 @@
 #include "forms/FormContainer.h"
 #include "forms/FormNode.h"
 #include "forms/FormWindow.h"
+#include "forms/view/GridView.h"
 #include "platform/GdiObject.h"
 #include "platform/qt/QtFonts.h"
 #include "platform/qt/QtText.h"
@@ -81,6 +82,7 @@ void CQtWindow<Interface>::MoveWindow(const CRect& rect, bool repaint) {
 template class CQtWindow<IControlWindow>;
 template class CQtWindow<ITabControl>;
 template class CQtWindow<IControlHost>;
+template class CQtWindow<IGridControl>;
 
 // --- The tab bar ----------------------------------------------------------------------------
 
@@ -183,6 +185,17 @@ IControlWindow* CFormHost::CreatePlainWindow(const std::string& title, const CRe
   window->setEnabled(false);
   window->show();
   return new CQtWindow<IControlWindow>(window, this, id, true);
+}
+
+IGridControl* CFormHost::CreateGrid(const CRect& rect, int id, const GridShape& shape,
+                                    bool visible) {
+  QWidget* host = Widget();
+  return host != nullptr ? CGridView::CreateGrid(*this, *host, rect, id, shape, visible) : nullptr;
+}
+
+bool CFormHost::FireNodeEvent(CFormNode* /*node*/, int /*event*/) {
+  // The host holds no object, without which no event fires; the form view holds one.
+  return false;
 }
 
 }  // namespace zarn

@@ -142,6 +142,9 @@ class CFormHost final : public CQtWindow<IControlHost>, public IDocumentView {
   ITabControl* CreateTabControl(const CRect& rect, int id) override;
   IControlWindow* CreatePlainWindow(const std::string& title, const CRect& rect,
                                     int id) override;
+  IGridControl* CreateGrid(const CRect& rect, int id, const GridShape& shape,
+                           bool visible) override;
+  bool FireNodeEvent(CFormNode* node, int event) override;
   IDocumentView* GetFormView() override { return this; }
   void OnUpdate(IDocumentView*, long, CObject*) override {}
 

@@ -93,6 +93,25 @@ class FakeTabControl final : public FakeWindow<ITabControl> {
   std::vector<std::string> tabs;
 };
 
+// A grid that keeps its cells and shape, and the node it reports for.
+class FakeGrid final : public FakeWindow<IGridControl> {
+ public:
+  using FakeWindow::FakeWindow;
+  void SetCell(int row, int col, const std::string& value) override {
+    cells[{row, col}] = value;
+  }
+  std::string GetCell(int row, int col) const override {
+    const auto found = cells.find({row, col});
+    return found != cells.end() ? found->second : std::string();
+  }
+  void SetNode(CFormNode* newNode) override { node = newNode; }
+
+  std::map<std::pair<int, int>, std::string> cells;
+  GridShape shape;
+  bool frameShown = false;
+  CFormNode* node = nullptr;
+};
+
 // A form view that makes fake container windows as its children. What it made (now owned by
 // the nodes) is listed in order, with the title a plain window was given.
 class FakeFormView final : public FakeWindow<IControlHost>, public IDocumentView {
@@ -120,7 +139,20 @@ class FakeFormView final : public FakeWindow<IControlHost>, public IDocumentView
     return window;
   }
 
+  // Grids go with the view's child windows, not with their nodes: the view keeps them.
+  IGridControl* CreateGrid(const CRect& at, int windowId, const GridShape& shape,
+                           bool shown) override {
+    if (failAfter == 0) return nullptr;
+    --failAfter;
+    auto& grid = *grids.emplace_back(std::make_unique<FakeGrid>(this, at, windowId));
+    grid.shape = shape;
+    grid.frameShown = shown;
+    made.push_back(&grid);
+    return &grid;
+  }
+
   std::vector<IControlWindow*> made;
+  std::vector<std::unique_ptr<FakeGrid>> grids;
   // How many more windows it makes before refusing; negative: no end.
   int failAfter = -1;
 };

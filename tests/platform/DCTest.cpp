@@ -75,6 +75,31 @@ TEST(DC, TheClipBoxIsGivenInDevicePixelsAndReadInLogicalUnits) {
   EXPECT_EQ(dc.GetClipBox(), CRect{});
 }
 
+TEST(DC, ARectangleIsVisibleWhenAnyOfItLiesInTheClipBox) {
+  RecordingDC dc;
+  dc.SetDeviceClipBox({96, 0, 192, 48});
+  dc.SetMapMode(MM_LOMETRIC);
+  dc.SetViewportOrg(-96, 0);  // the box is logical 508..762 by 0..-127
+  const struct {
+    CRect rect;
+    bool visible;
+  } kCases[] = {
+      {{508, 0, 600, -50}, true},
+      {{600, -50, 508, 0}, true},     // corners in the other order
+      {{0, 0, 254, -127}, false},     // left of the box, touching its edge
+      {{762, 0, 900, -50}, false},    // right of it, touching
+      {{700, -100, 900, -300}, true}, // overlapping a corner
+      {{600, 0, 600, -50}, false},    // no width
+      {{0, 100, 2000, -2000}, true},  // around it
+  };
+  for (const auto& [rect, visible] : kCases) {
+    EXPECT_EQ(dc.RectVisible(rect), visible)
+        << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
+  }
+  dc.SetDeviceClipBox({});
+  EXPECT_FALSE(dc.RectVisible({0, 100, 2000, -2000})) << "nothing may be drawn";
+}
+
 // A 3 by 2 bitmap of 24 bits whose bits are all there.
 struct SmallDib {
   SmallDib() {
