@@ -309,6 +309,7 @@ bool CRasteriser::BeginMask(std::int64_t left, std::int64_t top, std::int64_t ri
   maskWidth_ = x1 - x0;
   maskHeight_ = y1 - y0;
   mask_.assign(static_cast<std::size_t>(maskWidth_ * maskHeight_), kUntouched);
+  marked_.assign(static_cast<std::size_t>(maskHeight_), Span{maskWidth_, -1});
   return true;
 }
 
@@ -339,6 +340,9 @@ void CRasteriser::MarkPen(std::int64_t x, std::int64_t y, std::int64_t dashPosit
       }
       std::uint8_t& cell = mask_[static_cast<std::size_t>(row * maskWidth_ + column)];
       if (cell != kPenOn) cell = mark;
+      Span& marked = marked_[static_cast<std::size_t>(row)];
+      marked.first = std::min(marked.first, column);
+      marked.last = std::max(marked.last, column);
     }
   }
 }
@@ -348,10 +352,14 @@ void CRasteriser::MarkFill(std::int64_t row, Span span) {
   if (y < 0 || y >= maskHeight_) return;
   const std::int64_t first = std::max<std::int64_t>(span.first - maskLeft_, 0);
   const std::int64_t last = std::min<std::int64_t>(span.last - maskLeft_, maskWidth_ - 1);
+  if (first > last) return;
   std::uint8_t* cells = mask_.data() + y * maskWidth_;
   for (std::int64_t x = first; x <= last; ++x) {
     if (cells[x] == kUntouched) cells[x] = kFill;
   }
+  Span& marked = marked_[static_cast<std::size_t>(y)];
+  marked.first = std::min(marked.first, first);
+  marked.last = std::max(marked.last, last);
 }
 
 // Every pixel from `from` up to, not including, `to`: the major axis steps one pixel at a time
@@ -484,10 +492,17 @@ void CRasteriser::Apply() {
   const std::uint32_t penColour = ToArgb(state_.pen->GetColour());
   const std::uint32_t gapColour = ToArgb(state_.bkColour);
   const bool invert = state_.rop2 == R2_NOTXORPEN;
+  // A solid brush has one colour; the others depend on the pixel.
+  const bool solid = state_.brush->GetKind() == CBrush::Kind::kSolid;
+  const std::uint32_t solidColour = solid ? ToArgb(state_.brush->GetColour()) : 0;
+  auto* rows = reinterpret_cast<QRgb*>(target_.bits());  // detaches once, not at every row
+  const auto stride = static_cast<std::size_t>(target_.bytesPerLine()) / sizeof(QRgb);
   for (std::int64_t row = 0; row < maskHeight_; ++row) {
+    const Span marked = marked_[static_cast<std::size_t>(row)];
+    if (marked.IsEmpty()) continue;
     const std::uint8_t* cells = mask_.data() + row * maskWidth_;
-    auto* pixels = reinterpret_cast<QRgb*>(target_.scanLine(static_cast<int>(maskTop_ + row)));
-    for (std::int64_t column = 0; column < maskWidth_; ++column) {
+    QRgb* pixels = rows + static_cast<std::size_t>(maskTop_ + row) * stride + maskLeft_;
+    for (std::int64_t column = marked.first; column <= marked.last; ++column) {
       std::uint32_t colour = 0;
       switch (cells[column]) {
         case kUntouched:
@@ -499,13 +514,17 @@ void CRasteriser::Apply() {
           colour = gapColour;
           break;
         case kFill: {
+          if (solid) {
+            colour = solidColour;
+            break;
+          }
           bool draw = false;
           colour = FillColour(maskLeft_ + column, maskTop_ + row, draw);
           if (!draw) continue;
           break;
         }
       }
-      QRgb& pixel = pixels[maskLeft_ + column];
+      QRgb& pixel = pixels[column];
       // Inverting keeps the pixel's alpha, so that twice restores it too.
       pixel = invert ? (pixel & 0xFF000000u) | (~(colour ^ pixel) & 0x00FFFFFFu) : colour;
     }

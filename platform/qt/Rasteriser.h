@@ -63,6 +63,7 @@ class CRasteriser {
   RasterState state_;
   std::int64_t dashPhase_ = 0;  // carried along connected lines
   std::vector<std::uint8_t> mask_;
+  std::vector<Span> marked_;  // the columns of each mask row that hold marks, so Apply skips the rest
   std::int64_t maskLeft_ = 0, maskTop_ = 0, maskWidth_ = 0, maskHeight_ = 0;
 };
 
