@@ -221,6 +221,9 @@ void CRasteriser::FillRect(CPoint a, CPoint b, COLORREF colour) {
 void CRasteriser::Draw(const DeviceFigure& figure, const RasterState& state) {
   using Kind = DeviceFigure::Kind;
   state_ = state;
+  // Wide pens draw solid, whatever their style.
+  dashPattern_ = state_.pen->GetWidth() > 1 ? std::span<const int>{}
+                                             : ScreenDashPattern(state_.pen->GetStyle());
   if (!figure.continuesLine) dashPhase_ = 0;
   const std::span<const CPoint> points = figure.points;
   if (points.empty()) return;
@@ -313,10 +316,14 @@ bool CRasteriser::BeginMask(std::int64_t left, std::int64_t top, std::int64_t ri
   return true;
 }
 
+void CRasteriser::NoteMarked(std::int64_t row, std::int64_t first, std::int64_t last) {
+  Span& marked = marked_[static_cast<std::size_t>(row)];
+  marked.first = std::min(marked.first, first);
+  marked.last = std::max(marked.last, last);
+}
+
 bool CRasteriser::DashOn(std::int64_t position) const {
-  // Wide pens draw solid, whatever their style.
-  if (state_.pen->GetWidth() > 1) return true;
-  return PatternOn(ScreenDashPattern(state_.pen->GetStyle()), position);
+  return dashPattern_.empty() || PatternOn(dashPattern_, position);
 }
 
 void CRasteriser::MarkPen(std::int64_t x, std::int64_t y, std::int64_t dashPosition) {
@@ -324,6 +331,14 @@ void CRasteriser::MarkPen(std::int64_t x, std::int64_t y, std::int64_t dashPosit
   if (!on && state_.bkMode != OPAQUE) return;
   const std::uint8_t mark = on ? kPenOn : kPenGap;
   const int width = state_.penWidth;
+  if (width == 1) {  // most lines: one cell, no tip to shape
+    const std::int64_t row = y - maskTop_, column = x - maskLeft_;
+    if (row < 0 || row >= maskHeight_ || column < 0 || column >= maskWidth_) return;
+    std::uint8_t& cell = mask_[static_cast<std::size_t>(row * maskWidth_ + column)];
+    if (cell != kPenOn) cell = mark;
+    NoteMarked(row, column, column);
+    return;
+  }
   const std::int64_t half = width / 2;
   for (std::int64_t dy = -half; dy < width - half; ++dy) {
     const std::int64_t row = y + dy - maskTop_;
@@ -340,9 +355,7 @@ void CRasteriser::MarkPen(std::int64_t x, std::int64_t y, std::int64_t dashPosit
       }
       std::uint8_t& cell = mask_[static_cast<std::size_t>(row * maskWidth_ + column)];
       if (cell != kPenOn) cell = mark;
-      Span& marked = marked_[static_cast<std::size_t>(row)];
-      marked.first = std::min(marked.first, column);
-      marked.last = std::max(marked.last, column);
+      NoteMarked(row, column, column);
     }
   }
 }
@@ -357,9 +370,7 @@ void CRasteriser::MarkFill(std::int64_t row, Span span) {
   for (std::int64_t x = first; x <= last; ++x) {
     if (cells[x] == kUntouched) cells[x] = kFill;
   }
-  Span& marked = marked_[static_cast<std::size_t>(y)];
-  marked.first = std::min(marked.first, first);
-  marked.last = std::max(marked.last, last);
+  NoteMarked(y, first, last);
 }
 
 // Every pixel from `from` up to, not including, `to`: the major axis steps one pixel at a time
