@@ -62,10 +62,10 @@ int CountNodes(const CTreeNode* top) {
   }
 }
 
-// The height of a part of n nodes rebuilt balanced: its deepest node lies this many links below
-// the part's root.
 int CompareKeys(int x, int y) { return x < y ? -1 : (x > y ? 1 : 0); }
 
+// The height of a part of n nodes rebuilt balanced: its deepest node lies this many links below
+// the part's root.
 int BalancedHeight(int n) { return static_cast<int>(std::bit_width(static_cast<unsigned>(n))) - 1; }
 
 }  // namespace

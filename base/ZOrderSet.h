@@ -19,8 +19,8 @@ class IZOrderKeyed {
 // A tree of drawables (objects that are also IZOrderKeyed) ordered by z-order key. It keeps
 // duplicates and owns nothing. It rebalances: a paint collects its drawables in about the
 // order of their keys, which would make an unbalanced tree a list. Each item's key is read
-// once, as it goes in: finding the interface costs a cross-cast, which at every comparison
-// was most of a paint's time.
+// once, as it goes in: finding the interface costs a cross-cast, too dear for every comparison
+// of a paint.
 class CZOrderSet : public CTree {
  public:
   CZOrderSet() : CTree(true, false, true, OrderedByKey{}) {}
