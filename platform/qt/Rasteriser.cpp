@@ -31,6 +31,11 @@ bool PatternOn(std::span<const int> pattern, std::int64_t position) {
   return false;
 }
 
+// Inverting keeps the pixel's alpha, so that twice restores it too.
+void Paint(QRgb& pixel, std::uint32_t colour, bool invert) {
+  pixel = invert ? (pixel & 0xFF000000u) | (~(colour ^ pixel) & 0x00FFFFFFu) : colour;
+}
+
 // Rounding of doubles that may lie far outside the image, kept inside a range where the
 // conversion is defined and the arithmetic on the result cannot overflow.
 std::int64_t Bounded(double value) {
@@ -513,31 +518,26 @@ void CRasteriser::Apply() {
     if (marked.IsEmpty()) continue;
     const std::uint8_t* cells = mask_.data() + row * maskWidth_;
     QRgb* pixels = rows + static_cast<std::size_t>(maskTop_ + row) * stride + maskLeft_;
-    for (std::int64_t column = marked.first; column <= marked.last; ++column) {
-      std::uint32_t colour = 0;
-      switch (cells[column]) {
-        case kUntouched:
-          continue;
-        case kPenOn:
-          colour = penColour;
-          break;
-        case kPenGap:
-          colour = gapColour;
-          break;
-        case kFill: {
-          if (solid) {
-            colour = solidColour;
-            break;
-          }
-          bool draw = false;
-          colour = FillColour(maskLeft_ + column, maskTop_ + row, draw);
-          if (!draw) continue;
-          break;
+    // Runs of one mark take one colour, except a fill whose brush depends on the pixel.
+    for (std::int64_t column = marked.first; column <= marked.last;) {
+      const std::uint8_t cell = cells[column];
+      std::int64_t end = column + 1;
+      while (end <= marked.last && cells[end] == cell) ++end;
+      for (; cell == kFill && !solid && column < end; ++column) {
+        bool draw = false;
+        const std::uint32_t colour = FillColour(maskLeft_ + column, maskTop_ + row, draw);
+        if (draw) Paint(pixels[column], colour, invert);
+      }
+      if (cell != kUntouched && column < end) {
+        const std::uint32_t colour =
+            cell == kPenOn ? penColour : (cell == kPenGap ? gapColour : solidColour);
+        if (invert) {
+          for (; column < end; ++column) Paint(pixels[column], colour, true);
+        } else {
+          std::fill(pixels + column, pixels + end, colour);
         }
       }
-      QRgb& pixel = pixels[column];
-      // Inverting keeps the pixel's alpha, so that twice restores it too.
-      pixel = invert ? (pixel & 0xFF000000u) | (~(colour ^ pixel) & 0x00FFFFFFu) : colour;
+      column = end;
     }
   }
 }
