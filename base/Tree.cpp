@@ -62,6 +62,8 @@ int CountNodes(const CTreeNode* top) {
   }
 }
 
+int CompareKeys(int x, int y) { return x < y ? -1 : (x > y ? 1 : 0); }
+
 // The height of a part of n nodes rebuilt balanced: its deepest node lies this many links below
 // the part's root.
 int BalancedHeight(int n) { return static_cast<int>(std::bit_width(static_cast<unsigned>(n))) - 1; }
@@ -72,9 +74,17 @@ CTree::CTree(bool allowDuplicates, bool ownsItems, bool rebalance)
     : flags_((allowDuplicates ? kAllowDuplicates : 0) | (ownsItems ? kOwnsItems : 0) |
              (rebalance ? kRebalance : 0)) {}
 
+CTree::CTree(bool allowDuplicates, bool ownsItems, bool rebalance, OrderedByKey)
+    : CTree(allowDuplicates, ownsItems, rebalance) {
+  flags_ |= kOrderedByKey;
+}
+
 CTree::~CTree() { RemoveAll(); }
 
+int CTree::ItemKey(const CObject*) const { return 0; }
+
 int CTree::Compare(const CObject* a, const CObject* b) const {
+  if (IsOrderedByKey()) return CompareKeys(ItemKey(a), ItemKey(b));
   auto x = reinterpret_cast<std::uintptr_t>(a);
   auto y = reinterpret_cast<std::uintptr_t>(b);
   return x < y ? -1 : (x > y ? 1 : 0);
@@ -93,9 +103,11 @@ CTreeNode* CTree::InsertOrThrow(CObject* item, bool append) {
   CTreeNode* parent = nullptr;
   CTreeNode** link = &root_;
   int depth = 0;
+  const bool keyed = IsOrderedByKey();
+  const int key = keyed ? ItemKey(item) : 0;
   while (*link) {
     parent = *link;
-    int order = Compare(item, parent->item);
+    int order = keyed ? CompareKeys(key, parent->key) : Compare(item, parent->item);
     ++depth;
     if (order < 0) {
       link = &parent->left;
@@ -107,6 +119,7 @@ CTreeNode* CTree::InsertOrThrow(CObject* item, bool append) {
   }
   auto* node = new CTreeNode;
   node->item = item;
+  node->key = key;
   node->parent = parent;
   *link = node;
   LinkInsertionOrder(node, append);
@@ -152,9 +165,11 @@ void CTree::LinkInsertionOrder(CTreeNode* node, bool append) {
 
 CTreeNode* CTree::Find(const CObject* key) const {
   if (key == nullptr) return nullptr;
+  const bool keyed = IsOrderedByKey();
+  const int keyOfKey = keyed ? ItemKey(key) : 0;
   CTreeNode* node = root_;
   while (node) {
-    int order = Compare(key, node->item);
+    int order = keyed ? CompareKeys(keyOfKey, node->key) : Compare(key, node->item);
     if (order == 0) return node;
     node = order < 0 ? node->left : node->right;
   }

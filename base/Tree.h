@@ -15,6 +15,7 @@ struct CTreeNode {
   CTreeNode* parent = nullptr;
   CTreeNode* prev = nullptr;  // insertion order
   CTreeNode* next = nullptr;  // insertion order
+  int key = 0;                // the item's key in a tree ordered by one (CTree::ItemKey)
 };
 
 // An ordered binary search tree of CObject pointers. Subclasses define the order by overriding
@@ -25,14 +26,15 @@ struct CTreeNode {
 // owning tree must not hold the same object twice.
 class CTree : public CObject {
  public:
-  enum : int { kAllowDuplicates = 1, kOwnsItems = 2, kRebalance = 4 };
+  enum : int { kAllowDuplicates = 1, kOwnsItems = 2, kRebalance = 4, kOrderedByKey = 8 };
 
   CTree(bool allowDuplicates, bool ownsItems, bool rebalance);
   ~CTree() override;
   CTree(const CTree&) = delete;
   CTree& operator=(const CTree&) = delete;
 
-  // The order of the tree: -1 when a comes before b, 0 when they are equal, 1 when after.
+  // The order of the tree: -1 when a comes before b, 0 when they are equal, 1 when after. A
+  // tree ordered by key compares the items' keys.
   virtual int Compare(const CObject* a, const CObject* b) const;
 
   // Places item in the search tree and in the insertion list (at its end when append is true,
@@ -55,6 +57,7 @@ class CTree : public CObject {
   bool AllowsDuplicates() const { return (flags_ & kAllowDuplicates) != 0; }
   bool OwnsItems() const { return (flags_ & kOwnsItems) != 0; }
   bool Rebalances() const { return (flags_ & kRebalance) != 0; }
+  bool IsOrderedByKey() const { return (flags_ & kOrderedByKey) != 0; }
 
   CTreeNode* GetRoot() const { return root_; }
 
@@ -74,6 +77,13 @@ class CTree : public CObject {
   CObject* GetPrev(CTreeNode*& position) const;
 
  protected:
+  // A tree ordered by the integer key ItemKey gives each item: the key is read once, when the
+  // item goes in, and kept in its node, so searches compare integers (the key must not change
+  // while the item is in the tree).
+  struct OrderedByKey {};
+  CTree(bool allowDuplicates, bool ownsItems, bool rebalance, OrderedByKey);
+  virtual int ItemKey(const CObject* item) const;
+
   // Insert, except that a failed allocation throws std::bad_alloc instead of answering null.
   CTreeNode* InsertOrThrow(CObject* item, bool append);
 

@@ -18,13 +18,16 @@ class IZOrderKeyed {
 
 // A tree of drawables (objects that are also IZOrderKeyed) ordered by z-order key. It keeps
 // duplicates and owns nothing. It rebalances: a paint collects its drawables in about the
-// order of their keys, which would make an unbalanced tree a list.
+// order of their keys, which would make an unbalanced tree a list. Each item's key is read
+// once, as it goes in: finding the interface costs a cross-cast, too dear for every comparison
+// of a paint.
 class CZOrderSet : public CTree {
  public:
-  CZOrderSet() : CTree(true, false, true) {}
+  CZOrderSet() : CTree(true, false, true, OrderedByKey{}) {}
 
+ protected:
   // Items that have no key order as key 0.
-  int Compare(const CObject* a, const CObject* b) const override;
+  int ItemKey(const CObject* item) const override;
 };
 
 }  // namespace zarn

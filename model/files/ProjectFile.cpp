@@ -2,8 +2,9 @@
 // a file whole.
 #include "model/files/ProjectFile.h"
 
+#include <algorithm>
 #include <cstring>
-#include <unordered_set>
+#include <vector>
 
 #include "base/DataStream.h"
 #include "model/Blob.h"
@@ -24,12 +25,27 @@ int CompareTriples(int release, int major, int minor, int release2, int major2, 
 }
 
 // The program hands out each oid once per tree and the XML reader refuses a repeated one, so a
-// file that holds one is damaged (its export could not be imported).
+// file that holds one is damaged (its export could not be imported). Oids come from a counter,
+// so they mostly lie below a small multiple of their number: then a bit for each possible oid
+// finds a repeat, else a sort does; a hash set cost a tenth of a read.
 bool HasRepeatedOid(CInstance& root) {
-  std::unordered_set<std::uint32_t> seen;
-  return FindInSubtree(&root, [&](CInstance* instance) {
-           return !seen.insert(instance->GetOid()).second;
-         }) != nullptr;
+  std::vector<std::uint32_t> oids;
+  FindInSubtree(&root, [&](CInstance* instance) {
+    oids.push_back(instance->GetOid());
+    return false;
+  });
+  if (oids.empty()) return false;
+  const std::uint32_t highest = *std::max_element(oids.begin(), oids.end());
+  if (highest / 16 <= oids.size()) {
+    std::vector<bool> seen(std::size_t{highest} + 1);
+    for (const std::uint32_t oid : oids) {
+      if (seen[oid]) return true;
+      seen[oid] = true;
+    }
+    return false;
+  }
+  std::sort(oids.begin(), oids.end());
+  return std::adjacent_find(oids.begin(), oids.end()) != oids.end();
 }
 
 }  // namespace

@@ -31,6 +31,11 @@ bool PatternOn(std::span<const int> pattern, std::int64_t position) {
   return false;
 }
 
+// Inverting keeps the pixel's alpha, so that twice restores it too.
+void Paint(QRgb& pixel, std::uint32_t colour, bool invert) {
+  pixel = invert ? (pixel & 0xFF000000u) | (~(colour ^ pixel) & 0x00FFFFFFu) : colour;
+}
+
 // Rounding of doubles that may lie far outside the image, kept inside a range where the
 // conversion is defined and the arithmetic on the result cannot overflow.
 std::int64_t Bounded(double value) {
@@ -221,6 +226,9 @@ void CRasteriser::FillRect(CPoint a, CPoint b, COLORREF colour) {
 void CRasteriser::Draw(const DeviceFigure& figure, const RasterState& state) {
   using Kind = DeviceFigure::Kind;
   state_ = state;
+  // Wide pens draw solid, whatever their style.
+  dashPattern_ = state_.pen->GetWidth() > 1 ? std::span<const int>{}
+                                             : ScreenDashPattern(state_.pen->GetStyle());
   if (!figure.continuesLine) dashPhase_ = 0;
   const std::span<const CPoint> points = figure.points;
   if (points.empty()) return;
@@ -309,13 +317,18 @@ bool CRasteriser::BeginMask(std::int64_t left, std::int64_t top, std::int64_t ri
   maskWidth_ = x1 - x0;
   maskHeight_ = y1 - y0;
   mask_.assign(static_cast<std::size_t>(maskWidth_ * maskHeight_), kUntouched);
+  marked_.assign(static_cast<std::size_t>(maskHeight_), Span{maskWidth_, -1});
   return true;
 }
 
+void CRasteriser::NoteMarked(std::int64_t row, std::int64_t first, std::int64_t last) {
+  Span& marked = marked_[static_cast<std::size_t>(row)];
+  marked.first = std::min(marked.first, first);
+  marked.last = std::max(marked.last, last);
+}
+
 bool CRasteriser::DashOn(std::int64_t position) const {
-  // Wide pens draw solid, whatever their style.
-  if (state_.pen->GetWidth() > 1) return true;
-  return PatternOn(ScreenDashPattern(state_.pen->GetStyle()), position);
+  return dashPattern_.empty() || PatternOn(dashPattern_, position);
 }
 
 void CRasteriser::MarkPen(std::int64_t x, std::int64_t y, std::int64_t dashPosition) {
@@ -323,6 +336,14 @@ void CRasteriser::MarkPen(std::int64_t x, std::int64_t y, std::int64_t dashPosit
   if (!on && state_.bkMode != OPAQUE) return;
   const std::uint8_t mark = on ? kPenOn : kPenGap;
   const int width = state_.penWidth;
+  if (width == 1) {  // most lines: one cell, no tip to shape
+    const std::int64_t row = y - maskTop_, column = x - maskLeft_;
+    if (row < 0 || row >= maskHeight_ || column < 0 || column >= maskWidth_) return;
+    std::uint8_t& cell = mask_[static_cast<std::size_t>(row * maskWidth_ + column)];
+    if (cell != kPenOn) cell = mark;
+    NoteMarked(row, column, column);
+    return;
+  }
   const std::int64_t half = width / 2;
   for (std::int64_t dy = -half; dy < width - half; ++dy) {
     const std::int64_t row = y + dy - maskTop_;
@@ -339,6 +360,7 @@ void CRasteriser::MarkPen(std::int64_t x, std::int64_t y, std::int64_t dashPosit
       }
       std::uint8_t& cell = mask_[static_cast<std::size_t>(row * maskWidth_ + column)];
       if (cell != kPenOn) cell = mark;
+      NoteMarked(row, column, column);
     }
   }
 }
@@ -348,10 +370,12 @@ void CRasteriser::MarkFill(std::int64_t row, Span span) {
   if (y < 0 || y >= maskHeight_) return;
   const std::int64_t first = std::max<std::int64_t>(span.first - maskLeft_, 0);
   const std::int64_t last = std::min<std::int64_t>(span.last - maskLeft_, maskWidth_ - 1);
+  if (first > last) return;
   std::uint8_t* cells = mask_.data() + y * maskWidth_;
   for (std::int64_t x = first; x <= last; ++x) {
     if (cells[x] == kUntouched) cells[x] = kFill;
   }
+  NoteMarked(y, first, last);
 }
 
 // Every pixel from `from` up to, not including, `to`: the major axis steps one pixel at a time
@@ -484,30 +508,36 @@ void CRasteriser::Apply() {
   const std::uint32_t penColour = ToArgb(state_.pen->GetColour());
   const std::uint32_t gapColour = ToArgb(state_.bkColour);
   const bool invert = state_.rop2 == R2_NOTXORPEN;
+  // A solid brush has one colour; the others depend on the pixel.
+  const bool solid = state_.brush->GetKind() == CBrush::Kind::kSolid;
+  const std::uint32_t solidColour = solid ? ToArgb(state_.brush->GetColour()) : 0;
+  auto* rows = reinterpret_cast<QRgb*>(target_.bits());  // detaches once, not at every row
+  const auto stride = static_cast<std::size_t>(target_.bytesPerLine()) / sizeof(QRgb);
   for (std::int64_t row = 0; row < maskHeight_; ++row) {
+    const Span marked = marked_[static_cast<std::size_t>(row)];
+    if (marked.IsEmpty()) continue;
     const std::uint8_t* cells = mask_.data() + row * maskWidth_;
-    auto* pixels = reinterpret_cast<QRgb*>(target_.scanLine(static_cast<int>(maskTop_ + row)));
-    for (std::int64_t column = 0; column < maskWidth_; ++column) {
-      std::uint32_t colour = 0;
-      switch (cells[column]) {
-        case kUntouched:
-          continue;
-        case kPenOn:
-          colour = penColour;
-          break;
-        case kPenGap:
-          colour = gapColour;
-          break;
-        case kFill: {
-          bool draw = false;
-          colour = FillColour(maskLeft_ + column, maskTop_ + row, draw);
-          if (!draw) continue;
-          break;
+    QRgb* pixels = rows + static_cast<std::size_t>(maskTop_ + row) * stride + maskLeft_;
+    // Runs of one mark take one colour, except a fill whose brush depends on the pixel.
+    for (std::int64_t column = marked.first; column <= marked.last;) {
+      const std::uint8_t cell = cells[column];
+      std::int64_t end = column + 1;
+      while (end <= marked.last && cells[end] == cell) ++end;
+      for (; cell == kFill && !solid && column < end; ++column) {
+        bool draw = false;
+        const std::uint32_t colour = FillColour(maskLeft_ + column, maskTop_ + row, draw);
+        if (draw) Paint(pixels[column], colour, invert);
+      }
+      if (cell != kUntouched && column < end) {
+        const std::uint32_t colour =
+            cell == kPenOn ? penColour : (cell == kPenGap ? gapColour : solidColour);
+        if (invert) {
+          for (; column < end; ++column) Paint(pixels[column], colour, true);
+        } else {
+          std::fill(pixels + column, pixels + end, colour);
         }
       }
-      QRgb& pixel = pixels[maskLeft_ + column];
-      // Inverting keeps the pixel's alpha, so that twice restores it too.
-      pixel = invert ? (pixel & 0xFF000000u) | (~(colour ^ pixel) & 0x00FFFFFFu) : colour;
+      column = end;
     }
   }
 }

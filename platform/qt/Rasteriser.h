@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <QImage>
@@ -49,6 +50,8 @@ class CRasteriser {
   bool BeginMask(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
   void MarkPen(std::int64_t x, std::int64_t y, std::int64_t dashPosition);
   void MarkFill(std::int64_t row, Span span);
+  // Widens the marked columns of a mask row.
+  void NoteMarked(std::int64_t row, std::int64_t first, std::int64_t last);
   void StrokeLine(CPoint from, CPoint to);
   void StrokePath(const CPoint* points, std::size_t count, bool closed);
   void FillPolygon(const CPoint* points, std::size_t count);
@@ -62,7 +65,9 @@ class CRasteriser {
   QImage& target_;
   RasterState state_;
   std::int64_t dashPhase_ = 0;  // carried along connected lines
+  std::span<const int> dashPattern_;  // the pen's dashes; empty for a solid line
   std::vector<std::uint8_t> mask_;
+  std::vector<Span> marked_;  // the columns of each mask row that hold marks, so Apply skips the rest
   std::int64_t maskLeft_ = 0, maskTop_ = 0, maskWidth_ = 0, maskHeight_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,25 @@ TEST(ZOrderSet, DrawsAscendingKeysAndEqualKeysInCollectionOrder) {
   for (Drawn* x : {&a, &b, &c, &d, &e, &f}) ASSERT_NE(set.Insert(x, true), nullptr);
   EXPECT_EQ(DrawingOrder(set), "bedacf");
   EXPECT_EQ(set.GetCount(), 6);
+}
+
+TEST(ZOrderSet, EqualKeysKeepCollectionOrderThroughRebalancing) {
+  // Collected in about key order, as a paint collects: runs of equal keys, rebuilt many times.
+  std::vector<Drawn> items;
+  for (int i = 0; i < 300; ++i) items.emplace_back(i / 7 - (i % 7 == 3 ? 1 : 0), char(i));
+  CZOrderSet set;
+  for (Drawn& x : items) ASSERT_NE(set.Insert(&x, true), nullptr);
+  std::vector<const Drawn*> expected;
+  for (const Drawn& x : items) expected.push_back(&x);
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const Drawn* a, const Drawn* b) { return a->key < b->key; });
+  std::vector<const Drawn*> drawn;
+  for (CTreeNode* pos = set.GetMinNode(); pos;)
+    drawn.push_back(dynamic_cast<Drawn*>(set.NextInOrder(pos)));
+  EXPECT_EQ(drawn, expected);
+  const CTreeNode* found = set.Find(&items[150]);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(dynamic_cast<Drawn*>(found->item)->key, items[150].key);
 }
 
 TEST(ZOrderSet, KeysCompareSignedAndWholly) {

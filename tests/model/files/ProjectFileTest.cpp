@@ -178,7 +178,7 @@ TEST_F(ProjectFileTest, AnOidRepeatedAnywhereInTheTreeIsADamagedFile) {
   CInstance* root = record->GetTargetDocument();
   CInstance* crate = Add(thingType, root, "crate");
   CInstance* lid = Add(thingType, crate, "lid");
-  Add(thingType, root, "box");
+  CInstance* box = Add(thingType, root, "box");
   CMemFile file;
   {
     CDataStream stream;
@@ -188,20 +188,28 @@ TEST_F(ProjectFileTest, AnOidRepeatedAnywhereInTheTreeIsADamagedFile) {
   }
   const Bytes saved = BytesOf(file);
   const Bytes lidStart = Dword(lid->GetOid()) + Dword(lid->GetVersion()) + String("lid");
+  const Bytes boxStart = Dword(box->GetOid()) + Dword(box->GetVersion()) + String("box");
   ASSERT_NE(saved.find(lidStart), Bytes::npos);
+  ASSERT_NE(saved.find(boxStart), Bytes::npos);
+  // Oids far above the tree's count are checked another way than those of a counter.
+  constexpr std::uint32_t kFar = 0xFFFFFFF0u;
   const struct {
     const char* what;
     std::uint32_t oid;
+    std::uint32_t boxOid;
     error_t result;
   } cases[] = {
-      {"its parent's", crate->GetOid(), ERR_INVALID_FILE_FORMAT},
-      {"the root's", root->GetOid(), ERR_INVALID_FILE_FORMAT},
-      {"another branch's", crate->GetOid() + 2, ERR_INVALID_FILE_FORMAT},
-      {"its own", lid->GetOid(), ERR_NONE},
+      {"its parent's", crate->GetOid(), box->GetOid(), ERR_INVALID_FILE_FORMAT},
+      {"the root's", root->GetOid(), box->GetOid(), ERR_INVALID_FILE_FORMAT},
+      {"another branch's", crate->GetOid() + 2, box->GetOid(), ERR_INVALID_FILE_FORMAT},
+      {"its own", lid->GetOid(), box->GetOid(), ERR_NONE},
+      {"a far one", kFar, box->GetOid(), ERR_NONE},
+      {"a far one the box has too", kFar, kFar, ERR_INVALID_FILE_FORMAT},
   };
   for (const auto& c : cases) {
     Bytes bytes = saved;
     bytes.replace(bytes.find(lidStart), 4, Dword(c.oid));
+    bytes.replace(bytes.find(boxStart), 4, Dword(c.boxOid));
     CMemFile damaged;
     damaged.Attach(std::vector<unsigned char>(bytes.begin(), bytes.end()));
     std::unique_ptr<CInstance> copy(plan->FindType("Project")->CreateInstance(nullptr, nullptr));
