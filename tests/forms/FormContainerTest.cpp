@@ -398,8 +398,8 @@ TEST_F(FormDefinitionsTest, FormsAndContainersAreMadeAndFoundThroughTheDefinitio
             ERR_INVALID_PARENT_ITEM);
   EXPECT_EQ(definition.CreateFormItem(form, "Tabs", "CANVAS", nullptr, refused),
             ERR_ITEM_NAME_EXISTS);
-  // The leaf kinds are not made yet.
-  EXPECT_EQ(definition.CreateFormItem(form, "Name", "ENTRY", "One", refused), ERR_CREATION);
+  // The grid is not made yet.
+  EXPECT_EQ(definition.CreateFormItem(form, "Name", "GRID", "One", refused), ERR_CREATION);
   EXPECT_EQ(form->CountDescendants(), 3);
 
   CScriptValue on;
