@@ -2,6 +2,7 @@
 #include "forms/FormControls.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 

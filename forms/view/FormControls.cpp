@@ -45,6 +45,9 @@ Window* Placed(Window* window, QWidget* widget, const IControlHost::ControlSpec&
 
 class CQtEdit final : public CQtWindow<IEditControl> {
  public:
+  // A line edit's own longest text.
+  static constexpr int kLongestLine = 32767;
+
   CQtEdit(QWidget* parent, IControlWindow* parentWindow, const IControlHost::ControlSpec& spec,
           ControlReport report)
       : CQtWindow(MakeWidget(parent, spec), parentWindow, spec.id, true),
@@ -82,12 +85,14 @@ class CQtEdit final : public CQtWindow<IEditControl> {
   char GetPasswordChar() const override { return password_; }
   void SetLimitText(int limit) override {
     limit_ = limit;
-    if (line_ != nullptr) line_->setMaxLength(std::max(limit, 0));
+    // 0 or less: as long as the widget allows, as the control treats it.
+    if (line_ != nullptr) line_->setMaxLength(limit > 0 ? limit : kLongestLine);
     if (plain_ != nullptr) Clip();
   }
   int GetLimitText() const override { return limit_; }
   void SetReadOnly(bool readOnly) override {
-    ModifyStyle(readOnly ? 0 : ES_READONLY, readOnly ? ES_READONLY : 0, false);
+    const std::uint32_t bit = ES_READONLY;
+    ModifyStyle(readOnly ? 0 : bit, readOnly ? bit : 0, false);
     if (line_ != nullptr) line_->setReadOnly(readOnly);
     if (plain_ != nullptr) plain_->setReadOnly(readOnly);
   }

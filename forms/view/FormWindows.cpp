@@ -154,8 +154,10 @@ bool CFormHost::Load(CFormWindow& form) {
   CFormContainerNode* root = nullptr;
   const bool built = form.CreateWindows(*this, counter, {0, 0}, root);
   root_.reset(root);
-  if (!built) root_.reset();
-  if (!built) controls_.clear();
+  if (!built) {
+    root_.reset();
+    controls_.clear();
+  }
   GroupRadioButtons();
   return built;
 }

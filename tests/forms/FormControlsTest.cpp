@@ -21,30 +21,15 @@
 namespace zarn {
 namespace {
 
+using testing::Character;
 using testing::FakeButton;
 using testing::FakeEdit;
 using testing::FakeFormView;
-using testing::FakeList;
+using testing::FakeListControl;
 using testing::FakeProgress;
 using testing::FakeStatic;
-
-CScriptValue Int(std::int32_t number) {
-  CScriptValue value;
-  value.SetInteger(number);
-  return value;
-}
-
-CScriptValue Str(const char* text) {
-  CScriptValue value;
-  value.SetString(text);
-  return value;
-}
-
-CScriptValue Char(char c) {
-  CScriptValue value;
-  value.SetChar(c);
-  return value;
-}
+using testing::Integer;
+using testing::Text;
 
 std::unique_ptr<CFormItem> Make(form_item_kind_t kind, CMetaModel* owner) {
   std::unique_ptr<CObject> made = FormItemDefinitions().CreateItem(*owner, kind, "Item");
@@ -90,38 +75,38 @@ TEST_F(FormControlsTest, EachKindStartsWithItsColoursAndMakesItsControl) {
   const Case cases[] = {
       {FORM_ITEM_ENTRY, {}, IControlHost::EDIT, kEntryBase | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
        1024},
-      {FORM_ITEM_ENTRY, {{"Multi", Int(1)}, {"ReadOnly", Int(5)}, {"VScroll", Int(1)}},
+      {FORM_ITEM_ENTRY, {{"Multi", Integer(1)}, {"ReadOnly", Integer(5)}, {"VScroll", Integer(1)}},
        IControlHost::EDIT, kEntryBase | ES_MULTILINE | ES_READONLY | WS_VSCROLL,
        WS_EX_CLIENTEDGE, 1024},
-      {FORM_ITEM_ENTRY, {{"Multi", Int(1)}, {"HScroll", Int(1)}}, IControlHost::EDIT,
+      {FORM_ITEM_ENTRY, {{"Multi", Integer(1)}, {"HScroll", Integer(1)}}, IControlHost::EDIT,
        kEntryBase | ES_MULTILINE | WS_HSCROLL | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 1024},
       // Statics and bars take neither tab stop nor group.
-      {FORM_ITEM_BAR, {{"Group", Int(1)}}, IControlHost::SCROLLBAR, kChild | SBS_HORZ, 0, 0},
-      {FORM_ITEM_BUTTON, {{"Group", Int(1)}}, IControlHost::BUTTON,
+      {FORM_ITEM_BAR, {{"Group", Integer(1)}}, IControlHost::SCROLLBAR, kChild | SBS_HORZ, 0, 0},
+      {FORM_ITEM_BUTTON, {{"Group", Integer(1)}}, IControlHost::BUTTON,
        kChild | BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 2048},
-      {FORM_ITEM_BUTTON, {{"Default", Int(1)}}, IControlHost::BUTTON,
+      {FORM_ITEM_BUTTON, {{"Default", Integer(1)}}, IControlHost::BUTTON,
        kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 2048},
-      {FORM_ITEM_BUTTON, {{"Style", Int(1)}, {"Default", Int(1)}}, IControlHost::BUTTON,
+      {FORM_ITEM_BUTTON, {{"Style", Integer(1)}, {"Default", Integer(1)}}, IControlHost::BUTTON,
        kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 2048},
-      {FORM_ITEM_BUTTON, {{"Style", Int(2)}}, IControlHost::BUTTON,
+      {FORM_ITEM_BUTTON, {{"Style", Integer(2)}}, IControlHost::BUTTON,
        kChild | BS_AUTORADIOBUTTON | WS_TABSTOP, 0, 2048},
       {FORM_ITEM_STATIC, {}, IControlHost::STATIC, kChild | SS_NOTIFY | SS_LEFT, 0, 0},
-      {FORM_ITEM_STATIC, {{"Type", Str("BOX")}}, IControlHost::BUTTON, kChild | BS_GROUPBOX,
+      {FORM_ITEM_STATIC, {{"Type", Text("BOX")}}, IControlHost::BUTTON, kChild | BS_GROUPBOX,
        0, 2048},
-      {FORM_ITEM_STATIC, {{"Type", Str("ICON")}}, IControlHost::STATIC,
+      {FORM_ITEM_STATIC, {{"Type", Text("ICON")}}, IControlHost::STATIC,
        kChild | SS_NOTIFY | SS_ICON, 0, 0},
-      {FORM_ITEM_STATIC, {{"Type", Str("BITMAP")}}, IControlHost::STATIC,
+      {FORM_ITEM_STATIC, {{"Type", Text("BITMAP")}}, IControlHost::STATIC,
        kChild | SS_NOTIFY | SS_BITMAP, 0, 0},
-      {FORM_ITEM_STATIC, {{"Type", Str("METAFILE")}}, IControlHost::STATIC,
+      {FORM_ITEM_STATIC, {{"Type", Text("METAFILE")}}, IControlHost::STATIC,
        kChild | SS_NOTIFY | SS_ENHMETAFILE, 0, 0},
       {FORM_ITEM_PROGRESS, {}, IControlHost::PROGRESS, kChild | WS_TABSTOP, 0, 3072},
-      {FORM_ITEM_LISTBOX, {{"Sort", Int(1)}, {"Multi", Int(1)}, {"HScroll", Int(1)}},
+      {FORM_ITEM_LISTBOX, {{"Sort", Integer(1)}, {"Multi", Integer(1)}, {"HScroll", Integer(1)}},
        IControlHost::LISTBOX,
        kChild | LBS_NOTIFY | LBS_SORT | LBS_MULTIPLESEL | WS_HSCROLL | WS_TABSTOP,
        WS_EX_CLIENTEDGE, 5120},
       {FORM_ITEM_COMBOBOX, {}, IControlHost::COMBOBOX, kChild | CBS_DROPDOWNLIST | WS_TABSTOP,
        0, 4096},
-      {FORM_ITEM_COMBOBOX, {{"Style", Int(0)}, {"Sort", Int(1)}, {"VScroll", Int(1)}},
+      {FORM_ITEM_COMBOBOX, {{"Style", Integer(0)}, {"Sort", Integer(1)}, {"VScroll", Integer(1)}},
        IControlHost::COMBOBOX, kChild | CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 0,
        4096},
   };
@@ -166,8 +151,8 @@ TEST_F(FormControlsTest, AnEditGetsItsPasswordCharacterAndLimitAndAProgressBarIt
   std::unique_ptr<IControlWindow> plain(entry->CreateControl(view, 0, {}));
   EXPECT_EQ(static_cast<FakeEdit&>(*plain).limit, 256);
   EXPECT_EQ(static_cast<FakeEdit&>(*plain).password, '\0');
-  ASSERT_TRUE(Define(*entry, "PassWd", Char('*')));
-  ASSERT_TRUE(Define(*entry, "Chars", Int(12)));
+  ASSERT_TRUE(Define(*entry, "PassWd", Character('*')));
+  ASSERT_TRUE(Define(*entry, "Chars", Integer(12)));
   std::unique_ptr<IControlWindow> hidden(entry->CreateControl(view, 0, {}));
   EXPECT_EQ(static_cast<FakeEdit&>(*hidden).limit, 12);
   EXPECT_EQ(static_cast<FakeEdit&>(*hidden).password, '*');
@@ -183,19 +168,19 @@ TEST_F(FormControlsTest, ABitmapStaticShowsItsNamedImageAndOthersNone) {
   auto* image = new CNamedImage("Logo.bmp");
   model.GetNamedImages().AddTail(image);
   std::unique_ptr<CFormItem> item = Make(FORM_ITEM_STATIC, &model);
-  EXPECT_FALSE(Define(*item, "Image", Str("logo.bmp")));
-  ASSERT_TRUE(Define(*item, "Image", Str("Logo.bmp")));
+  EXPECT_FALSE(Define(*item, "Image", Text("logo.bmp")));
+  ASSERT_TRUE(Define(*item, "Image", Text("Logo.bmp")));
   std::unique_ptr<IControlWindow> text(item->CreateControl(view, 0, {}));
   EXPECT_EQ(static_cast<FakeStatic&>(*text).bitmap, nullptr);
-  ASSERT_TRUE(Define(*item, "Type", Str("BITMAP")));
+  ASSERT_TRUE(Define(*item, "Type", Text("BITMAP")));
   std::unique_ptr<IControlWindow> bitmap(item->CreateControl(view, 0, {}));
   EXPECT_EQ(static_cast<FakeStatic&>(*bitmap).bitmap, &image->GetDib());
-  ASSERT_TRUE(Define(*item, "Type", Str("ICON")));
+  ASSERT_TRUE(Define(*item, "Type", Text("ICON")));
   std::unique_ptr<IControlWindow> icon(item->CreateControl(view, 0, {}));
   EXPECT_EQ(static_cast<FakeStatic&>(*icon).bitmap, nullptr);
   // A bitmap static without an image is an empty bitmap control.
   std::unique_ptr<CFormItem> empty = Make(FORM_ITEM_STATIC, &model);
-  ASSERT_TRUE(Define(*empty, "Type", Str("BITMAP")));
+  ASSERT_TRUE(Define(*empty, "Type", Text("BITMAP")));
   std::unique_ptr<IControlWindow> blank(empty->CreateControl(view, 0, {}));
   EXPECT_EQ(blank->GetStyle() & SS_TYPEMASK, SS_BITMAP);
   EXPECT_EQ(static_cast<FakeStatic&>(*blank).bitmap, nullptr);
@@ -209,26 +194,26 @@ TEST_F(FormControlsTest, DefinitionSetsTakeTheirTypesAndLeaveLiveOnlyNamesUnhand
     bool handled;
   };
   const Case cases[] = {
-      {FORM_ITEM_ENTRY, "PassWd", Char('#'), true},
-      {FORM_ITEM_ENTRY, "PassWd", Int(35), false},
-      {FORM_ITEM_ENTRY, "Chars", Str("12"), false},
-      {FORM_ITEM_ENTRY, "Numeric", Int(1), true},
-      {FORM_ITEM_ENTRY, "Text", Str("typed"), true},
-      {FORM_ITEM_ENTRY, "Status", Int(1), false},
-      {FORM_ITEM_BUTTON, "Status", Int(1), false},
-      {FORM_ITEM_BUTTON, "Style", Int(7), true},
-      {FORM_ITEM_STATIC, "Type", Str("box"), false},
-      {FORM_ITEM_STATIC, "Type", Int(1), false},
-      {FORM_ITEM_STATIC, "Image", Str("none.bmp"), false},
-      {FORM_ITEM_PROGRESS, "Progress", Int(5), false},
-      {FORM_ITEM_BAR, "Sort", Int(1), false},
-      {FORM_ITEM_BAR, "Border", Int(1), true},
-      {FORM_ITEM_LISTBOX, "Multi", Int(1), true},
-      {FORM_ITEM_LISTBOX, "Style", Int(1), false},
-      {FORM_ITEM_LISTBOX, "AddList", Str("x"), false},
-      {FORM_ITEM_COMBOBOX, "Style", Int(0), true},
-      {FORM_ITEM_COMBOBOX, "Multi", Int(1), false},
-      {FORM_ITEM_COMBOBOX, "Remove", Int(1), false},
+      {FORM_ITEM_ENTRY, "PassWd", Character('#'), true},
+      {FORM_ITEM_ENTRY, "PassWd", Integer(35), false},
+      {FORM_ITEM_ENTRY, "Chars", Text("12"), false},
+      {FORM_ITEM_ENTRY, "Numeric", Integer(1), true},
+      {FORM_ITEM_ENTRY, "Text", Text("typed"), true},
+      {FORM_ITEM_ENTRY, "Status", Integer(1), false},
+      {FORM_ITEM_BUTTON, "Status", Integer(1), false},
+      {FORM_ITEM_BUTTON, "Style", Integer(7), true},
+      {FORM_ITEM_STATIC, "Type", Text("box"), false},
+      {FORM_ITEM_STATIC, "Type", Integer(1), false},
+      {FORM_ITEM_STATIC, "Image", Text("none.bmp"), false},
+      {FORM_ITEM_PROGRESS, "Progress", Integer(5), false},
+      {FORM_ITEM_BAR, "Sort", Integer(1), false},
+      {FORM_ITEM_BAR, "Border", Integer(1), true},
+      {FORM_ITEM_LISTBOX, "Multi", Integer(1), true},
+      {FORM_ITEM_LISTBOX, "Style", Integer(1), false},
+      {FORM_ITEM_LISTBOX, "AddList", Text("x"), false},
+      {FORM_ITEM_COMBOBOX, "Style", Integer(0), true},
+      {FORM_ITEM_COMBOBOX, "Multi", Integer(1), false},
+      {FORM_ITEM_COMBOBOX, "Remove", Integer(1), false},
   };
   for (const Case& c : cases) {
     std::unique_ptr<CFormItem> item = Make(c.kind, &model);
@@ -239,8 +224,8 @@ TEST_F(FormControlsTest, DefinitionSetsTakeTheirTypesAndLeaveLiveOnlyNamesUnhand
 
 TEST_F(FormControlsTest, EntryFlagsReadFromTheDefinitionAndStyleBitsFromTheControl) {
   std::unique_ptr<CFormItem> entry = Make(FORM_ITEM_ENTRY, &model);
-  ASSERT_TRUE(Define(*entry, "Upper", Int(9)));
-  ASSERT_TRUE(Define(*entry, "Multi", Int(1)));
+  ASSERT_TRUE(Define(*entry, "Upper", Integer(9)));
+  ASSERT_TRUE(Define(*entry, "Multi", Integer(1)));
   CScriptValue value;
   ASSERT_TRUE(entry->Property("Upper", value, nullptr, nullptr, false));
   EXPECT_EQ(value.GetInteger(), 1);
@@ -250,20 +235,20 @@ TEST_F(FormControlsTest, EntryFlagsReadFromTheDefinitionAndStyleBitsFromTheContr
   EXPECT_EQ(value.GetInteger(), 0);
   ASSERT_TRUE(entry->Property("Multi", value, nullptr, &node, false));
   EXPECT_EQ(value.GetInteger(), 4);
-  EXPECT_FALSE(entry->Property("Multi", value = Int(0), nullptr, &node, true));
-  ASSERT_TRUE(entry->Property("ReadOnly", value = Int(1), nullptr, &node, true));
+  EXPECT_FALSE(entry->Property("Multi", value = Integer(0), nullptr, &node, true));
+  ASSERT_TRUE(entry->Property("ReadOnly", value = Integer(1), nullptr, &node, true));
   ASSERT_TRUE(entry->Property("ReadOnly", value, nullptr, &node, false));
   EXPECT_EQ(value.GetInteger(), 0x800);
-  ASSERT_TRUE(entry->Property("PassWd", value = Char('%'), nullptr, &node, true));
+  ASSERT_TRUE(entry->Property("PassWd", value = Character('%'), nullptr, &node, true));
   ASSERT_TRUE(entry->Property("PassWd", value, nullptr, &node, false));
   EXPECT_EQ(value.Type(), SV_CHAR);
   EXPECT_EQ(value.GetChar(), '%');
-  ASSERT_TRUE(entry->Property("Chars", value = Int(3), nullptr, &node, true));
+  ASSERT_TRUE(entry->Property("Chars", value = Integer(3), nullptr, &node, true));
   ASSERT_TRUE(entry->Property("Chars", value, nullptr, &node, false));
   EXPECT_EQ(value.GetInteger(), 3);
   EXPECT_FALSE(entry->Property("VScroll", value, nullptr, &node, false));
   // The common names still answer.
-  ASSERT_TRUE(entry->Property("Text", value = Str("abc"), nullptr, &node, true));
+  ASSERT_TRUE(entry->Property("Text", value = Text("abc"), nullptr, &node, true));
   EXPECT_EQ(control->GetWindowText(), "abc");
 }
 
@@ -274,33 +259,33 @@ TEST_F(FormControlsTest, ButtonsReadTheirStateAndStyleAndTurnIntoOtherKinds) {
   CFormNode node(item.get(), control.get());
   CScriptValue value;
   // A push button keeps no state.
-  ASSERT_TRUE(item->Property("Status", value = Int(1), nullptr, &node, true));
+  ASSERT_TRUE(item->Property("Status", value = Integer(1), nullptr, &node, true));
   ASSERT_TRUE(item->Property("Status", value, nullptr, &node, false));
   EXPECT_EQ(value.GetInteger(), 0);
   const std::pair<int, int> styles[] = {{1, 1}, {2, 2}, {0, 0}, {7, 0}, {1, 1}};
   for (const auto& [set, read] : styles) {
-    ASSERT_TRUE(item->Property("Style", value = Int(set), nullptr, &node, true));
+    ASSERT_TRUE(item->Property("Style", value = Integer(set), nullptr, &node, true));
     ASSERT_TRUE(item->Property("Style", value, nullptr, &node, false));
     EXPECT_EQ(value.GetInteger(), read) << set;
   }
   EXPECT_EQ(button.frameRedraws, 5);
-  ASSERT_TRUE(item->Property("Status", value = Int(-4), nullptr, &node, true));
+  ASSERT_TRUE(item->Property("Status", value = Integer(-4), nullptr, &node, true));
   EXPECT_EQ(button.check, 1);
   button.check = 2;
   ASSERT_TRUE(item->Property("Status", value, nullptr, &node, false));
   EXPECT_EQ(value.GetInteger(), 2);
-  EXPECT_FALSE(item->Property("Default", value = Int(1), nullptr, &node, true));
+  EXPECT_FALSE(item->Property("Default", value = Integer(1), nullptr, &node, true));
 }
 
 TEST_F(FormControlsTest, AProgressBarTakesItsPosition) {
   std::unique_ptr<CFormItem> item = Make(FORM_ITEM_PROGRESS, &model);
   std::unique_ptr<IControlWindow> control(item->CreateControl(view, 0, {}));
   CFormNode node(item.get(), control.get());
-  CScriptValue value = Int(42);
+  CScriptValue value = Integer(42);
   ASSERT_TRUE(item->Property("Progress", value, nullptr, &node, true));
   EXPECT_EQ(static_cast<FakeProgress&>(*control).pos, 42);
   EXPECT_FALSE(item->Property("Progress", value, nullptr, &node, false));
-  EXPECT_FALSE(item->Property("Progress", value = Str("42"), nullptr, &node, true));
+  EXPECT_FALSE(item->Property("Progress", value = Text("42"), nullptr, &node, true));
 }
 
 // A live list item over a fake list with entries.
@@ -314,7 +299,7 @@ struct LiveList {
     node = std::make_unique<CFormNode>(item.get(), control.get());
     for (const std::string& text : texts) List().AddString(text);
   }
-  FakeList& List() { return static_cast<FakeList&>(*control); }
+  FakeListControl& List() { return static_cast<FakeListControl&>(*control); }
   bool Set(const char* name, CScriptValue value, const CScriptValue* second = nullptr) {
     return item->Property(name, value, second, node.get(), true);
   }
@@ -352,7 +337,7 @@ TEST_F(FormControlsTest, ComboBoxRemoveSelectsTheEntryAtItsIndexOrTheFirst) {
   for (const Case& c : cases) {
     LiveList combo(model, view, FORM_ITEM_COMBOBOX, {}, c.texts);
     combo.List().current = c.selected;
-    ASSERT_TRUE(combo.Set("Remove", Int(c.remove)));
+    ASSERT_TRUE(combo.Set("Remove", Integer(c.remove)));
     EXPECT_EQ(combo.Texts(), c.left) << c.selected;
     EXPECT_EQ(combo.List().current, c.selectedAfter) << c.selected;
   }
@@ -362,17 +347,17 @@ TEST_F(FormControlsTest, ComboBoxSelectionSearchesByPrefixAndADropDownTakesTheTe
   LiveList list(model, view, FORM_ITEM_COMBOBOX, {}, {"Alpha", "Beta", "Bravo"});
   EXPECT_STREQ(list.Get("Selection").GetString(), "");
   EXPECT_EQ(list.Get("SelSize").GetInteger(), 0);
-  ASSERT_TRUE(list.Set("Selection", Str("br")));
+  ASSERT_TRUE(list.Set("Selection", Text("br")));
   EXPECT_EQ(list.List().current, 2);
   EXPECT_STREQ(list.Get("Selection").GetString(), "Bravo");
   // Matching nothing leaves a drop-down list as it was.
-  ASSERT_TRUE(list.Set("Selection", Str("Gamma")));
+  ASSERT_TRUE(list.Set("Selection", Text("Gamma")));
   EXPECT_EQ(list.List().current, 2);
   EXPECT_EQ(list.Get("SelSize").GetInteger(), 1);
   EXPECT_EQ(list.Get("Size").GetInteger(), 3);
 
-  LiveList edit(model, view, FORM_ITEM_COMBOBOX, {{"Style", Int(0)}}, {"Alpha"});
-  ASSERT_TRUE(edit.Set("Selection", Str("Gamma")));
+  LiveList edit(model, view, FORM_ITEM_COMBOBOX, {{"Style", Integer(0)}}, {"Alpha"});
+  ASSERT_TRUE(edit.Set("Selection", Text("Gamma")));
   EXPECT_EQ(edit.List().current, -1);
   EXPECT_STREQ(edit.Get("Selection").GetString(), "Gamma");
 }
@@ -381,16 +366,16 @@ TEST_F(FormControlsTest, ListsAreSetWholeAndAddedToWithTheirObjects) {
   LiveList list(model, view, FORM_ITEM_LISTBOX, {}, {"old"});
   CScriptValue texts(SV_STRING | SV_TWO_DIMENSIONS, 0, 0);
   for (std::uint32_t index = 0; index < 2; ++index)
-    ASSERT_EQ(texts.SetElement(Str(index == 0 ? "one" : "two"), index), 0);
+    ASSERT_EQ(texts.SetElement(Text(index == 0 ? "one" : "two"), index), 0);
   ASSERT_TRUE(list.Set("List", texts));
   EXPECT_EQ(list.Texts(), (std::vector<std::string>{"one", "two"}));
-  EXPECT_FALSE(list.Set("List", Str("one")));
+  EXPECT_FALSE(list.Set("List", Text("one")));
   int object = 0;
   CScriptValue oid;
   oid.SetOid(&object);
-  ASSERT_TRUE(list.Set("AddList", Str("three"), &oid));
+  ASSERT_TRUE(list.Set("AddList", Text("three"), &oid));
   list.List().refuse = true;
-  EXPECT_FALSE(list.Set("AddList", Str("four")));
+  EXPECT_FALSE(list.Set("AddList", Text("four")));
   CScriptValue all = list.Get("List");
   ASSERT_TRUE(all.IsStringArray());
   ASSERT_EQ(all.Count(), 3u);
@@ -400,7 +385,7 @@ TEST_F(FormControlsTest, ListsAreSetWholeAndAddedToWithTheirObjects) {
   EXPECT_EQ(data.Handles()[0], nullptr);
   EXPECT_EQ(data.Handles()[2], &object);
   EXPECT_EQ(list.Get("SelData").GetOid(), nullptr);
-  ASSERT_TRUE(list.Set("Selection", Str("THR")));
+  ASSERT_TRUE(list.Set("Selection", Text("THR")));
   EXPECT_EQ(list.Get("SelData").GetOid(), &object);
   EXPECT_EQ(list.Get("SelSize").GetInteger(), -1);
 }
@@ -427,7 +412,7 @@ TEST_F(FormControlsTest, ListBoxUpAndDownMoveTheSelectedEntryWithinBounds) {
     int marker = 0;
     if (c.selected >= 0) list.List().SetItemData(c.selected, &marker);
     list.List().current = c.selected;
-    ASSERT_TRUE(list.Set(c.name, Int(c.places)));
+    ASSERT_TRUE(list.Set(c.name, Integer(c.places)));
     SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.selected));
     EXPECT_EQ(list.Texts(), c.after);
     EXPECT_EQ(list.List().current, c.selectedAfter);
@@ -438,10 +423,10 @@ TEST_F(FormControlsTest, ListBoxUpAndDownMoveTheSelectedEntryWithinBounds) {
 }
 
 TEST_F(FormControlsTest, AMultipleSelectionListSelectsWholeTextsAndRemovesEverySelected) {
-  LiveList list(model, view, FORM_ITEM_LISTBOX, {{"Multi", Int(1)}}, {"ab", "abc", "b", "c"});
-  ASSERT_TRUE(list.Set("Selection", Str("ABC")));
-  ASSERT_TRUE(list.Set("Selection", Str("c")));
-  ASSERT_TRUE(list.Set("Selection", Str("a")));
+  LiveList list(model, view, FORM_ITEM_LISTBOX, {{"Multi", Integer(1)}}, {"ab", "abc", "b", "c"});
+  ASSERT_TRUE(list.Set("Selection", Text("ABC")));
+  ASSERT_TRUE(list.Set("Selection", Text("c")));
+  ASSERT_TRUE(list.Set("Selection", Text("a")));
   EXPECT_EQ(list.Get("SelSize").GetInteger(), 2);
   CScriptValue selected = list.Get("Selection");
   ASSERT_TRUE(selected.IsStringArray());
@@ -449,7 +434,7 @@ TEST_F(FormControlsTest, AMultipleSelectionListSelectsWholeTextsAndRemovesEveryS
   EXPECT_STREQ(selected.Row(0)->GetString(), "abc");
   EXPECT_STREQ(selected.Row(1)->GetString(), "c");
   EXPECT_EQ(list.Get("SelData").Count(), 2u);
-  ASSERT_TRUE(list.Set("Remove", Int(1)));
+  ASSERT_TRUE(list.Set("Remove", Integer(1)));
   EXPECT_EQ(list.Texts(), (std::vector<std::string>{"ab", "b"}));
 }
 
@@ -471,7 +456,7 @@ TEST_F(FormControlsTest, TheEntryFilterKeepsDigitsOrMapsCaseAndPutsTheCaretBack)
   };
   for (const Case& c : cases) {
     std::unique_ptr<CFormItem> entry = Make(FORM_ITEM_ENTRY, &model);
-    for (const char* flag : c.flags) ASSERT_TRUE(Define(*entry, flag, Int(1)));
+    for (const char* flag : c.flags) ASSERT_TRUE(Define(*entry, flag, Integer(1)));
     std::unique_ptr<IControlWindow> control(entry->CreateControl(view, 0, {}));
     auto& edit = static_cast<FakeEdit&>(*control);
     CFormNode node(entry.get(), control.get());

@@ -21,6 +21,7 @@
 #include "platform/ControlWindow.h"
 #include "platform/Document.h"
 #include "script/ScriptValue.h"
+#include "support/ScriptValues.h"
 
 namespace zarn::testing {
 
@@ -165,7 +166,7 @@ class FakeProgress final : public FakeWindow<IProgressControl> {
 };
 
 // A list or combo box: unsorted, one selection, or several with LBS_MULTIPLESEL.
-class FakeList final : public FakeWindow<IListControl> {
+class FakeListControl final : public FakeWindow<IListControl> {
  public:
   using FakeWindow::FakeWindow;
   int GetCount() const override { return static_cast<int>(entries.size()); }
@@ -268,7 +269,7 @@ class FakeFormView final : public FakeWindow<IControlHost>, public IDocumentView
       case STATIC: control = Made<FakeStatic>(spec); break;
       case PROGRESS: control = Made<FakeProgress>(spec); break;
       case LISTBOX:
-      case COMBOBOX: control = Made<FakeList>(spec); break;
+      case COMBOBOX: control = Made<FakeListControl>(spec); break;
       case SCROLLBAR: control = Made<FakeControl>(spec); break;
     }
     kinds.push_back(spec.kind);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "forms/FormControls.h"
+#include "forms/FormFakes.h"
 #include "forms/FormDefinitions.h"
 #include "forms/FormNode.h"
 #include "forms/FormWindow.h"
@@ -31,17 +32,8 @@
 namespace zarn {
 namespace {
 
-CScriptValue Int(std::int32_t number) {
-  CScriptValue value;
-  value.SetInteger(number);
-  return value;
-}
-
-CScriptValue Str(const char* text) {
-  CScriptValue value;
-  value.SetString(text);
-  return value;
-}
+using testing::Integer;
+using testing::Text;
 
 // One item of the form: its kind, name, box and definition properties.
 struct ItemSpec {
@@ -122,10 +114,10 @@ class FormControlsView : public ::testing::Test {
 };
 
 TEST_F(FormControlsView, TypingIntoAnEntryIsFilteredAsItIsTyped) {
-  Open({{FORM_ITEM_ENTRY, "Number", {10, 10, 200, 34}, {{"Numeric", Int(1)}, {"Upper", Int(1)}}},
-        {FORM_ITEM_ENTRY, "Shout", {10, 40, 200, 64}, {{"Upper", Int(1)}}},
-        {FORM_ITEM_ENTRY, "Note", {10, 70, 200, 150}, {{"Multi", Int(1)}, {"Chars", Int(5)}}}});
-  for (const char* name : {"Number", "Shout", "Note"}) ASSERT_TRUE(Set(name, "Text", Str("")));
+  Open({{FORM_ITEM_ENTRY, "Number", {10, 10, 200, 34}, {{"Numeric", Integer(1)}, {"Upper", Integer(1)}}},
+        {FORM_ITEM_ENTRY, "Shout", {10, 40, 200, 64}, {{"Upper", Integer(1)}}},
+        {FORM_ITEM_ENTRY, "Note", {10, 70, 200, 150}, {{"Multi", Integer(1)}, {"Chars", Integer(5)}}}});
+  for (const char* name : {"Number", "Shout", "Note"}) ASSERT_TRUE(Set(name, "Text", Text("")));
   events.clear();
   auto* number = Find<QLineEdit>("Number");
   ASSERT_NE(number, nullptr);
@@ -156,13 +148,11 @@ TEST_F(FormControlsView, TypingIntoAnEntryIsFilteredAsItIsTyped) {
 
 TEST_F(FormControlsView, RawBitsAndThePasswordCharacterReadBackAsGiven) {
   Open({{FORM_ITEM_ENTRY, "Secret", {10, 10, 200, 34}, {}}});
-  CScriptValue star;
-  star.SetChar('*');
-  ASSERT_TRUE(Set("Secret", "PassWd", star));
+  ASSERT_TRUE(Set("Secret", "PassWd", testing::Character('*')));
   EXPECT_EQ(Get("Secret", "PassWd").GetChar(), '*');
   EXPECT_EQ(Find<QLineEdit>("Secret")->echoMode(), QLineEdit::Password);
   EXPECT_EQ(Get("Secret", "ReadOnly").GetInteger(), 0);
-  ASSERT_TRUE(Set("Secret", "ReadOnly", Int(3)));
+  ASSERT_TRUE(Set("Secret", "ReadOnly", Integer(3)));
   EXPECT_EQ(Get("Secret", "ReadOnly").GetInteger(), 0x800);
   EXPECT_TRUE(Find<QLineEdit>("Secret")->isReadOnly());
   EXPECT_EQ(Get("Secret", "Multi").GetInteger(), 0);
@@ -172,17 +162,17 @@ TEST_F(FormControlsView, SettingATextReportsAtOnceAndProgramSelectionsAndChecksN
   Open({{FORM_ITEM_ENTRY, "Name", {10, 10, 200, 34}, {}},
         {FORM_ITEM_LISTBOX, "List", {10, 40, 200, 140}, {}},
         {FORM_ITEM_COMBOBOX, "Combo", {210, 10, 390, 34}, {}},
-        {FORM_ITEM_BUTTON, "Check", {210, 40, 390, 64}, {{"Style", Int(1)}}}});
+        {FORM_ITEM_BUTTON, "Check", {210, 40, 390, 64}, {{"Style", Integer(1)}}}});
   events.clear();
-  ASSERT_TRUE(Set("Name", "Text", Str("set")));
+  ASSERT_TRUE(Set("Name", "Text", Text("set")));
   EXPECT_EQ(Events("Name", FORM_EVENT_CONTROL_UPDATE), 1);
   for (const char* name : {"List", "Combo"}) {
-    for (const char* text : {"beta", "alpha", "gamma"}) ASSERT_TRUE(Set(name, "AddList", Str(text)));
-    ASSERT_TRUE(Set(name, "Selection", Str("GA")));
+    for (const char* text : {"beta", "alpha", "gamma"}) ASSERT_TRUE(Set(name, "AddList", Text(text)));
+    ASSERT_TRUE(Set(name, "Selection", Text("GA")));
     EXPECT_STREQ(Get(name, "Selection").GetString(), "gamma") << name;
     EXPECT_EQ(Events(name, FORM_EVENT_CLICK), 0) << name;
   }
-  ASSERT_TRUE(Set("Check", "Status", Int(1)));
+  ASSERT_TRUE(Set("Check", "Status", Integer(1)));
   EXPECT_EQ(Get("Check", "Status").GetInteger(), 1);
   EXPECT_TRUE(Find<QCheckBox>("Check")->isChecked());
   EXPECT_EQ(Events("Check", FORM_EVENT_CLICK), 0);
@@ -199,9 +189,9 @@ TEST_F(FormControlsView, SettingATextReportsAtOnceAndProgramSelectionsAndChecksN
 }
 
 TEST_F(FormControlsView, ASortedComboKeepsOrderAndRemoveSelectsAsTheDefinitionSays) {
-  Open({{FORM_ITEM_COMBOBOX, "Sorted", {10, 10, 200, 34}, {{"Sort", Int(1)}}},
+  Open({{FORM_ITEM_COMBOBOX, "Sorted", {10, 10, 200, 34}, {{"Sort", Integer(1)}}},
         {FORM_ITEM_COMBOBOX, "Plain", {10, 40, 200, 64}, {}}});
-  for (const char* text : {"pear", "Apple", "banana"}) ASSERT_TRUE(Set("Sorted", "AddList", Str(text)));
+  for (const char* text : {"pear", "Apple", "banana"}) ASSERT_TRUE(Set("Sorted", "AddList", Text(text)));
   CScriptValue all = Get("Sorted", "List");
   ASSERT_EQ(all.Count(), 3u);
   EXPECT_STREQ(all.Row(0)->GetString(), "Apple");
@@ -209,12 +199,12 @@ TEST_F(FormControlsView, ASortedComboKeepsOrderAndRemoveSelectsAsTheDefinitionSa
   EXPECT_STREQ(all.Row(2)->GetString(), "pear");
   EXPECT_EQ(Get("Sorted", "SelSize").GetInteger(), 0);
   // The last of three removed: the first is selected; the only one: none.
-  ASSERT_TRUE(Set("Sorted", "Selection", Str("pe")));
-  ASSERT_TRUE(Set("Sorted", "Remove", Int(1)));
+  ASSERT_TRUE(Set("Sorted", "Selection", Text("pe")));
+  ASSERT_TRUE(Set("Sorted", "Remove", Integer(1)));
   EXPECT_STREQ(Get("Sorted", "Selection").GetString(), "Apple");
-  ASSERT_TRUE(Set("Plain", "AddList", Str("only")));
-  ASSERT_TRUE(Set("Plain", "Selection", Str("only")));
-  ASSERT_TRUE(Set("Plain", "Remove", Int(1)));
+  ASSERT_TRUE(Set("Plain", "AddList", Text("only")));
+  ASSERT_TRUE(Set("Plain", "Selection", Text("only")));
+  ASSERT_TRUE(Set("Plain", "Remove", Integer(1)));
   EXPECT_EQ(Get("Plain", "Size").GetInteger(), 0);
   EXPECT_EQ(Get("Plain", "SelSize").GetInteger(), 0);
   EXPECT_STREQ(Get("Plain", "Selection").GetString(), "");
@@ -222,8 +212,8 @@ TEST_F(FormControlsView, ASortedComboKeepsOrderAndRemoveSelectsAsTheDefinitionSa
 
 TEST_F(FormControlsView, RadioButtonsAreExclusiveWithinEachRunOfGroups) {
   const auto radio = [](const char* name, int top, bool group) {
-    std::vector<std::pair<const char*, CScriptValue>> settings = {{"Style", Int(2)}};
-    if (group) settings.push_back({"Group", Int(1)});
+    std::vector<std::pair<const char*, CScriptValue>> settings = {{"Style", Integer(2)}};
+    if (group) settings.push_back({"Group", Integer(1)});
     return ItemSpec{FORM_ITEM_BUTTON, name, {10, top, 150, top + 24}, settings};
   };
   Open({radio("A1", 10, true), radio("A2", 40, false), radio("B1", 80, true),
@@ -246,14 +236,14 @@ TEST_F(FormControlsView, RadioButtonsAreExclusiveWithinEachRunOfGroups) {
   EXPECT_EQ(checked(), "0110");
   EXPECT_EQ(Events("B1", FORM_EVENT_CLICK), 1);
   // Set by the program: one unchecked, another of its run checked.
-  ASSERT_TRUE(Set("B1", "Status", Int(0)));
+  ASSERT_TRUE(Set("B1", "Status", Integer(0)));
   EXPECT_EQ(checked(), "0100");
-  ASSERT_TRUE(Set("A1", "Status", Int(1)));
+  ASSERT_TRUE(Set("A1", "Status", Integer(1)));
   EXPECT_EQ(checked(), "1000");
   // A push button keeps no state; restyled live it becomes another kind.
-  ASSERT_TRUE(Set("Push", "Status", Int(1)));
+  ASSERT_TRUE(Set("Push", "Status", Integer(1)));
   EXPECT_EQ(Get("Push", "Status").GetInteger(), 0);
-  ASSERT_TRUE(Set("Push", "Style", Int(1)));
+  ASSERT_TRUE(Set("Push", "Style", Integer(1)));
   EXPECT_EQ(Get("Push", "Style").GetInteger(), 1);
   ASSERT_NE(Find<QCheckBox>("Push"), nullptr);
   EXPECT_EQ(Find<QPushButton>("Push"), nullptr);
@@ -262,24 +252,24 @@ TEST_F(FormControlsView, RadioButtonsAreExclusiveWithinEachRunOfGroups) {
 TEST_F(FormControlsView, AFormWithEveryKindRendersToAPicture) {
   Open({{FORM_ITEM_STATIC, "Name:", {10, 14, 80, 30}, {}},
         {FORM_ITEM_ENTRY, "Entry", {90, 10, 300, 34}, {}},
-        {FORM_ITEM_STATIC, "Options", {10, 44, 300, 140}, {{"Type", Str("BOX")}}},
-        {FORM_ITEM_BUTTON, "Check box", {20, 64, 150, 88}, {{"Style", Int(1)}}},
-        {FORM_ITEM_BUTTON, "Radio one", {20, 92, 150, 116}, {{"Style", Int(2)}, {"Group", Int(1)}}},
-        {FORM_ITEM_BUTTON, "Radio two", {160, 92, 290, 116}, {{"Style", Int(2)}}},
+        {FORM_ITEM_STATIC, "Options", {10, 44, 300, 140}, {{"Type", Text("BOX")}}},
+        {FORM_ITEM_BUTTON, "Check box", {20, 64, 150, 88}, {{"Style", Integer(1)}}},
+        {FORM_ITEM_BUTTON, "Radio one", {20, 92, 150, 116}, {{"Style", Integer(2)}, {"Group", Integer(1)}}},
+        {FORM_ITEM_BUTTON, "Radio two", {160, 92, 290, 116}, {{"Style", Integer(2)}}},
         {FORM_ITEM_LISTBOX, "List", {10, 150, 150, 240}, {}},
         {FORM_ITEM_COMBOBOX, "Combo", {160, 150, 300, 174}, {}},
         {FORM_ITEM_PROGRESS, "Progress", {160, 184, 300, 204}, {}},
         {FORM_ITEM_BAR, "Bar", {160, 214, 300, 234}, {}},
-        {FORM_ITEM_BUTTON, "OK", {310, 10, 390, 36}, {{"Default", Int(1)}}},
-        {FORM_ITEM_ENTRY, "Notes", {310, 44, 390, 140}, {{"Multi", Int(1)}}}});
+        {FORM_ITEM_BUTTON, "OK", {310, 10, 390, 36}, {{"Default", Integer(1)}}},
+        {FORM_ITEM_ENTRY, "Notes", {310, 44, 390, 140}, {{"Multi", Integer(1)}}}});
   for (const char* text : {"first", "second"}) {
-    ASSERT_TRUE(Set("List", "AddList", Str(text)));
-    ASSERT_TRUE(Set("Combo", "AddList", Str(text)));
+    ASSERT_TRUE(Set("List", "AddList", Text(text)));
+    ASSERT_TRUE(Set("Combo", "AddList", Text(text)));
   }
-  ASSERT_TRUE(Set("Combo", "Selection", Str("sec")));
-  ASSERT_TRUE(Set("Progress", "Progress", Int(60)));
-  ASSERT_TRUE(Set("Check box", "Status", Int(1)));
-  ASSERT_TRUE(Set("Radio two", "Status", Int(1)));
+  ASSERT_TRUE(Set("Combo", "Selection", Text("sec")));
+  ASSERT_TRUE(Set("Progress", "Progress", Integer(60)));
+  ASSERT_TRUE(Set("Check box", "Status", Integer(1)));
+  ASSERT_TRUE(Set("Radio two", "Status", Integer(1)));
   EXPECT_EQ(host->GetDefaultButton(), Node("OK").GetControl());
   for (const char* name : {"Entry", "List", "Combo", "Progress", "Bar", "OK", "Notes"})
     EXPECT_TRUE(Node(name).GetControl()->IsWindowVisible()) << name;
