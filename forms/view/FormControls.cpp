@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -30,6 +31,35 @@ namespace zarn {
 namespace {
 
 QRect ToQRect(const CRect& rect) { return {rect.left, rect.top, rect.Width(), rect.Height()}; }
+
+// Reports the focus going to and from a widget and, for a static, its clicks: what Qt gives
+// as events rather than signals.
+class CReportFilter final : public QObject {
+ public:
+  CReportFilter(QObject* watched, int id, ControlReport report, bool clicks)
+      : QObject(watched), id_(id), report_(std::move(report)), clicks_(clicks) {
+    watched->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    int reported = -1;
+    switch (event->type()) {
+      case QEvent::FocusIn: reported = clicks_ ? -1 : FORM_EVENT_IN_FOCUS; break;
+      case QEvent::FocusOut: reported = clicks_ ? -1 : FORM_EVENT_OUT_FOCUS; break;
+      case QEvent::MouseButtonPress: reported = clicks_ ? FORM_EVENT_CLICK : -1; break;
+      case QEvent::MouseButtonDblClick: reported = clicks_ ? FORM_EVENT_D_CLICK : -1; break;
+      default: break;
+    }
+    if (reported >= 0 && report_) report_(id_, reported);
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  int id_;
+  ControlReport report_;
+  bool clicks_;
+};
 
 // Every control starts hidden at its rectangle with the style words it was made with.
 template <class Window>
@@ -69,6 +99,7 @@ class CQtEdit final : public CQtWindow<IEditControl> {
           (spec.style & WS_HSCROLL) != 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
       QObject::connect(plain_, &QPlainTextEdit::textChanged, plain_, [this] { Changed(); });
     }
+    new CReportFilter(Widget(), spec.id, report_, false);
     Placed(this, Widget(), spec);
   }
 
@@ -251,9 +282,11 @@ class CQtButton final : public CQtWindow<IButtonControl> {
 
 class CQtStatic final : public CQtWindow<IStaticControl> {
  public:
-  CQtStatic(QWidget* parent, IControlWindow* parentWindow, const IControlHost::ControlSpec& spec)
+  CQtStatic(QWidget* parent, IControlWindow* parentWindow, const IControlHost::ControlSpec& spec,
+            ControlReport report)
       : CQtWindow(new QLabel(parent), parentWindow, spec.id, true),
         label_(static_cast<QLabel*>(Widget())) {
+    if ((spec.style & SS_NOTIFY) != 0) new CReportFilter(label_, spec.id, std::move(report), true);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label_->setWordWrap(true);
     if ((spec.style & SS_TYPEMASK) == SS_LEFT) label_->setText(ToQString(spec.text));
@@ -396,6 +429,7 @@ class CQtListBox final : public CQtList<QListWidget> {
     QObject::connect(list_, &QListWidget::itemDoubleClicked, list_, [report, id = spec.id] {
       if (report) report(id, FORM_EVENT_D_CLICK);
     });
+    new CReportFilter(list_, spec.id, report, false);
     Placed(this, list_, spec);
   }
   std::string GetWindowText() const override { return {}; }
@@ -476,6 +510,7 @@ class CQtComboBox final : public CQtList<QComboBox> {
         if (report) report(id, FORM_EVENT_CONTROL_UPDATE);
       });
     }
+    new CReportFilter(list_, spec.id, report, false);
     Placed(this, list_, spec);
   }
   // The edit field's text, or the selected entry's.
@@ -534,7 +569,8 @@ IControlWindow* CreateQtControl(QWidget* parent, IControlWindow* parentWindow,
     case IControlHost::EDIT: return new CQtEdit(parent, parentWindow, spec, std::move(report));
     case IControlHost::BUTTON:
       return new CQtButton(parent, parentWindow, spec, std::move(report), std::move(restyled));
-    case IControlHost::STATIC: return new CQtStatic(parent, parentWindow, spec);
+    case IControlHost::STATIC:
+      return new CQtStatic(parent, parentWindow, spec, std::move(report));
     case IControlHost::SCROLLBAR: {
       auto* bar = new QScrollBar(Qt::Horizontal, parent);
       auto* window = new CQtWindow<IControlWindow>(bar, parentWindow, spec.id, true);

@@ -188,6 +188,27 @@ TEST_F(FormControlsView, SettingATextReportsAtOnceAndProgramSelectionsAndChecksN
   EXPECT_EQ(Get("Check", "Status").GetInteger(), 0);
 }
 
+TEST_F(FormControlsView, FocusMovesAndStaticClicksReport) {
+  Open({{FORM_ITEM_ENTRY, "Name", {10, 10, 200, 34}, {}},
+        {FORM_ITEM_LISTBOX, "List", {10, 40, 200, 140}, {}},
+        {FORM_ITEM_STATIC, "Label", {210, 10, 390, 34}, {}}});
+  frameWidget.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frameWidget));
+  QListWidget* list = Find<QListWidget>("List");
+  list->setFocus();
+  events.clear();
+  QTest::mouseClick(Find<QLineEdit>("Name"), Qt::LeftButton);
+  EXPECT_EQ(Events("List", FORM_EVENT_OUT_FOCUS), 1);
+  EXPECT_EQ(Events("Name", FORM_EVENT_IN_FOCUS), 1);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(50, 80));
+  EXPECT_EQ(Events("Name", FORM_EVENT_OUT_FOCUS), 1);
+  EXPECT_EQ(Events("List", FORM_EVENT_IN_FOCUS), 1);
+  QTest::mouseClick(Find("Label"), Qt::LeftButton);
+  EXPECT_EQ(Events("Label", FORM_EVENT_CLICK), 1);
+  QTest::mouseDClick(Find("Label"), Qt::LeftButton);
+  EXPECT_EQ(Events("Label", FORM_EVENT_D_CLICK), 1);
+}
+
 TEST_F(FormControlsView, ASortedComboKeepsOrderAndRemoveSelectsAsTheDefinitionSays) {
   Open({{FORM_ITEM_COMBOBOX, "Sorted", {10, 10, 200, 34}, {{"Sort", Integer(1)}}},
         {FORM_ITEM_COMBOBOX, "Plain", {10, 40, 200, 64}, {}}});
