@@ -13,11 +13,14 @@
 #include <QRadioButton>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "diagram/NamedImage.h"
 #include "forms/FormControls.h"
 #include "forms/FormFakes.h"
 #include "forms/FormDefinitions.h"
@@ -28,6 +31,7 @@
 #include "model/MetaModelRegistry.h"
 #include "script/ScriptInterpreter.h"
 #include "script/ScriptValue.h"
+#include "support/BmpBytes.h"
 
 namespace zarn {
 namespace {
@@ -271,7 +275,21 @@ TEST_F(FormControlsView, RadioButtonsAreExclusiveWithinEachRunOfGroups) {
 }
 
 TEST_F(FormControlsView, AFormWithEveryKindRendersToAPicture) {
-  Open({{FORM_ITEM_STATIC, "Name:", {10, 14, 80, 30}, {}},
+  // A red named image for the bitmap static.
+  const std::string folder = ::testing::TempDir() + "/form-controls-images/";
+  std::filesystem::create_directories(folder);
+  testing::BmpSpec red;
+  red.width = red.height = 16;
+  for (int pixel = 0; pixel < 16 * 16; ++pixel) red.bits.insert(red.bits.end(), {0, 0, 0xFF});
+  const std::vector<unsigned char> bytes = testing::MakeBmp(red);
+  std::ofstream(folder + "Red.bmp", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  auto* image = new CNamedImage("Red.bmp");
+  ASSERT_EQ(image->Load(folder), ERR_NONE);
+  model.GetNamedImages().AddTail(image);
+  Open({{FORM_ITEM_STATIC, "Picture", {10, 250, 40, 280},
+         {{"Type", Text("BITMAP")}, {"Image", Text("Red.bmp")}}},
+        {FORM_ITEM_STATIC, "Name:", {10, 14, 80, 30}, {}},
         {FORM_ITEM_ENTRY, "Entry", {90, 10, 300, 34}, {}},
         {FORM_ITEM_STATIC, "Options", {10, 44, 300, 140}, {{"Type", Text("BOX")}}},
         {FORM_ITEM_BUTTON, "Check box", {20, 64, 150, 88}, {{"Style", Integer(1)}}},
@@ -296,6 +314,10 @@ TEST_F(FormControlsView, AFormWithEveryKindRendersToAPicture) {
     EXPECT_TRUE(Node(name).GetControl()->IsWindowVisible()) << name;
   const QImage picture = frameWidget.grab().toImage();
   EXPECT_EQ(picture.size(), QSize(400, 300));
+  EXPECT_EQ(picture.pixel(15, 255) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(picture.pixel(24, 264) & 0xFFFFFF, 0xFF0000u);
+  // The picture keeps its own size.
+  EXPECT_NE(picture.pixel(34, 274) & 0xFFFFFF, 0xFF0000u);
   if (const char* out = std::getenv("ZARN_FORM_CONTROLS_PNG")) picture.save(out);
 }
 
