@@ -1,6 +1,7 @@
 // Reading a named image from its meta-model's folder.
 #include "diagram/NamedImage.h"
 
+#include "model/MetaModel.h"
 #include "platform/Directory.h"
 #include "platform/File.h"
 
@@ -12,6 +13,15 @@ error_t CNamedImage::Load(const std::string& folder) {
     return ERR_CANT_OPEN_FILE;
   }
   return dib_.ReadBmp(file);
+}
+
+CNamedImage* FindNamedImage(CMetaModel& metaModel, std::string_view name) {
+  COwningObList& images = metaModel.GetNamedImages();
+  for (POSITION position = images.GetHeadPosition(); position != nullptr;) {
+    auto* image = dynamic_cast<CNamedImage*>(images.GetNext(position));
+    if (image != nullptr && image->GetName() == name) return image;
+  }
+  return nullptr;
 }
 
 }  // namespace zarn

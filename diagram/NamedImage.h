@@ -2,12 +2,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/zARNPLError.h"
 #include "diagram/Dib.h"
 #include "platform/Object.h"
 
 namespace zarn {
+
+class CMetaModel;
 
 // Kept in the meta-model's named images, found by name by shapes, menus and forms.
 class CNamedImage : public CObject {
@@ -28,5 +31,8 @@ class CNamedImage : public CObject {
   CDib dib_;
   std::string name_;
 };
+
+// The meta-model's named image of exactly that name; null for none.
+CNamedImage* FindNamedImage(CMetaModel& metaModel, std::string_view name);
 
 }  // namespace zarn

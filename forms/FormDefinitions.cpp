@@ -3,6 +3,7 @@
 
 #include "forms/FormContainer.h"
 #include "forms/FormGrid.h"
+#include "forms/FormControls.h"
 #include "forms/FormItem.h"
 #include "forms/FormWindow.h"
 #include "script/ScriptValue.h"
@@ -79,6 +80,20 @@ std::unique_ptr<CObject> CFormDefinitions::CreateItem(CMetaModel& owner, form_it
       return std::make_unique<CFormSheet>(&owner, name);
     case FORM_ITEM_GRID:
       return std::make_unique<CFormGrid>(&owner, name);
+    case FORM_ITEM_ENTRY:
+      return std::make_unique<CFormEntry>(&owner, name);
+    case FORM_ITEM_BAR:
+      return std::make_unique<CFormBar>(&owner, name);
+    case FORM_ITEM_BUTTON:
+      return std::make_unique<CFormButtonItem>(&owner, name);
+    case FORM_ITEM_STATIC:
+      return std::make_unique<CFormStatic>(&owner, name);
+    case FORM_ITEM_PROGRESS:
+      return std::make_unique<CFormProgressItem>(&owner, name);
+    case FORM_ITEM_LISTBOX:
+      return std::make_unique<CFormListBoxItem>(&owner, name);
+    case FORM_ITEM_COMBOBOX:
+      return std::make_unique<CFormComboBoxItem>(&owner, name);
     default:
       return nullptr;
   }

@@ -20,7 +20,7 @@ class CFormDefinitions final : public IFormDefinitions {
   bool ContainsItem(const CObject& container, const void* item) const override;
   int CountDescendants(const CObject& container) const override;
   form_item_kind_t GetItemKind(const CObject& item) const override;
-  // Canvases, sheets and the leaf kinds made so far; null (85) for the others.
+  // Canvases, sheets and the leaf kinds; null, so 85, for others.
   std::unique_ptr<CObject> CreateItem(CMetaModel& owner, form_item_kind_t kind,
                                       const std::string& name) override;
   bool AddChild(CObject& container, CObject& item) override;

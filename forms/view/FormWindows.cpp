@@ -9,6 +9,7 @@
 #include "forms/FormNode.h"
 #include "forms/FormWindow.h"
 #include "forms/view/GridView.h"
+#include "forms/view/FormControls.h"
 #include "platform/GdiObject.h"
 #include "platform/qt/QtFonts.h"
 #include "platform/qt/QtText.h"
@@ -83,6 +84,11 @@ template class CQtWindow<IControlWindow>;
 template class CQtWindow<ITabControl>;
 template class CQtWindow<IControlHost>;
 template class CQtWindow<IGridControl>;
+template class CQtWindow<IEditControl>;
+template class CQtWindow<IButtonControl>;
+template class CQtWindow<IStaticControl>;
+template class CQtWindow<IProgressControl>;
+template class CQtWindow<IListControl>;
 
 // --- The tab bar ----------------------------------------------------------------------------
 
@@ -145,12 +151,39 @@ CFormHost::~CFormHost() {
 }
 
 bool CFormHost::Load(CFormWindow& form) {
+  controls_.clear();
   int counter = kFirstFormControlId;
   CFormContainerNode* root = nullptr;
   const bool built = form.CreateWindows(*this, counter, {0, 0}, root);
   root_.reset(root);
-  if (!built) root_.reset();
+  if (!built) {
+    root_.reset();
+    controls_.clear();
+  }
+  GroupRadioButtons();
   return built;
+}
+
+IControlWindow* CFormHost::CreateControl(const ControlSpec& spec) {
+  QWidget* host = Widget();
+  if (host == nullptr) return nullptr;
+  IControlWindow* control = CreateQtControl(
+      host, this, spec, [this](int id, int event) { ControlEvent(id, event); },
+      [this] { GroupRadioButtons(); });
+  if (control != nullptr) controls_.push_back(control);
+  return control;
+}
+
+void CFormHost::GroupRadioButtons() { zarn::GroupRadioButtons(controls_); }
+
+void CFormHost::ControlEvent(int id, int event) {
+  if (inControlEvent_ || root_ == nullptr) return;
+  CFormNode* node = root_->FindById(id);
+  if (node == nullptr) return;
+  inControlEvent_ = true;
+  node->OnControlEvent(event);
+  inControlEvent_ = false;
+  if (onEvent) onEvent(id, event);
 }
 
 void CFormHost::OnSize(int width, int height) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ControlWindow.h"
 #include "platform/Document.h"
@@ -145,12 +146,27 @@ class CFormHost final : public CQtWindow<IControlHost>, public IDocumentView {
   IGridControl* CreateGrid(const CRect& rect, int id, const GridShape& shape,
                            bool visible) override;
   bool FireNodeEvent(CFormNode* node, int event) override;
+  IControlWindow* CreateControl(const ControlSpec& spec) override;
+  void SetDefaultButton(IControlWindow* button) override { defaultButton_ = button; }
+  IControlWindow* GetDefaultButton() const { return defaultButton_; }
   IDocumentView* GetFormView() override { return this; }
   void OnUpdate(IDocumentView*, long, CObject*) override {}
 
+  // A control's report of the form event at the control of id. Until the form view fires
+  // the events, the host runs the item's own answer (the ENTRY filter) and tells onEvent;
+  // reports made while one is handled are dropped.
+  void ControlEvent(int id, int event);
+  std::function<void(int id, int event)> onEvent;
+
  private:
+  // The radio buttons' runs, in creation order.
+  void GroupRadioButtons();
+
   CSize designSize_;
   std::unique_ptr<CFormContainerNode> root_;
+  std::vector<IControlWindow*> controls_;
+  IControlWindow* defaultButton_ = nullptr;
+  bool inControlEvent_ = false;
 };
 
 }  // namespace zarn

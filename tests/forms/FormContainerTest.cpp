@@ -398,9 +398,11 @@ TEST_F(FormDefinitionsTest, FormsAndContainersAreMadeAndFoundThroughTheDefinitio
             ERR_INVALID_PARENT_ITEM);
   EXPECT_EQ(definition.CreateFormItem(form, "Tabs", "CANVAS", nullptr, refused),
             ERR_ITEM_NAME_EXISTS);
-  // The leaf kinds are not made yet.
-  EXPECT_EQ(definition.CreateFormItem(form, "Name", "ENTRY", "One", refused), ERR_CREATION);
-  EXPECT_EQ(form->CountDescendants(), 3);
+  // A leaf under a sheet counts among the form's descendants.
+  CObject* grid = nullptr;
+  EXPECT_EQ(definition.CreateFormItem(form, "Name", "GRID", "One", grid), ERR_NONE);
+  EXPECT_TRUE(FormItemDefinitions().ContainsItem(*sheet, grid));
+  EXPECT_EQ(form->CountDescendants(), 4);
 
   CScriptValue on;
   on.SetInteger(1);

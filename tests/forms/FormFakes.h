@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "platform/ControlWindow.h"
 #include "platform/Document.h"
 #include "script/ScriptValue.h"
+#include "support/ScriptValues.h"
 
 namespace zarn::testing {
 
@@ -112,6 +114,143 @@ class FakeGrid final : public FakeWindow<IGridControl> {
   CFormNode* node = nullptr;
 };
 
+class FakeEdit final : public FakeWindow<IEditControl> {
+ public:
+  using FakeWindow::FakeWindow;
+  void SetPasswordChar(char mask) override { password = mask; }
+  char GetPasswordChar() const override { return password; }
+  void SetLimitText(int newLimit) override { limit = newLimit; }
+  int GetLimitText() const override { return limit; }
+  void SetReadOnly(bool readOnly) override {
+    style = readOnly ? style | ES_READONLY : style & ~std::uint32_t{ES_READONLY};
+  }
+  void GetSel(int& start, int& end) const override {
+    start = selStart;
+    end = selEnd;
+  }
+  void SetSel(int start, int end) override {
+    const int size = static_cast<int>(text.size());
+    selStart = std::min(start, size);
+    selEnd = std::min(end, size);
+  }
+  // Letters of A-Z only, which is all the fake's tests need.
+  std::string CaseMapped(const std::string& from, bool upper) const override {
+    std::string out = from;
+    for (char& c : out) {
+      if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  }
+
+  char password = '\0';
+  int limit = 0;
+  int selStart = 0;
+  int selEnd = 0;
+};
+
+class FakeButton final : public FakeWindow<IButtonControl> {
+ public:
+  using FakeWindow::FakeWindow;
+  // As a button does: only check boxes and radio buttons keep a state.
+  int GetCheck() const override { return check; }
+  void SetCheck(int state) override {
+    const std::uint32_t type = style & BS_TYPEMASK;
+    if (type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON) check = state;
+  }
+  void SetButtonStyle(std::uint32_t type, bool redraw) override {
+    style = (style & ~std::uint32_t{BS_TYPEMASK}) | type;
+    if (redraw) ++frameRedraws;
+  }
+  int check = 0;
+};
+
+class FakeStatic final : public FakeWindow<IStaticControl> {
+ public:
+  using FakeWindow::FakeWindow;
+  void SetBitmap(const CDib* newBitmap) override { bitmap = newBitmap; }
+  const CDib* bitmap = nullptr;
+};
+
+class FakeProgress final : public FakeWindow<IProgressControl> {
+ public:
+  using FakeWindow::FakeWindow;
+  void SetRange(int newLow, int newHigh) override {
+    low = newLow;
+    high = newHigh;
+  }
+  void SetPos(int position) override { pos = position; }
+  int GetPos() const override { return pos; }
+  int low = -1, high = -1, pos = 0;
+};
+
+// A list or combo box: unsorted, one selection, or several with LBS_MULTIPLESEL.
+class FakeListControl final : public FakeWindow<IListControl> {
+ public:
+  using FakeWindow::FakeWindow;
+  int GetCount() const override { return static_cast<int>(entries.size()); }
+  std::string GetText(int index) const override { return entries.at(index).text; }
+  int AddString(const std::string& entry) override {
+    if (refuse) return -1;
+    entries.push_back({entry});
+    return GetCount() - 1;
+  }
+  int InsertString(int index, const std::string& entry) override {
+    entries.insert(entries.begin() + index, {entry});
+    return index;
+  }
+  void DeleteString(int index) override {
+    entries.erase(entries.begin() + index);
+    if (current == index) current = -1;
+    if (current > index) --current;
+  }
+  void ResetContent() override {
+    entries.clear();
+    current = -1;
+  }
+  void* GetItemData(int index) const override { return entries.at(index).data; }
+  void SetItemData(int index, void* data) override { entries.at(index).data = data; }
+  int FindString(int, const std::string& prefix) const override {
+    for (int index = 0; index < GetCount(); ++index) {
+      if (Folded(GetText(index)).rfind(Folded(prefix), 0) == 0) return index;
+    }
+    return -1;
+  }
+  int FindStringExact(int, const std::string& whole) const override {
+    for (int index = 0; index < GetCount(); ++index) {
+      if (Folded(GetText(index)) == Folded(whole)) return index;
+    }
+    return -1;
+  }
+  int GetCurSel() const override { return Multi() ? -1 : current; }
+  void SetCurSel(int index) override { current = index; }
+  int GetSelCount() const override {
+    if (!Multi()) return -1;
+    return static_cast<int>(std::count_if(entries.begin(), entries.end(),
+                                          [](const Entry& entry) { return entry.selected; }));
+  }
+  bool IsSelected(int index) const override {
+    return Multi() ? entries.at(index).selected : index == current;
+  }
+  void SetSel(int index, bool selected) override { entries.at(index).selected = selected; }
+
+  struct Entry {
+    std::string text;
+    void* data = nullptr;
+    bool selected = false;
+  };
+  std::vector<Entry> entries;
+  int current = -1;
+  bool refuse = false;
+
+ private:
+  bool Multi() const { return (style & LBS_MULTIPLESEL) != 0; }
+  static std::string Folded(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  }
+};
+
 // A form view that makes fake container windows as its children. What it made (now owned by
 // the nodes) is listed in order, with the title a plain window was given.
 class FakeFormView final : public FakeWindow<IControlHost>, public IDocumentView {
@@ -151,11 +290,45 @@ class FakeFormView final : public FakeWindow<IControlHost>, public IDocumentView
     return &grid;
   }
 
+  IControlWindow* CreateControl(const ControlSpec& spec) override {
+    if (failAfter == 0) return nullptr;
+    --failAfter;
+    IControlWindow* control = nullptr;
+    switch (spec.kind) {
+      case EDIT: control = Made<FakeEdit>(spec); break;
+      case BUTTON: control = Made<FakeButton>(spec); break;
+      case STATIC: control = Made<FakeStatic>(spec); break;
+      case PROGRESS: control = Made<FakeProgress>(spec); break;
+      case LISTBOX:
+      case COMBOBOX: control = Made<FakeListControl>(spec); break;
+      case SCROLLBAR: control = Made<FakeControl>(spec); break;
+    }
+    kinds.push_back(spec.kind);
+    return control;
+  }
+  void SetDefaultButton(IControlWindow* button) override { defaultButton = button; }
+
+  std::vector<ControlClass> kinds;
+  IControlWindow* defaultButton = nullptr;
   std::vector<IControlWindow*> made;
   std::vector<std::unique_ptr<FakeGrid>> grids;
   // How many more windows it makes before refusing; negative: no end.
   int failAfter = -1;
+
+ private:
+  template <class Control>
+  Control* Made(const ControlSpec& spec);
 };
+
+template <class Control>
+Control* FakeFormView::Made(const ControlSpec& spec) {
+  auto* control = new Control(this, spec.rect, spec.id);
+  control->text = spec.text;
+  control->style = spec.style;
+  control->exStyle = spec.exStyle;
+  made.push_back(control);
+  return control;
+}
 
 class FakeFormDocument final : public IFormDocument {
  public:

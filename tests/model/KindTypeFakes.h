@@ -12,6 +12,7 @@
 #include "model/Instance.h"
 #include "model/KindInstanceSeams.h"
 #include "model/MetaDocumentTypes.h"
+#include "support/ScriptValues.h"
 
 namespace zarn::testing {
 
@@ -152,17 +153,5 @@ class ToolBarMetaModel : public TinyMetaModel, public IMetaModelToolBars {
   };
   std::vector<Entry> toolBars_;
 };
-
-inline CScriptValue Text(const char* text) {
-  CScriptValue value;
-  value.SetString(text);
-  return value;
-}
-
-inline CScriptValue Integer(std::int32_t number) {
-  CScriptValue value;
-  value.SetInteger(number);
-  return value;
-}
 
 }  // namespace zarn::testing

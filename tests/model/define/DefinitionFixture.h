@@ -13,20 +13,9 @@
 #include "model/define/MetaModelDefinition.h"
 #include "script/ScriptInterpreter.h"
 #include "support/RecordingUserInterface.h"
+#include "support/ScriptValues.h"
 
 namespace zarn::testing {
-
-inline CScriptValue Text(const char* text) {
-  CScriptValue value;
-  value.SetString(text);
-  return value;
-}
-
-inline CScriptValue Integer(std::int32_t number) {
-  CScriptValue value;
-  value.SetInteger(number);
-  return value;
-}
 
 class DefinitionFixture : public ::testing::Test {
  protected:
