@@ -18,6 +18,7 @@ error_t CScriptInterpreter::CallBuiltin(int id, Position& position, CScriptValue
   }
   if (Byte(position) != '(') return ERR_EXPECTED_OPEN_PAREN;
   ++position;
+  if (id >= kFirstTmlBuiltinId) ++unstableReads_;
   const std::uint64_t handlersBefore = handlersRun_;
   CArgList arguments;
   if (Byte(position) != ')') {

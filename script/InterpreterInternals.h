@@ -106,6 +106,20 @@ struct CScriptInterpreter::SimpleCall {
   Position end = 0;  // after the ")"
 };
 
+// A body that a run skips (the branch of an IF not taken, a WHILE that does not loop) is only
+// checked; one that checked clean at this position and scope, with the same result to return
+// into, checks clean again while the key holds and nothing it read can have changed. Then it
+// is passed over, paying the steps it took; only with at least the stack room it had then, so
+// that the nesting bound fails where it would.
+struct CScriptInterpreter::CheckedBody {
+  DecodedKey key;
+  const CScriptValue* result = nullptr;
+  std::uint32_t resultType = 0;
+  std::uintptr_t stack = 0;  // the stack position it was checked at
+  std::uint64_t steps = 0;
+  Position end = 0;
+};
+
 // The local scope of one call level. It stays from call to call: while the tokens are the same
 // (the same token generation) and the next call at this level is of the same routine, the
 // parameters and VAR locals are only reset to their declared shapes instead of being
@@ -306,6 +320,13 @@ inline const CScriptValue* CScriptInterpreter::LastPlainVariableAt(Position posi
   if (!IdentifierAt(position, id) || id <= kLastReservedId) return nullptr;
   if (OperatorAt(position + 2) != nullptr) return nullptr;
   return PlainVariableAt(position, id, scope);
+}
+
+// The shape test of check mode: an unknown value passes. The shapes of arrays may change within
+// a run (open rows, rebound parameters), so a check that compares them is not remembered.
+inline bool CScriptInterpreter::ShapesMatch(const CScriptValue& a, const CScriptValue& b) {
+  if ((a.Type() | b.Type()) & (SV_ARRAY_MASK | SV_TWO_DIMENSIONS)) ++unstableReads_;
+  return a.IsUnknown() || b.IsUnknown() || a.SameShape(b);
 }
 
 inline bool IsPlainScalar(std::uint32_t type) {

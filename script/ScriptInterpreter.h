@@ -117,6 +117,7 @@ class CScriptInterpreter {
   struct SimpleExpression;
   struct SimpleAssignment;
   struct SimpleCall;
+  struct CheckedBody;
   struct RunRecord;
   class RunState;
   class ScratchValue;
@@ -161,6 +162,8 @@ class CScriptInterpreter {
   error_t ExecuteBlock(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteBody(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteSkippedBody(Position& position, CSymbolTable* scope, CScriptValue* result);
+  bool MayRememberCheck(const CSymbolTable* scope) const;
+  bool ShapesMatch(const CScriptValue& a, const CScriptValue& b);
   error_t ExecuteStatementList(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteStatement(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteAssignment(Position& position, int id, CSymbolTable* scope);
@@ -294,6 +297,10 @@ class CScriptInterpreter {
   std::unique_ptr<SimpleExpression[]> simpleExpressions_;
   std::unique_ptr<SimpleAssignment[]> simpleAssignments_;
   std::unique_ptr<SimpleCall[]> simpleCalls_;
+  std::unique_ptr<CheckedBody[]> checkedBodies_;
+  // Counts the reads of a check whose outcome may change within a run (the model's properties
+  // and builtins, the shapes of arrays): a check that made any is not remembered.
+  std::uint64_t unstableReads_ = 0;
   CScriptValue assignedValue_;  // scratch of AssignSimple, which nests nothing
   // The local scopes of the user calls in progress, one per call level, kept for the next
   // call at that level.
