@@ -84,6 +84,24 @@ struct CScriptInterpreter::SimpleExpression {
   bool endsStatement = false;  // a ";" follows: the expression is a statement's whole right side
 };
 
+// An expression of three operands or more of the simple expression's kinds with binary
+// operators between them (no parentheses, unary operators, indexes or calls): most conditions
+// and arithmetic. Decoded once into the postfix order of the full evaluation; while running,
+// with every variable operand a scalar, evaluated in that order by the same operators, and
+// paying the steps of its operands.
+struct CScriptInterpreter::FlatExpression {
+  static constexpr int kMaxOperands = 8;
+  DecodedKey key;
+  int operands = 0;  // 0: not of this shape
+  CSymbol* symbols[kMaxOperands] = {};  // null where the operand is a literal
+  CScriptValue literals[kMaxOperands];
+  // Operand indexes (>= 0) and operators (-1 - their index in ops), in postfix order.
+  std::int8_t postfix[2 * kMaxOperands - 1] = {};
+  const CExprItem* ops[kMaxOperands - 1] = {};
+  IntegerOperator integerOps[kMaxOperands - 1] = {};
+  Position end = 0;
+};
+
 // A statement `v := e;` with v a plain variable and e a simple expression, decoded like one:
 // while running, with v and the operands scalars, it is performed without parsing again. Or
 // `v := f(a, b);` with f a user FUNCTION and simple arguments, whose call then starts at once.
@@ -366,7 +384,9 @@ inline bool CScriptInterpreter::EvaluateSimple(Position& position, CScriptValue&
                                                CSymbolTable* scope, error_t& error) {
   if (IsCheckMode()) return false;
   const SimpleExpression& entry = DecodedAt(simpleExpressions_.get(), position, scope);
-  if (!ComputeSimple(entry, result, error)) return false;
+  if (!ComputeSimple(entry, result, error)) {
+    return entry.operands == 0 && EvaluateFlat(position, result, scope, error);
+  }
   position = entry.end;
   return true;
 }

@@ -117,6 +117,7 @@ class CScriptInterpreter {
   struct SimpleExpression;
   struct SimpleAssignment;
   struct SimpleCall;
+  struct FlatExpression;
   struct CheckedBody;
   struct RunRecord;
   class RunState;
@@ -216,8 +217,11 @@ class CScriptInterpreter {
   void Decode(Position position, CSymbolTable* scope, SimpleExpression& entry);
   void Decode(Position position, CSymbolTable* scope, SimpleAssignment& entry);
   void Decode(Position position, CSymbolTable* scope, SimpleCall& entry);
-  bool DecodeSimpleOperand(Position& position, CSymbolTable* scope, SimpleExpression& entry,
-                           int index);
+  void Decode(Position position, CSymbolTable* scope, FlatExpression& entry);
+  bool DecodeSimpleOperand(Position& position, CSymbolTable* scope, CSymbol*& symbol,
+                           CScriptValue& literal);
+  bool EvaluateFlat(Position& position, CScriptValue& result, CSymbolTable* scope,
+                    error_t& error);
   bool EvaluateSimple(Position& position, CScriptValue& result, CSymbolTable* scope,
                       error_t& error);
   static const CScriptValue& SimpleOperand(const SimpleExpression& entry, int index);
@@ -297,11 +301,13 @@ class CScriptInterpreter {
   std::unique_ptr<SimpleExpression[]> simpleExpressions_;
   std::unique_ptr<SimpleAssignment[]> simpleAssignments_;
   std::unique_ptr<SimpleCall[]> simpleCalls_;
+  std::unique_ptr<FlatExpression[]> flatExpressions_;
   std::unique_ptr<CheckedBody[]> checkedBodies_;
   // Counts the reads of a check whose outcome may change within a run (the model's properties
   // and builtins, the shapes of arrays): a check that made any is not remembered.
   std::uint64_t unstableReads_ = 0;
   CScriptValue assignedValue_;  // scratch of AssignSimple, which nests nothing
+  CScriptValue flatValues_[8];  // scratch of EvaluateFlat, which nests nothing
   // The local scopes of the user calls in progress, one per call level, kept for the next
   // call at that level.
   std::vector<std::unique_ptr<CallFrame>> callFrames_;

@@ -34,7 +34,7 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope,
                                 SimpleExpression& entry) {
   Stamp(entry.key, position, scope);
   entry.operands = 0;
-  if (!DecodeSimpleOperand(position, scope, entry, 0)) return;
+  if (!DecodeSimpleOperand(position, scope, entry.symbols[0], entry.literals[0])) return;
   const CExprItem* op = OperatorAt(position);
   if (op == nullptr) {
     entry.operands = 1;
@@ -43,7 +43,7 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope,
     return;
   }
   position += OperatorLength(*op);
-  if (!DecodeSimpleOperand(position, scope, entry, 1)) return;
+  if (!DecodeSimpleOperand(position, scope, entry.symbols[1], entry.literals[1])) return;
   // A third operand needs the precedence of the full evaluation.
   if (OperatorAt(position) != nullptr) return;
   entry.op = op;
@@ -56,36 +56,121 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope,
 // The operands the full evaluation reads without side effects and without nesting: a declared
 // name with no "[" or "." after it, a number, TRUE, FALSE, a character or a string literal.
 bool CScriptInterpreter::DecodeSimpleOperand(Position& position, CSymbolTable* scope,
-                                             SimpleExpression& entry, int index) {
-  entry.symbols[index] = nullptr;
+                                             CSymbol*& symbol, CScriptValue& literal) {
+  symbol = nullptr;
   int id = 0;
   if (IdentifierAt(position, id)) {
     if (id == KW_TRUE || id == KW_FALSE) {
       position += 2;
-      return entry.literals[index].SetBool(id == KW_TRUE) == 0;
+      return literal.SetBool(id == KW_TRUE) == 0;
     }
     if (id <= kLastReservedId) return false;
     const std::uint8_t after = Byte(position + 2);
     if (after == '[' || after == '.') return false;
-    CSymbol* symbol = LookupSymbol(id, scope);
+    symbol = LookupSymbol(id, scope);
     if (symbol == nullptr) return false;
-    entry.symbols[index] = symbol;
     position += 2;
     return true;
   }
   if (Byte(position) == '"') {
     const char* text = reinterpret_cast<const char*>(program_->Tokens()) + position + 1;
-    std::uint32_t consumed = entry.literals[index].SetString(text, '"', '\\');
-    if (entry.literals[index].Type() == 0) return false;
+    std::uint32_t consumed = literal.SetString(text, '"', '\\');
+    if (literal.Type() == 0) return false;
     position += consumed + 2;
     return true;
   }
   if (Byte(position) == '\'') {
-    if (entry.literals[index].SetChar(static_cast<char>(Byte(position + 1))) != 0) return false;
+    if (literal.SetChar(static_cast<char>(Byte(position + 1))) != 0) return false;
     position += 3;
     return true;
   }
-  return ParseNumberLiteral(position, entry.literals[index]) == ERR_NONE;
+  return ParseNumberLiteral(position, literal) == ERR_NONE;
+}
+
+// Operands and operators placed as PlaceOperator places them: every operator after the
+// stacked ones that bind at least as tightly.
+void CScriptInterpreter::Decode(Position position, CSymbolTable* scope, FlatExpression& entry) {
+  Stamp(entry.key, position, scope);
+  entry.operands = 0;
+  int operands = 0, operators = 0, placed = 0, stacked = 0;
+  std::int8_t stack[FlatExpression::kMaxOperands - 1];
+  for (;;) {
+    if (operands == FlatExpression::kMaxOperands ||
+        !DecodeSimpleOperand(position, scope, entry.symbols[operands], entry.literals[operands])) {
+      return;
+    }
+    entry.postfix[placed++] = static_cast<std::int8_t>(operands++);
+    const CExprItem* op = OperatorAt(position);
+    if (op == nullptr) break;
+    if (operators == FlatExpression::kMaxOperands - 1) return;
+    position += OperatorLength(*op);
+    while (stacked > 0 && entry.ops[-1 - stack[stacked - 1]]->precedence >= op->precedence) {
+      entry.postfix[placed++] = stack[--stacked];
+    }
+    entry.ops[operators] = op;
+    entry.integerOps[operators] = IntegerOperatorOf(*op);
+    stack[stacked++] = static_cast<std::int8_t>(-1 - operators++);
+  }
+  while (stacked > 0) entry.postfix[placed++] = stack[--stacked];
+  if (operands < 3) return;  // the simple expression's shapes
+  entry.operands = operands;
+  entry.end = position;
+}
+
+// The stack room that the full evaluation's frames down to its operands take at most: with
+// less left, it goes the full way and fails where it fails.
+constexpr std::uintptr_t kFlatStackRoom = 64 * 1024;
+
+bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
+                                      CSymbolTable* scope, error_t& error) {
+  const FlatExpression& entry = DecodedAt(flatExpressions_.get(), position, scope);
+  const int operands = entry.operands;
+  if (operands == 0) return false;
+  for (int i = 0; i < operands; ++i) {
+    const CScriptValue& operand = entry.symbols[i] ? *entry.symbols[i]->value : entry.literals[i];
+    if (!IsPlainScalar(operand.Type())) return false;
+  }
+  if (stepsLeft_ < static_cast<std::uint64_t>(operands) ||
+      StackPosition() < stackLimit_ + kFlatStackRoom) {
+    return false;
+  }
+  stepsLeft_ -= static_cast<std::uint64_t>(operands);
+  // Each stacked value is an operand where it stands or, once an operator has applied to it,
+  // the scratch value of its stack depth.
+  const CScriptValue* stack[FlatExpression::kMaxOperands];
+  int depth = 0;
+  error = ERR_NONE;
+  for (int i = 0; i < 2 * operands - 1; ++i) {
+    const int item = entry.postfix[i];
+    if (item >= 0) {
+      stack[depth++] = entry.symbols[item] ? entry.symbols[item]->value : &entry.literals[item];
+      continue;
+    }
+    const CScriptValue& right = *stack[--depth];
+    CScriptValue& left = flatValues_[depth - 1];
+    const CScriptValue& leftOperand = *stack[depth - 1];
+    const IntegerOperator integerOp = entry.integerOps[-1 - item];
+    if (integerOp != IntegerOperator::kNone && leftOperand.Type() == SV_INTEGER &&
+        right.Type() == SV_INTEGER) {
+      ApplyIntegerOperator(integerOp, leftOperand.GetInteger(), right.GetInteger(), left);
+    } else {
+      if (&leftOperand != &left) error = CopyScalar(leftOperand, left);
+      if (error == ERR_NONE) {
+        error = static_cast<error_t>(entry.ops[-1 - item]->operation(left, right, false));
+      }
+      if (error != ERR_NONE) break;
+    }
+    stack[depth - 1] = &left;
+  }
+  if (error == ERR_NONE) {
+    if (flatValues_[0].Type() == 0) {
+      error = ERR_ASSIGN_TO_INVALID;
+    } else {
+      result = std::move(flatValues_[0]);
+    }
+  }
+  position = entry.end;
+  return true;
 }
 
 void CScriptInterpreter::Decode(Position position, CSymbolTable* scope,
