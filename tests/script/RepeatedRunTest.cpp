@@ -182,6 +182,21 @@ TEST_F(RepeatedRunTest, ABranchPassedOverPaysTheStepsOfItsCheck) {
   EXPECT_EQ(leastBudget(loop("r := s;")), leastBudget(loop("a := b;")));
 }
 
+// An expression of many operands decoded in one run reads the variables, and takes the
+// operators, of each run at the same tokens.
+TEST_F(RepeatedRunTest, ALongExpressionAtTheSameTokensFollowsEachRunsDeclarations) {
+  ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
+  const char* runs[][3] = {{"INTEGER", "a - b * c + 1", "0 6"}, {"INTEGER", "a + b * c - 1", "0 4"},
+                           {"REAL   ", "a - b * c + 1", "13 0"}, {"BOOL   ", "a - b * c + 1", "13 0"},
+                           {"INTEGER", "a * b - c * 2", "0 15"}, {"CHAR   ", "a * b - c * 2", "13 0"}};
+  for (const auto& run : runs) {
+    std::string text = std::string("VAR INTEGER i, a, b; ") + run[0] + " c;\nBEGIN\n  r := 0;\n"
+                       "  a := 5;\n  b := 3;\n  FOR i := 1 TO 3 DO r := " + run[1] + ";\nEND;";
+    int result = Run(text);
+    EXPECT_EQ(std::to_string(result) + " " + std::to_string(IntegerOf("r")), run[2]) << run[1];
+  }
+}
+
 TEST_F(RepeatedRunTest, AFunctionRedefinedAtTheSameTokensReturnsByItsNewBody) {
   ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
   const char* bodies[][2] = {{"RETURN a - b;", "7"}, {"RETURN b - a;", "-7"},
