@@ -84,17 +84,24 @@ struct CScriptInterpreter::SimpleExpression {
   bool endsStatement = false;  // a ";" follows: the expression is a statement's whole right side
 };
 
-// An expression of three operands or more of the simple expression's kinds with binary
-// operators between them (no parentheses, unary operators, indexes or calls): most conditions
-// and arithmetic. Decoded once into the postfix order of the full evaluation; while running,
-// with every variable operand a scalar, evaluated in that order by the same operators, and
-// paying the steps of its operands.
+// An expression of operands of the simple expression's kinds, or elements with one or two
+// indexes that are plain variables or INTEGER literals, with binary operators between them (no
+// parentheses, unary operators or calls): most conditions, arithmetic and element reads, of
+// three operands or more or with an element. Decoded once into the postfix order of the full
+// evaluation; while running, with every variable operand a scalar and every element's variable
+// an array of its indexes, its elements are read left to right, then the same operators apply
+// in that order; it pays the steps of its operands.
 struct CScriptInterpreter::FlatExpression {
   static constexpr int kMaxOperands = 8;
   DecodedKey key;
   int operands = 0;  // 0: not of this shape
   CSymbol* symbols[kMaxOperands] = {};  // null where the operand is a literal
   CScriptValue literals[kMaxOperands];
+  // An element operand's indexes (0: the operand is no element), each a variable or a literal.
+  std::uint8_t indexCount[kMaxOperands] = {};
+  CSymbol* indexSymbols[kMaxOperands][2] = {};
+  std::int32_t indexLiterals[kMaxOperands][2] = {};
+  Position operandEnd[kMaxOperands] = {};  // where the full reading stops when it fails there
   // Operand indexes (>= 0) and operators (-1 - their index in ops), in postfix order.
   std::int8_t postfix[2 * kMaxOperands - 1] = {};
   const CExprItem* ops[kMaxOperands - 1] = {};

@@ -220,6 +220,8 @@ class CScriptInterpreter {
   void Decode(Position position, CSymbolTable* scope, FlatExpression& entry);
   bool DecodeSimpleOperand(Position& position, CSymbolTable* scope, CSymbol*& symbol,
                            CScriptValue& literal);
+  bool DecodeElement(Position& position, CSymbolTable* scope, FlatExpression& entry,
+                     int operand);
   bool EvaluateFlat(Position& position, CScriptValue& result, CSymbolTable* scope,
                     error_t& error);
   bool EvaluateSimple(Position& position, CScriptValue& result, CSymbolTable* scope,
@@ -307,7 +309,8 @@ class CScriptInterpreter {
   // and builtins, the shapes of arrays): a check that made any is not remembered.
   std::uint64_t unstableReads_ = 0;
   CScriptValue assignedValue_;  // scratch of AssignSimple, which nests nothing
-  CScriptValue flatValues_[8];  // scratch of EvaluateFlat, which nests nothing
+  CScriptValue flatValues_[8];     // scratch of EvaluateFlat, which nests nothing
+  CScriptValue elementValues_[8];  // the elements it reads
   // The local scopes of the user calls in progress, one per call level, kept for the next
   // call at that level.
   std::vector<std::unique_ptr<CallFrame>> callFrames_;

@@ -93,12 +93,20 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope, FlatExpr
   Stamp(entry.key, position, scope);
   entry.operands = 0;
   int operands = 0, operators = 0, placed = 0, stacked = 0;
+  bool elements = false;
   std::int8_t stack[FlatExpression::kMaxOperands - 1];
   for (;;) {
-    if (operands == FlatExpression::kMaxOperands ||
-        !DecodeSimpleOperand(position, scope, entry.symbols[operands], entry.literals[operands])) {
+    if (operands == FlatExpression::kMaxOperands) return;
+    entry.indexCount[operands] = 0;
+    if (int id = 0; IdentifierAt(position, id) && id > kLastReservedId &&
+                    Byte(position + 2) == '[') {
+      if (!DecodeElement(position, scope, entry, operands)) return;
+      elements = true;
+    } else if (!DecodeSimpleOperand(position, scope, entry.symbols[operands],
+                                    entry.literals[operands])) {
       return;
     }
+    entry.operandEnd[operands] = position;
     entry.postfix[placed++] = static_cast<std::int8_t>(operands++);
     const CExprItem* op = OperatorAt(position);
     if (op == nullptr) break;
@@ -112,9 +120,39 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope, FlatExpr
     stack[stacked++] = static_cast<std::int8_t>(-1 - operators++);
   }
   while (stacked > 0) entry.postfix[placed++] = stack[--stacked];
-  if (operands < 3) return;  // the simple expression's shapes
+  if (operands < 3 && !elements) return;  // the simple expression's shapes
   entry.operands = operands;
   entry.end = position;
+}
+
+// `v[i]` or `v[i][j]`, each index a plain variable or an INTEGER literal, with no index,
+// property or call after it.
+bool CScriptInterpreter::DecodeElement(Position& position, CSymbolTable* scope,
+                                       FlatExpression& entry, int operand) {
+  int id = 0;
+  IdentifierAt(position, id);
+  entry.symbols[operand] = LookupSymbol(id, scope);
+  if (entry.symbols[operand] == nullptr) return false;
+  position += 2;
+  int count = 0;
+  while (Byte(position) == '[') {
+    if (count == 2) return false;
+    ++position;
+    CSymbol*& symbol = entry.indexSymbols[operand][count];
+    CScriptValue literal;
+    if (!DecodeSimpleOperand(position, scope, symbol, literal) || Byte(position) != ']') {
+      return false;
+    }
+    if (symbol == nullptr) {
+      if (literal.Type() != SV_INTEGER) return false;
+      entry.indexLiterals[operand][count] = literal.GetInteger();
+    }
+    ++position;
+    ++count;
+  }
+  if (Byte(position) == '.' || Byte(position) == '(') return false;
+  entry.indexCount[operand] = static_cast<std::uint8_t>(count);
+  return true;
 }
 
 // The stack room that the full evaluation's frames down to its operands take at most: with
@@ -126,15 +164,49 @@ bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
   const FlatExpression& entry = DecodedAt(flatExpressions_.get(), position, scope);
   const int operands = entry.operands;
   if (operands == 0) return false;
+  std::uint32_t indexes[FlatExpression::kMaxOperands][2];
   for (int i = 0; i < operands; ++i) {
     const CScriptValue& operand = entry.symbols[i] ? *entry.symbols[i]->value : entry.literals[i];
-    if (!IsPlainScalar(operand.Type())) return false;
+    const int count = entry.indexCount[i];
+    if (count == 0) {
+      if (!IsPlainScalar(operand.Type())) return false;
+      continue;
+    }
+    // An array of that many indexes, each index an INTEGER now; else the full reading says why.
+    const std::uint32_t type = operand.Type();
+    const bool twoDimensions = (type & SV_TWO_DIMENSIONS) != 0;
+    if (!(type & SV_ARRAY_MASK) || (type & (SV_PROCEDURE | SV_FUNCTION | SV_UNKNOWN)) ||
+        twoDimensions != (count == 2)) {
+      return false;
+    }
+    for (int k = 0; k < count; ++k) {
+      const CSymbol* symbol = entry.indexSymbols[i][k];
+      if (symbol != nullptr && symbol->value->Type() != SV_INTEGER) return false;
+      indexes[i][k] = static_cast<std::uint32_t>(symbol != nullptr ? symbol->value->GetInteger()
+                                                                   : entry.indexLiterals[i][k]);
+    }
   }
   if (stepsLeft_ < static_cast<std::uint64_t>(operands) ||
       StackPosition() < stackLimit_ + kFlatStackRoom) {
     return false;
   }
-  stepsLeft_ -= static_cast<std::uint64_t>(operands);
+  // The elements are read as the operands are, before any operator applies.
+  error = ERR_NONE;
+  for (int i = 0; i < operands; ++i) {
+    --stepsLeft_;
+    if (entry.indexCount[i] == 0) continue;
+    const CScriptValue& variable = *entry.symbols[i]->value;
+    CScriptValue& element = elementValues_[i];
+    const int got = entry.indexCount[i] == 2
+                        ? variable.GetElement(element, indexes[i][0], indexes[i][1])
+                        : variable.GetElement(element, indexes[i][0]);
+    error = static_cast<error_t>(got);
+    if (error == ERR_NONE && element.Type() == 0) error = ERR_ASSIGN_TO_INVALID;
+    if (error != ERR_NONE) {
+      position = entry.operandEnd[i];
+      return true;
+    }
+  }
   // Each stacked value is an operand where it stands or, once an operator has applied to it,
   // the scratch value of its stack depth.
   const CScriptValue* stack[FlatExpression::kMaxOperands];
@@ -143,7 +215,9 @@ bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
   for (int i = 0; i < 2 * operands - 1; ++i) {
     const int item = entry.postfix[i];
     if (item >= 0) {
-      stack[depth++] = entry.symbols[item] ? entry.symbols[item]->value : &entry.literals[item];
+      stack[depth++] = entry.indexCount[item] != 0 ? &elementValues_[item]
+                       : entry.symbols[item]       ? entry.symbols[item]->value
+                                                   : &entry.literals[item];
       continue;
     }
     const CScriptValue& right = *stack[--depth];
@@ -163,11 +237,16 @@ bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
     stack[depth - 1] = &left;
   }
   if (error == ERR_NONE) {
-    if (flatValues_[0].Type() == 0) {
+    // The last value is scratch: an operator's result or, alone, an element.
+    CScriptValue& last = operands == 1 ? elementValues_[0] : flatValues_[0];
+    if (last.Type() == 0) {
       error = ERR_ASSIGN_TO_INVALID;
     } else {
-      result = std::move(flatValues_[0]);
+      result = std::move(last);
     }
+  }
+  for (int i = 0; i < operands; ++i) {
+    if (elementValues_[i].Type() & SV_DATE) elementValues_[i].Release();
   }
   position = entry.end;
   return true;
