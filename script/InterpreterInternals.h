@@ -95,6 +95,7 @@ struct CScriptInterpreter::FlatExpression {
   static constexpr int kMaxOperands = 8;
   DecodedKey key;
   int operands = 0;  // 0: not of this shape
+  bool elements = false;  // some operand is an element
   CSymbol* symbols[kMaxOperands] = {};  // null where the operand is a literal
   CScriptValue literals[kMaxOperands];
   // An element operand's indexes (0: the operand is no element), each a variable or a literal.

@@ -122,6 +122,7 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope, FlatExpr
   while (stacked > 0) entry.postfix[placed++] = stack[--stacked];
   if (operands < 3 && !elements) return;  // the simple expression's shapes
   entry.operands = operands;
+  entry.elements = elements;
   entry.end = position;
 }
 
@@ -192,7 +193,8 @@ bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
   }
   // The elements are read as the operands are, before any operator applies.
   error = ERR_NONE;
-  for (int i = 0; i < operands; ++i) {
+  if (!entry.elements) stepsLeft_ -= static_cast<std::uint64_t>(operands);
+  for (int i = 0; entry.elements && i < operands; ++i) {
     --stepsLeft_;
     if (entry.indexCount[i] == 0) continue;
     const CScriptValue& variable = *entry.symbols[i]->value;
@@ -245,7 +247,7 @@ bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
       result = std::move(last);
     }
   }
-  for (int i = 0; i < operands; ++i) {
+  for (int i = 0; entry.elements && i < operands; ++i) {
     if (elementValues_[i].Type() & SV_DATE) elementValues_[i].Release();
   }
   position = entry.end;
