@@ -248,6 +248,41 @@ class CScriptInterpreter::CallLevel {
   CallFrame* frame_;
 };
 
+// The argument list of one level of builtin call, from the interpreter's lists, with spare
+// argument values kept from call to call so that a call allocates none in steady state. Every
+// kind of operand gives an argument its type anew, so what it held before does not matter; it
+// is handed back empty of arrays and dates, so no large payload lingers.
+class CScriptInterpreter::ArgumentLevel {
+ public:
+  explicit ArgumentLevel(CScriptInterpreter& interpreter) : interpreter_(interpreter) {
+    auto& levels = interpreter.argumentLevels_;
+    if (interpreter.argumentDepth_ == levels.size()) levels.emplace_back();
+    lists_ = &levels[interpreter.argumentDepth_++];
+  }
+  ~ArgumentLevel() {
+    for (std::unique_ptr<CScriptValue>& argument : lists_->arguments) {
+      if (argument == nullptr) continue;
+      if (argument->Type() & (SV_ARRAY_MASK | SV_TWO_DIMENSIONS | SV_DATE)) argument->Release();
+      lists_->spare.push_back(std::move(argument));
+    }
+    lists_->arguments.clear();
+    --interpreter_.argumentDepth_;
+  }
+  ArgumentLevel(const ArgumentLevel&) = delete;
+  ArgumentLevel& operator=(const ArgumentLevel&) = delete;
+  CArgList& Arguments() const { return lists_->arguments; }
+  std::unique_ptr<CScriptValue> NewArgument() const {
+    if (lists_->spare.empty()) return std::make_unique<CScriptValue>();
+    std::unique_ptr<CScriptValue> argument = std::move(lists_->spare.back());
+    lists_->spare.pop_back();
+    return argument;
+  }
+
+ private:
+  CScriptInterpreter& interpreter_;
+  ArgumentLists* lists_;
+};
+
 // What one run owns: its source record and the ids it declared in the global scope, so that
 // nested runs of one program each drop exactly their own.
 struct CScriptInterpreter::RunRecord {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -117,6 +118,12 @@ class CScriptInterpreter {
   struct SimpleExpression;
   struct SimpleAssignment;
   struct SimpleCall;
+  class ArgumentLevel;
+  // The argument list of a builtin call level and the argument values kept for it.
+  struct ArgumentLists {
+    CArgList arguments;
+    CArgList spare;
+  };
   struct FlatExpression;
   struct CheckedBody;
   struct RunRecord;
@@ -314,6 +321,10 @@ class CScriptInterpreter {
   // The local scopes of the user calls in progress, one per call level, kept for the next
   // call at that level.
   std::vector<std::unique_ptr<CallFrame>> callFrames_;
+  // The argument lists of the builtin calls in progress, one per nesting level (a deque: a
+  // handler's nested calls add levels while its own list is in use).
+  std::deque<ArgumentLists> argumentLevels_;
+  std::size_t argumentDepth_ = 0;
   std::size_t callDepth_ = 0;
   // Changes whenever a run starts or ends, the only moments at which tokens and declarations
   // come and go; what a call frame learnt of a declaration holds only within one value.
