@@ -1,10 +1,15 @@
 // ZARN-PL against Lua 5.4 on the same programs: an integer loop of 10 million additions, a
 // million calls of a two-argument function, a 100,000-character string built one character at
-// a time, and two passes over the elements of a 65,535-element array and of a 300 by 300
-// matrix (each element written, then read). The Lua programs run in Debian's lua5.4 (when it
-// is installed), which times its own loop, so process start-up is not counted. Each ZARN-PL row also shows
-// the best processor time of both in the same run, their ratio, and the heap allocations
-// (operator new and value blocks) per run and per loop round.
+// a time, two passes over the elements of a 65,535-element array and of a 300 by 300 matrix
+// (each element written, then read), and programs of other shapes: trial-division primes (a
+// WHILE with AND inside a FOR block), an IF/ELSE chain, double recursion, 1-D and 2-D element
+// reads and writes in one statement, REAL arithmetic, a procedure with VAR parameters, string
+// building with the string builtins and a loop of conversion builtins. The Lua programs run in
+// Debian's lua5.4 (when it is installed), which times its own loop, so process start-up is not
+// counted; where a program names its figure (a variable of both), the figures of both are
+// checked equal. Each ZARN-PL row also shows the best processor time of both in the same run,
+// their ratio, and the heap allocations (operator new and value blocks) per run and per loop
+// round.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -63,6 +68,7 @@ struct Program {
   const char* zarn;
   const char* lua;
   double rounds;  // of the loop
+  const char* figure = nullptr;  // an INTEGER variable that both programs end with, else null
 };
 
 const Program kPrograms[] = {
@@ -88,7 +94,75 @@ const Program kPrograms[] = {
      "    FOR j := 0 TO 299 DO s := s + m[i][j];\nEND;\n",
      "local m, s = {}, 0\nfor i = 0, 299 do m[i] = {} for j = 0, 299 do m[i][j] = i + j end end\n"
      "for i = 0, 299 do for j = 0, 299 do s = s + m[i][j] end end\n",
-     2 * 90000.0},
+     2 * 90000.0, "s"},
+    {"Primes",
+     "VAR INTEGER n, d, r; BOOL prime;\nBEGIN\n  FOR n := 2 TO 30000 DO\n  BEGIN\n    d := 2;\n"
+     "    prime := TRUE;\n    WHILE prime AND d * d <= n DO\n    BEGIN\n"
+     "      IF n % d = 0 THEN prime := FALSE;\n      d := d + 1;\n    END;\n"
+     "    IF prime THEN r := r + 1;\n  END;\nEND;\n",
+     "local r = 0\nfor n = 2, 30000 do\n  local d, prime = 2, true\n"
+     "  while prime and d * d <= n do\n    if n % d == 0 then prime = false end\n    d = d + 1\n"
+     "  end\n  if prime then r = r + 1 end\nend\n",
+     30000, "r"},
+    {"IfElseChain",
+     "VAR INTEGER i, k, r;\nBEGIN\n  FOR i := 1 TO 1000000 DO\n  BEGIN\n    k := i % 7;\n"
+     "    IF k = 0 THEN r := r + 3;\n    ELSE IF k = 1 THEN r := r - 1;\n"
+     "    ELSE IF k < 4 THEN r := r + k;\n    ELSE r := r + 1;\n  END;\nEND;\n",
+     "local r = 0\nfor i = 1, 1000000 do\n  local k = i % 7\n  if k == 0 then r = r + 3\n"
+     "  elseif k == 1 then r = r - 1\n  elseif k < 4 then r = r + k\n  else r = r + 1 end\nend\n",
+     1e6, "r"},
+    {"Recursion",
+     "VAR INTEGER r;\nFUNCTION fib(INTEGER n) INTEGER;\nBEGIN\n  IF n < 2 THEN RETURN n;\n"
+     "  RETURN fib(n - 1) + fib(n - 2);\nEND;\nBEGIN\n  r := fib(25);\nEND;\n",
+     "local function fib(n)\n  if n < 2 then return n end\n  return fib(n - 1) + fib(n - 2)\nend\n"
+     "local r = fib(25)\n",
+     242785, "r"},
+    {"ArrayReadWrite",
+     "VAR INTEGER i, j, r, a[10000];\nBEGIN\n  FOR j := 1 TO 30 DO\n"
+     "    FOR i := 1 TO 9999 DO a[i] := (a[i - 1] + a[i] + i) % 1000;\n"
+     "  FOR i := 0 TO 9999 DO r := r + a[i];\nEND;\n",
+     "local a, r = {}, 0\nfor i = 0, 9999 do a[i] = 0 end\nfor j = 1, 30 do\n"
+     "  for i = 1, 9999 do a[i] = (a[i - 1] + a[i] + i) % 1000 end\nend\n"
+     "for i = 0, 9999 do r = r + a[i] end\n",
+     30 * 9999.0, "r"},
+    {"MatrixReadWrite",
+     "VAR INTEGER i, j, k, r, m[200][200];\nBEGIN\n  FOR k := 1 TO 5 DO\n"
+     "    FOR i := 1 TO 199 DO\n"
+     "      FOR j := 1 TO 199 DO m[i][j] := (m[i - 1][j] + m[i][j - 1] + k) % 1000;\n"
+     "  FOR i := 0 TO 199 DO\n    FOR j := 0 TO 199 DO r := r + m[i][j];\nEND;\n",
+     "local m, r = {}, 0\nfor i = 0, 199 do m[i] = {} for j = 0, 199 do m[i][j] = 0 end end\n"
+     "for k = 1, 5 do\n  for i = 1, 199 do\n    for j = 1, 199 do\n"
+     "      m[i][j] = (m[i - 1][j] + m[i][j - 1] + k) % 1000\n    end\n  end\nend\n"
+     "for i = 0, 199 do for j = 0, 199 do r = r + m[i][j] end end\n",
+     5 * 199.0 * 199.0, "r"},
+    {"RealArithmetic",
+     "VAR INTEGER i, r; REAL x, y;\nBEGIN\n  x := 0.0;\n  y := 1.0;\n"
+     "  FOR i := 1 TO 1000000 DO\n  BEGIN\n    x := x + y * 0.5;\n    y := y * 0.999 + 0.001;\n"
+     "  END;\n  r := int(x);\nEND;\n",
+     "local x, y = 0.0, 1.0\nfor i = 1, 1000000 do\n  x = x + y * 0.5\n  y = y * 0.999 + 0.001\nend\n"
+     "local r = math.floor(x)\n",
+     1e6, "r"},
+    {"VarParameters",
+     "VAR INTEGER i, a, r;\nPROCEDURE step(INTEGER VAR x, INTEGER VAR y, INTEGER k);\nBEGIN\n"
+     "  x := (x + k) % 1000;\n  y := y + x % 3;\nEND;\n"
+     "BEGIN\n  FOR i := 1 TO 300000 DO step(a, r, i);\nEND;\n",
+     "local function step(x, y, k)\n  x = (x + k) % 1000\n  return x, y + x % 3\nend\n"
+     "local a, r = 0, 0\nfor i = 1, 300000 do a, r = step(a, r, i) end\n",
+     3e5, "r"},
+    {"StringBuiltins",
+     "VAR INTEGER i, r; CHAR s[], t[];\nBEGIN\n  FOR i := 1 TO 100000 DO\n  BEGIN\n"
+     "    t := to_upper(mid(\"abcdefghij\", i % 10, 1));\n    IF t = \"C\" THEN r := r + 1;\n"
+     "    s := s + t;\n  END;\n  r := r + sizeof(s);\nEND;\n",
+     "local r, s = 0, ''\nfor i = 1, 100000 do\n"
+     "  local t = string.upper(string.sub('abcdefghij', i % 10 + 1, i % 10 + 1))\n"
+     "  if t == 'C' then r = r + 1 end\n  s = s .. t\nend\nr = r + #s + 1\n",
+     1e5, "r"},
+    {"ConversionBuiltins",
+     "VAR INTEGER i, r;\nBEGIN\n  FOR i := 1 TO 500000 DO\n"
+     "    r := r + abs(i % 13 - 6) + int(real(i) / 1000.0) % 7;\nEND;\n",
+     "local r = 0\nfor i = 1, 500000 do\n"
+     "  r = r + math.abs(i % 13 - 6) + math.floor(i / 1000.0) % 7\nend\n",
+     5e5, "r"},
 };
 
 // Boxes and lines of a failing script go nowhere; the result says it failed.
@@ -99,7 +173,20 @@ class Silent final : public zarn::IUserInterface {
   }
 };
 
-bool RunLua(const Program& program, double& seconds);
+bool RunLua(const Program& program, double& seconds, long long* figure = nullptr);
+
+// The program's figure by a kept run of its own, outside the timing.
+bool ZarnFigure(zarn::CScriptInterpreter& interpreter, const Program& program, long long& figure) {
+  zarn::CScriptProgram kept;
+  if (interpreter.RunScript(program.zarn, program.name, kept, true) != 0) return false;
+  zarn::CScriptValue value;
+  if (interpreter.EvaluateText(program.figure, kept, value) != zarn::ERR_NONE ||
+      value.Type() != zarn::SV_INTEGER) {
+    return false;
+  }
+  figure = value.GetInteger();
+  return true;
+}
 
 void RunZarn(benchmark::State& state, const Program& program) {
   Silent silent;
@@ -126,14 +213,22 @@ void RunZarn(benchmark::State& state, const Program& program) {
   if (lua < 1e9) {
     state.counters["lua_ms"] = lua * 1e3;
     state.counters["times_lua"] = best / lua;
+    long long zarnFigure = 0, luaFigure = 0;
+    if (program.figure != nullptr &&
+        (!ZarnFigure(interpreter, program, zarnFigure) || !RunLua(program, seconds, &luaFigure) ||
+         zarnFigure != luaFigure)) {
+      state.SkipWithError("the figures of ZARN-PL and Lua differ");
+    }
   }
   zarn::SetUserInterface(previous);
 }
 
-// Runs `lua5.4 -e <program timed by os.clock>` and reads the seconds it prints.
-bool RunLua(const Program& program, double& seconds) {
+// Runs `lua5.4 -e <program timed by os.clock>` and reads the seconds it prints, then the
+// figure when asked for it.
+bool RunLua(const Program& program, double& seconds, long long* figure) {
   std::string code = std::string("local t0 = os.clock()\n") + program.lua +
                      "io.write(string.format('%.9f', os.clock() - t0))\n";
+  if (figure != nullptr) code += std::string("io.write(' ', ") + program.figure + ")\n";
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return false;
   posix_spawn_file_actions_t actions;
@@ -155,7 +250,9 @@ bool RunLua(const Program& program, double& seconds) {
   int status = 0;
   waitpid(child, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || output.empty()) return false;
-  seconds = std::strtod(output.c_str(), nullptr);
+  char* rest = nullptr;
+  seconds = std::strtod(output.c_str(), &rest);
+  if (figure != nullptr) *figure = std::strtoll(rest, nullptr, 10);
   return true;
 }
 

@@ -18,14 +18,16 @@ error_t CScriptInterpreter::CallBuiltin(int id, Position& position, CScriptValue
   }
   if (Byte(position) != '(') return ERR_EXPECTED_OPEN_PAREN;
   ++position;
+  if (id >= kFirstTmlBuiltinId) ++unstableReads_;
   const std::uint64_t handlersBefore = handlersRun_;
-  CArgList arguments;
+  ArgumentLevel level(*this);
+  CArgList& arguments = level.Arguments();
   if (Byte(position) != ')') {
     for (;;) {
-      auto argument = std::make_unique<CScriptValue>();
+      std::unique_ptr<CScriptValue> argument = level.NewArgument();
       error_t error = EvaluateExpression(position, *argument, scope);
-      if (error != ERR_NONE) return error;
       arguments.push_back(std::move(argument));
+      if (error != ERR_NONE) return error;
       if (Byte(position) != ',') break;
       ++position;
     }
@@ -61,7 +63,6 @@ error_t CScriptInterpreter::CallBuiltin(int id, Position& position, CScriptValue
   } catch (...) {
     thrown = ERR_EXCEPTION;
   }
-  FreeArgList(arguments);
   if (thrown != ERR_NONE) return thrown;
   if (!IsCheckMode() && traceLevel_ >= 0) {
     int status = 0;

@@ -299,6 +299,7 @@ error_t CScriptInterpreter::ReadElement(Position& position, const CScriptValue& 
 }
 
 error_t CScriptInterpreter::GetProperty(Position& position, CScriptValue& value) {
+  ++unstableReads_;
   if (value.Type() != SV_OID && !value.IsUnknown()) return ERR_PROPERTY_OF_NON_OBJECT;
   ++position;
   int id = 0;

@@ -84,6 +84,32 @@ struct CScriptInterpreter::SimpleExpression {
   bool endsStatement = false;  // a ";" follows: the expression is a statement's whole right side
 };
 
+// An expression of operands of the simple expression's kinds, or elements with one or two
+// indexes that are plain variables or INTEGER literals, with binary operators between them (no
+// parentheses, unary operators or calls): most conditions, arithmetic and element reads, of
+// three operands or more or with an element. Decoded once into the postfix order of the full
+// evaluation; while running, with every variable operand a scalar and every element's variable
+// an array of its indexes, its elements are read left to right, then the same operators apply
+// in that order; it pays the steps of its operands.
+struct CScriptInterpreter::FlatExpression {
+  static constexpr int kMaxOperands = 8;
+  DecodedKey key;
+  int operands = 0;  // 0: not of this shape
+  bool elements = false;  // some operand is an element
+  CSymbol* symbols[kMaxOperands] = {};  // null where the operand is a literal
+  CScriptValue literals[kMaxOperands];
+  // An element operand's indexes (0: the operand is no element), each a variable or a literal.
+  std::uint8_t indexCount[kMaxOperands] = {};
+  CSymbol* indexSymbols[kMaxOperands][2] = {};
+  std::int32_t indexLiterals[kMaxOperands][2] = {};
+  Position operandEnd[kMaxOperands] = {};  // where the full reading stops when it fails there
+  // Operand indexes (>= 0) and operators (-1 - their index in ops), in postfix order.
+  std::int8_t postfix[2 * kMaxOperands - 1] = {};
+  const CExprItem* ops[kMaxOperands - 1] = {};
+  IntegerOperator integerOps[kMaxOperands - 1] = {};
+  Position end = 0;
+};
+
 // A statement `v := e;` with v a plain variable and e a simple expression, decoded like one:
 // while running, with v and the operands scalars, it is performed without parsing again. Or
 // `v := f(a, b);` with f a user FUNCTION and simple arguments, whose call then starts at once.
@@ -104,6 +130,20 @@ struct CScriptInterpreter::SimpleCall {
   int arguments = -1;  // -1: not of this shape
   SimpleExpression argument[kMaxArguments];
   Position end = 0;  // after the ")"
+};
+
+// A body that a run skips (the branch of an IF not taken, a WHILE that does not loop) is only
+// checked; one that checked clean at this position and scope, with the same result to return
+// into, checks clean again while the key holds and nothing it read can have changed. Then it
+// is passed over, paying the steps it took; only with at least the stack room it had then, so
+// that the nesting bound fails where it would.
+struct CScriptInterpreter::CheckedBody {
+  DecodedKey key;
+  const CScriptValue* result = nullptr;
+  std::uint32_t resultType = 0;
+  std::uintptr_t stack = 0;  // the stack position it was checked at
+  std::uint64_t steps = 0;
+  Position end = 0;
 };
 
 // The local scope of one call level. It stays from call to call: while the tokens are the same
@@ -208,6 +248,41 @@ class CScriptInterpreter::CallLevel {
   CallFrame* frame_;
 };
 
+// The argument list of one level of builtin call, from the interpreter's lists, with spare
+// argument values kept from call to call so that a call allocates none in steady state. Every
+// kind of operand gives an argument its type anew, so what it held before does not matter; it
+// is handed back empty of arrays and dates, so no large payload lingers.
+class CScriptInterpreter::ArgumentLevel {
+ public:
+  explicit ArgumentLevel(CScriptInterpreter& interpreter) : interpreter_(interpreter) {
+    auto& levels = interpreter.argumentLevels_;
+    if (interpreter.argumentDepth_ == levels.size()) levels.emplace_back();
+    lists_ = &levels[interpreter.argumentDepth_++];
+  }
+  ~ArgumentLevel() {
+    for (std::unique_ptr<CScriptValue>& argument : lists_->arguments) {
+      if (argument == nullptr) continue;
+      if (argument->Type() & (SV_ARRAY_MASK | SV_TWO_DIMENSIONS | SV_DATE)) argument->Release();
+      lists_->spare.push_back(std::move(argument));
+    }
+    lists_->arguments.clear();
+    --interpreter_.argumentDepth_;
+  }
+  ArgumentLevel(const ArgumentLevel&) = delete;
+  ArgumentLevel& operator=(const ArgumentLevel&) = delete;
+  CArgList& Arguments() const { return lists_->arguments; }
+  std::unique_ptr<CScriptValue> NewArgument() const {
+    if (lists_->spare.empty()) return std::make_unique<CScriptValue>();
+    std::unique_ptr<CScriptValue> argument = std::move(lists_->spare.back());
+    lists_->spare.pop_back();
+    return argument;
+  }
+
+ private:
+  CScriptInterpreter& interpreter_;
+  ArgumentLists* lists_;
+};
+
 // What one run owns: its source record and the ids it declared in the global scope, so that
 // nested runs of one program each drop exactly their own.
 struct CScriptInterpreter::RunRecord {
@@ -308,6 +383,13 @@ inline const CScriptValue* CScriptInterpreter::LastPlainVariableAt(Position posi
   return PlainVariableAt(position, id, scope);
 }
 
+// The shape test of check mode: an unknown value passes. The shapes of arrays may change within
+// a run (open rows, rebound parameters), so a check that compares them is not remembered.
+inline bool CScriptInterpreter::ShapesMatch(const CScriptValue& a, const CScriptValue& b) {
+  if ((a.Type() | b.Type()) & (SV_ARRAY_MASK | SV_TWO_DIMENSIONS)) ++unstableReads_;
+  return a.IsUnknown() || b.IsUnknown() || a.SameShape(b);
+}
+
 inline bool IsPlainScalar(std::uint32_t type) {
   return (type & SV_SCALAR_MASK) != 0 && (type & ~SV_SCALAR_MASK) == 0;
 }
@@ -345,7 +427,9 @@ inline bool CScriptInterpreter::EvaluateSimple(Position& position, CScriptValue&
                                                CSymbolTable* scope, error_t& error) {
   if (IsCheckMode()) return false;
   const SimpleExpression& entry = DecodedAt(simpleExpressions_.get(), position, scope);
-  if (!ComputeSimple(entry, result, error)) return false;
+  if (!ComputeSimple(entry, result, error)) {
+    return entry.operands == 0 && EvaluateFlat(position, result, scope, error);
+  }
   position = entry.end;
   return true;
 }

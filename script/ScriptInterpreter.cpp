@@ -16,7 +16,9 @@ namespace zarn {
 CScriptInterpreter::CScriptInterpreter()
     : simpleExpressions_(std::make_unique<SimpleExpression[]>(kSimpleExpressionSlots)),
       simpleAssignments_(std::make_unique<SimpleAssignment[]>(kSimpleExpressionSlots)),
-      simpleCalls_(std::make_unique<SimpleCall[]>(kSimpleExpressionSlots)) {
+      simpleCalls_(std::make_unique<SimpleCall[]>(kSimpleExpressionSlots)),
+      flatExpressions_(std::make_unique<FlatExpression[]>(kSimpleExpressionSlots)),
+      checkedBodies_(std::make_unique<CheckedBody[]>(kSimpleExpressionSlots)) {
   RegisterNames();
   operators_ = BuildOperatorTable(KW_AND, KW_OR);
   for (const auto& op : operators_) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -117,6 +118,14 @@ class CScriptInterpreter {
   struct SimpleExpression;
   struct SimpleAssignment;
   struct SimpleCall;
+  class ArgumentLevel;
+  // The argument list of a builtin call level and the argument values kept for it.
+  struct ArgumentLists {
+    CArgList arguments;
+    CArgList spare;
+  };
+  struct FlatExpression;
+  struct CheckedBody;
   struct RunRecord;
   class RunState;
   class ScratchValue;
@@ -161,6 +170,8 @@ class CScriptInterpreter {
   error_t ExecuteBlock(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteBody(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteSkippedBody(Position& position, CSymbolTable* scope, CScriptValue* result);
+  bool MayRememberCheck(const CSymbolTable* scope) const;
+  bool ShapesMatch(const CScriptValue& a, const CScriptValue& b);
   error_t ExecuteStatementList(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteStatement(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteAssignment(Position& position, int id, CSymbolTable* scope);
@@ -213,8 +224,13 @@ class CScriptInterpreter {
   void Decode(Position position, CSymbolTable* scope, SimpleExpression& entry);
   void Decode(Position position, CSymbolTable* scope, SimpleAssignment& entry);
   void Decode(Position position, CSymbolTable* scope, SimpleCall& entry);
-  bool DecodeSimpleOperand(Position& position, CSymbolTable* scope, SimpleExpression& entry,
-                           int index);
+  void Decode(Position position, CSymbolTable* scope, FlatExpression& entry);
+  bool DecodeSimpleOperand(Position& position, CSymbolTable* scope, CSymbol*& symbol,
+                           CScriptValue& literal);
+  bool DecodeElement(Position& position, CSymbolTable* scope, FlatExpression& entry,
+                     int operand);
+  bool EvaluateFlat(Position& position, CScriptValue& result, CSymbolTable* scope,
+                    error_t& error);
   bool EvaluateSimple(Position& position, CScriptValue& result, CSymbolTable* scope,
                       error_t& error);
   static const CScriptValue& SimpleOperand(const SimpleExpression& entry, int index);
@@ -294,10 +310,21 @@ class CScriptInterpreter {
   std::unique_ptr<SimpleExpression[]> simpleExpressions_;
   std::unique_ptr<SimpleAssignment[]> simpleAssignments_;
   std::unique_ptr<SimpleCall[]> simpleCalls_;
+  std::unique_ptr<FlatExpression[]> flatExpressions_;
+  std::unique_ptr<CheckedBody[]> checkedBodies_;
+  // Counts the reads of a check whose outcome may change within a run (the model's properties
+  // and builtins, the shapes of arrays): a check that made any is not remembered.
+  std::uint64_t unstableReads_ = 0;
   CScriptValue assignedValue_;  // scratch of AssignSimple, which nests nothing
+  CScriptValue flatValues_[8];     // scratch of EvaluateFlat, which nests nothing
+  CScriptValue elementValues_[8];  // the elements it reads
   // The local scopes of the user calls in progress, one per call level, kept for the next
   // call at that level.
   std::vector<std::unique_ptr<CallFrame>> callFrames_;
+  // The argument lists of the builtin calls in progress, one per nesting level (a deque: a
+  // handler's nested calls add levels while its own list is in use).
+  std::deque<ArgumentLists> argumentLevels_;
+  std::size_t argumentDepth_ = 0;
   std::size_t callDepth_ = 0;
   // Changes whenever a run starts or ends, the only moments at which tokens and declarations
   // come and go; what a call frame learnt of a declaration holds only within one value.

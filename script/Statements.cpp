@@ -12,11 +12,6 @@ namespace {
 bool IsArray(std::uint32_t type) { return (type & SV_ARRAY_MASK) != 0; }
 std::uint32_t ElementType(std::uint32_t type) { return (type & SV_ARRAY_MASK) >> SV_ARRAY_SHIFT; }
 
-// Shape checks of check mode: an unknown value passes every one.
-bool ShapesMatch(const CScriptValue& a, const CScriptValue& b) {
-  return a.IsUnknown() || b.IsUnknown() || a.SameShape(b);
-}
-
 }  // namespace
 
 error_t CScriptInterpreter::ExecuteBlock(Position& position, CSymbolTable* scope,
@@ -57,10 +52,39 @@ error_t CScriptInterpreter::ExecuteBody(Position& position, CSymbolTable* scope,
 
 error_t CScriptInterpreter::ExecuteSkippedBody(Position& position, CSymbolTable* scope,
                                                CScriptValue* result) {
+  CheckedBody& entry = checkedBodies_[SlotOf(position, scope)];
+  const std::uintptr_t stack = StackPosition();
+  const std::uint32_t resultType = result != nullptr ? result->Type() : ~0u;
+  const bool mayRemember = MayRememberCheck(scope);
+  if (mayRemember && IsCurrent(entry.key, position, scope) && entry.result == result &&
+      entry.resultType == resultType && stack >= entry.stack && stepsLeft_ >= entry.steps) {
+    stepsLeft_ -= entry.steps;
+    position = entry.end;
+    return ERR_NONE;
+  }
+  const Position start = position;
+  const std::uint64_t stepsBefore = stepsLeft_, unstableBefore = unstableReads_;
   ++checkMode_;
   error_t error = ExecuteBody(position, scope, result);
   --checkMode_;
+  if (error == ERR_NONE && mayRemember && unstableReads_ == unstableBefore) {
+    Stamp(entry.key, start, scope);
+    entry.result = result;
+    entry.resultType = resultType;
+    entry.stack = stack;
+    entry.steps = stepsBefore - stepsLeft_;
+    entry.end = position;
+  }
   return error;
+}
+
+// A check reads the shapes of the variables in scope, fixed by their declarations; a VAR
+// parameter's shape is its caller's variable's, which may differ from call to call.
+bool CScriptInterpreter::MayRememberCheck(const CSymbolTable* scope) const {
+  if (scope == nullptr) return true;  // the global scope
+  if (callDepth_ == 0) return false;
+  const CallFrame& frame = *callFrames_[callDepth_ - 1];
+  return &frame.local == scope && frame.byReference == 0;
 }
 
 error_t CScriptInterpreter::ExecuteStatement(Position& position, CSymbolTable* scope,
@@ -136,6 +160,7 @@ error_t CScriptInterpreter::ExecuteAssignment(Position& position, int id, CSymbo
   if (IsCheckMode()) {
     if (indexCount == 0) return ShapesMatch(variable, value) ? ERR_NONE : ERR_TYPE_MISMATCH;
     if (rowOnly) {
+      ++unstableReads_;  // the first row's shape, which may change within a run
       const CScriptValue* row = variable.Row(0);
       bool fits = value.IsUnknown() || row == nullptr || row->SameShape(value);
       return fits ? ERR_NONE : ERR_TYPE_MISMATCH;
@@ -179,6 +204,7 @@ error_t CScriptInterpreter::ParseIndexes(Position& position, const CScriptValue&
 error_t CScriptInterpreter::AssignProperty(Position& position, const CScriptValue& variable,
                                            int indexCount, const std::uint32_t (&indexes)[2],
                                            void*& object, int& propertyId) {
+  ++unstableReads_;
   std::uint32_t type = variable.Type();
   bool objects = type == SV_OID || ElementType(type) == SV_OID || variable.IsUnknown();
   if (!objects) return ERR_PROPERTY_OF_NON_OBJECT;

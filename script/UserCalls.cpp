@@ -7,14 +7,6 @@
 
 namespace zarn {
 
-namespace {
-
-bool ShapesMatch(const CScriptValue& a, const CScriptValue& b) {
-  return a.IsUnknown() || b.IsUnknown() || a.SameShape(b);
-}
-
-}  // namespace
-
 error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue& callee,
                                           CSymbolTable* scope, CScriptValue* result) {
   if (OutOfRoom()) return ERR_MEMORY;

@@ -138,6 +138,65 @@ TEST_F(RepeatedRunTest, ANestedRunInsideACallLeavesTheCallsLocalsAsTheyWere) {
   EXPECT_EQ(IntegerOf("ok"), 0);
 }
 
+// A branch never taken is checked clean once and then passed over while the tokens and
+// declarations stay; each run at the same tokens checks it against its own declarations.
+TEST_F(RepeatedRunTest, ABranchNeverTakenIsCheckedAgainstEachRunsDeclarations) {
+  const char* body = "BEGIN\n  FOR i := 1 TO 3 DO\n    IF i < 0 THEN r := 1;\n    ELSE s := 2;\n"
+                     "END;";
+  const char* runs[][2] = {{"INTEGER", "0"}, {"CHAR   ", "13"}, {"INTEGER", "0"}, {"REAL   ", "13"}};
+  for (const auto& run : runs) {
+    std::string text = std::string("VAR INTEGER i, s; ") + run[0] + " r;\n" + body;
+    EXPECT_EQ(std::to_string(Run(text)), run[1]) << run[0];
+  }
+  // The same in a routine redefined between runs: what its RETURN gives is checked anew.
+  const char* returns[][2] = {{"INTEGER", "0"}, {"CHAR   ", "13"}, {"INTEGER", "0"}};
+  for (const auto& returned : returns) {
+    std::string text = std::string("VAR INTEGER i; ") + returned[0] + " r;\nFUNCTION f(INTEGER n) " +
+                       returned[0] + ";\nBEGIN\n  IF n < 0 THEN RETURN 1;\n  RETURN r;\nEND;\n"
+                       "BEGIN\n  FOR i := 1 TO 3 DO r := f(i);\nEND;";
+    EXPECT_EQ(std::to_string(Run(text)), returned[1]) << returned[0];
+  }
+}
+
+// A branch passed over pays the steps of its check: the least step budget that lets the loop
+// end is that of the same loop whose branch is checked every time (the arrays' shapes are never
+// remembered), and one step less stops it.
+TEST_F(RepeatedRunTest, ABranchPassedOverPaysTheStepsOfItsCheck) {
+  auto leastBudget = [this](const std::string& text) {
+    std::uint64_t low = 1, high = 100000;
+    while (low < high) {
+      const std::uint64_t middle = (low + high) / 2;
+      interpreter.SetStepBudget(middle);
+      if (Run(text) == 0) high = middle; else low = middle + 1;
+    }
+    interpreter.SetStepBudget(low - 1);
+    EXPECT_EQ(Run(text), ERR_MEMORY);
+    interpreter.SetStepBudget(CScriptInterpreter::kNoStepBudget);
+    return low;
+  };
+  auto loop = [](const char* skipped) {
+    return std::string("VAR INTEGER i, r, s, a[2], b[2];\nBEGIN\n  FOR i := 1 TO 50 DO\n  BEGIN\n") +
+           "    IF i < 0 THEN BEGIN " + skipped + " s := 2; IF r > 1 THEN s := 3; END;\n" +
+           "    ELSE s := s + 1;\n  END;\nEND;";
+  };
+  EXPECT_EQ(leastBudget(loop("r := s;")), leastBudget(loop("a := b;")));
+}
+
+// An expression of many operands decoded in one run reads the variables, and takes the
+// operators, of each run at the same tokens.
+TEST_F(RepeatedRunTest, ALongExpressionAtTheSameTokensFollowsEachRunsDeclarations) {
+  ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
+  const char* runs[][3] = {{"INTEGER", "a - b * c + 1", "0 6"}, {"INTEGER", "a + b * c - 1", "0 4"},
+                           {"REAL   ", "a - b * c + 1", "13 0"}, {"BOOL   ", "a - b * c + 1", "13 0"},
+                           {"INTEGER", "a * b - c * 2", "0 15"}, {"CHAR   ", "a * b - c * 2", "13 0"}};
+  for (const auto& run : runs) {
+    std::string text = std::string("VAR INTEGER i, a, b; ") + run[0] + " c;\nBEGIN\n  r := 0;\n"
+                       "  a := 5;\n  b := 3;\n  FOR i := 1 TO 3 DO r := " + run[1] + ";\nEND;";
+    int result = Run(text);
+    EXPECT_EQ(std::to_string(result) + " " + std::to_string(IntegerOf("r")), run[2]) << run[1];
+  }
+}
+
 TEST_F(RepeatedRunTest, AFunctionRedefinedAtTheSameTokensReturnsByItsNewBody) {
   ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
   const char* bodies[][2] = {{"RETURN a - b;", "7"}, {"RETURN b - a;", "-7"},

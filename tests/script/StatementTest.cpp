@@ -173,6 +173,24 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramError{"VAR INTEGER x;\nPROCEDURE p();\nBEGIN\nEND;\nBEGIN\n  x := p();\nEND;",
                      ERR_PROCEDURE_IN_EXPRESSION, 6}));
 
+// Errors inside loop bodies whose expressions and skipped branches are decoded after the first
+// round: each stops the run at its own line, in the round that meets it.
+INSTANTIATE_TEST_SUITE_P(
+    DecodedBodies, ProgramErrorTest,
+    ::testing::Values(
+        ProgramError{"VAR INTEGER i, s, a[5], m[3][4];\nBEGIN\n  i := 0;\n  WHILE i < 9 DO\n  BEGIN\n"
+                     "    IF i > 7 THEN s := 1;\n    s := s + a[i] * 2 + m[1][i] - i % 3;\n"
+                     "    i := i + 1;\n  END;\nEND;",
+                     ERR_INDEX_OUT_OF_RANGE, 7},
+        ProgramError{"VAR INTEGER i, s, a[5];\nBEGIN\n  i := 0;\n  WHILE i < 3 AND s < 100 DO\n"
+                     "  BEGIN\n    s := s + a[i] * 2 + 1;\n    s := s + a[i] / (i - 2);\n"
+                     "    i := i + 1;\n  END;\nEND;",
+                     ERR_DIVIDE_BY_ZERO, 7},
+        ProgramError{"VAR INTEGER i, s; REAL r;\nBEGIN\n  FOR i := 0 TO 3 DO\n  BEGIN\n"
+                     "    IF i = 2 THEN s := s + i * 2 + 1;\n    ELSE IF i = 3 THEN s := r + 1.0 * 2.0;\n"
+                     "  END;\nEND;",
+                     ERR_TYPE_MISMATCH, 6}));
+
 TEST_F(StatementTest, VariablesGetTheirShapes) {
   ASSERT_EQ(Keep("VAR INTEGER i, a[3];\n  CHAR s[], m[2][4];\n  REAL grid[][];\n"
                  "  DATE d;\n  OID o;\n  POS p;\n  BOOL b;"),
