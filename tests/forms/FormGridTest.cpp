@@ -23,6 +23,7 @@ namespace {
 
 using testing::FakeFormView;
 using testing::FakeGrid;
+using testing::Integer;
 
 class FormGridTest : public ::testing::Test {
  protected:
@@ -34,12 +35,6 @@ class FormGridTest : public ::testing::Test {
     grid = dynamic_cast<CFormGrid*>(object);
   }
   ~FormGridTest() override { SetFormDefinitions(previous_); }
-
-  static CScriptValue Integer(int number) {
-    CScriptValue value;
-    value.SetInteger(number);
-    return value;
-  }
 
   CScriptInterpreter interpreter;
   CMetaModelRegistry registry{&interpreter};

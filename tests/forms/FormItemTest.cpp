@@ -15,6 +15,9 @@ namespace {
 
 using testing::FakeControl;
 using testing::FakeFormView;
+using testing::Integer;
+using testing::Real;
+using testing::Text;
 
 TEST(FormEventTest, KeywordsAreByteExactAndNoneIsAnEvent) {
   const std::pair<const char*, int> cases[] = {
@@ -125,22 +128,6 @@ class FormItemPropertyTest : public ::testing::Test {
  protected:
   FormItemPropertyTest() { view.visible = true; }
 
-  static CScriptValue Integer(std::int32_t number) {
-    CScriptValue value;
-    value.SetInteger(number);
-    return value;
-  }
-  static CScriptValue String(const char* text) {
-    CScriptValue value;
-    value.SetString(text);
-    return value;
-  }
-  static CScriptValue Real(double number) {
-    CScriptValue value;
-    value.SetReal(number);
-    return value;
-  }
-
   FakeFormView view;
   FakeControl control{&view};
   CFormItem item{nullptr, "Field", FORM_ITEM_ENTRY};
@@ -172,7 +159,7 @@ TEST_F(FormItemPropertyTest, CommonPropertiesOnTheDefinitionAndTheLiveControl) {
   using C = const FakeControl&;
   using V = const CScriptValue&;
   auto integer = [](std::int32_t n) { return [n] { return Integer(n); }; };
-  auto string = [](const char* s) { return [s] { return String(s); }; };
+  auto string = [](const char* s) { return [s] { return Text(s); }; };
   auto none = [] { return CScriptValue(); };
   auto attach = [](I i, N, C, V) { return Number(i.GetAttach()); };
   auto result = [](I, N, C, V v) {
@@ -268,7 +255,7 @@ TEST_F(FormItemPropertyTest, CommonPropertiesOnTheDefinitionAndTheLiveControl) {
     liveControl.style = WS_BORDER | 1;
     CFormNode liveNode(&fresh, &liveControl);
     CScriptValue value = c.value();
-    CScriptValue second = String(c.second != nullptr ? c.second : "");
+    CScriptValue second = Text(c.second != nullptr ? c.second : "");
     const bool handled = fresh.Property(c.name, value, c.second != nullptr ? &second : nullptr,
                                         c.where == kLive ? &liveNode : nullptr, c.access == kSet);
     EXPECT_EQ(handled, c.handled) << label;
@@ -286,7 +273,7 @@ TEST_F(FormItemPropertyTest, ALiveSetWithoutAControlWindowIsNotHandled) {
 }
 
 TEST_F(FormItemPropertyTest, FontsArePointFontsOfTheGivenSize) {
-  CScriptValue face = String("Liberation Sans");
+  CScriptValue face = Text("Liberation Sans");
   CScriptValue size = Integer(20);
   ASSERT_TRUE(item.Property("Font", face, nullptr, nullptr, true));
   ASSERT_TRUE(item.Property("FontSize", size, nullptr, nullptr, true));

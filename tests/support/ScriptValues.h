@@ -19,6 +19,12 @@ inline CScriptValue Integer(std::int32_t number) {
   return value;
 }
 
+inline CScriptValue Real(double number) {
+  CScriptValue value;
+  value.SetReal(number);
+  return value;
+}
+
 inline CScriptValue Character(char c) {
   CScriptValue value;
   value.SetChar(c);
