@@ -56,11 +56,16 @@ CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTyp
   stream.ReadString(typeName);
   CMetaType* type = FindChildType(parent, typeName, cache);
   try {
-    // The child is read below or freed, so its defaults need not be copied where the read
-    // replaces them.
-    CInstance::LeaveNextSlotsToRecord(true);
-    std::unique_ptr<CInstance> child(type->CreateInstance(&parent, parent.GetHomeDocument()));
-    CInstance::LeaveNextSlotsToRecord(false);  // when no instance was made to take it
+    std::unique_ptr<CInstance> child;
+    {
+      // The child is read below or freed, so its defaults need not be copied where the read
+      // replaces them; the request ends here even when no instance was made to take it.
+      struct LeaveScope {
+        LeaveScope() { CInstance::LeaveNextSlotsToRecord(true); }
+        ~LeaveScope() { CInstance::LeaveNextSlotsToRecord(false); }
+      } leave;
+      child.reset(type->CreateInstance(&parent, parent.GetHomeDocument()));
+    }
     if (child == nullptr) throw CzARNPLError(ERR_CREATION);
     child->SerializeBinary(stream);
     if (!keep) return nullptr;
