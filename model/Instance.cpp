@@ -5,6 +5,9 @@
 #include <new>
 #include <unordered_set>
 #include <utility>
+#include <vector>
+
+#include "script/ScriptValueSerialization.h"
 
 namespace zarn {
 namespace {
@@ -113,15 +116,32 @@ std::uint32_t CInstance::AllocateOid() const {
   return oid;
 }
 
+thread_local bool CInstance::leaveSlotsToRecord_ = false;
+
 void CInstance::InitialiseValues() {
+  // Taken by this instance alone: whatever it makes while being constructed gets its defaults.
+  const bool leaveToRecord = std::exchange(leaveSlotsToRecord_, false);
   const int count = metaType_->GetValueSlotCount();
   if (count <= 0) return;
   values_.resize(static_cast<std::size_t>(count));
-  links_.resize(values_.size());
-  // Losing a property's value silently is worse than not making the instance.
-  if (metaType_->CollectDefaultValues(values_) != count) throw std::bad_alloc();
+  if (leaveToRecord) {
+    // A default that the read replaces whole is not copied first: such slots stay without a
+    // type until the read gives them their default's.
+    thread_local std::vector<const CScriptValue*> defaults;
+    defaults.resize(values_.size());
+    if (metaType_->FindDefaultValues(defaults) != count) throw std::bad_alloc();
+    for (std::size_t slot = 0; slot < values_.size(); ++slot) {
+      if (BinaryReadReplaces(defaults[slot]->Type())) continue;
+      if (values_[slot].Copy(*defaults[slot]) != ERR_NONE) throw std::bad_alloc();
+    }
+  } else if (metaType_->CollectDefaultValues(values_) != count) {
+    // Losing a property's value silently is worse than not making the instance.
+    throw std::bad_alloc();
+  }
   for (std::size_t slot = 0; slot < values_.size(); ++slot) {
     if (!(values_[slot].Type() & SV_OID)) continue;
+    // Only instances with an instance-valued slot pay for the links.
+    if (links_.empty()) links_.resize(values_.size());
     // The default of an instance-valued property names its declared type, never an instance.
     links_[slot].declaredType = static_cast<CMetaType*>(values_[slot].GetOid());
     values_[slot].SetOid(nullptr);

@@ -192,6 +192,9 @@ class CInstance : public CObList {
   bool Reaches(const CInstance* document, CObList& path);
   // pointer names a live instance; it is never dereferenced.
   static bool IsValidPointer(const void* pointer);
+  // The next instance made on this thread leaves the slots that a binary read fills whole
+  // without their defaults: for the record reader alone, which reads or frees that instance.
+  static void LeaveNextSlotsToRecord(bool leave) { leaveSlotsToRecord_ = leave; }
   // The program of the meta type's meta-model; null without one.
   CScriptProgram* GetMetaModelProgram() const;
 
@@ -242,6 +245,7 @@ class CInstance : public CObList {
   void EndNotification();
   static void Free(CInstance* instance);
   void InitialiseValues();
+  static thread_local bool leaveSlotsToRecord_;
   const CScriptValue* SlotOf(const CPropertyDef& definition) const;
   void WriteRecord(CDataStream& stream);
   void ReadRecord(CDataStream& stream);
@@ -258,7 +262,8 @@ class CInstance : public CObList {
   unsigned char deleted_ = 0;
   unsigned char referenced_ = 0;
   std::vector<CScriptValue> values_;
-  std::vector<InstanceLink> links_;  // parallel to values_, used by instance-valued slots
+  // Parallel to values_ when a slot is instance-valued, else empty; used by those slots.
+  std::vector<InstanceLink> links_;
   std::uint32_t oid_ = 0;
   std::uint32_t version_ = 0;
   std::string name_;

@@ -14,7 +14,9 @@ CScriptValue ValueOfType(value_type_t type) {
 }  // namespace
 
 bool CInstance::IsInstanceSlot(int slot) const {
-  return slot >= 0 && slot < GetSlotCount() && (values_[slot].Type() & SV_OID) != 0;
+  // Without links no slot was made instance-valued, and none becomes one later.
+  return slot >= 0 && static_cast<std::size_t>(slot) < links_.size() &&
+         (values_[slot].Type() & SV_OID) != 0;
 }
 
 CScriptValue* CInstance::GetSlotValue(int slot) {

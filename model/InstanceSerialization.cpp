@@ -56,7 +56,16 @@ CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTyp
   stream.ReadString(typeName);
   CMetaType* type = FindChildType(parent, typeName, cache);
   try {
-    std::unique_ptr<CInstance> child(type->CreateInstance(&parent, parent.GetHomeDocument()));
+    std::unique_ptr<CInstance> child;
+    {
+      // The child is read below or freed, so its defaults need not be copied where the read
+      // replaces them; the request ends here even when no instance was made to take it.
+      struct LeaveScope {
+        LeaveScope() { CInstance::LeaveNextSlotsToRecord(true); }
+        ~LeaveScope() { CInstance::LeaveNextSlotsToRecord(false); }
+      } leave;
+      child.reset(type->CreateInstance(&parent, parent.GetHomeDocument()));
+    }
     if (child == nullptr) throw CzARNPLError(ERR_CREATION);
     child->SerializeBinary(stream);
     if (!keep) return nullptr;
@@ -120,16 +129,33 @@ void CInstance::ReadValues(CDataStream& stream) {
   const std::uint32_t slots = static_cast<std::uint32_t>(values_.size());
   const std::uint32_t stored = VersionAtLeast(stream, 1, 0, 1) ? stream.ReadDword() : slots;
   if (stored > slots) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
+  // The defaults of slots an instance made for this read left without a value (type 0, which
+  // no default has), looked up on the first such slot.
+  thread_local std::vector<const CScriptValue*> defaults;
+  bool found = false;
+  auto defaultOf = [&](std::uint32_t slot) -> const CScriptValue& {
+    if (!found) {
+      defaults.resize(slots);
+      if (metaType_->FindDefaultValues(defaults) != static_cast<int>(slots))
+        throw CzARNPLError(ERR_CREATION);
+      found = true;
+    }
+    return *defaults[slot];
+  };
   for (std::uint32_t slot = 0; slot < stored; ++slot) {
     const int index = static_cast<int>(slot);
     if (IsInstanceSlot(index))
       SetSlotOid(index, stream.ReadDword());
+    else if (values_[slot].Type() == 0)
+      ReadBinaryArray(values_[slot], defaultOf(slot).Type(), stream);
     else
       zarn::SerializeBinary(values_[slot], stream);
   }
   // Slots the data predates keep their defaults, but a property instance cannot be made up.
   for (std::uint32_t slot = stored; slot < slots; ++slot) {
     if (IsInstanceSlot(static_cast<int>(slot))) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
+    if (values_[slot].Type() == 0 && values_[slot].Copy(defaultOf(slot)) != ERR_NONE)
+      throw CzARNPLError(ERR_CREATION);
   }
 }
 

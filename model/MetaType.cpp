@@ -81,6 +81,16 @@ int CMetaType::CollectDefaultValues(std::span<CScriptValue> values) const {
   return static_cast<int>(copied);
 }
 
+int CMetaType::FindDefaultValues(std::span<const CScriptValue*> defaults) const {
+  std::size_t found = 0;
+  for (CTreeNode* pos = ownTable_.GetFirstPosition(); pos && found < defaults.size();) {
+    const auto* def = static_cast<const CPropertyDef*>(ownTable_.GetNext(pos));
+    if (!def->IsValue() || def->IsConstant()) continue;
+    defaults[found++] = def->GetValue();
+  }
+  return static_cast<int>(found);
+}
+
 error_t CMetaType::SetTypeProperty(std::string_view name, const CScriptValue& value) {
   CPropertyDef* def = FindProperty(name);
   if (def == nullptr) return ERR_INVALID_PROPERTY_NAME;

@@ -81,6 +81,8 @@ class CMetaType : public CObject {
   // Copies the default of each non-constant user property, in slot order, into the next
   // element of values (as many as fit); the number copied.
   int CollectDefaultValues(std::span<CScriptValue> values) const;
+  // The same defaults, not copied: each the type's own value.
+  int FindDefaultValues(std::span<const CScriptValue*> defaults) const;
   // The type-level write of the builtin `property`: 177, 179, 182 or the accessor's code.
   // Memory exhaustion in an accessor throws std::bad_alloc.
   error_t SetTypeProperty(std::string_view name, const CScriptValue& value);

@@ -202,8 +202,8 @@ void WriteArray(CScriptValue& value, std::uint32_t element, CDataStream& stream)
 // stream leaves the value as it was, and a count larger than the stream holds ends in the
 // stream's end-of-file exception instead of allocating for it first.
 template <typename Form, typename T>
-void ReadElements(CScriptValue& value, std::uint32_t count, T* (CScriptValue::*elements)(),
-                  CDataStream& stream) {
+void ReadElements(CScriptValue& value, std::uint32_t type, std::uint32_t count,
+                  T* (CScriptValue::*elements)(), CDataStream& stream) {
   const std::uint64_t bytes = std::uint64_t{count} * Form::kWidth;
   unsigned char block[kBlockBytes];
   std::vector<unsigned char> large;
@@ -214,20 +214,22 @@ void ReadElements(CScriptValue& value, std::uint32_t count, T* (CScriptValue::*e
     stream.ReadBlock(large, bytes);
     in = large.data();
   }
-  if (!value.Allocate(value.Type(), count, 0)) throw CzARNPLError(ERR_MEMORY);
+  if (!value.Allocate(type, count, 0)) throw CzARNPLError(ERR_MEMORY);
   GetReversed<Form>(in, count, (value.*elements)() + count);
 }
 
-void ReadArray(CScriptValue& value, std::uint32_t element, CDataStream& stream) {
+// Reads an array of `type` into `value`, whatever `value` held before.
+void ReadArray(CScriptValue& value, std::uint32_t type, std::uint32_t element,
+               CDataStream& stream) {
   const std::uint32_t count = stream.ReadDword();
   switch (element) {
     case SV_INTEGER:
-      ReadElements<IntegerForm>(value, count, &CScriptValue::Integers, stream);
+      ReadElements<IntegerForm>(value, type, count, &CScriptValue::Integers, stream);
       break;
-    case SV_REAL: ReadElements<RealForm>(value, count, &CScriptValue::Reals, stream); break;
-    case SV_BOOL: ReadElements<BoolForm>(value, count, &CScriptValue::Bools, stream); break;
-    case SV_CHAR: ReadElements<CharForm>(value, count, &CScriptValue::Chars, stream); break;
-    case SV_DATE: ReadElements<DateForm>(value, count, &CScriptValue::Dates, stream); break;
+    case SV_REAL: ReadElements<RealForm>(value, type, count, &CScriptValue::Reals, stream); break;
+    case SV_BOOL: ReadElements<BoolForm>(value, type, count, &CScriptValue::Bools, stream); break;
+    case SV_CHAR: ReadElements<CharForm>(value, type, count, &CScriptValue::Chars, stream); break;
+    case SV_DATE: ReadElements<DateForm>(value, type, count, &CScriptValue::Dates, stream); break;
     default: break;
   }
 }
@@ -582,8 +584,20 @@ void SerializeBinary(CScriptValue& value, CDataStream& stream) {
   if (form == Form::Scalar) {
     stream.IsStoring() ? WriteScalar(value, element, stream) : ReadScalar(value, element, stream);
   } else {
-    stream.IsStoring() ? WriteArray(value, element, stream) : ReadArray(value, element, stream);
+    stream.IsStoring() ? WriteArray(value, element, stream)
+                       : ReadArray(value, value.Type(), element, stream);
   }
+}
+
+bool BinaryReadReplaces(std::uint32_t type) {
+  std::uint32_t element = 0;
+  return FormOf(type, element) == Form::Array && !IsHandle(element);
+}
+
+void ReadBinaryArray(CScriptValue& value, std::uint32_t type, CDataStream& stream) {
+  std::uint32_t element = 0;
+  if (FormOf(type, element) == Form::Array && !IsHandle(element))
+    ReadArray(value, type, element, stream);
 }
 
 namespace {

@@ -18,6 +18,12 @@ class CXmlStream;
 // stream's exceptions pass through; a stored count larger than the stream holds ends in the
 // stream's end-of-file exception, and memory exhaustion raises CzARNPLError 1.
 void SerializeBinary(CScriptValue& value, CDataStream& stream);
+// Whether reading a value of `type` gives it a new payload whatever it held (a one-dimensional
+// array with a binary form), so that a value to be read need not be made first.
+bool BinaryReadReplaces(std::uint32_t type);
+// Reads a value of `type`, one that BinaryReadReplaces, into `value`, which may hold anything
+// or nothing; as SerializeBinary's read otherwise.
+void ReadBinaryArray(CScriptValue& value, std::uint32_t type, CDataStream& stream);
 // One date record as six integers (year, month, day, hour, minute, second), each -1 for a date
 // that is not valid. Read back, fields that make no date and time give an invalid date, so a
 // null date comes back invalid.

@@ -189,6 +189,73 @@ TEST_F(InstanceRecordTest, SlotsTheDataPredatesKeepTheirDefaults) {
   EXPECT_EQ(ReadError(*strict, bytes), ERR_INVALID_FILE_FORMAT);
 }
 
+// A child read from its record is made without copying the defaults that the read replaces,
+// so each slot must still come back with its type: from the record, from its default where
+// the record predates the slot, and never half made when the record is cut short.
+TEST_F(InstanceRecordTest, AChildRecordBringsBackEverySlotKind) {
+  CMetaType& every = model.AddType("Every", OBJECT);
+  const std::uint32_t stringRows = SV_STRING | SV_TWO_DIMENSIONS;
+  const std::uint32_t kinds[] = {
+      SV_INTEGER, SV_REAL, SV_BOOL, SV_CHAR, SV_DATE, SV_STRING,
+      SV_INTEGER << SV_ARRAY_SHIFT, SV_REAL << SV_ARRAY_SHIFT, SV_BOOL << SV_ARRAY_SHIFT,
+      SV_DATE << SV_ARRAY_SHIFT, stringRows, SV_OID,
+  };
+  for (std::size_t i = 0; i < std::size(kinds); ++i)
+    model.AddProperty(every, "p" + std::to_string(i), kinds[i]);
+  ASSERT_EQ(every.GetOwnTable().GetValueSlotCount(), static_cast<int>(std::size(kinds)));
+  CPropertyDef* rowsDefault = every.FindProperty("p10");
+  ASSERT_EQ(rowsDefault->GetValue()->SetType(stringRows, 2, 0), 0);
+  every.FindProperty("p11")->GetValue()->SetOid(partType);
+
+  CInstance* writer = Add(&every, project.get());
+  writer->GetSlotValue(0)->SetInteger(-7);
+  writer->GetSlotValue(1)->SetReal(2.5);
+  writer->GetSlotValue(2)->SetBool(true);
+  writer->GetSlotValue(3)->SetChar('q');
+  writer->GetSlotValue(4)->SetDate(DateRecord{45000.5, kDateValid});
+  writer->GetSlotValue(5)->SetString("written text");
+  writer->GetSlotValue(6)->SetInteger(11, 3);
+  writer->GetSlotValue(7)->SetReal(-1.25, 2);
+  writer->GetSlotValue(8)->SetBool(true, 4);
+  writer->GetSlotValue(9)->SetDate(DateRecord{40000.0, kDateValid}, 2);
+  writer->SetSlotOid(11, 0x44);
+  const Bytes bytes = ChildRecord(*writer);
+
+  Loading loading(bytes);
+  CInstance* copy = project->CreateChildFromArchive(loading.stream, true);
+  ASSERT_NE(copy, nullptr);
+  for (int slot = 0; slot < 11; ++slot)
+    EXPECT_EQ(copy->GetSlotValue(slot)->Type(), writer->GetSlotValue(slot)->Type()) << slot;
+  EXPECT_STREQ(copy->GetSlotValue(5)->GetString(), "written text");
+  EXPECT_EQ(copy->GetSlotValue(6)->Count(), 3u);
+  EXPECT_EQ(copy->GetSlotValue(10)->Count(), 2u);  // no stored form: the default's rows
+  EXPECT_EQ(copy->GetSlotOid(11), 0x44u);
+  EXPECT_EQ(ChildRecord(*copy), bytes);
+
+  // A record written before the array slots existed: they get their defaults.
+  CMetaType& grown = model.AddType("Grown", OBJECT);
+  model.AddProperty(grown, "n", SV_INTEGER);
+  const Bytes old = ChildRecord(*Add(&grown, project.get()));
+  model.AddProperty(grown, "s", SV_STRING).GetValue()->SetString("default text");
+  model.AddProperty(grown, "a", SV_INTEGER << SV_ARRAY_SHIFT).GetValue()->SetInteger(9, 2);
+  Loading oldLoading(old);
+  CInstance* upgraded = project->CreateChildFromArchive(oldLoading.stream, true);
+  ASSERT_NE(upgraded, nullptr);
+  EXPECT_STREQ(upgraded->GetSlotValue(1)->GetString(), "default text");
+  EXPECT_EQ(upgraded->GetSlotValue(2)->Type(), SV_INTEGER << SV_ARRAY_SHIFT);
+  EXPECT_EQ(upgraded->GetSlotValue(2)->Count(), 2u);
+  EXPECT_EQ(upgraded->GetSlotValue(2)->Integers()[0], 9);
+
+  // Cut short inside the string slot: the exception passes and no child is kept.
+  const int before = project->GetCount();
+  const std::string text = "txet nettirw";  // stored last character first
+  const auto cut = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+  ASSERT_NE(cut, bytes.end());
+  Loading cutLoading(Bytes(bytes.begin(), cut + 4));
+  EXPECT_THROW(project->CreateChildFromArchive(cutLoading.stream, true), CArchiveException);
+  EXPECT_EQ(project->GetCount(), before);
+}
+
 TEST_F(InstanceRecordTest, MoreStoredValuesThanSlotsIsDamage) {
   CInstance* thing = Add(thingType, project.get());
   CInstance* part = Add(partType, project.get());  // no value slots
