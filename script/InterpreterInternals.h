@@ -463,6 +463,17 @@ inline void ApplyIntegerOperator(IntegerOperator op, std::int32_t a, std::int32_
   }
 }
 
+// What + - * give for two REAL scalars, as the general operators give it; false for the
+// other operators, which go the general way.
+inline bool ApplyRealOperator(IntegerOperator op, double a, double b, CScriptValue& result) {
+  switch (op) {
+    case IntegerOperator::kAdd: result.SetReal(a + b); return true;
+    case IntegerOperator::kSubtract: result.SetReal(a - b); return true;
+    case IntegerOperator::kMultiply: result.SetReal(a * b); return true;
+    default: return false;
+  }
+}
+
 // The value of a decoded simple expression, or false (nothing done) when an operand is no
 // scalar now.
 inline bool CScriptInterpreter::ComputeSimple(const SimpleExpression& entry,
@@ -478,6 +489,11 @@ inline bool CScriptInterpreter::ComputeSimple(const SimpleExpression& entry,
   if (left.Type() == SV_INTEGER && right.Type() == SV_INTEGER &&
       entry.integerOperator != IntegerOperator::kNone) {
     ApplyIntegerOperator(entry.integerOperator, left.GetInteger(), right.GetInteger(), result);
+    error = ERR_NONE;
+    return true;
+  }
+  if (left.Type() == SV_REAL && right.Type() == SV_REAL &&
+      ApplyRealOperator(entry.integerOperator, left.GetReal(), right.GetReal(), result)) {
     error = ERR_NONE;
     return true;
   }

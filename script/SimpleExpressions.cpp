@@ -229,7 +229,8 @@ bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
     if (integerOp != IntegerOperator::kNone && leftOperand.Type() == SV_INTEGER &&
         right.Type() == SV_INTEGER) {
       ApplyIntegerOperator(integerOp, leftOperand.GetInteger(), right.GetInteger(), left);
-    } else {
+    } else if (leftOperand.Type() != SV_REAL || right.Type() != SV_REAL ||
+               !ApplyRealOperator(integerOp, leftOperand.GetReal(), right.GetReal(), left)) {
       if (&leftOperand != &left) error = CopyScalar(leftOperand, left);
       if (error == ERR_NONE) {
         error = static_cast<error_t>(entry.ops[-1 - item]->operation(left, right, false));
