@@ -447,9 +447,10 @@ inline bool CScriptInterpreter::OperandsAreScalars(const SimpleExpression& entry
 
 // What the operator gives for two INTEGERs, as the general operator gives it (wrapping
 // arithmetic, a remainder of 0 by -1, BOOL comparisons); false, with nothing done, for no
-// operator and for a remainder by 0, whose error the general operator gives.
-inline bool ApplyIntegerOperator(IntegerOperator op, std::int32_t a, std::int32_t b,
-                                 CScriptValue& result) {
+// operator and for a remainder by 0, whose error the general operator gives. Kept inline in
+// the evaluators' loops, where a call costs as much as the operator.
+[[gnu::always_inline]] inline bool ApplyIntegerOperator(IntegerOperator op, std::int32_t a,
+                                                        std::int32_t b, CScriptValue& result) {
   const auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
   switch (op) {
     case IntegerOperator::kNone: return false;
