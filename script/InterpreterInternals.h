@@ -62,10 +62,10 @@ struct CScriptInterpreter::DecodedKey {
 };
 
 // The operators that two INTEGER operands take without the general operator: those of the
-// loops' conditions, bounds and sums.
+// loops' conditions, bounds and sums, and the remainder; two REALs take + - * so too.
 enum class IntegerOperator : std::uint8_t {
-  kNone, kAdd, kSubtract, kMultiply, kLess, kGreater, kLessOrEqual, kGreaterOrEqual, kEqual,
-  kNotEqual
+  kNone, kAdd, kSubtract, kMultiply, kModulus, kLess, kGreater, kLessOrEqual, kGreaterOrEqual,
+  kEqual, kNotEqual
 };
 
 // An expression of one operand, or of two with one binary operator between them, where each
@@ -446,20 +446,42 @@ inline bool CScriptInterpreter::OperandsAreScalars(const SimpleExpression& entry
 }
 
 // What the operator gives for two INTEGERs, as the general operator gives it (wrapping
-// arithmetic, BOOL comparisons).
-inline void ApplyIntegerOperator(IntegerOperator op, std::int32_t a, std::int32_t b,
-                                 CScriptValue& result) {
+// arithmetic, a remainder of 0 by -1, BOOL comparisons); false, with nothing done, for no
+// operator and for a remainder by 0, whose error the general operator gives. Kept inline in
+// the evaluators' loops, where a call costs as much as the operator.
+[[gnu::always_inline]] inline bool ApplyIntegerOperator(IntegerOperator op, std::int32_t a,
+                                                        std::int32_t b, CScriptValue& result) {
   const auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
   switch (op) {
-    case IntegerOperator::kAdd: result.SetInteger(static_cast<std::int32_t>(ua + ub)); return;
-    case IntegerOperator::kSubtract: result.SetInteger(static_cast<std::int32_t>(ua - ub)); return;
-    case IntegerOperator::kMultiply: result.SetInteger(static_cast<std::int32_t>(ua * ub)); return;
-    case IntegerOperator::kLess: result.SetBool(a < b); return;
-    case IntegerOperator::kGreater: result.SetBool(a > b); return;
-    case IntegerOperator::kLessOrEqual: result.SetBool(a <= b); return;
-    case IntegerOperator::kGreaterOrEqual: result.SetBool(a >= b); return;
-    case IntegerOperator::kEqual: result.SetBool(a == b); return;
-    default: result.SetBool(a != b); return;
+    case IntegerOperator::kNone: return false;
+    case IntegerOperator::kAdd: result.SetInteger(static_cast<std::int32_t>(ua + ub)); return true;
+    case IntegerOperator::kSubtract:
+      result.SetInteger(static_cast<std::int32_t>(ua - ub));
+      return true;
+    case IntegerOperator::kMultiply:
+      result.SetInteger(static_cast<std::int32_t>(ua * ub));
+      return true;
+    case IntegerOperator::kModulus:
+      if (b == 0) return false;
+      result.SetInteger(b == -1 ? 0 : a % b);
+      return true;
+    case IntegerOperator::kLess: result.SetBool(a < b); return true;
+    case IntegerOperator::kGreater: result.SetBool(a > b); return true;
+    case IntegerOperator::kLessOrEqual: result.SetBool(a <= b); return true;
+    case IntegerOperator::kGreaterOrEqual: result.SetBool(a >= b); return true;
+    case IntegerOperator::kEqual: result.SetBool(a == b); return true;
+    default: result.SetBool(a != b); return true;
+  }
+}
+
+// What + - * give for two REAL scalars, as the general operators give it; false for the
+// other operators, which go the general way.
+inline bool ApplyRealOperator(IntegerOperator op, double a, double b, CScriptValue& result) {
+  switch (op) {
+    case IntegerOperator::kAdd: result.SetReal(a + b); return true;
+    case IntegerOperator::kSubtract: result.SetReal(a - b); return true;
+    case IntegerOperator::kMultiply: result.SetReal(a * b); return true;
+    default: return false;
   }
 }
 
@@ -476,8 +498,12 @@ inline bool CScriptInterpreter::ComputeSimple(const SimpleExpression& entry,
   }
   const CScriptValue& right = SimpleOperand(entry, 1);
   if (left.Type() == SV_INTEGER && right.Type() == SV_INTEGER &&
-      entry.integerOperator != IntegerOperator::kNone) {
-    ApplyIntegerOperator(entry.integerOperator, left.GetInteger(), right.GetInteger(), result);
+      ApplyIntegerOperator(entry.integerOperator, left.GetInteger(), right.GetInteger(), result)) {
+    error = ERR_NONE;
+    return true;
+  }
+  if (left.Type() == SV_REAL && right.Type() == SV_REAL &&
+      ApplyRealOperator(entry.integerOperator, left.GetReal(), right.GetReal(), result)) {
     error = ERR_NONE;
     return true;
   }
@@ -488,7 +514,7 @@ inline bool CScriptInterpreter::ComputeSimple(const SimpleExpression& entry,
 }
 
 // The INTEGER a decoded simple expression gives now, when it gives one by plain integer
-// arithmetic (an INTEGER operand, or two with + - *).
+// arithmetic (an INTEGER operand, or two with + - * or %).
 inline bool CScriptInterpreter::IntegerResult(const SimpleExpression& entry,
                                               std::int32_t& value) {
   const CScriptValue& left = SimpleOperand(entry, 0);
@@ -505,6 +531,12 @@ inline bool CScriptInterpreter::IntegerResult(const SimpleExpression& entry,
     case IntegerOperator::kAdd: value = static_cast<std::int32_t>(a + b); return true;
     case IntegerOperator::kSubtract: value = static_cast<std::int32_t>(a - b); return true;
     case IntegerOperator::kMultiply: value = static_cast<std::int32_t>(a * b); return true;
+    case IntegerOperator::kModulus: {
+      const std::int32_t divisor = right.GetInteger();
+      if (divisor == 0) return false;
+      value = divisor == -1 ? 0 : left.GetInteger() % divisor;
+      return true;
+    }
     default: return false;
   }
 }

@@ -15,6 +15,7 @@ IntegerOperator IntegerOperatorOf(const CExprItem& op) {
     case '+': return IntegerOperator::kAdd;
     case '-': return IntegerOperator::kSubtract;
     case '*': return IntegerOperator::kMultiply;
+    case '%': return IntegerOperator::kModulus;
     case '=': return IntegerOperator::kEqual;
     case '<':
       if (second == 0) return IntegerOperator::kLess;
@@ -226,10 +227,12 @@ bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
     CScriptValue& left = flatValues_[depth - 1];
     const CScriptValue& leftOperand = *stack[depth - 1];
     const IntegerOperator integerOp = entry.integerOps[-1 - item];
-    if (integerOp != IntegerOperator::kNone && leftOperand.Type() == SV_INTEGER &&
-        right.Type() == SV_INTEGER) {
-      ApplyIntegerOperator(integerOp, leftOperand.GetInteger(), right.GetInteger(), left);
-    } else {
+    const bool applied =
+        (leftOperand.Type() == SV_INTEGER && right.Type() == SV_INTEGER &&
+         ApplyIntegerOperator(integerOp, leftOperand.GetInteger(), right.GetInteger(), left)) ||
+        (leftOperand.Type() == SV_REAL && right.Type() == SV_REAL &&
+         ApplyRealOperator(integerOp, leftOperand.GetReal(), right.GetReal(), left));
+    if (!applied) {
       if (&leftOperand != &left) error = CopyScalar(leftOperand, left);
       if (error == ERR_NONE) {
         error = static_cast<error_t>(entry.ops[-1 - item]->operation(left, right, false));

@@ -197,6 +197,28 @@ TEST_F(RepeatedRunTest, ALongExpressionAtTheSameTokensFollowsEachRunsDeclaration
   }
 }
 
+// Remainders of INTEGERs and sums, differences and products of REALs, decoded after the first
+// round, give in every round what the general operators give.
+TEST_F(RepeatedRunTest, DecodedRemaindersAndRealArithmeticGiveTheGeneralOperatorsResults) {
+  const char* cases[][2] = {
+      {"r := r + a % b;", "-3"},            {"r := a % b;", "-1"},
+      {"r := r + a % c;", "0"},             {"r := a % c;", "0"},
+      {"r := r + m % c;", "0"},             {"r := m % c;", "0"},
+      {"r := r + b % a;", "6"},             {"r := a % 3 + b % a * 2;", "3"},
+      {"x := x * y + 0.25; r := int(x * 1000.0);", "1187"},
+      {"x := x - y * 0.5 - y; r := int(x * -1000.0);", "6750"},
+      {"x := y * y; r := int(x * 1000.0);", "2250"}};
+  ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
+  for (const auto& c : cases) {
+    std::string text = std::string("VAR INTEGER i, a, b, c, m; REAL x, y;\nBEGIN\n  r := 0;\n"
+                                   "  a := -7;\n  b := 2;\n  c := -1;\n  m := -2147483647 - 1;\n"
+                                   "  y := 1.5;\n  FOR i := 1 TO 3 DO\n  BEGIN\n    ") +
+                       c[0] + "\n  END;\nEND;";
+    ASSERT_EQ(Run(text), 0) << c[0];
+    EXPECT_EQ(std::to_string(IntegerOf("r")), c[1]) << c[0];
+  }
+}
+
 TEST_F(RepeatedRunTest, AFunctionRedefinedAtTheSameTokensReturnsByItsNewBody) {
   ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
   const char* bodies[][2] = {{"RETURN a - b;", "7"}, {"RETURN b - a;", "-7"},

@@ -189,7 +189,13 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramError{"VAR INTEGER i, s; REAL r;\nBEGIN\n  FOR i := 0 TO 3 DO\n  BEGIN\n"
                      "    IF i = 2 THEN s := s + i * 2 + 1;\n    ELSE IF i = 3 THEN s := r + 1.0 * 2.0;\n"
                      "  END;\nEND;",
-                     ERR_TYPE_MISMATCH, 6}));
+                     ERR_TYPE_MISMATCH, 6},
+        ProgramError{"VAR INTEGER i, s;\nBEGIN\n  FOR i := 3 TO 0 STEP -1 DO\n  BEGIN\n"
+                     "    s := s + 7 % i;\n    s := 7 % i;\n  END;\nEND;",
+                     ERR_MODULUS_BY_ZERO, 5},
+        ProgramError{"VAR INTEGER i, s;\nBEGIN\n  FOR i := 3 TO 0 STEP -1 DO\n  BEGIN\n"
+                     "    s := 7 % (i + 1);\n    s := 7 % i;\n  END;\nEND;",
+                     ERR_MODULUS_BY_ZERO, 6}));
 
 TEST_F(StatementTest, VariablesGetTheirShapes) {
   ASSERT_EQ(Keep("VAR INTEGER i, a[3];\n  CHAR s[], m[2][4];\n  REAL grid[][];\n"
