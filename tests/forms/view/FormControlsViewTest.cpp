@@ -69,9 +69,9 @@ class FormControlsView : public ::testing::Test {
     frame = std::make_unique<CQtFormFrame>(&frameWidget);
     auto* hostWidget = new CFormHostWidget(&frameWidget);
     hostWidget->setGeometry(0, 0, size.cx, size.cy);
-    host = std::make_unique<CFormHost>(hostWidget, *frame, size);
+    host = std::make_unique<CUserFormView>(hostWidget, *frame, size);
     host->onEvent = [this](int id, int event) { events.push_back({id, event}); };
-    ASSERT_TRUE(host->Load(*form));
+    ASSERT_TRUE(host->LoadForm(*form));
     frameWidget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frameWidget));
   }
@@ -113,7 +113,7 @@ class FormControlsView : public ::testing::Test {
   std::unique_ptr<CFormWindow> form;
   QWidget frameWidget;
   std::unique_ptr<CQtFormFrame> frame;
-  std::unique_ptr<CFormHost> host;
+  std::unique_ptr<CUserFormView> host;
   std::vector<std::pair<int, int>> events;
 };
 
