@@ -177,10 +177,25 @@ TEST_F(FormFrameTest, AFormOpensCentredFollowsItsFrameSizeAndSelectsSheetsByTab)
   EXPECT_EQ(embedded->GetParentWindow()->GetStyle(), static_cast<std::uint32_t>(WS_CHILD));
   EXPECT_EQ(embedded->GetParentWindow()->GetExStyle(),
             static_cast<std::uint32_t>(WS_EX_DLGMODALFRAME));
+  // An embedded form's close is done at once; an open one's frame stays.
+  EXPECT_FALSE(embedded->DestroyIfClosed());
+  EXPECT_TRUE(embedded->CloseForm(false));
   delete child;
 
-  // Closed, the frame goes with its windows.
+  // A top-level form's close leaves its frame to the document, which destroys it once closed.
   QPointer<QWidget> gone(frame);
+  EXPECT_FALSE(host->DestroyIfClosed());
+  EXPECT_FALSE(host->CloseForm(true));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(gone.isNull());
+  EXPECT_TRUE(host->DestroyIfClosed());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(gone.isNull());
+  // Closed by the user, a frame goes with its windows.
+  auto* again = dynamic_cast<CUserFormView*>(form->CreateFrame(nullptr, false));
+  ASSERT_NE(again, nullptr);
+  frame = again->Widget()->window();
+  gone = frame;
   EXPECT_TRUE(frame->close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(gone.isNull());
