@@ -32,6 +32,7 @@
 #include "script/ScriptInterpreter.h"
 #include "script/ScriptValue.h"
 #include "support/BmpBytes.h"
+#include "TestForms.h"
 
 namespace zarn {
 namespace {
@@ -39,13 +40,7 @@ namespace {
 using testing::Integer;
 using testing::Text;
 
-// One item of the form: its kind, name, box and definition properties.
-struct ItemSpec {
-  form_item_kind_t kind;
-  const char* name;
-  CRect box;
-  std::vector<std::pair<const char*, CScriptValue>> settings;
-};
+using testing::ItemSpec;
 
 // A form of the items in a frame of its design size, loaded into its host, which records
 // the form events its controls report.
@@ -53,18 +48,8 @@ class FormControlsView : public ::testing::Test {
  protected:
   void Open(const std::vector<ItemSpec>& items, CSize size = {400, 300}) {
     form = std::make_unique<CFormWindow>(&model, "Form");
-    form->SetGeometry(0, 0, size.cx, size.cy);
-    for (const ItemSpec& spec : items) {
-      std::unique_ptr<CObject> item = FormItemDefinitions().CreateItem(model, spec.kind,
-                                                                       spec.name);
-      ASSERT_NE(item, nullptr) << spec.name;
-      FormItemDefinitions().SetGeometry(*item, spec.box.left, spec.box.top, spec.box.Width(),
-                                        spec.box.Height());
-      for (const auto& [name, value] : spec.settings)
-        ASSERT_TRUE(FormItemDefinitions().SetItemProperty(*item, name, value, nullptr)) << name;
-      ASSERT_TRUE(FormItemDefinitions().AddChild(*form, *item));
-      item.release();
-    }
+    testing::BuildTestForm(model, *form, items, size);
+    if (::testing::Test::HasFatalFailure()) return;
     frameWidget.resize(size.cx, size.cy);
     frame = std::make_unique<CQtFormFrame>(&frameWidget);
     auto* hostWidget = new CFormHostWidget(&frameWidget);

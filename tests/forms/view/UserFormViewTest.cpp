@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "app/zARNWin32Doc.h"
-#include "forms/FormDefinitions.h"
 #include "forms/FormFakes.h"
 #include "forms/FormItem.h"
 #include "forms/FormNode.h"
@@ -27,6 +26,7 @@
 #include "model/MetaModelRegistry.h"
 #include "script/ScriptInterpreter.h"
 #include "script/ScriptValue.h"
+#include "TestForms.h"
 
 namespace zarn {
 namespace {
@@ -35,14 +35,7 @@ using testing::FakeFormDocument;
 using testing::Integer;
 using testing::Text;
 
-struct ItemSpec {
-  form_item_kind_t kind;
-  const char* name;
-  CRect box;
-  std::vector<std::pair<const char*, CScriptValue>> settings;
-  // The item's Text exchanged with the object's name both ways.
-  bool exchanged = true;
-};
+using testing::ItemSpec;
 
 class UserFormView : public testing::InstanceFixture {
  protected:
@@ -53,24 +46,8 @@ class UserFormView : public testing::InstanceFixture {
 
   void Open(const std::vector<ItemSpec>& items, CSize size = {300, 200}) {
     form = std::make_unique<CFormWindow>(&formModel, "Form");
-    form->SetGeometry(0, 0, size.cx, size.cy);
-    for (const ItemSpec& spec : items) {
-      std::unique_ptr<CObject> item = FormItemDefinitions().CreateItem(formModel, spec.kind,
-                                                                       spec.name);
-      ASSERT_NE(item, nullptr) << spec.name;
-      FormItemDefinitions().SetGeometry(*item, spec.box.left, spec.box.top, spec.box.Width(),
-                                        spec.box.Height());
-      for (const auto& [name, value] : spec.settings)
-        ASSERT_TRUE(FormItemDefinitions().SetItemProperty(*item, name, value, nullptr)) << name;
-      if (spec.exchanged) {
-        auto* formItem = dynamic_cast<CFormItem*>(item.get());
-        ASSERT_NE(formItem, nullptr);
-        ASSERT_TRUE(formItem->SetToDX("Text", "name", nullptr, nullptr));
-        ASSERT_TRUE(formItem->SetFromDX("Text", "name", nullptr, nullptr));
-      }
-      ASSERT_TRUE(FormItemDefinitions().AddChild(*form, *item));
-      item.release();
-    }
+    testing::BuildTestForm(formModel, *form, items, size);
+    if (::testing::Test::HasFatalFailure()) return;
     frameWidget.resize(size.cx, size.cy);
     frame = std::make_unique<CQtFormFrame>(&frameWidget);
     auto* viewWidget = new CFormHostWidget(&frameWidget);
@@ -114,10 +91,11 @@ class UserFormView : public testing::InstanceFixture {
 
 // Written back at every keystroke, its typing filtered to digits.
 const ItemSpec kNumberEntry{FORM_ITEM_ENTRY, "Number", {10, 40, 200, 64},
-                            {{"Numeric", Integer(1)}, {"FromDX", Text("CONTROL_UPDATE")}}};
+                            {{"Numeric", Integer(1)}, {"FromDX", Text("CONTROL_UPDATE")}},
+                            true};
 
 TEST_F(UserFormView, TypingIntoAnEntryWritesTheObjectOnceAKeystroke) {
-  Open({{FORM_ITEM_ENTRY, "Name", {10, 10, 200, 34}, {{"FromDX", Text("CONTROL_UPDATE")}}},
+  Open({{FORM_ITEM_ENTRY, "Name", {10, 10, 200, 34}, {{"FromDX", Text("CONTROL_UPDATE")}}, true},
         kNumberEntry});
   document.log.clear();
   events.clear();
@@ -148,7 +126,7 @@ TEST_F(UserFormView, TypingIntoAnEntryWritesTheObjectOnceAKeystroke) {
 
 TEST_F(UserFormView, AClickOnAButtonFiresClickWithExchange) {
   Open({{FORM_ITEM_BUTTON, "Ok", {10, 10, 90, 34},
-         {{"Text", Text("Pressed")}, {"FromDX", Text("CLICK")}}, false}});
+         {{"Text", Text("Pressed")}, {"FromDX", Text("CLICK")}}}});
   auto* item = dynamic_cast<CFormItem*>(Node("Ok").GetItem());
   ASSERT_TRUE(item->SetFromDX("Text", "name", nullptr, nullptr));
   auto* button = Find<QPushButton>("Ok");
@@ -167,7 +145,7 @@ TEST_F(UserFormView, ClosingWritesBackOnlyWithExchangeAndOnlyOnce) {
     view.reset();
     document.log.clear();
     document.properties[{object, "name"}] = "Ann";
-    Open({{FORM_ITEM_ENTRY, "Name", {10, 10, 200, 34}, {}}});
+    Open({{FORM_ITEM_ENTRY, "Name", {10, 10, 200, 34}, {}, true}});
     Find<QLineEdit>("Name")->setText("Bob");
     EXPECT_FALSE(view->CloseForm(exchange));  // a top-level form keeps its frame
     EXPECT_TRUE(view->IsClosed());
@@ -183,7 +161,7 @@ TEST_F(UserFormView, ClosingWritesBackOnlyWithExchangeAndOnlyOnce) {
 
 TEST_F(UserFormView, TheObjectsChangeFillsTheFormAndItsDeletionClosesItWithoutWritingBack) {
   CInstance* other = Add(thingType, project.get());
-  Open({{FORM_ITEM_ENTRY, "Name", {10, 10, 200, 34}, {}}});
+  Open({{FORM_ITEM_ENTRY, "Name", {10, 10, 200, 34}, {}, true}});
   auto* name = Find<QLineEdit>("Name");
   document.properties[{object, "name"}] = "Eve";
   // Another object's change and deletion leave the form as it is.
@@ -216,8 +194,8 @@ TEST_F(UserFormView, WithoutAnObjectNothingFiresButTheFilterStillRuns) {
 }
 
 TEST_F(UserFormView, NodesAreFoundFocusedAndShownOnlyInTheirOwnForm) {
-  Open({{FORM_ITEM_ENTRY, "Name", {10, 10, 200, 34}, {}},
-        {FORM_ITEM_BUTTON, "Ok", {10, 40, 90, 64}, {}}});
+  Open({{FORM_ITEM_ENTRY, "Name", {10, 10, 200, 34}, {}, true},
+        {FORM_ITEM_BUTTON, "Ok", {10, 40, 90, 64}, {}, true}});
   CFormNode& ok = Node("Ok");
   EXPECT_EQ(view->FindNodeByName("None"), nullptr);
   EXPECT_EQ(view->GetNodeItem(&ok), ok.GetItem());
