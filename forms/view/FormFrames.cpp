@@ -29,7 +29,7 @@ void InstallMainKeys(QWidget& frame, QWidget& mainFrame) {
   }
 }
 
-// The host in frame, filling it, its form built; null, frame gone, when that fails.
+// The form view in frame, filling it, its form built; null, frame gone, when that fails.
 IDocumentView* Load(CFormFrameWidget* frame, CFormWindow& form, CSize designSize,
                     CInstance* object, bool modal, bool embedded) {
   CUserFormView& host = frame->MakeHost(designSize, object, modal, embedded);
@@ -56,7 +56,7 @@ CUserFormView& CFormFrameWidget::MakeHost(CSize designSize, CInstance* object, b
   widget->setGeometry(0, 0, width(), height());
   host_ = std::make_unique<CUserFormView>(widget, *frame_, designSize, object, modal,
                                           embedded);
-  // The host follows the frame's client area.
+  // The view follows the frame's client area.
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(widget);

@@ -33,7 +33,7 @@ class CQtWidgetWindow {
 };
 
 // A form window over widget. An owning one deletes the widget with itself (a control, a
-// container's window); the frame and the host belong to their Qt parents.
+// container's window); the frame and the form view belong to their Qt parents.
 template <class Interface>
 class CQtWindow : public Interface, public CQtWidgetWindow {
  public:
@@ -116,7 +116,7 @@ class CQtFormFrame final : public CQtWindow<IControlWindow> {
   void StylesChanged(bool frameChanged) override;
 };
 
-// The host's widget, which tells of its new size.
+// The form view's widget, which tells of its new size.
 class CFormHostWidget final : public QWidget {
  public:
   using QWidget::QWidget;
