@@ -269,6 +269,8 @@ class CQtButton final : public CQtWindow<IButtonControl> {
       outer->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     outer->layout()->addWidget(inner);
+    // The focus given to the control goes to the button it shows.
+    outer->setFocusProxy(inner);
     inner_ = inner;
   }
 

@@ -29,10 +29,11 @@ void InstallMainKeys(QWidget& frame, QWidget& mainFrame) {
   }
 }
 
-// The host in frame, filling it, its form built; null, frame gone, when that fails.
-IDocumentView* Load(CFormFrameWidget* frame, CFormWindow& form, CSize designSize) {
-  CFormHost& host = frame->MakeHost(designSize);
-  if (!host.Load(form)) {
+// The form view in frame, filling it, its form built; null, frame gone, when that fails.
+IDocumentView* Load(CFormFrameWidget* frame, CFormWindow& form, CSize designSize,
+                    CInstance* object, bool modal, bool embedded) {
+  CUserFormView& host = frame->MakeHost(designSize, object, modal, embedded);
+  if (!host.LoadForm(form)) {
     delete frame;
     return nullptr;
   }
@@ -49,19 +50,21 @@ CFormFrameWidget::CFormFrameWidget(QWidget* parent, Qt::WindowFlags flags)
 
 CFormFrameWidget::~CFormFrameWidget() { host_.reset(); }
 
-CFormHost& CFormFrameWidget::MakeHost(CSize designSize) {
+CUserFormView& CFormFrameWidget::MakeHost(CSize designSize, CInstance* object, bool modal,
+                                          bool embedded) {
   auto* widget = new CFormHostWidget(this);
   widget->setGeometry(0, 0, width(), height());
-  host_ = std::make_unique<CFormHost>(widget, *frame_, designSize);
-  // The host follows the frame's client area.
+  host_ = std::make_unique<CUserFormView>(widget, *frame_, designSize, object, modal,
+                                          embedded);
+  // The view follows the frame's client area.
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(widget);
   return *host_;
 }
 
-IDocumentView* CFormFrameFactory::CreateFrame(CFormWindow& form, CInstance* /*object*/,
-                                              bool /*modal*/) {
+IDocumentView* CFormFrameFactory::CreateFrame(CFormWindow& form, CInstance* object,
+                                              bool modal) {
   CRect mdiArea;
   mainFrame_.GetClientAreaRect(mdiArea);
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -82,10 +85,10 @@ IDocumentView* CFormFrameFactory::CreateFrame(CFormWindow& form, CInstance* /*ob
     frame->setFixedSize(placed.Width(), placed.Height());
   }
   frame->setGeometry(ToQRect(placed));
-  return Load(frame, form, {placed.Width(), placed.Height()});
+  return Load(frame, form, {placed.Width(), placed.Height()}, object, modal, false);
 }
 
-IDocumentView* CFormFrameFactory::CreateAsChild(CFormWindow& form, CInstance* /*object*/,
+IDocumentView* CFormFrameFactory::CreateAsChild(CFormWindow& form, CInstance* object,
                                                 const CRect& rect, IControlWindow& parent) {
   auto* holder = dynamic_cast<CQtWidgetWindow*>(&parent);
   QWidget* parentWidget = holder != nullptr ? holder->Widget() : nullptr;
@@ -97,7 +100,7 @@ IDocumentView* CFormFrameFactory::CreateAsChild(CFormWindow& form, CInstance* /*
   form.GetStyles(style, exStyle);
   frame->Frame().ModifyStyle(0, (style & ~(WS_CAPTION | WS_THICKFRAME)) | WS_CHILD, false);
   frame->Frame().ModifyStyleEx(0, (exStyle & ~WS_EX_TOPMOST) | WS_EX_DLGMODALFRAME, false);
-  return Load(frame, form, {rect.Width(), rect.Height()});
+  return Load(frame, form, {rect.Width(), rect.Height()}, object, false, true);
 }
 
 }  // namespace zarn

@@ -9,11 +9,11 @@
 
 namespace zarn {
 
-class CFormHost;
+class CUserFormView;
 class CQtFormFrame;
 class CzARNWin32MainFrame;
 
-// A form's frame widget, which holds the form's host and nodes for its lifetime. Closed, it
+// A form's frame widget, which holds the form's view and nodes for its lifetime. Closed, it
 // goes.
 class CFormFrameWidget final : public QWidget {
  public:
@@ -21,20 +21,20 @@ class CFormFrameWidget final : public QWidget {
   ~CFormFrameWidget() override;
 
   CQtFormFrame& Frame() { return *frame_; }
-  CFormHost* Host() const { return host_.get(); }
-  // The host fills the client area: the form's design size.
-  CFormHost& MakeHost(CSize designSize);
+  CUserFormView* Host() const { return host_.get(); }
+  // The view fills the client area: the form's design size.
+  CUserFormView& MakeHost(CSize designSize, CInstance* object, bool modal, bool embedded);
 
  private:
   std::unique_ptr<CQtFormFrame> frame_;
-  std::unique_ptr<CFormHost> host_;
+  std::unique_ptr<CUserFormView> host_;
 };
 
 class CFormFrameFactory final : public IFormFrameFactory {
  public:
   explicit CFormFrameFactory(CzARNWin32MainFrame& mainFrame) : mainFrame_(mainFrame) {}
 
-  // The host stands in for the form view, which takes the object and modality.
+  // The form's view, showing object.
   IDocumentView* CreateFrame(CFormWindow& form, CInstance* object, bool modal) override;
   IDocumentView* CreateAsChild(CFormWindow& form, CInstance* object, const CRect& rect,
                                IControlWindow& parent) override;

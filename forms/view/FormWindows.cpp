@@ -5,11 +5,14 @@
 #include <QTabBar>
 #include <cstdlib>
 
+#include "app/zARNWin32Doc.h"
 #include "forms/FormContainer.h"
+#include "forms/FormItem.h"
 #include "forms/FormNode.h"
 #include "forms/FormWindow.h"
 #include "forms/view/GridView.h"
 #include "forms/view/FormControls.h"
+#include "model/Instance.h"
 #include "platform/GdiObject.h"
 #include "platform/qt/QtFonts.h"
 #include "platform/qt/QtText.h"
@@ -139,18 +142,24 @@ void CFormHostWidget::resizeEvent(QResizeEvent* event) {
   if (onResize) onResize(event->size().width(), event->size().height());
 }
 
-CFormHost::CFormHost(CFormHostWidget* widget, IControlWindow& frame, CSize designSize)
-    : CQtWindow(widget, &frame, 0, false), designSize_(designSize) {
+CUserFormView::CUserFormView(CFormHostWidget* widget, IControlWindow& frame, CSize designSize,
+                             CInstance* object, bool modal, bool embedded)
+    : CQtWindow(widget, &frame, 0, false),
+      object_(object),
+      oid_(object != nullptr ? object->GetOid() : 0),
+      designSize_(designSize),
+      modal_(modal ? 1 : 0),
+      embedded_(embedded ? 1 : 0) {
   widget->onResize = [this](int width, int height) { OnSize(width, height); };
 }
 
-CFormHost::~CFormHost() {
+CUserFormView::~CUserFormView() {
   if (auto* widget = static_cast<CFormHostWidget*>(Widget())) widget->onResize = nullptr;
-  // The nodes delete the containers' windows while the host's widget still holds them.
+  // The nodes delete the containers' windows while the view's widget still holds them.
   root_.reset();
 }
 
-bool CFormHost::Load(CFormWindow& form) {
+bool CUserFormView::LoadForm(CFormWindow& form) {
   controls_.clear();
   int counter = kFirstFormControlId;
   CFormContainerNode* root = nullptr;
@@ -159,38 +168,162 @@ bool CFormHost::Load(CFormWindow& form) {
   if (!built) {
     root_.reset();
     controls_.clear();
+    return false;
   }
   GroupRadioButtons();
-  return built;
+  if (object_ != nullptr && inControlEvent_ == 0) {
+    // CREATE and UPDATE fill the controls through their default exchange.
+    FireEventAll(FORM_EVENT_CREATE, true);
+    if (eventsEnabled_ != 0) FireEventAll(FORM_EVENT_UPDATE, true);
+  }
+  FireFormEvent(FORM_EVENT_IN_FOCUS);
+  if (object_ != nullptr) root_->ApplyReadOnlyAll(object_->IsDocumentReadOnly());
+  return true;
 }
 
-IControlWindow* CFormHost::CreateControl(const ControlSpec& spec) {
+bool CUserFormView::CloseForm(bool exchange) {
+  if (closed_ != 0) return true;
+  closed_ = 1;
+  if (object_ != nullptr && inControlEvent_ == 0) FireEventAll(FORM_EVENT_DELETE, exchange);
+  return embedded_ != 0;
+}
+
+bool CUserFormView::DestroyIfClosed() {
+  if (closed_ == 0) return false;
+  if (QWidget* widget = Widget()) {
+    // The frame owns the view; it goes once the event loop is back.
+    widget->window()->deleteLater();
+  }
+  return true;
+}
+
+void CUserFormView::OnUpdate(IDocumentView* sender, long hint, CObject* object) {
+  OnModelUpdate(sender, hint, dynamic_cast<CInstance*>(object));
+}
+
+void CUserFormView::OnModelUpdate(IDocumentView* /*sender*/, long hint, CInstance* instance) {
+  if (closed_ != 0 || object_ == nullptr || root_ == nullptr) return;
+  // The object itself or what holds it.
+  const bool holdsObject =
+      instance != nullptr && (instance == object_ || object_->IsDescendantOf(instance, false));
+  switch (hint & ~HINT_VIEWS_ONLY) {
+    case HINT_CHANGED:
+      if (instance != nullptr && instance != object_ && !instance->IsDescendantOf(object_, false))
+        return;
+      FireEventAll(FORM_EVENT_UPDATE, true);
+      if (QWidget* widget = Widget()) widget->update();
+      break;
+    case HINT_DELETED:
+      if (!holdsObject) return;
+      object_ = nullptr;
+      CloseForm(false);
+      break;
+    case HINT_MODE_CHANGED:
+      if (holdsObject) root_->ApplyReadOnlyAll(object_->IsDocumentReadOnly());
+      break;
+    default:
+      break;
+  }
+}
+
+CFormItem* CUserFormView::GetNodeItem(CFormNode* node) const {
+  if (root_ == nullptr || node == nullptr || root_->FindNode(node) == nullptr) return nullptr;
+  return node->GetItem();
+}
+
+CFormNode* CUserFormView::FindNodeByName(const std::string& name) const {
+  return root_ != nullptr ? root_->FindByName(name) : nullptr;
+}
+
+bool CUserFormView::FocusNode(CFormNode* node) {
+  if (GetNodeItem(node) == nullptr) return false;
+  node->SetFocus();
+  return true;
+}
+
+bool CUserFormView::ShowNode(CFormNode* node, bool show) {
+  if (GetNodeItem(node) == nullptr) return false;
+  if (node == root_.get()) return true;
+  auto* container = dynamic_cast<CFormContainerNode*>(node);
+  CFormContainerNode* parent = node->GetParent();
+  const int sheet = parent != nullptr ? parent->GetSheetIndex(node) : -1;
+  if (sheet >= 0) {
+    // Hidden, a sheet gives way to the next one of its canvas, the last to the first.
+    int count = 0;
+    for (const auto& child : parent->GetChildren()) {
+      if (parent->GetSheetIndex(child.get()) >= 0) ++count;
+    }
+    parent->SelectSheet(show ? sheet : (sheet + 1) % count);
+  } else if (container != nullptr) {
+    container->ShowAll(show);
+  } else {
+    node->Show(show);
+  }
+  return true;
+}
+
+bool CUserFormView::FireOn(CFormNode& node, int event) {
+  // Whatever the handler changes in the object fires no UPDATE back on this form.
+  const std::uint8_t enabled = eventsEnabled_;
+  eventsEnabled_ = 0;
+  inControlEvent_ = 1;
+  node.OnControlEvent(event);
+  inControlEvent_ = 0;
+  if (onEvent) onEvent(node.GetControlId(), event);
+  const QPointer<QWidget> alive(Widget());
+  const bool fired = object_ != nullptr && node.FireEvent(event, object_, true);
+  if (alive != nullptr) eventsEnabled_ = enabled;
+  return fired;
+}
+
+bool CUserFormView::FireControlEvent(int id, int event) {
+  if (closed_ != 0 || inControlEvent_ != 0 || root_ == nullptr) return false;
+  CFormNode* node = root_->FindById(id);
+  return node != nullptr && FireOn(*node, event);
+}
+
+bool CUserFormView::FireNodeEvent(CFormNode* node, int event) {
+  if (inControlEvent_ != 0 || root_ == nullptr || node == nullptr) return false;
+  if (root_->FindNode(node) == nullptr) return false;
+  return FireOn(*node, event);
+}
+
+bool CUserFormView::FireFormEvent(int event) {
+  if (root_ == nullptr || object_ == nullptr || closed_ != 0 || inControlEvent_ != 0) return false;
+  const std::uint8_t enabled = eventsEnabled_;
+  eventsEnabled_ = 0;
+  const bool fired = root_->FireEvent(event, object_, true);
+  eventsEnabled_ = enabled;
+  return fired;
+}
+
+bool CUserFormView::FireEventAll(int event, bool exchange) {
+  if (root_ == nullptr || object_ == nullptr || inControlEvent_ != 0) return false;
+  if (event == FORM_EVENT_UPDATE && eventsEnabled_ == 0) return false;
+  const std::uint8_t enabled = eventsEnabled_;
+  eventsEnabled_ = 0;
+  const bool fired = root_->FireEventAll(event, object_, exchange);
+  eventsEnabled_ = enabled;
+  return fired;
+}
+
+IControlWindow* CUserFormView::CreateControl(const ControlSpec& spec) {
   QWidget* host = Widget();
   if (host == nullptr) return nullptr;
   IControlWindow* control = CreateQtControl(
-      host, this, spec, [this](int id, int event) { ControlEvent(id, event); },
+      host, this, spec, [this](int id, int event) { FireControlEvent(id, event); },
       [this] { GroupRadioButtons(); });
   if (control != nullptr) controls_.push_back(control);
   return control;
 }
 
-void CFormHost::GroupRadioButtons() { zarn::GroupRadioButtons(controls_); }
+void CUserFormView::GroupRadioButtons() { zarn::GroupRadioButtons(controls_); }
 
-void CFormHost::ControlEvent(int id, int event) {
-  if (inControlEvent_ || root_ == nullptr) return;
-  CFormNode* node = root_->FindById(id);
-  if (node == nullptr) return;
-  inControlEvent_ = true;
-  node->OnControlEvent(event);
-  inControlEvent_ = false;
-  if (onEvent) onEvent(id, event);
-}
-
-void CFormHost::OnSize(int width, int height) {
+void CUserFormView::OnSize(int width, int height) {
   if (root_ != nullptr) root_->LayoutChildren(designSize_.cx, designSize_.cy, width, height);
 }
 
-ITabControl* CFormHost::CreateTabControl(const CRect& rect, int id) {
+ITabControl* CUserFormView::CreateTabControl(const CRect& rect, int id) {
   QWidget* host = Widget();
   if (host == nullptr) return nullptr;
   auto* bar = new QTabBar(host);
@@ -208,7 +341,7 @@ ITabControl* CFormHost::CreateTabControl(const CRect& rect, int id) {
   return tabs;
 }
 
-IControlWindow* CFormHost::CreatePlainWindow(const std::string& title, const CRect& rect,
+IControlWindow* CUserFormView::CreatePlainWindow(const std::string& title, const CRect& rect,
                                              int id) {
   QWidget* host = Widget();
   if (host == nullptr) return nullptr;
@@ -220,15 +353,10 @@ IControlWindow* CFormHost::CreatePlainWindow(const std::string& title, const CRe
   return new CQtWindow<IControlWindow>(window, this, id, true);
 }
 
-IGridControl* CFormHost::CreateGrid(const CRect& rect, int id, const GridShape& shape,
+IGridControl* CUserFormView::CreateGrid(const CRect& rect, int id, const GridShape& shape,
                                     bool visible) {
   QWidget* host = Widget();
   return host != nullptr ? CGridView::CreateGrid(*this, *host, rect, id, shape, visible) : nullptr;
-}
-
-bool CFormHost::FireNodeEvent(CFormNode* /*node*/, int /*event*/) {
-  // The host holds no object, without which no event fires; the form view holds one.
-  return false;
 }
 
 }  // namespace zarn

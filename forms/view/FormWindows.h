@@ -1,7 +1,6 @@
 // The windows of an open form over Qt widgets: a control or container window, the tab bar of
-// a canvas with sheets, the frame a form lives in, and the plain host widget that holds a
-// form's controls until the form view takes its place. Each keeps the shadow style words that
-// scripts read back.
+// a canvas with sheets, the frame a form lives in, and the form view, which holds a form's
+// controls and fires its events. Each keeps the shadow style words that scripts read back.
 #pragma once
 
 #include <QPointer>
@@ -20,7 +19,10 @@ class QTabBar;
 namespace zarn {
 
 class CFormContainerNode;
+class CFormItem;
+class CFormNode;
 class CFormWindow;
+class CInstance;
 
 // What every Qt form window is over.
 class CQtWidgetWindow {
@@ -31,7 +33,7 @@ class CQtWidgetWindow {
 };
 
 // A form window over widget. An owning one deletes the widget with itself (a control, a
-// container's window); the frame and the host belong to their Qt parents.
+// container's window); the frame and the form view belong to their Qt parents.
 template <class Interface>
 class CQtWindow : public Interface, public CQtWidgetWindow {
  public:
@@ -114,7 +116,7 @@ class CQtFormFrame final : public CQtWindow<IControlWindow> {
   void StylesChanged(bool frameChanged) override;
 };
 
-// The host's widget, which tells of its new size.
+// The form view's widget, which tells of its new size.
 class CFormHostWidget final : public QWidget {
  public:
   using QWidget::QWidget;
@@ -124,19 +126,44 @@ class CFormHostWidget final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 };
 
-// The form's host: the widget every control of the form is a child of, the nodes of the
-// form's items, and their re-layout when it is resized. The form view takes its place.
-class CFormHost final : public CQtWindow<IControlHost>, public IDocumentView {
+// The view of one user-defined form for one object: the widget every control of the form is
+// a child of, the nodes of the form's items, their re-layout when it is resized, and the
+// firing of the form's events from its controls' reports, with data exchange.
+class CUserFormView final : public CQtWindow<IControlHost>, public IDocumentView {
  public:
-  // widget: the host's widget, a child of the frame's, whose resizing re-lays the form out;
-  // designSize: the client size the form was designed for.
-  CFormHost(CFormHostWidget* widget, IControlWindow& frame, CSize designSize);
-  ~CFormHost() override;
+  // widget: the view's widget, a child of the frame's, whose resizing re-lays the form out;
+  // designSize: the client size the form was designed for; object: the one shown (not owned),
+  // or none.
+  CUserFormView(CFormHostWidget* widget, IControlWindow& frame, CSize designSize,
+                CInstance* object = nullptr, bool modal = false, bool embedded = false);
+  ~CUserFormView() override;
 
-  // Builds the form's windows and nodes; false, with nothing left, when any cannot be made.
-  bool Load(CFormWindow& form);
+  // Builds the form's windows and nodes (false, with nothing left, when any cannot be made),
+  // then fires CREATE and UPDATE on the whole tree and IN_FOCUS on the form, and applies the
+  // object's read-only state.
+  bool LoadForm(CFormWindow& form);
+  // Sets closed and fires DELETE on the whole tree, writing the controls back only with
+  // exchange. True for an embedded form or one closed already, false for a top-level one,
+  // whose frame stays until DestroyIfClosed.
+  bool CloseForm(bool exchange);
+  // A closed form's frame goes, and the result is true; an open one stays.
+  bool DestroyIfClosed();
+  bool IsClosed() const { return closed_ != 0; }
+  CInstance* GetObject() const { return object_; }
+  std::uint32_t GetObjectOid() const { return oid_; }
+  bool IsModal() const { return modal_ != 0; }
+  bool IsEmbedded() const { return embedded_ != 0; }
+
   CFormContainerNode* GetRoot() const { return root_.get(); }
   CSize GetDesignSize() const { return designSize_; }
+  // The node's item when the node is in this form's tree; null otherwise.
+  CFormItem* GetNodeItem(CFormNode* node) const;
+  CFormNode* FindNodeByName(const std::string& name) const;
+  // The focus to the node's control; false when the node is not in the form.
+  bool FocusNode(CFormNode* node);
+  // A node's live visibility: a leaf's control, a canvas with its contents, a sheet selected
+  // in its canvas (hidden, the next one is); false when the node is not in the form.
+  bool ShowNode(CFormNode* node, bool show);
   // The form view's size handler: the nodes follow the new client size.
   void OnSize(int width, int height);
 
@@ -145,28 +172,45 @@ class CFormHost final : public CQtWindow<IControlHost>, public IDocumentView {
                                     int id) override;
   IGridControl* CreateGrid(const CRect& rect, int id, const GridShape& shape,
                            bool visible) override;
-  bool FireNodeEvent(CFormNode* node, int event) override;
   IControlWindow* CreateControl(const ControlSpec& spec) override;
   void SetDefaultButton(IControlWindow* button) override { defaultButton_ = button; }
   IControlWindow* GetDefaultButton() const { return defaultButton_; }
   IDocumentView* GetFormView() override { return this; }
-  void OnUpdate(IDocumentView*, long, CObject*) override {}
+  // The document's hints: the object changed (UPDATE on the whole tree), deleted (the form
+  // closes without writing back), its mode changed (the read-only state again).
+  void OnModelUpdate(IDocumentView* sender, long hint, CInstance* instance);
+  void OnUpdate(IDocumentView* sender, long hint, CObject* object) override;
 
-  // A control's report of the form event at the control of id. Until the form view fires
-  // the events, the host runs the item's own answer (the ENTRY filter) and tells onEvent;
-  // reports made while one is handled are dropped.
-  void ControlEvent(int id, int event);
+  // The event at the control of id, as its notification reports it: the item's own answer
+  // (the ENTRY filter) runs, then the node's event with data exchange. Nothing fires without
+  // an object, on a closed form, or while a control event is handled (the filter writing its
+  // text back); false then.
+  bool FireControlEvent(int id, int event);
+  // The same for the node, closed or not.
+  bool FireNodeEvent(CFormNode* node, int event) override;
+  // The event on the form's own node.
+  bool FireFormEvent(int event);
+  // The event on the whole tree; UPDATE only while events are enabled.
+  bool FireEventAll(int event, bool exchange);
+  // Told of every report that reaches the view, after the item's own answer.
   std::function<void(int id, int event)> onEvent;
 
  private:
   // The radio buttons' runs, in creation order.
   void GroupRadioButtons();
+  bool FireOn(CFormNode& node, int event);
 
-  CSize designSize_;
+  std::uint8_t closed_ = 0;
+  CInstance* object_;
+  std::uint32_t oid_ = 0;
   std::unique_ptr<CFormContainerNode> root_;
-  std::vector<IControlWindow*> controls_;
   IControlWindow* defaultButton_ = nullptr;
-  bool inControlEvent_ = false;
+  CSize designSize_;
+  std::uint8_t eventsEnabled_ = 1;
+  std::uint8_t inControlEvent_ = 0;
+  std::uint8_t modal_;
+  std::uint8_t embedded_;
+  std::vector<IControlWindow*> controls_;
 };
 
 }  // namespace zarn

@@ -32,6 +32,7 @@
 #include "script/ScriptInterpreter.h"
 #include "script/ScriptValue.h"
 #include "support/BmpBytes.h"
+#include "TestForms.h"
 
 namespace zarn {
 namespace {
@@ -39,13 +40,7 @@ namespace {
 using testing::Integer;
 using testing::Text;
 
-// One item of the form: its kind, name, box and definition properties.
-struct ItemSpec {
-  form_item_kind_t kind;
-  const char* name;
-  CRect box;
-  std::vector<std::pair<const char*, CScriptValue>> settings;
-};
+using testing::ItemSpec;
 
 // A form of the items in a frame of its design size, loaded into its host, which records
 // the form events its controls report.
@@ -53,25 +48,15 @@ class FormControlsView : public ::testing::Test {
  protected:
   void Open(const std::vector<ItemSpec>& items, CSize size = {400, 300}) {
     form = std::make_unique<CFormWindow>(&model, "Form");
-    form->SetGeometry(0, 0, size.cx, size.cy);
-    for (const ItemSpec& spec : items) {
-      std::unique_ptr<CObject> item = FormItemDefinitions().CreateItem(model, spec.kind,
-                                                                       spec.name);
-      ASSERT_NE(item, nullptr) << spec.name;
-      FormItemDefinitions().SetGeometry(*item, spec.box.left, spec.box.top, spec.box.Width(),
-                                        spec.box.Height());
-      for (const auto& [name, value] : spec.settings)
-        ASSERT_TRUE(FormItemDefinitions().SetItemProperty(*item, name, value, nullptr)) << name;
-      ASSERT_TRUE(FormItemDefinitions().AddChild(*form, *item));
-      item.release();
-    }
+    testing::BuildTestForm(model, *form, items, size);
+    if (::testing::Test::HasFatalFailure()) return;
     frameWidget.resize(size.cx, size.cy);
     frame = std::make_unique<CQtFormFrame>(&frameWidget);
     auto* hostWidget = new CFormHostWidget(&frameWidget);
     hostWidget->setGeometry(0, 0, size.cx, size.cy);
-    host = std::make_unique<CFormHost>(hostWidget, *frame, size);
+    host = std::make_unique<CUserFormView>(hostWidget, *frame, size);
     host->onEvent = [this](int id, int event) { events.push_back({id, event}); };
-    ASSERT_TRUE(host->Load(*form));
+    ASSERT_TRUE(host->LoadForm(*form));
     frameWidget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frameWidget));
   }
@@ -113,7 +98,7 @@ class FormControlsView : public ::testing::Test {
   std::unique_ptr<CFormWindow> form;
   QWidget frameWidget;
   std::unique_ptr<CQtFormFrame> frame;
-  std::unique_ptr<CFormHost> host;
+  std::unique_ptr<CUserFormView> host;
   std::vector<std::pair<int, int>> events;
 };
 

@@ -54,7 +54,7 @@ constexpr const char* kDefinition =
     "  r := item_property(q, \"AttachRight\", \"right\");\n"
     "END;\n";
 
-QRect RectOf(CFormHost& host, const char* name) {
+QRect RectOf(CUserFormView& host, const char* name) {
   CFormNode* node = host.GetRoot()->FindByName(name);
   auto* window = node != nullptr ? dynamic_cast<CQtWidgetWindow*>(node->GetControl()) : nullptr;
   return window != nullptr && window->Widget() != nullptr ? window->Widget()->geometry()
@@ -91,7 +91,7 @@ TEST_F(FormFrameTest, AFormOpensCentredFollowsItsFrameSizeAndSelectsSheetsByTab)
   main.setGeometry(0, 0, 800, 500);
   Settle();
 
-  auto* host = dynamic_cast<CFormHost*>(form->CreateFrame(nullptr, false));
+  auto* host = dynamic_cast<CUserFormView*>(form->CreateFrame(nullptr, false));
   ASSERT_NE(host, nullptr);
   QWidget* frame = host->Widget()->window();
   ASSERT_NE(frame, &main);
@@ -167,7 +167,7 @@ TEST_F(FormFrameTest, AFormOpensCentredFollowsItsFrameSizeAndSelectsSheetsByTab)
   // Embedded in another window, the form fills a child frame at the rectangle given, without
   // caption or sizing edge.
   CQtWindow<IControlWindow> area(main.MdiArea(), nullptr, 0, false);
-  auto* embedded = dynamic_cast<CFormHost*>(form->CreateAsChild(nullptr, {5, 5, 205, 155}, area));
+  auto* embedded = dynamic_cast<CUserFormView*>(form->CreateAsChild(nullptr, {5, 5, 205, 155}, area));
   ASSERT_NE(embedded, nullptr);
   QWidget* child = embedded->Widget()->parentWidget();
   EXPECT_EQ(child->parentWidget(), main.MdiArea());
@@ -177,10 +177,25 @@ TEST_F(FormFrameTest, AFormOpensCentredFollowsItsFrameSizeAndSelectsSheetsByTab)
   EXPECT_EQ(embedded->GetParentWindow()->GetStyle(), static_cast<std::uint32_t>(WS_CHILD));
   EXPECT_EQ(embedded->GetParentWindow()->GetExStyle(),
             static_cast<std::uint32_t>(WS_EX_DLGMODALFRAME));
+  // An embedded form's close is done at once; an open one's frame stays.
+  EXPECT_FALSE(embedded->DestroyIfClosed());
+  EXPECT_TRUE(embedded->CloseForm(false));
   delete child;
 
-  // Closed, the frame goes with its windows.
+  // A top-level form's close leaves its frame to the document, which destroys it once closed.
   QPointer<QWidget> gone(frame);
+  EXPECT_FALSE(host->DestroyIfClosed());
+  EXPECT_FALSE(host->CloseForm(true));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(gone.isNull());
+  EXPECT_TRUE(host->DestroyIfClosed());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(gone.isNull());
+  // Closed by the user, a frame goes with its windows.
+  auto* again = dynamic_cast<CUserFormView*>(form->CreateFrame(nullptr, false));
+  ASSERT_NE(again, nullptr);
+  frame = again->Widget()->window();
+  gone = frame;
   EXPECT_TRUE(frame->close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(gone.isNull());

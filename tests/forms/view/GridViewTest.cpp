@@ -314,8 +314,8 @@ TEST(GridViewTest, TheHostMakesTheGridInItsFrameAndTheNodeMovesBoth) {
   CQtFormFrame frame(&top);
   auto* widget = new CFormHostWidget(&top);
   widget->setGeometry(0, 0, 400, 300);
-  CFormHost host(widget, frame, {400, 300});
-  ASSERT_TRUE(host.Load(form));
+  CUserFormView host(widget, frame, {400, 300});
+  ASSERT_TRUE(host.LoadForm(form));
   CFormNode* node = host.GetRoot()->FindByName("Cells");
   ASSERT_NE(node, nullptr);
   auto* grid = dynamic_cast<CGridView*>(node->GetControl());
