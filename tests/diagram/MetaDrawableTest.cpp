@@ -67,9 +67,9 @@ TEST_F(MetaDrawableTest, AttachmentRowsSetAtTypeLevelAndReadTheTypeOnAnInstance)
 
 TEST_F(MetaDrawableTest, SideReadsAsALetterAndOnlyThreeLettersAreAccepted) {
   auto& type = Make<CMetaDrawable>("LISTBOX", "Items");
-  EXPECT_EQ(model.SetTypeProperty(&type, "Side", Char('x')), ERR_INVALID_SIDE);
+  EXPECT_EQ(model.SetTypeProperty(&type, "Side", Character('x')), ERR_INVALID_SIDE);
   EXPECT_EQ(type.GetSide(), 2);
-  ASSERT_EQ(model.SetTypeProperty(&type, "Side", Char('d')), ERR_NONE);
+  ASSERT_EQ(model.SetTypeProperty(&type, "Side", Character('d')), ERR_NONE);
   EXPECT_EQ(type.GetSide(), 1);
 
   auto& list = Add<FakeList>(type);
@@ -83,9 +83,9 @@ TEST_F(MetaDrawableTest, SideReadsAsALetterAndOnlyThreeLettersAreAccepted) {
     ASSERT_EQ(list.GetPropertyValue("Side", value), ERR_NONE);
     EXPECT_EQ(value.GetChar(), c.read) << c.stored;
   }
-  ASSERT_EQ(list.SetPropertyValue("Side", Char('s')), ERR_NONE);
+  ASSERT_EQ(list.SetPropertyValue("Side", Character('s')), ERR_NONE);
   EXPECT_EQ(list.GetLinkMove(), 0);
-  EXPECT_EQ(list.SetPropertyValue("Side", Char('M')), ERR_INVALID_SIDE);
+  EXPECT_EQ(list.SetPropertyValue("Side", Character('M')), ERR_INVALID_SIDE);
   EXPECT_EQ(list.GetLinkMove(), 0);
 }
 

@@ -19,6 +19,7 @@
 #include "model/MetaModel.h"
 #include "model/define/MetaModelDefinition.h"
 #include "script/ScriptInterpreter.h"
+#include "support/ScriptValues.h"
 
 namespace zarn::testing {
 
@@ -141,21 +142,6 @@ class MetaTypesFixture : public ::testing::Test {
     EXPECT_NE(instance, nullptr);
     diagram->AddTail(instance);
     return *instance;
-  }
-  static CScriptValue Integer(std::int32_t number) {
-    CScriptValue value;
-    value.SetInteger(number);
-    return value;
-  }
-  static CScriptValue Text(const char* text) {
-    CScriptValue value;
-    value.SetString(text);
-    return value;
-  }
-  static CScriptValue Char(char letter) {
-    CScriptValue value;
-    value.SetChar(letter);
-    return value;
   }
 
   CScriptInterpreter interpreter;
