@@ -48,19 +48,19 @@ CFormFrameWidget::CFormFrameWidget(QWidget* parent, Qt::WindowFlags flags)
   setAttribute(Qt::WA_DeleteOnClose);
 }
 
-CFormFrameWidget::~CFormFrameWidget() { host_.reset(); }
+CFormFrameWidget::~CFormFrameWidget() { view_.reset(); }
 
 CUserFormView& CFormFrameWidget::MakeHost(CSize designSize, CInstance* object, bool modal,
                                           bool embedded) {
-  auto* widget = new CFormHostWidget(this);
+  auto* widget = new CFormViewWidget(this);
   widget->setGeometry(0, 0, width(), height());
-  host_ = std::make_unique<CUserFormView>(widget, *frame_, designSize, object, modal,
+  view_ = std::make_unique<CUserFormView>(widget, *frame_, designSize, object, modal,
                                           embedded);
   // The view follows the frame's client area.
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(widget);
-  return *host_;
+  return *view_;
 }
 
 IDocumentView* CFormFrameFactory::CreateFrame(CFormWindow& form, CInstance* object,

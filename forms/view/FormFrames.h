@@ -21,13 +21,13 @@ class CFormFrameWidget final : public QWidget {
   ~CFormFrameWidget() override;
 
   CQtFormFrame& Frame() { return *frame_; }
-  CUserFormView* Host() const { return host_.get(); }
+  CUserFormView* View() const { return view_.get(); }
   // The view fills the client area: the form's design size.
   CUserFormView& MakeHost(CSize designSize, CInstance* object, bool modal, bool embedded);
 
  private:
   std::unique_ptr<CQtFormFrame> frame_;
-  std::unique_ptr<CUserFormView> host_;
+  std::unique_ptr<CUserFormView> view_;
 };
 
 class CFormFrameFactory final : public IFormFrameFactory {

@@ -137,12 +137,12 @@ void CQtFormFrame::StylesChanged(bool frameChanged) {
 
 // --- The host -------------------------------------------------------------------------------
 
-void CFormHostWidget::resizeEvent(QResizeEvent* event) {
+void CFormViewWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (onResize) onResize(event->size().width(), event->size().height());
 }
 
-CUserFormView::CUserFormView(CFormHostWidget* widget, IControlWindow& frame, CSize designSize,
+CUserFormView::CUserFormView(CFormViewWidget* widget, IControlWindow& frame, CSize designSize,
                              CInstance* object, bool modal, bool embedded)
     : CQtWindow(widget, &frame, 0, false),
       object_(object),
@@ -154,7 +154,7 @@ CUserFormView::CUserFormView(CFormHostWidget* widget, IControlWindow& frame, CSi
 }
 
 CUserFormView::~CUserFormView() {
-  if (auto* widget = static_cast<CFormHostWidget*>(Widget())) widget->onResize = nullptr;
+  if (auto* widget = static_cast<CFormViewWidget*>(Widget())) widget->onResize = nullptr;
   // The nodes delete the containers' windows while the view's widget still holds them.
   root_.reset();
 }

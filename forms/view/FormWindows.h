@@ -117,7 +117,7 @@ class CQtFormFrame final : public CQtWindow<IControlWindow> {
 };
 
 // The form view's widget, which tells of its new size.
-class CFormHostWidget final : public QWidget {
+class CFormViewWidget final : public QWidget {
  public:
   using QWidget::QWidget;
   std::function<void(int width, int height)> onResize;
@@ -134,7 +134,7 @@ class CUserFormView final : public CQtWindow<IControlHost>, public IDocumentView
   // widget: the view's widget, a child of the frame's, whose resizing re-lays the form out;
   // designSize: the client size the form was designed for; object: the one shown (not owned),
   // or none.
-  CUserFormView(CFormHostWidget* widget, IControlWindow& frame, CSize designSize,
+  CUserFormView(CFormViewWidget* widget, IControlWindow& frame, CSize designSize,
                 CInstance* object = nullptr, bool modal = false, bool embedded = false);
   ~CUserFormView() override;
 

@@ -52,7 +52,7 @@ class FormControlsView : public ::testing::Test {
     if (::testing::Test::HasFatalFailure()) return;
     frameWidget.resize(size.cx, size.cy);
     frame = std::make_unique<CQtFormFrame>(&frameWidget);
-    auto* hostWidget = new CFormHostWidget(&frameWidget);
+    auto* hostWidget = new CFormViewWidget(&frameWidget);
     hostWidget->setGeometry(0, 0, size.cx, size.cy);
     host = std::make_unique<CUserFormView>(hostWidget, *frame, size);
     host->onEvent = [this](int id, int event) { events.push_back({id, event}); };

@@ -312,7 +312,7 @@ TEST(GridViewTest, TheHostMakesTheGridInItsFrameAndTheNodeMovesBoth) {
   QWidget top;
   top.resize(400, 300);
   CQtFormFrame frame(&top);
-  auto* widget = new CFormHostWidget(&top);
+  auto* widget = new CFormViewWidget(&top);
   widget->setGeometry(0, 0, 400, 300);
   CUserFormView host(widget, frame, {400, 300});
   ASSERT_TRUE(host.LoadForm(form));

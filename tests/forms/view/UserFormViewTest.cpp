@@ -50,7 +50,7 @@ class UserFormView : public testing::InstanceFixture {
     if (::testing::Test::HasFatalFailure()) return;
     frameWidget.resize(size.cx, size.cy);
     frame = std::make_unique<CQtFormFrame>(&frameWidget);
-    auto* viewWidget = new CFormHostWidget(&frameWidget);
+    auto* viewWidget = new CFormViewWidget(&frameWidget);
     viewWidget->setGeometry(0, 0, size.cx, size.cy);
     view = std::make_unique<CUserFormView>(viewWidget, *frame, size, object);
     view->onEvent = [this](int id, int event) { events.push_back({id, event}); };
