@@ -48,7 +48,8 @@ DbMetaDataExtractor SetDbMetaDataExtractor(DbMetaDataExtractor extractor) {
 bool RegisterTmlBuiltins(CScriptInterpreter& interpreter) {
   bool registered = true;
   for (auto theme : {InstanceTmlBuiltins(), ProjectTmlBuiltins(), UtilityTmlBuiltins(),
-                     DiagramTmlBuiltins(), ViewTmlBuiltins()}) {
+                     DiagramTmlBuiltins(), ViewTmlBuiltins(),
+                     CollectionTmlBuiltins()}) {
     registered = interpreter.RegisterBuiltins(theme) && registered;
   }
   return registered;

@@ -23,7 +23,8 @@ class TmlBuiltinsTest : public DocumentFixture {
     root = NewProject();
     ASSERT_NE(root, nullptr);
     interpreter.SetContextVariables(plan->GetScriptProgram(), root, root, root);
-    ASSERT_EQ(Run("VAR\n  OID o;\n  INTEGER i;\n  BOOL b;\n  DATE d;\n  CHAR s[];\n"
+    ASSERT_EQ(Run("VAR\n  OID o;\n  INTEGER i;\n  BOOL b;\n  DATE d;\n  CHAR s[];\n  POS q;\n"
+                  "  OID a[];\n"
                   "BEGIN\nEND;\n"),
               0);
     document->AddView(&view);
@@ -63,7 +64,7 @@ struct Signature {
   const char* builtin;
   std::vector<const char*> arguments;
   std::vector<int> accepted;
-  const char* result;  // o, i, b, d or s; null for a value of any type
+  const char* result;  // o, i, b, d, s, q (POS) or a (OID array); null for a value of any type
   int untyped = -1;
 };
 
@@ -127,6 +128,22 @@ const Signature kSignatures[] = {
     {"output_diagram", {"o", "\"f\"", "1.5"}, {2, 3}, "i"},
     {"show_help", {"\"p\""}, {1}, "i"},
     {"help", {"o", "\"p\""}, {1, 2}, "i"},
+    {"create_iterator", {"o", "\"s\"", "\"T\"", "\"p\"", "1"}, {1, 2, 3, 4, 5}, "q"},
+    {"delete_iterator", {"q"}, {1}, "i"},
+    {"pos_valid", {"q"}, {1}, "b"},
+    {"get_next_instance", {"q"}, {1}, "o"},
+    {"count_instances", {"q"}, {1}, "i"},
+    {"create_collection", {"TRUE"}, {0, 1}, "o"},
+    {"create_collection_collection", {"TRUE"}, {0, 1}, "o"},
+    {"delete_collection", {"o", "TRUE"}, {1, 2}, "i"},
+    {"add_element", {"o", "o", "TRUE"}, {2, 3}, "i"},
+    {"add_all_elements", {"o", "o", "TRUE"}, {2, 3}, "i"},
+    {"remove_element", {"o", "o"}, {2}, "i"},
+    {"remove_all_elements", {"o", "TRUE"}, {1, 2}, "i"},
+    {"remove_tail", {"o"}, {1}, "o"},
+    {"all_elements", {"o"}, {1}, "a"},
+    {"contains_element", {"o", "o"}, {2}, "i"},
+    {"compare_collections", {"o", "o"}, {2}, "i"},
 };
 
 std::string Call(const Signature& signature, std::size_t count,
