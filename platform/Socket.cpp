@@ -289,9 +289,10 @@ void CTcpSocket::Interrupt() {
   std::lock_guard<std::mutex> hold(lock_);
   if (fd_ < 0 || interrupted_) return;
   interrupted_ = true;
-  shutdown(fd_, SHUT_RDWR);
+  // The wake byte first: a poll that the shutdown wakes must already see it.
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(wake_[1], &byte, 1);
+  shutdown(fd_, SHUT_RDWR);
 }
 
 bool CTcpSocket::Close() {
