@@ -8,6 +8,7 @@
 // commands on the open project and the rules that enable them).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,7 +79,10 @@ class IApplicationWindows {
   // Shows or hides the Navigator and the Message Window together.
   virtual void ShowBars(bool show) = 0;
   // The command runs later on the user-interface thread, through the application's OnCommand.
+  // Any thread may post.
   virtual void PostCommand(unsigned id) = 0;
+  // call runs later on the user-interface thread; any thread may post.
+  virtual void PostCall(std::function<void()> call) = 0;
   // The New Project dialog over the meta-model folder: true on OK, with the chosen name ("" for
   // none), false when cancelled.
   virtual bool RunNewProjectDialog(const std::string& metaModelsFolder, std::string& choice) = 0;

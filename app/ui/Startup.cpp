@@ -13,6 +13,7 @@
 #include "platform/qt/QtScreenScale.h"
 #include "platform/qt/RasterDC.h"
 #include "services/DbServices.h"
+#include "services/NetworkServices.h"
 
 namespace zarn {
 
@@ -28,7 +29,10 @@ CProgramShell::CProgramShell(std::string programFolder) {
   SetOpenFileDialog(&open_dialog_);
   SetSaveFileDialog(&save_dialog_);
   SetWaitCursor(&wait_cursor_);
+  // The application layer cannot reach the services above it: they are registered here,
+  // before the application makes a document that holds a message server.
   AddServiceRegistration(&RegisterDbServices);
+  RegisterNetworkServices(windows_);
   application_ = std::make_unique<CzARNWin32App>(windows_, std::move(programFolder));
   windows_.SetApplication(application_.get());
   // Boxes and file dialogs belong to the main window from its making on, start-up's included.
@@ -42,6 +46,7 @@ CProgramShell::CProgramShell(std::string programFolder) {
 CProgramShell::~CProgramShell() {
   windows_.SetApplication(nullptr);
   application_.reset();
+  UnregisterNetworkServices();
   SetWaitCursor(nullptr);
   SetSaveFileDialog(nullptr);
   SetOpenFileDialog(nullptr);
