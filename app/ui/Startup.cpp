@@ -28,6 +28,7 @@ CProgramShell::CProgramShell(std::string programFolder) {
   SetOpenFileDialog(&open_dialog_);
   SetSaveFileDialog(&save_dialog_);
   SetWaitCursor(&wait_cursor_);
+  SetDataSourcePrompt(&data_source_prompt_);
   AddServiceRegistration(&RegisterDbServices);
   application_ = std::make_unique<CzARNWin32App>(windows_, std::move(programFolder));
   windows_.SetApplication(application_.get());
@@ -43,6 +44,7 @@ CProgramShell::~CProgramShell() {
   windows_.SetApplication(nullptr);
   application_.reset();
   SetWaitCursor(nullptr);
+  SetDataSourcePrompt(nullptr);
   SetSaveFileDialog(nullptr);
   SetOpenFileDialog(nullptr);
   SetUserInterface(nullptr);
