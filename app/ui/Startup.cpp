@@ -29,6 +29,7 @@ CProgramShell::CProgramShell(std::string programFolder) {
   SetOpenFileDialog(&open_dialog_);
   SetSaveFileDialog(&save_dialog_);
   SetWaitCursor(&wait_cursor_);
+  SetDataSourcePrompt(&data_source_prompt_);
   // The application layer cannot reach the services above it: they are registered here,
   // before the application makes a document that holds a message server.
   AddServiceRegistration(&RegisterDbServices);
@@ -48,6 +49,7 @@ CProgramShell::~CProgramShell() {
   application_.reset();
   UnregisterNetworkServices();
   SetWaitCursor(nullptr);
+  SetDataSourcePrompt(nullptr);
   SetSaveFileDialog(nullptr);
   SetOpenFileDialog(nullptr);
   SetUserInterface(nullptr);
