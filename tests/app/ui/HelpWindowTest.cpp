@@ -10,6 +10,7 @@
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "app/ui/RunningProgram.h"
 #include "app/ui/Startup.h"
 #include "app/zARNWin32Doc.h"
+#include "diagram/DiagramDisplay.h"
 #include "forms/view/HtmlClicks.h"
 #include "forms/view/MxHtmlTextView.h"
 #include "model/Instance.h"
@@ -102,6 +104,25 @@ TEST_F(HelpWindowTest, TheStartupPageShowsMaximisedAndItsLinksWork) {
   QTest::mouseClick(browser->widgetForAction(back), Qt::LeftButton);
   Settle();
   EXPECT_EQ(view.GetLocationUrl(), Page("/help/startup.htm"));
+
+  // The keys reach a link too: Tab to the second one, then Enter.
+  view.Browser()->setFocus();
+  QTest::keyClick(view.Browser(), Qt::Key_Tab);
+  QTest::keyClick(view.Browser(), Qt::Key_Tab);
+  QTest::keyClick(view.Browser(), Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(view.GetLocationUrl(), Page("/help/help.htm"));
+  QTest::mouseClick(browser->widgetForAction(back), Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(view.GetLocationUrl(), Page("/help/startup.htm"));
+
+  // Zoom in from the View menu.
+  if (QAction* zoomIn = OpenMenuAt(main, "&View", ID_VIEW_ZOOM_IN)) {
+    auto* menu = qobject_cast<QMenu*>(zoomIn->parent());
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(zoomIn).center());
+  }
+  EXPECT_EQ(view.GetZoomLevel(), 3);
 
   // New Project: its dialog lists both meta-models; the project opens its tool page.
   bool asked = false;
