@@ -102,20 +102,18 @@ std::string ScriptOfArgument(std::string argument) {
   return argument;
 }
 
-bool HelpFolderPageUrl(const std::string& helpFolder, std::string_view argument,
-                       std::string& url) {
+bool HelpFolderPage(const std::string& helpFolder, std::string_view argument, std::string& page) {
   if (helpFolder.empty()) return false;
   const std::size_t end = EndOfPath(argument);
-  const std::string page = NormalizePath(std::string(argument.substr(0, end)));
+  const std::string path = NormalizePath(std::string(argument.substr(0, end)));
   // Resolved by its words first, so that a ".." that climbs out is refused even where the
   // folders it names do not exist.
   std::string resolved;
-  if (!ResolveDotWords(page, resolved) || resolved == "/") return false;
-  std::string path = helpFolder;
-  while (!path.empty() && path.back() == '/') path.pop_back();
-  path += resolved;
-  if (!LiesInside(path, helpFolder)) return false;
-  url = std::string(kFileScheme) + path + std::string(argument.substr(end));
+  if (!ResolveDotWords(path, resolved) || resolved == "/") return false;
+  std::string folder = helpFolder;
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  if (!LiesInside(folder + resolved, helpFolder)) return false;
+  page = resolved + std::string(argument.substr(end));
   return true;
 }
 

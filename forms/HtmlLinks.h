@@ -59,10 +59,9 @@ LinkPermission PermissionOf(LinkCommand command, PageOrigin origin);
 // The script of a "tml" argument: its trailing "/" cut.
 std::string ScriptOfArgument(std::string argument);
 
-// The "file://" address of the page that a "mmp" or "app" argument names inside helpFolder
-// (the page and an optional "#" or "?" part; "\" taken as "/"); false when the page, with its
-// "." and ".." resolved, would lie outside the folder.
-bool HelpFolderPageUrl(const std::string& helpFolder, std::string_view argument,
-                       std::string& url);
+// The page ("/" and its path below helpFolder, with its "#" or "?" part) that a "mmp" or "app"
+// argument names ("\\" taken as "/"); false when the page, with its "." and ".." and symbolic
+// links resolved, would lie outside the folder.
+bool HelpFolderPage(const std::string& helpFolder, std::string_view argument, std::string& page);
 
 }  // namespace zarn

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "app/DocumentCommandScope.h"
+#include "app/HelpPages.h"
 #include "app/ui/ChildFrame.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MenuBars.h"
@@ -130,12 +131,6 @@ PageOrigin CMxHtmlTextView::OriginOfShownPage() const {
   return OriginOfPage(shown && shown->IsWritten(), GetLocationUrl(), HelpFolders());
 }
 
-std::string CMxHtmlTextView::MetaModelHelpFolder() const {
-  const auto* model =
-      object_ ? dynamic_cast<const CMetaModel*>(object_->GetMetaType()->GetMetaModel()) : nullptr;
-  return model ? model->GetHelpFolder() : std::string();
-}
-
 void CMxHtmlTextView::OnBeforeNavigate2(const std::string& url, bool& cancel) {
   InternalLink link;
   if (!ParseInternalLink(url, link)) return;
@@ -159,13 +154,13 @@ void CMxHtmlTextView::RunInternalLink(const InternalLink& link, PageOrigin origi
   CzARNWin32MainFrame* main = MainFrame();
   switch (link.command) {
     case LinkCommand::kMetaModelPage:
-      if (object_) ShowHelpFolderPage(MetaModelHelpFolder(), link.argument);
+      if (object_) ShowMetaModelPage(link.argument);
       break;
     case LinkCommand::kScript:
       if (object_) RunScriptLink(ScriptOfArgument(link.argument), origin);
       break;
     case LinkCommand::kProgramPage:
-      if (document_) ShowHelpFolderPage(document_->GetHelpFolder(), link.argument);
+      if (document_) ShowProgramPage(link.argument);
       break;
     case LinkCommand::kFinish:
       if (main) QTimer::singleShot(0, main, [main] { main->close(); });
@@ -205,9 +200,20 @@ void CMxHtmlTextView::RunScriptLink(const std::string& script, PageOrigin origin
   object_->FireEvent(script);
 }
 
-void CMxHtmlTextView::ShowHelpFolderPage(const std::string& folder, const std::string& argument) {
-  std::string url;
-  if (HelpFolderPageUrl(folder, argument, url)) Navigate2(url);
+void CMxHtmlTextView::ShowMetaModelPage(const std::string& argument) {
+  const auto* model = dynamic_cast<const CMetaModel*>(object_->GetMetaType()->GetMetaModel());
+  std::string page;
+  if (model == nullptr || !HelpFolderPage(model->GetHelpFolder(), argument, page)) return;
+  model->GetHelpPath(page, false);
+  Navigate2(page);
+}
+
+void CMxHtmlTextView::ShowProgramPage(const std::string& argument) {
+  const std::string folder = document_->GetHelpFolder();
+  std::string page;
+  if (!HelpFolderPage(folder, argument, page)) return;
+  MakeHelpUrl(folder, page, false);
+  Navigate2(page);
 }
 
 void CMxHtmlTextView::OnDocumentComplete(const std::string& /*url*/) { backEnabled_ = 1; }

@@ -70,9 +70,10 @@ class CMxHtmlTextView final : public CHtmlView, public IDocumentView, public ICo
  private:
   void RunInternalLink(const InternalLink& link, PageOrigin origin);
   void RunScriptLink(const std::string& script, PageOrigin origin);
-  // The page that argument names in folder, when it lies there.
-  void ShowHelpFolderPage(const std::string& folder, const std::string& argument);
-  std::string MetaModelHelpFolder() const;
+  // The page that argument names in the help folder of the object's meta-model, or of the
+  // program, when it lies there.
+  void ShowMetaModelPage(const std::string& argument);
+  void ShowProgramPage(const std::string& argument);
   // The program's and every loaded meta-model's help folders.
   std::vector<std::string> HelpFolders() const;
   PageOrigin OriginOfShownPage() const;

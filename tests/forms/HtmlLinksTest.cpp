@@ -122,15 +122,15 @@ TEST_F(HelpFolderTest, AnArgumentNamesAPageInsideItsHelpFolderOnly) {
   struct Case {
     const char* argument;
     bool found;
-    std::string url;
+    const char* page;
   };
   const Case cases[] = {
-      {"help.htm", true, "file://" + help + "/help.htm"},
-      {"/help.htm", true, "file://" + help + "/help.htm"},
-      {"sub/deep.htm#part", true, "file://" + help + "/sub/deep.htm#part"},
-      {"sub\\..\\help.htm", true, "file://" + help + "/help.htm"},
-      {"./sub/./deep.htm?x=../..", true, "file://" + help + "/sub/deep.htm?x=../.."},
-      {"missing.htm", true, "file://" + help + "/missing.htm"},
+      {"help.htm", true, "/help.htm"},
+      {"/help.htm", true, "/help.htm"},
+      {"sub/deep.htm#part", true, "/sub/deep.htm#part"},
+      {"sub\\..\\help.htm", true, "/help.htm"},
+      {"./sub/./deep.htm?x=../..", true, "/sub/deep.htm?x=../.."},
+      {"missing.htm", true, "/missing.htm"},
       {"../secret.htm", false, ""},
       {"sub/../../secret.htm", false, ""},
       {"..\\secret.htm", false, ""},
@@ -140,12 +140,12 @@ TEST_F(HelpFolderTest, AnArgumentNamesAPageInsideItsHelpFolderOnly) {
       {"sub/..", false, ""},
   };
   for (const Case& c : cases) {
-    std::string url = "unchanged";
-    ASSERT_EQ(HelpFolderPageUrl(help, c.argument, url), c.found) << c.argument;
-    EXPECT_EQ(url, c.found ? c.url : "unchanged") << c.argument;
+    std::string page = "unchanged";
+    ASSERT_EQ(HelpFolderPage(help, c.argument, page), c.found) << c.argument;
+    EXPECT_EQ(page, c.found ? c.page : "unchanged") << c.argument;
   }
-  std::string url;
-  EXPECT_FALSE(HelpFolderPageUrl("", "help.htm", url)) << "no folder";
+  std::string page;
+  EXPECT_FALSE(HelpFolderPage("", "help.htm", page)) << "no folder";
 }
 
 }  // namespace
