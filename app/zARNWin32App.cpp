@@ -20,6 +20,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
+#include "platform/Url.h"
 
 namespace zarn {
 namespace {
@@ -35,16 +36,6 @@ const char* WebPageKey(int page) {
     case WEB_NEWS: return "NewsPage";
     default: return nullptr;
   }
-}
-
-// Only addresses the desktop opens in a browser or mail composer: a settings file must not
-// make the Help menu start programs.
-bool IsWebAddress(const std::string& address) {
-  std::string scheme = address.substr(0, address.find(':'));
-  if (scheme.size() == address.size()) return false;
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
 // The diagram views' page breaks follow the printer's page.
@@ -217,6 +208,7 @@ void CzARNWin32App::OpenWebPage(int page) {
   const char* key = WebPageKey(page);
   const std::optional<std::string> address = key ? ReadSetting(key) : std::nullopt;
   error_t result = ERR_URL_NOT_FOUND;
+  // A settings file must not make the Help menu start programs.
   if (address && IsWebAddress(*address)) result = ShellExecuteErrorToCode(Shell().Open(*address));
   if (result != ERR_NONE) ShowErrorWithMessage(result, kUrlFailure);
 }

@@ -467,6 +467,8 @@ class CzARNWin32Doc : public CDocument,
   error_t OpenLinkedProject(CInstance& relationship) override;
   std::string GetDefaultFolder() const override { return application_.GetDefaultFolder(); }
   void ClearDefaultFolder() override { application_.ClearDefaultFolder(); }
+  // The program's help pages, which the text views trust with the meta-models' own.
+  std::string GetHelpFolder() const { return application_.GetHelpFolder(); }
 
  private:
   // A new entry link of metaModel's hidden type for the named project; null when it cannot be
