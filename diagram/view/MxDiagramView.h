@@ -6,7 +6,8 @@
 // MxDiagramViewScroll.cpp (scrolling, wheel, tooltips), MxDiagramViewSelection.cpp,
 // MxDiagramViewClipboard.cpp (copy, cut, paste, image export), MxDiagramViewPrinting.cpp,
 // MxDiagramViewInput.cpp (mouse and keys), MxDiagramViewPlacement.cpp (placing new objects
-// and links), MxDiagramViewMenu.cpp (the context menu, its commands and the context help).
+// and links), MxDiagramViewMenu.cpp (the context menu, its commands and the context help),
+// DiagramControls.cpp (the controls of window drawables).
 #pragma once
 
 #include <QPointer>

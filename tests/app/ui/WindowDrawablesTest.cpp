@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -210,10 +211,18 @@ TEST_F(WindowDrawablesTest, ControlsFollowTheirDrawablesInEveryWindowAndGoWithTh
   EXPECT_NE(zoomed->geometry(), before);
   EXPECT_EQ(In<QPushButton>(*first)[0]->geometry(), buttons[0]->geometry());
 
+  // Scrolled by its bar, the first window's button keeps to its drawable.
   first->GetParentFrame()->ActivateFrame();
+  Settle();
+  const QRect unscrolled = buttons[0]->geometry();
+  const int from = first->verticalScrollBar()->value();
+  first->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   Settle();
   first->UpdateWindow();
   Settle();
+  const int scrolled = first->verticalScrollBar()->value() - from;
+  ASSERT_GT(scrolled, 0);
+  EXPECT_EQ(buttons[0]->geometry(), unscrolled.translated(0, -scrolled));
   program->MainFrame().grab().save("/tmp/zarn-window-drawables.png");
 
   // The first window closes: its controls and form view go, the second's stay.
