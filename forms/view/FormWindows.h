@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DocumentSeams.h"
 #include "platform/ControlWindow.h"
 #include "platform/Document.h"
 
@@ -129,7 +130,7 @@ class CFormViewWidget final : public QWidget {
 // The view of one user-defined form for one object: the widget every control of the form is
 // a child of, the nodes of the form's items, their re-layout when it is resized, and the
 // firing of the form's events from its controls' reports, with data exchange.
-class CUserFormView final : public CQtWindow<IControlHost>, public IDocumentView {
+class CUserFormView final : public CQtWindow<IControlHost>, public IFormView {
  public:
   // widget: the view's widget, a child of the frame's, whose resizing re-lays the form out;
   // designSize: the client size the form was designed for; object: the one shown (not owned),
@@ -147,7 +148,7 @@ class CUserFormView final : public CQtWindow<IControlHost>, public IDocumentView
   // whose frame stays until DestroyIfClosed.
   bool CloseForm(bool exchange);
   // A closed form's frame goes, and the result is true; an open one stays.
-  bool DestroyIfClosed();
+  bool DestroyIfClosed() override;
   bool IsClosed() const { return closed_ != 0; }
   CInstance* GetObject() const { return object_; }
   std::uint32_t GetObjectOid() const { return oid_; }
