@@ -523,7 +523,7 @@ class CzARNWin32Doc : public CDocument,
   void DeleteMemberCollections(CTree& collectionOfCollections);
   // Takes out of every collection each item that is no live instance nor collection.
   void DropFreedMembers();
-  // The LIST dialog's choice among the iterator's results.
+  // The choice of a temporary LIST form titled title among the iterator's results.
   error_t RunListSelection(const char* title, CNavQuery& query, CInstance*& out);
 
   // Destroyed in reverse order: the point array first, the store last.

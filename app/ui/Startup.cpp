@@ -2,6 +2,8 @@
 
 #include <clocale>
 
+#include "app/ui/MainFrame.h"
+#include "forms/StandardDialogs.h"
 #include "model/InstanceSeams.h"
 #include "platform/Clipboard.h"
 #include "platform/MemoryDC.h"
@@ -26,6 +28,7 @@ CProgramShell::CProgramShell(std::string programFolder) {
   SetUserInterface(&user_interface_);
   SetOpenFileDialog(&open_dialog_);
   SetSaveFileDialog(&save_dialog_);
+  SetStandardDialogs(&standard_dialogs_);
   SetWaitCursor(&wait_cursor_);
   application_ = std::make_unique<CzARNWin32App>(windows_, std::move(programFolder));
   windows_.SetApplication(application_.get());
@@ -34,6 +37,11 @@ CProgramShell::CProgramShell(std::string programFolder) {
     user_interface_.SetMainWindow(&frame);
     open_dialog_.SetOwner(&frame);
     save_dialog_.SetOwner(&frame);
+    standard_dialogs_.SetOwner(&frame);
+    standard_dialogs_.SetFallbackImages([this]() -> const CImageList* {
+      const CzARNWin32MainFrame* main = windows_.MainFrame();
+      return main != nullptr ? main->GetMenuIconImages() : nullptr;
+    });
   });
 }
 
@@ -41,6 +49,7 @@ CProgramShell::~CProgramShell() {
   windows_.SetApplication(nullptr);
   application_.reset();
   SetWaitCursor(nullptr);
+  SetStandardDialogs(nullptr);
   SetSaveFileDialog(nullptr);
   SetOpenFileDialog(nullptr);
   SetUserInterface(nullptr);

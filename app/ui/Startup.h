@@ -7,6 +7,7 @@
 
 #include "app/ui/ApplicationWindows.h"
 #include "app/zARNWin32App.h"
+#include "forms/view/StandardDialogWindows.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtTextMeasurer.h"
@@ -40,6 +41,7 @@ class CProgramShell {
   CQtClipboard clipboard_;
   QtOpenFileDialog open_dialog_;
   QtSaveFileDialog save_dialog_;
+  CQtStandardDialogs standard_dialogs_;
   QtWaitCursor wait_cursor_;
   CApplicationWindows windows_;
   std::unique_ptr<CzARNWin32App> application_;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "DocumentFixture.h"
+#include "forms/DialogForm.h"
+#include "forms/FormFakes.h"
 #include "base/NamedObList.h"
 #include "base/ObjectList.h"
 #include "base/Tree.h"
@@ -327,8 +329,30 @@ TEST_F(DocumentCollectionsTest, AListChecksItsStartAndTypeBeforeItOpens) {
             ERR_ILLEGAL_INSTANCE);
   EXPECT_EQ(document->ShowList(holder, "T", "child", "Nothing", chosen), ERR_INVALID_META_NAME);
   EXPECT_EQ(document->ShowList(holder, "T", "Nothing", nullptr, chosen), ERR_UNKNOWN_REL_NAME);
-  // The selection's dialog form is not there yet.
-  EXPECT_EQ(document->ShowList(holder, "T", "child", "Thing", chosen), ERR_CREATION);
+}
+
+TEST_F(DocumentCollectionsTest, AListOffersTheStepsResultsOfTheTypeAndAnswersTheChoice) {
+  FakeDialogs dialogs;
+  Type("OBJECT", "Other");
+  Add("Other", holder, "z");  // not a Thing: left out
+  dialogs.selection = 2;
+  CInstance* chosen = nullptr;
+  ASSERT_EQ(document->ShowList(holder, "Pick", "child", "Thing", chosen), ERR_NONE);
+  EXPECT_EQ(chosen, things[2]);
+  EXPECT_EQ(dialogs.listings, (std::vector<std::string>{"Pick"}));
+  Names rows;
+  for (const CListingDialog::Item& row : dialogs.rows) rows.push_back(row.text);
+  EXPECT_EQ(rows, (Names{"e", "b", "d", "a", "c"}));
+
+  // A collection start lists its members, whatever the step; cancelled, none is chosen.
+  CTree* collection = Collection();
+  collection->Insert(things[4], true);
+  dialogs.selection = 0;
+  ASSERT_EQ(document->ShowList(collection, "", "ignored", nullptr, chosen), ERR_NONE);
+  EXPECT_EQ(chosen, things[4]);
+  EXPECT_EQ(dialogs.listings.back(), CListDialogForm::kDefaultTitle);
+  dialogs.answer = false;
+  ASSERT_EQ(document->ShowList(collection, "", "ignored", nullptr, chosen), ERR_NONE);
   EXPECT_EQ(chosen, nullptr);
 }
 
