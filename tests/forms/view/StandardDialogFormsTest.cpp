@@ -5,6 +5,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -29,7 +32,7 @@ namespace {
 
 constexpr const char* kDefinition =
     "VAR\n"
-    "  OID t, u, o, s;\n"
+    "  OID t, u, o, s, c, f;\n"
     "  INTEGER r;\n"
     "BEGIN\n"
     "  t := create_type(\"Thing\", \"OBJECT\");\n"
@@ -43,6 +46,12 @@ constexpr const char* kDefinition =
     "  s := create_form(\"Folder\", \"FILE_SAVE\");\n"
     "  r := form_property(s, \"DirOnly\", 1);\n"
     "  r := set_form_DX(s, \"Path\", \"Name\", 'r');\n"
+    "  c := create_form(\"Tint\", \"COLOUR\");\n"
+    "  r := set_form_DX(c, \"Colour\", \"Links\", 'b');\n"
+    "  f := create_form(\"Letters\", \"FONT\");\n"
+    "  r := form_property(f, \"Bold\", 1);\n"
+    "  r := form_property(f, \"Size\", 14);\n"
+    "  r := set_form_DX(f, \"Size\", \"Links\", 'r');\n"
     "END;\n";
 
 class StandardDialogFormsTest : public ::testing::Test {
@@ -72,6 +81,17 @@ class StandardDialogFormsTest : public ::testing::Test {
     CMetaModelDefinition(*model).FindForm(name, user, standard);
     EXPECT_NE(standard, nullptr) << name;
     return standard;
+  }
+
+  int Links(CInstance* instance) {
+    CScriptValue value;
+    EXPECT_EQ(document->AccessProperty(instance, "Links", value, false), ERR_NONE);
+    return value.GetInteger();
+  }
+  static void ClickOk(QDialog& dialog) {
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
   }
 
   static QPushButton* Button(QWidget& dialog, const QString& text) {
@@ -189,6 +209,40 @@ TEST_F(StandardDialogFormsTest, TheFileFormsListEveryFileAndPickAFileOrAFolder) 
   ShowDialogForm(*StandardForm("Folder"), things[1]);
   EXPECT_EQ(title, "Select Folder");
   EXPECT_EQ(things[1]->GetName(), files + "/sub/");
+}
+
+TEST_F(StandardDialogFormsTest, TheColourAndFontDialogsStartFromTheFormAndAnswerTheChoice) {
+  CScriptValue start;
+  start.SetInteger(0x0000FF);  // red, as the device context's colours are stored
+  ASSERT_EQ(document->AccessProperty(things[0], "Links", start, true), ERR_NONE);
+  QColor shown;
+  WhenModal<QColorDialog>([&](QColorDialog& dialog) {
+    shown = dialog.currentColor();
+    // The colour typed as HTML, as a user does in the dialog's field.
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+      if (!edit->text().startsWith('#')) continue;
+      edit->selectAll();
+      QTest::keyClicks(edit, "#0000ff");
+      QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    ClickOk(dialog);
+  });
+  ShowDialogForm(*StandardForm("Tint"), things[0]);
+  EXPECT_EQ(shown, QColor(255, 0, 0));
+  EXPECT_EQ(Links(things[0]), 0xFF0000);  // blue
+
+  QFont startFont;
+  WhenModal<QFontDialog>([&](QFontDialog& dialog) {
+    startFont = dialog.currentFont();
+    QFont chosen = startFont;
+    chosen.setPointSize(20);
+    dialog.setCurrentFont(chosen);
+    ClickOk(dialog);
+  });
+  ShowDialogForm(*StandardForm("Letters"), things[1]);
+  EXPECT_TRUE(startFont.bold());
+  EXPECT_EQ(startFont.family(), "Liberation Sans");
+  EXPECT_EQ(Links(things[1]), 20);
 }
 
 }  // namespace
