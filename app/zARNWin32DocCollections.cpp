@@ -56,7 +56,36 @@ void RemoveItemsWhere(CTree& tree, Drop drop) {
   }
 }
 
+// The live documents, for the navigation's question whether an object is a live collection.
+class LiveDocumentCollections final : public INavCollectionCheck {
+ public:
+  bool IsLiveCollection(const CObject* object) const override {
+    for (const CzARNWin32Doc* document : documents)
+      if (document->GetCollectionKind(object) != 0) return true;
+    return false;
+  }
+  std::vector<const CzARNWin32Doc*> documents;
+};
+
+LiveDocumentCollections g_liveCollections;
+
 }  // namespace
+
+void CzARNWin32Doc::JoinCollectionCheck() {
+  try {
+    g_liveCollections.documents.push_back(this);
+  } catch (const std::bad_alloc&) {
+    return;  // its collections' members are then skipped by walks
+  }
+  if (g_liveCollections.documents.size() == 1) SetNavCollectionCheck(&g_liveCollections);
+}
+
+void CzARNWin32Doc::LeaveCollectionCheck() {
+  auto& documents = g_liveCollections.documents;
+  documents.erase(std::remove(documents.begin(), documents.end(), this), documents.end());
+  if (documents.empty() && &NavCollectionCheck() == &g_liveCollections)
+    SetNavCollectionCheck(nullptr);
+}
 
 // --- Collections ------------------------------------------------------------------------
 

@@ -245,6 +245,24 @@ TEST_F(DocumentCollectionsTest, ACollectionStartWalksItsMembersWhateverTheStep) 
   EXPECT_EQ(result, collection);
   EXPECT_EQ(document->GetNextInstance(query, result), ERR_ILLEGAL_POSITION_ITERATOR);
   EXPECT_EQ(document->DeleteIterator(query), ERR_NONE);
+  // Another document's collections are walked too, and when it goes this one's still are.
+  {
+    CzARNWin32Doc other(application);
+    CTree* member = nullptr;
+    CObjectList* otherOuter = nullptr;
+    ASSERT_EQ(other.CreateCollection(member, false), ERR_NONE);
+    ASSERT_EQ(other.CreateCollectionOfCollections(otherOuter, false), ERR_NONE);
+    otherOuter->Insert(member, true);
+    CNavQuery* otherQuery = nullptr;
+    ASSERT_EQ(other.CreateIterator(otherOuter, nullptr, nullptr, nullptr, true, otherQuery),
+              ERR_NONE);
+    ASSERT_EQ(other.GetNextInstance(otherQuery, result), ERR_NONE);
+    EXPECT_EQ(result, member);
+  }
+  query = Iterator(outer, nullptr);
+  ASSERT_EQ(document->GetNextInstance(query, result), ERR_NONE);
+  EXPECT_EQ(result, collection);
+  EXPECT_EQ(document->DeleteIterator(query), ERR_NONE);
 }
 
 TEST_F(DocumentCollectionsTest, CountingGivesTheRestOfAWalkAndAllOfASortedIterator) {
