@@ -107,6 +107,9 @@ bool Chosen(CNameAsTypedFileDialog& dialog, std::string& chosenPath) {
 bool ChosenFolder(QFileDialog& dialog, const std::string& fileName, std::string& chosenPath) {
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  // A folder has no file type: its label and list go, as the Windows folder mode hides them.
+  for (const char* name : {"fileTypeLabel", "fileTypeCombo"})
+    if (auto* part = dialog.findChild<QWidget*>(name)) part->hide();
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   chosenPath = FromQString(QDir(dialog.selectedFiles().front()).filePath(ToQString(fileName)));
   return true;

@@ -199,11 +199,15 @@ TEST_F(StandardDialogFormsTest, TheFileFormsListEveryFileAndPickAFileOrAFolder) 
   WhenModal<QFileDialog>([&](QFileDialog& dialog) {
     title = dialog.windowTitle();
     EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
+    auto* types = dialog.findChild<QWidget*>("fileTypeCombo");
+    ASSERT_NE(types, nullptr);
+    EXPECT_TRUE(types->isHidden());
     dialog.setDirectory(QString::fromStdString(files));
     auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
     name->clear();
     QTest::keyClicks(name, "sub");
+    dialog.grab().save("/tmp/zarn-folder-dialog.png");
     QTest::keyClick(name, Qt::Key_Return);
   });
   ShowDialogForm(*StandardForm("Folder"), things[1]);
