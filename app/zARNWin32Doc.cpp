@@ -38,7 +38,7 @@ CzARNWin32Doc::CzARNWin32Doc(IProjectApplication& application)
   scriptForms_.reserve(10);
   drawableForms_.reserve(10);
   placementPoints_.reserve(2);
-  previousCollectionCheck_ = SetNavCollectionCheck(this);
+  JoinCollectionCheck();
 }
 
 CzARNWin32Doc::~CzARNWin32Doc() {
@@ -46,7 +46,7 @@ CzARNWin32Doc::~CzARNWin32Doc() {
   queries_.clear();
   collectionsOfCollections_.clear();
   collections_.clear();
-  if (&NavCollectionCheck() == this) SetNavCollectionCheck(previousCollectionCheck_);
+  LeaveCollectionCheck();
   UpdateAllViews(nullptr, HINT_IDLE, nullptr);
   DropClosedForms();
   server_->Stop();

@@ -22,7 +22,6 @@
 #include "model/InstanceSeams.h"
 #include "model/files/LinkedDocuments.h"
 #include "model/files/UndoHistory.h"
-#include "model/nav/NavQuery.h"
 #include "platform/DC.h"
 #include "platform/Document.h"
 #include "script/ScriptModel.h"
@@ -32,6 +31,7 @@ namespace zarn {
 class CLink;
 class CMetaModel;
 class CMetaType;
+class CNavQuery;
 class CObjectList;
 class CRemoteHeteroRel;
 class CRemoteRelationship;
@@ -63,8 +63,7 @@ class CzARNWin32Doc : public CDocument,
                       public IInstanceOwner,
                       public ILinkedDocumentsOwner,
                       public IDrawablePositioner,
-                      public IFormDocument,
-                      public INavCollectionCheck {
+                      public IFormDocument {
  public:
   // The texts of the save question and of the failures of closing.
   static constexpr const char* kClosingAction = "closing ?";
@@ -405,9 +404,6 @@ class CzARNWin32Doc : public CDocument,
   // member collections); a deleted collection leaves every collection that held it. False
   // for no collection of the document.
   bool DeleteCollection(void* collection, bool deleteMembers);
-  bool IsLiveCollection(const CObject* object) const override {
-    return GetCollectionKind(object) != 0;
-  }
 
   // An iterator from start (an instance, or a collection of the document, whose members it
   // walks, step ignored) along step: "child", "parent", "source", a computed relationship of
@@ -525,7 +521,11 @@ class CzARNWin32Doc : public CDocument,
   void DeleteMemberCollections(CTree& collectionOfCollections);
   // Takes out of every collection each item that is no live instance nor collection.
   void DropFreedMembers();
-  // The LIST dialog's choice among the iterator's results.
+  // While a document lives, walks over collections of collections ask the live documents
+  // whether a member is one of their collections.
+  void JoinCollectionCheck();
+  void LeaveCollectionCheck();
+  // The choice of a temporary LIST form titled title among the iterator's results.
   error_t RunListSelection(const char* title, CNavQuery& query, CInstance*& out);
 
   // Destroyed in reverse order: the point array first, the store last.
@@ -539,7 +539,6 @@ class CzARNWin32Doc : public CDocument,
   std::vector<std::unique_ptr<CObject>> collectionsOfCollections_;
   std::unique_ptr<IMessageServer> server_;
   std::vector<std::uint32_t> placementPoints_;
-  const INavCollectionCheck* previousCollectionCheck_ = nullptr;
 
   IProjectApplication& application_;
   std::unique_ptr<CRemoteHeteroRel> rootLink_;

@@ -2,6 +2,8 @@
 
 #include <clocale>
 
+#include "app/ui/MainFrame.h"
+#include "forms/StandardDialogs.h"
 #include "model/InstanceSeams.h"
 #include "platform/Clipboard.h"
 #include "platform/MemoryDC.h"
@@ -28,6 +30,7 @@ CProgramShell::CProgramShell(std::string programFolder) {
   SetUserInterface(&user_interface_);
   SetOpenFileDialog(&open_dialog_);
   SetSaveFileDialog(&save_dialog_);
+  SetStandardDialogs(&standard_dialogs_);
   SetWaitCursor(&wait_cursor_);
   SetDataSourcePrompt(&data_source_prompt_);
   // The application layer cannot reach the services above it: they are registered here,
@@ -41,6 +44,11 @@ CProgramShell::CProgramShell(std::string programFolder) {
     user_interface_.SetMainWindow(&frame);
     open_dialog_.SetOwner(&frame);
     save_dialog_.SetOwner(&frame);
+    standard_dialogs_.SetOwner(&frame);
+    standard_dialogs_.SetFallbackImages([this]() -> const CImageList* {
+      const CzARNWin32MainFrame* main = windows_.MainFrame();
+      return main != nullptr ? main->GetMenuIconImages() : nullptr;
+    });
   });
 }
 
@@ -50,6 +58,7 @@ CProgramShell::~CProgramShell() {
   UnregisterNetworkServices();
   SetWaitCursor(nullptr);
   SetDataSourcePrompt(nullptr);
+  SetStandardDialogs(nullptr);
   SetSaveFileDialog(nullptr);
   SetOpenFileDialog(nullptr);
   SetUserInterface(nullptr);

@@ -7,6 +7,7 @@
 
 #include "app/ui/ApplicationWindows.h"
 #include "app/zARNWin32App.h"
+#include "forms/view/StandardDialogWindows.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtTextMeasurer.h"
@@ -41,6 +42,7 @@ class CProgramShell {
   CQtClipboard clipboard_;
   QtOpenFileDialog open_dialog_;
   QtSaveFileDialog save_dialog_;
+  CQtStandardDialogs standard_dialogs_;
   QtWaitCursor wait_cursor_;
   CDataSourceDialogPrompt data_source_prompt_;
   CApplicationWindows windows_;

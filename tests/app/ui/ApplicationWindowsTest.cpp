@@ -92,7 +92,9 @@ TEST(NewProjectDialog, ListsTheMetaModelFoldersAndPressesOkWithFewerThanTwo) {
 TEST(FileDialogFilters, BecomeQtNameFilters) {
   EXPECT_EQ(ToQtNameFilters("zARN Files (*.zarn)|*.zarn||"), "zARN Files (*.zarn)");
   EXPECT_EQ(ToQtNameFilters("Pictures|*.bmp;*.png|All|*.*||"),
-            "Pictures (*.bmp *.png);;All (*.*)");
+            "Pictures (*.bmp *.png);;All (*)");
+  // "*.*" means every file, also where the description names it.
+  EXPECT_EQ(ToQtNameFilters("All Files (*.*)|*.*||"), "All Files (*)");
   EXPECT_EQ(ToQtNameFilters(""), "");
 }
 
