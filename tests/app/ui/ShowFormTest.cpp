@@ -161,6 +161,25 @@ TEST_F(ShowFormTest, ClosingAModalFormOrDestroyingItUnclosedEndsTheWait) {
   EXPECT_EQ(document->ShowForm(root, "Card", out, true), ERR_NONE);
   EXPECT_EQ(out, nullptr);
   EXPECT_TRUE(document->GetScriptFormViews().empty());
+
+  // A modal form opened while one waits runs no loop of its own; closing it does not end the
+  // outer form's wait, closing the outer one does.
+  bool innerReturned = false;
+  WhileModal([&](CUserFormView& outer) {
+    IFormView* inner = nullptr;
+    EXPECT_EQ(document->ShowForm(root, "Card", inner, true), ERR_NONE);
+    innerReturned = true;
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(document->DeleteForm(inner, false), ERR_NONE);
+    QTimer::singleShot(30, [&] {
+      EXPECT_FALSE(outer.IsClosed());
+      document->DeleteForm(&outer, false);
+    });
+  });
+  EXPECT_EQ(document->ShowForm(root, "Card", out, true), ERR_NONE);
+  EXPECT_TRUE(innerReturned);
+  ASSERT_NE(out, nullptr);
+  EXPECT_TRUE(out->IsClosed());
 }
 
 TEST_F(ShowFormTest, TheFormOperationsCheckTheirViewItemAndValue) {

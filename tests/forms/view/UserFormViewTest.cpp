@@ -26,6 +26,7 @@
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
 #include "model/InstanceSeams.h"
+#include "platform/Command.h"
 #include "script/ScriptInterpreter.h"
 #include "script/ScriptProgram.h"
 #include "script/ScriptValue.h"
@@ -328,6 +329,31 @@ TEST_F(UserFormViewKeys, TheArrowKeysCharactersMoveNoFocusAndPressNoButton) {
   QTest::keyClicks(Find<QLineEdit>("Name"), "%&'(+");
   EXPECT_EQ(Find<QLineEdit>("Name")->text(), "%&'(+");
   EXPECT_TRUE(HasFocus("Name"));
+}
+
+TEST_F(UserFormViewKeys, TheEditCommandsGoToTheFocusedEntryAndNowhereElse) {
+  Open(KeyboardForm());
+  auto* entry = Find<QLineEdit>("Name");
+  entry->setFocus();
+  entry->deselect();
+  EXPECT_TRUE(view->OnCommand(ID_EDIT_SELECT_ALL));
+  EXPECT_EQ(entry->selectedText(), "Ann");
+  EXPECT_TRUE(view->OnCommand(ID_EDIT_CUT));
+  EXPECT_EQ(entry->text(), "");
+  EXPECT_TRUE(view->OnCommand(ID_EDIT_PASTE));
+  EXPECT_EQ(entry->text(), "Ann");
+  EXPECT_TRUE(view->OnCommand(ID_EDIT_UNDO));
+  EXPECT_EQ(entry->text(), "");
+  // The same keys on a button change nothing and move no focus.
+  Focused("Other")->setFocus();
+  EXPECT_FALSE(view->OnCommand(ID_EDIT_PASTE));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(entry->text(), "");
+  EXPECT_TRUE(HasFocus("Other"));
+  // Typed into the entry, the key pastes there.
+  entry->setFocus();
+  QTest::keyClick(entry, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(entry->text(), "Ann");
 }
 
 TEST_F(UserFormViewKeys, EnterOnADisabledDefaultButtonPressesNothing) {
