@@ -315,10 +315,18 @@ TEST_F(ShowFormTest, TheFormFollowsTheFindHintsTheReloadAndGivesF1TheTypesHelpPa
   EXPECT_EQ(document->FindInstanceView(root, false), static_cast<IDocumentView*>(view));
   EXPECT_EQ(document->FindInstanceView(root, true), nullptr);
   EXPECT_EQ(document->GetFoundView(), nullptr);
-  // A reload finds the object again by its oid.
-  view->OnUpdate(nullptr, HINT_RELOADED, nullptr);
+  // Undone, the project gets a new root: the form finds its object again by the oid.
+  EXPECT_FALSE(document->IdleWork(3));
+  CScriptValue name;
+  name.SetString("Renamed");
+  ASSERT_EQ(document->AccessProperty(root, "Name", name, true), ERR_NONE);
+  EXPECT_FALSE(document->IdleWork(3));
+  ASSERT_EQ(document->GetUndoHistory().GetCount(), 2);
+  ASSERT_EQ(document->UndoRedo(false), ERR_NONE);
+  CInstance* restored = document->GetProjectRoot();
+  ASSERT_NE(restored, root);
   EXPECT_FALSE(view->IsClosed());
-  EXPECT_EQ(view->GetObject(), root);
+  EXPECT_EQ(view->GetObject(), restored);
 }
 
 }  // namespace
