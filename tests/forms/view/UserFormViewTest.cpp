@@ -432,6 +432,25 @@ TEST_F(UserFormViewWalk, AWalkStopsWhenAHandlerDestroysTheFormOrDeletesTheObject
   object->ClearDeletedMark();
 }
 
+TEST_F(UserFormViewWalk, AHandlerThatChangesTheObjectFiresNoNestedUpdateOnItsOwnForm) {
+  Open({{FORM_ITEM_ENTRY, "Name", {10, 10, 200, 34}, {}},
+        {FORM_ITEM_BUTTON, "Ok", {10, 40, 90, 64}, {}}});
+  ASSERT_TRUE(Node("Name").GetItem()->SetHandler(FORM_EVENT_UPDATE, "runs := runs + 1;"));
+  ASSERT_TRUE(Node("Ok").GetItem()->SetHandler(FORM_EVENT_CLICK, "close_project();"));
+  // The document tells every form of the change the handler made.
+  bool told = false;
+  testing::gScriptHook = [this, &told] {
+    told = true;
+    view->OnUpdate(nullptr, HINT_CHANGED, object);
+  };
+  QTest::mouseClick(Find<QPushButton>("Ok"), Qt::LeftButton);
+  EXPECT_TRUE(told);
+  EXPECT_EQ(Runs(), 0);
+  // The same change from elsewhere updates the form.
+  view->OnUpdate(nullptr, HINT_CHANGED, object);
+  EXPECT_EQ(Runs(), 1);
+}
+
 TEST_F(UserFormView, AFrameMayOutliveItsFormsDefinition) {
   Open({{FORM_ITEM_ENTRY, "Name", {10, 10, 200, 34}, {}, true},
         {FORM_ITEM_BUTTON, "Ok", {10, 40, 90, 64}, {}}});
