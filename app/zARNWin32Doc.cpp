@@ -49,6 +49,13 @@ CzARNWin32Doc::~CzARNWin32Doc() {
   LeaveCollectionCheck();
   UpdateAllViews(nullptr, HINT_IDLE, nullptr);
   DropClosedForms();
+  // The forms still open outlive the document: none may reach it, or the objects it held.
+  const std::vector<IFormView*> open = scriptForms_;
+  const std::vector<IFormView*> shown = drawableForms_;
+  scriptForms_.clear();
+  drawableForms_.clear();
+  for (IFormView* form : open) form->ForgetDocument();
+  for (IFormView* form : shown) form->ForgetDocument();
   server_->Stop();
   for (CInstance* instance : deleted_) delete instance;
   deleted_.clear();

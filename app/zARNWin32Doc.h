@@ -76,7 +76,7 @@ class CzARNWin32Doc : public CDocument,
   // navigation's question which objects are live collections (registered while it lives).
   explicit CzARNWin32Doc(IProjectApplication& application);
   // Deletes the entry link, the queries and collections, tells the views HINT_IDLE, destroys
-  // the closed forms and purges the deleted instances.
+  // the closed forms, has the open ones forget it and purges the deleted instances.
   ~CzARNWin32Doc() override;
 
   // --- What the document holds
@@ -380,10 +380,40 @@ class CzARNWin32Doc : public CDocument,
   // The document whose meta-model program object's type runs in: the forms' way to the
   // document, registered at start-up. Null when none.
   static IFormDocument* OfFormObject(CInstance& object);
-  // No form views are kept yet: 123 for every view.
+  // A new window of the instance's user form of that name: 86, 122, 85 when it cannot be
+  // loaded; a standard dialog form runs at once for the instance (out null, 0). Closed forms are
+  // destroyed first. With modal, unless the main window is modal already, waits until the
+  // form is closed or destroyed. out: the view, null when it went meanwhile or none was made.
+  error_t ShowForm(CInstance* instance, const std::string& formName, IFormView*& out, bool modal);
+  // 123 unless formView is a script form view; it closes, writing back only with exchange.
+  error_t DeleteForm(IDocumentView* formView, bool exchange);
+  // 123 unless formView is a script or drawable form view; 172 for no item of that name.
+  error_t FindFormItem(IDocumentView* formView, const std::string& name, CFormNode*& out);
+  // 123 as FindFormItem; a set "Visible" or "Focus" takes an INTEGER (176) and the view (175
+  // for a node not in it); every other name goes to the item: 175 without one, 176 when it
+  // refuses, 85.
   error_t AccessFormItemProperty(IDocumentView* formView, CFormNode* node, const char* name,
                                  CScriptValue& value, const CScriptValue* extra,
                                  bool set) override;
+  // A form view's window properties (176, 85); a loaded meta-model's standard dialog form
+  // answers through its running dialog (123 while none runs); anything else 123.
+  error_t AccessFormProperty(void* form, const char* name, CScriptValue& value,
+                             const CScriptValue* extra, bool set);
+  // 123 as FindFormItem, 175 unless the node's item is a GRID of the view, 85.
+  error_t SetGridCell(IDocumentView* formView, CFormNode* node, int row, int column,
+                      const std::string& text);
+  error_t GetGridCell(IDocumentView* formView, CFormNode* node, int row, int column,
+                      std::string& out);
+  // The form views' own registration: each joins its list when made and leaves it when
+  // destroyed. Adding one already there keeps one entry; false when memory runs out.
+  bool AddFormView(IFormView* view);
+  bool AddDrawableFormView(IFormView* view);
+  // True when the view was there.
+  bool RemoveFormView(IFormView* view);
+  bool RemoveDrawableFormView(IFormView* view);
+  // The script form view (with drawableToo, also the drawable one) that formView is; null for
+  // none. formView is compared, never followed.
+  IFormView* FindFormView(const void* formView, bool drawableToo) const;
 
   // --- Collections, iterators and lists (zARNWin32DocCollections.cpp)
   //

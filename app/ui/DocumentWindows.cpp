@@ -104,6 +104,21 @@ bool CMainFrameWindows::RunLocalLoop(const std::function<bool()>& done,
   return true;
 }
 
+bool CMainFrameWindows::RunModalLoop(const std::function<bool()>& done) {
+  ++modalDepth_;
+  QEventLoop loop;
+  modalLoops_.push_back(&loop);
+  // A wake-up from another form's end looks again and goes on waiting.
+  while (!done()) loop.exec();
+  modalLoops_.pop_back();
+  --modalDepth_;
+  return true;
+}
+
+void CMainFrameWindows::EndModalLoop(int result) {
+  if (!modalLoops_.empty()) modalLoops_.back()->exit(result);
+}
+
 CDocumentWindows::CDocumentWindows(CzARNWin32MainFrame& main)
     : diagram_(main), textBox_(main), frames_(main) {
   SetDocumentTemplate(DIAGRAM, &diagram_);
