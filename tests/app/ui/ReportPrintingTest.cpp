@@ -4,21 +4,18 @@
 // report view while a report's preview owns the print commands.
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QImage>
 #include <QMenuBar>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPrinter>
 #include <QTest>
-#include <QToolBar>
-#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "app/ui/MainFrame.h"
+#include "app/ui/PrintingProgram.h"
 #include "app/ui/RunningProgram.h"
 #include "app/ui/Startup.h"
 #include "app/zARNWin32Doc.h"
@@ -76,49 +73,14 @@ BEGIN
 END;
 )";
 
-class CountingPrintDialog final : public IPrintDialog {
- public:
-  bool Run(QPrinter&, const PrintDialogRequest&, bool& selectionOnly) override {
-    ++shown;
-    selectionOnly = false;
-    return true;
-  }
-  int shown = 0;
-};
-
-QAction* PreviewItem(CPrintPreview& preview, const QString& text) {
-  for (QToolBar* bar : preview.findChildren<QToolBar*>()) {
-    for (QAction* action : bar->actions())
-      if (action->text() == text) return action;
-  }
-  return nullptr;
-}
-
-// Clicks the preview bar's button of the item labelled text, as a user does.
-void ClickPreviewItem(CPrintPreview& preview, const QString& text) {
-  QAction* action = PreviewItem(preview, text);
-  ASSERT_NE(action, nullptr) << text.toStdString();
-  for (QToolBar* bar : preview.findChildren<QToolBar*>()) {
-    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
-      QTest::mouseClick(button, Qt::LeftButton);
-      return;
-    }
-  }
-  ADD_FAILURE() << "no button for " << text.toStdString();
-}
-
 class ReportPrintingTest : public ::testing::Test {
  protected:
   ReportPrintingTest() {
     folder.WriteProgram("Things", kThings);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(Output()));
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    PrintIntoPdf(printer, Output());
     program = std::make_unique<CProgramShell>(folder.path);
     EXPECT_TRUE(program->Start({{}, 0}));
-    previousPrinter = SetProgramPrinter([this] { return &printer; });
-    previousDialog = SetPrintDialog(&dialog);
+    printing.emplace(printer, dialog);
     EXPECT_TRUE(program->Application().NewProject("Things", false));
     document = program->Application().GetCurrentDocument();
     EXPECT_EQ(document->CreateInstance("Thing", document->GetProjectRoot(), thing, false, false),
@@ -129,25 +91,19 @@ class ReportPrintingTest : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowActive(&program->MainFrame()));
     Settle();
   }
-  ~ReportPrintingTest() override {
-    SetPrintDialog(previousDialog);
-    SetProgramPrinter(std::move(previousPrinter));
-  }
+  ~ReportPrintingTest() override { printing.reset(); }
 
   std::string Output() const { return folder.path + "/report.pdf"; }
   CzARNWin32MainFrame& Frame() { return program->MainFrame(); }
 
   TempFolder folder;
   QPrinter printer{QPrinter::HighResolution};
-  CountingPrintDialog dialog;
+  ScriptedPrintDialog dialog;
   std::unique_ptr<CProgramShell> program;
   CzARNWin32Doc* document = nullptr;
   CInstance* thing = nullptr;
   CMxReportView* view = nullptr;
-
- private:
-  PrinterSource previousPrinter;
-  IPrintDialog* previousDialog = nullptr;
+  std::optional<ProgramPrinterScope> printing;
 };
 
 TEST_F(ReportPrintingTest, TheMainFrameMakesTheHiddenReportView) {
@@ -166,6 +122,12 @@ TEST_F(ReportPrintingTest, APrintedReportHasItsPagesInThePdf) {
   EXPECT_NE(view->GetReport(), nullptr);
   EXPECT_EQ(view->GetObject(), thing);
   // Two 130 mm bands fill a page between the header and the footer; the third takes another.
+  EXPECT_EQ(CountPdfPages(Output()), 2);
+  // The direct print asks nothing and prints the same pages.
+  std::filesystem::remove(Output());
+  ICommandTarget* const chain[] = {view};
+  EXPECT_TRUE(RouteCommand(chain, ID_FILE_PRINT_DIRECT));
+  EXPECT_EQ(dialog.shown, 1);
   EXPECT_EQ(CountPdfPages(Output()), 2);
   if (!HasPdfRenderer()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
   const QImage page = RenderPdfPage(Output(), 1, 60);
