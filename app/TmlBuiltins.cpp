@@ -48,7 +48,7 @@ DbMetaDataExtractor SetDbMetaDataExtractor(DbMetaDataExtractor extractor) {
 bool RegisterTmlBuiltins(CScriptInterpreter& interpreter) {
   bool registered = true;
   for (auto theme : {InstanceTmlBuiltins(), ProjectTmlBuiltins(), UtilityTmlBuiltins(),
-                     DiagramTmlBuiltins()}) {
+                     DiagramTmlBuiltins(), ViewTmlBuiltins()}) {
     registered = interpreter.RegisterBuiltins(theme) && registered;
   }
   return registered;

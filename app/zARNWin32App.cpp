@@ -81,6 +81,21 @@ std::vector<std::string> ListMetaModelFolders(const std::string& folder) {
   return names;
 }
 
+namespace {
+
+std::vector<ServiceRegistration>& ServiceRegistrations() {
+  static std::vector<ServiceRegistration> registrations;
+  return registrations;
+}
+
+}  // namespace
+
+void AddServiceRegistration(ServiceRegistration registration) {
+  std::vector<ServiceRegistration>& registrations = ServiceRegistrations();
+  if (std::find(registrations.begin(), registrations.end(), registration) == registrations.end())
+    registrations.push_back(registration);
+}
+
 // --- Members -------------------------------------------------------------------------------
 
 CzARNWin32App::CzARNWin32App(IApplicationWindows& windows, std::string programFolder)
@@ -114,6 +129,7 @@ void CzARNWin32App::RegisterServices() {
   SetReportDefinitions(&ReportItemDefinitions());
   SetFormDocumentFinder(&CzARNWin32Doc::OfFormObject);
   SetPageSizeSource(&ApplicationPageSize);
+  for (ServiceRegistration registration : ServiceRegistrations()) registration();
   registered_ = true;
 }
 

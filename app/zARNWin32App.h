@@ -52,6 +52,13 @@ enum : unsigned {
 // The two docking bars.
 enum : int { BAR_NAVIGATOR = 0, BAR_MESSAGE_WINDOW = 1 };
 
+// A registration of the services layer (its instance classes, the handlers it puts in the
+// application's slots), which lies above this one: the program hands each over before
+// start-up, and the application's start-up runs them in that order. Adding one twice adds it
+// once.
+using ServiceRegistration = void (*)();
+void AddServiceRegistration(ServiceRegistration registration);
+
 // The web pages of the Help menu, by number.
 enum web_page_t : int { WEB_HOME = 1, WEB_FREE_STUFF = 2, WEB_FAQ = 3, WEB_NEWS = 4 };
 

@@ -22,6 +22,7 @@
 #include "model/InstanceSeams.h"
 #include "model/files/LinkedDocuments.h"
 #include "model/files/UndoHistory.h"
+#include "model/nav/NavQuery.h"
 #include "platform/DC.h"
 #include "platform/Document.h"
 #include "script/ScriptModel.h"
@@ -31,10 +32,11 @@ namespace zarn {
 class CLink;
 class CMetaModel;
 class CMetaType;
-class CNavQuery;
+class CObjectList;
 class CRemoteHeteroRel;
 class CReport;
 class CRemoteRelationship;
+class CTree;
 class CXmlStream;
 
 // The hints of every broadcast; receivers test hint & ~HINT_VIEWS_ONLY.
@@ -62,7 +64,8 @@ class CzARNWin32Doc : public CDocument,
                       public IInstanceOwner,
                       public ILinkedDocumentsOwner,
                       public IDrawablePositioner,
-                      public IFormDocument {
+                      public IFormDocument,
+                      public INavCollectionCheck {
  public:
   // The texts of the save question and of the failures of closing.
   static constexpr const char* kClosingAction = "closing ?";
@@ -71,7 +74,8 @@ class CzARNWin32Doc : public CDocument,
   static constexpr const char* kHelpTypeName = "zARN_Help";
   static constexpr const char* kHelpInstanceName = "Help";
 
-  // The document also serves the position setters of the drawables it owns.
+  // The document also serves the position setters of the drawables it owns, and answers the
+  // navigation's question which objects are live collections (registered while it lives).
   explicit CzARNWin32Doc(IProjectApplication& application);
   // Deletes the entry link, the queries and collections, tells the views HINT_IDLE, destroys
   // the closed forms and purges the deleted instances.
@@ -125,7 +129,8 @@ class CzARNWin32Doc : public CDocument,
   // Takes a detached instance until the next purge; the Message Window and the Navigator
   // forget it.
   void ParkDeletedInstance(CInstance* instance) override;
-  // Deletes the parked instances, oldest first, then the meta-models released meanwhile.
+  // Deletes the parked instances, oldest first, and takes every freed instance out of the
+  // collections, then purges the meta-models released meanwhile.
   void PurgeDeletedInstances();
   CInstance* FindInstanceByOid(std::uint32_t oid) const;
   // Destroys each script form view that reports itself closed, looking again after each.
@@ -377,15 +382,61 @@ class CzARNWin32Doc : public CDocument,
   // The document whose meta-model program object's type runs in: the forms' way to the
   // document, registered at start-up. Null when none.
   static IFormDocument* OfFormObject(CInstance& object);
-  // No form views or iterators are kept yet: 123 for every view and iterator made, 119 for
-  // every iterator used.
+  // No form views are kept yet: 123 for every view.
   error_t AccessFormItemProperty(IDocumentView* formView, CFormNode* node, const char* name,
                                  CScriptValue& value, const CScriptValue* extra,
                                  bool set) override;
-  error_t CreateIterator(CInstance* start, const char* step, CMetaType* filter,
+
+  // --- Collections, iterators and lists (zARNWin32DocCollections.cpp)
+  //
+  // Scripts hold collections and iterators by pointer: every operation finds the pointer in
+  // the document's lists before it reads through it. A collection holds instances without
+  // owning them; a collection of collections holds plain collections of the document.
+
+  // A new empty collection (of collections) kept by the document: 85 without memory.
+  error_t CreateCollection(CTree*& out, bool allowDuplicates);
+  error_t CreateCollectionOfCollections(CObjectList*& out, bool allowDuplicates);
+  // 2 for a collection of collections of the document, 1 for a collection, else 0; pointer is
+  // compared by address only.
+  int GetCollectionKind(const void* pointer) const;
+  // Empties the collection; a collection of collections with deleteMembers first deletes its
+  // members that are collections of the document. False for no collection of the document.
+  bool RemoveAllElements(void* collection, bool deleteMembers);
+  // Deletes the collection (and, for a collection of collections with deleteMembers, its
+  // member collections); a deleted collection leaves every collection that held it. False
+  // for no collection of the document.
+  bool DeleteCollection(void* collection, bool deleteMembers);
+  bool IsLiveCollection(const CObject* object) const override {
+    return GetCollectionKind(object) != 0;
+  }
+
+  // An iterator from start (an instance, or a collection of the document, whose members it
+  // walks, step ignored) along step: "child", "parent", "source", a computed relationship of
+  // start's type, a relationship type's name or inverse name (118 for none). 97, 86; with
+  // sortProperty, SortIterator's errors. The document keeps it until DeleteIterator.
+  error_t CreateIterator(CObject* start, const char* step, CMetaType* filter,
                          const char* sortProperty, bool ascending, CNavQuery*& out) override;
+  // The iterator's current result (an instance or, over a collection of collections, a
+  // collection), the iterator moving on: 119 for an iterator the document does not keep and
+  // at the end; 85 without memory, which discards the iterator.
+  error_t GetNextInstance(CNavQuery* query, CObject*& out);
+  // As above, passing over results that are no instances.
   error_t GetNextInstance(CNavQuery* query, CInstance*& out) override;
+  // The results from the current one on (a sorted iterator: all of them), the iterator not
+  // moving: 119 for one the document does not keep or without a current result; 85.
+  error_t CountInstances(CNavQuery* query, int& count);
+  error_t IsPositionValid(CNavQuery* query, bool& valid);
+  // 119 for an iterator the document does not keep (also one it already discarded).
   error_t DeleteIterator(CNavQuery* query) override;
+  // Freezes the results and orders them by the value at propertyPath, stable, the iterator
+  // rewound to the first: 119 for one the document does not keep, 120 for a value that
+  // cannot be read or compared with its neighbour, 85.
+  error_t SortIterator(CNavQuery* query, const char* propertyPath, bool ascending);
+  // The user's choice among what step reaches from start, of the named type, in a list
+  // titled title; null when none. 97, 86, 89 (the last two not for a collection start), then
+  // CreateIterator's errors.
+  error_t ShowList(CObject* start, const char* title, const char* step, const char* typeName,
+                   CInstance*& out);
 
   // --- Scripts, programs and URLs
 
@@ -474,6 +525,20 @@ class CzARNWin32Doc : public CDocument,
   static bool IsDiagramOrDrawable(const CInstance& instance);
   // CreateViaDiagram's last part, once the placement and what it holds are checked again.
   error_t CreatePlaced(CMetaType& type, CInstance* parent, CInstance*& out);
+  // The kept iterator that query names; null for none.
+  CNavQuery* KeptQuery(const CNavQuery* query) const;
+  void DiscardQuery(CNavQuery* query);
+  // Restarts query along step from start (CreateIterator's step 3).
+  error_t RestartAlongStep(CNavQuery& query, CInstance* start, const char* step,
+                           const CMetaType* filter);
+  error_t SortQuery(CNavQuery& query, const char* propertyPath, bool ascending);
+  // Takes collection out of every collection that holds it, then out of its own list.
+  void ForgetCollection(const CObject* collection);
+  void DeleteMemberCollections(CTree& collectionOfCollections);
+  // Takes out of every collection each item that is no live instance nor collection.
+  void DropFreedMembers();
+  // The LIST dialog's choice among the iterator's results.
+  error_t RunListSelection(const char* title, CNavQuery& query, CInstance*& out);
 
   // Destroyed in reverse order: the point array first, the store last.
   CLinkedDocuments store_;
@@ -486,6 +551,7 @@ class CzARNWin32Doc : public CDocument,
   std::vector<std::unique_ptr<CObject>> collectionsOfCollections_;
   std::unique_ptr<IMessageServer> server_;
   std::vector<std::uint32_t> placementPoints_;
+  const INavCollectionCheck* previousCollectionCheck_ = nullptr;
 
   IProjectApplication& application_;
   std::unique_ptr<CRemoteHeteroRel> rootLink_;

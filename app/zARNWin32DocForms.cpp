@@ -1,5 +1,5 @@
-// What the forms ask of the project document: the way from an object to its document, the
-// live properties of open forms' items and the iterators their exchanges walk.
+// What the forms ask of the project document: the way from an object to its document and the
+// live properties of open forms' items.
 #include "app/zARNWin32Doc.h"
 
 #include "model/Instance.h"
@@ -16,18 +16,5 @@ error_t CzARNWin32Doc::AccessFormItemProperty(IDocumentView*, CFormNode*, const 
                                               CScriptValue&, const CScriptValue*, bool) {
   return ERR_ILLEGAL_FORM_VIEW;
 }
-
-error_t CzARNWin32Doc::CreateIterator(CInstance*, const char*, CMetaType*, const char*, bool,
-                                      CNavQuery*& out) {
-  out = nullptr;
-  return ERR_ILLEGAL_FORM_VIEW;
-}
-
-error_t CzARNWin32Doc::GetNextInstance(CNavQuery*, CInstance*& out) {
-  out = nullptr;
-  return ERR_ILLEGAL_POSITION_ITERATOR;
-}
-
-error_t CzARNWin32Doc::DeleteIterator(CNavQuery*) { return ERR_ILLEGAL_POSITION_ITERATOR; }
 
 }  // namespace zarn

@@ -26,6 +26,7 @@
 #include "model/KindInstanceSeams.h"
 #include "model/files/ProjectFile.h"
 #include "platform/MemFile.h"
+#include "services/DbInstance.h"
 #ifdef ZARN_FUZZ_GENERAL
 #include "GeneralFuzzModel.h"
 #endif
@@ -74,6 +75,7 @@ struct FuzzModel {
     RegisterContentInstanceFactories();
     RegisterRelationshipInstanceFactories();
     RegisterDrawableTypeFactories(registry);
+    RegisterDbInstanceFactories();
     SetInstanceFactory(NODE, &MakePlainNode);
     registry.RegisterTypeFactory(BLOB, MakeBlobType);
     metaModel = std::make_unique<CMetaModel>("Fuzz", registry, nullptr);

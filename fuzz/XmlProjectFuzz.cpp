@@ -24,6 +24,7 @@
 #include "model/Relationship.h"
 #include "model/files/XmlProject.h"
 #include "platform/MemFile.h"
+#include "services/DbInstance.h"
 #ifdef ZARN_FUZZ_GENERAL
 #include "GeneralFuzzModel.h"
 #endif
@@ -48,6 +49,7 @@ class KindFactoryType final : public CMetaType {
 struct FuzzModel {
   FuzzModel() : model("Fuzz", registry, nullptr) {
     RegisterDrawableTypeFactories(registry);
+    RegisterDbInstanceFactories();
     SetInstanceFactory(NODE, &MakePlainNode);
     CMetaType* out = nullptr;
     const char* types[][2] = {{"OBJECT", "Thing"}, {"OBJECT", "Part"}, {"TEXTBOX", "Page"},

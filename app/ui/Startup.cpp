@@ -12,6 +12,7 @@
 #include "platform/UserInterface.h"
 #include "platform/qt/QtScreenScale.h"
 #include "platform/qt/RasterDC.h"
+#include "services/DbServices.h"
 
 namespace zarn {
 
@@ -27,6 +28,7 @@ CProgramShell::CProgramShell(std::string programFolder) {
   SetOpenFileDialog(&open_dialog_);
   SetSaveFileDialog(&save_dialog_);
   SetWaitCursor(&wait_cursor_);
+  AddServiceRegistration(&RegisterDbServices);
   application_ = std::make_unique<CzARNWin32App>(windows_, std::move(programFolder));
   windows_.SetApplication(application_.get());
   // Boxes and file dialogs belong to the main window from its making on, start-up's included.

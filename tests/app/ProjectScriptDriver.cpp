@@ -17,6 +17,7 @@
 #include "model/MetaModelRegistry.h"
 #include "model/define/TdlBuiltins.h"
 #include "script/ScriptInterpreter.h"
+#include "services/DbInstance.h"
 
 namespace zarn::testing {
 namespace {
@@ -188,6 +189,7 @@ std::string RunProjectScriptDriver(const ProjectScriptDriverOptions& options) {
   RegisterTdlBuiltins(interpreter);
   RegisterTmlBuiltins(interpreter);
   RegisterDrawableTypeFactories(registry);
+  RegisterDbInstanceFactories();
   FormDefinitionsScope forms;
   DriverApplication application(registry);
   CzARNWin32Doc document(application);

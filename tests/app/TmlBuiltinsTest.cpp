@@ -117,6 +117,16 @@ const Signature kSignatures[] = {
     {"load_image", {"o", "\"f\""}, {2}, "i"},
     {"save_image", {"o", "\"f\""}, {2}, "i"},
     {"unload_image", {"o"}, {1}, "i"},
+    {"get_instance_at", {"o", "1", "2", "\"T\""}, {3, 4}, "o"},
+    {"check_selection", {"\"T\"", "1"}, {0, 1, 2}, "o"},
+    {"show_view", {"o", "1", "TRUE"}, {1, 2, 3}, "i"},
+    {"scroll_to", {"o", "1"}, {2}, "i", 1},  // or a STRING
+    {"selection", {"o", "1", "2"}, {2, 3}, "i"},
+    {"update_view", {"o", "1"}, {1, 2}, "i"},
+    {"change_z_order", {"o", "1", "0"}, {3}, "i"},
+    {"output_diagram", {"o", "\"f\"", "1.5"}, {2, 3}, "i"},
+    {"show_help", {"\"p\""}, {1}, "i"},
+    {"help", {"o", "\"p\""}, {1, 2}, "i"},
 };
 
 std::string Call(const Signature& signature, std::size_t count,

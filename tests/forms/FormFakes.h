@@ -387,7 +387,7 @@ class FakeFormDocument final : public IFormDocument {
     return node->GetItem()->Property(name, value, extra, node, set) ? ERR_NONE
                                                                     : ERR_INVALID_PROPERTY_VALUE;
   }
-  error_t CreateIterator(CInstance*, const char* step, CMetaType* filter, const char*, bool,
+  error_t CreateIterator(CObject*, const char* step, CMetaType* filter, const char*, bool,
                          CNavQuery*& out) override {
     out = nullptr;
     const auto found = steps.find(step);

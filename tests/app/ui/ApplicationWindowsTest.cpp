@@ -472,7 +472,9 @@ TEST_F(RunningProgram, TheMainWindowStartsWithinTheScreensFreeArea) {
     frame.PlaceWithin(free);
     EXPECT_TRUE(free.contains(frame.frameGeometry())) << "the status bar shows";
     EXPECT_EQ(frame.frameGeometry().topLeft(), free.topLeft());
-    if (free.height() > 1000) EXPECT_EQ(frame.size(), QSize(1024, 768));
+    if (free.height() > 1000) {
+      EXPECT_EQ(frame.size(), QSize(1024, 768));
+    }
   }
 }
 

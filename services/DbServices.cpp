@@ -1,0 +1,9 @@
+#include "services/DbServices.h"
+
+#include "services/DbInstance.h"
+
+namespace zarn {
+
+void RegisterDbServices() { RegisterDbInstanceFactories(); }
+
+}  // namespace zarn
