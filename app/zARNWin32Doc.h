@@ -34,6 +34,7 @@ class CMetaType;
 class CNavQuery;
 class CObjectList;
 class CRemoteHeteroRel;
+class CReport;
 class CRemoteRelationship;
 class CTree;
 class CXmlStream;
@@ -496,7 +497,20 @@ class CzARNWin32Doc : public CDocument,
   // The program's help pages, which the text views trust with the meta-models' own.
   std::string GetHelpFolder() const { return application_.GetHelpFolder(); }
 
+  // --- Reports (zARNWin32DocReports.cpp)
+
+  // 86, 154 for a name that names no report of the instance's meta-model (byte for byte); the
+  // report printed or previewed by the main window's report view. 0.
+  error_t PrintReport(CInstance* instance, const char* reportName, bool preview);
+  // 86, 154 as above; the report written as HTML to path (38 when it cannot be opened).
+  error_t GenerateHtml(CInstance* instance, const char* reportName, const std::string& path);
+  // The application's repository user, for the reports' %USER%.
+  std::string GetUserName() const override { return application_.GetUserName(); }
+
  private:
+  // The report of that name for a live instance: 86, 154.
+  error_t FindInstanceReport(CInstance* instance, const char* reportName, CReport*& out);
+
   // A new entry link of metaModel's hidden type for the named project; null when it cannot be
   // made.
   error_t MakeRootLink(CMetaModel& metaModel, const char* projectName);
