@@ -242,9 +242,9 @@ bool CUserFormView::DestroyIfClosed() {
     document_ = nullptr;
   }
   if (QWidget* widget = Widget()) {
-    // The frame owns the view; it goes once the event loop is back, never inside the walk
-    // of a handler that asked for it.
-    QWidget* frame = widget->window();
+    // The frame (top-level or a child of a diagram's view) owns the view; it goes once the
+    // event loop is back, never inside the walk of a handler that asked for it.
+    QWidget* frame = widget->parentWidget() != nullptr ? widget->parentWidget() : widget;
     frame->hide();
     frame->deleteLater();
   }
@@ -273,7 +273,7 @@ void CUserFormView::OnModelUpdate(IDocumentView* /*sender*/, long hint, CInstanc
   // The object itself or what holds it.
   const bool holdsObject =
       instance != nullptr && (instance == object_ || object_->IsDescendantOf(instance, false));
-  QWidget* frame = Widget() != nullptr ? Widget()->window() : nullptr;
+  QWidget* frame = Widget() != nullptr ? Widget()->parentWidget() : nullptr;
   switch (kind) {
     case HINT_CHANGED:
       if (instance != nullptr && instance != object_ && !instance->IsDescendantOf(object_, false))
