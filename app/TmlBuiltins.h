@@ -24,6 +24,12 @@ std::span<const BuiltinRegistration> ProjectTmlBuiltins();
 std::span<const BuiltinRegistration> UtilityTmlBuiltins();
 // The links of diagrams and the images of nodes and pictures.
 std::span<const BuiltinRegistration> DiagramTmlBuiltins();
+// Windows and views, drawables at a point or selected, z-order, diagram images and help pages.
+std::span<const BuiltinRegistration> ViewTmlBuiltins();
+// Position iterators and collections.
+std::span<const BuiltinRegistration> CollectionTmlBuiltins();
+// User-defined forms, standard dialog forms and lists.
+std::span<const BuiltinRegistration> FormTmlBuiltins();
 
 // Fills the TML slots of the interpreter's builtin table that the document's operations serve:
 // the one registration that the application and the script test driver make at start-up.

@@ -20,6 +20,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
+#include "platform/Url.h"
 
 namespace zarn {
 namespace {
@@ -35,16 +36,6 @@ const char* WebPageKey(int page) {
     case WEB_NEWS: return "NewsPage";
     default: return nullptr;
   }
-}
-
-// Only addresses the desktop opens in a browser or mail composer: a settings file must not
-// make the Help menu start programs.
-bool IsWebAddress(const std::string& address) {
-  std::string scheme = address.substr(0, address.find(':'));
-  if (scheme.size() == address.size()) return false;
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
 // The diagram views' page breaks follow the printer's page.
@@ -80,6 +71,21 @@ std::vector<std::string> ListMetaModelFolders(const std::string& folder) {
   return names;
 }
 
+namespace {
+
+std::vector<ServiceRegistration>& ServiceRegistrations() {
+  static std::vector<ServiceRegistration> registrations;
+  return registrations;
+}
+
+}  // namespace
+
+void AddServiceRegistration(ServiceRegistration registration) {
+  std::vector<ServiceRegistration>& registrations = ServiceRegistrations();
+  if (std::find(registrations.begin(), registrations.end(), registration) == registrations.end())
+    registrations.push_back(registration);
+}
+
 // --- Members -------------------------------------------------------------------------------
 
 CzARNWin32App::CzARNWin32App(IApplicationWindows& windows, std::string programFolder)
@@ -112,6 +118,7 @@ void CzARNWin32App::RegisterServices() {
   SetFormDefinitions(&FormItemDefinitions());
   SetFormDocumentFinder(&CzARNWin32Doc::OfFormObject);
   SetPageSizeSource(&ApplicationPageSize);
+  for (ServiceRegistration registration : ServiceRegistrations()) registration();
   registered_ = true;
 }
 
@@ -201,6 +208,7 @@ void CzARNWin32App::OpenWebPage(int page) {
   const char* key = WebPageKey(page);
   const std::optional<std::string> address = key ? ReadSetting(key) : std::nullopt;
   error_t result = ERR_URL_NOT_FOUND;
+  // A settings file must not make the Help menu start programs.
   if (address && IsWebAddress(*address)) result = ShellExecuteErrorToCode(Shell().Open(*address));
   if (result != ERR_NONE) ShowErrorWithMessage(result, kUrlFailure);
 }

@@ -8,6 +8,7 @@
 // commands on the open project and the rules that enable them).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,13 @@ enum : unsigned {
 // The two docking bars.
 enum : int { BAR_NAVIGATOR = 0, BAR_MESSAGE_WINDOW = 1 };
 
+// A registration of the services layer (its instance classes, the handlers it puts in the
+// application's slots), which lies above this one: the program hands each over before
+// start-up, and the application's start-up runs them in that order. Adding one twice adds it
+// once.
+using ServiceRegistration = void (*)();
+void AddServiceRegistration(ServiceRegistration registration);
+
 // The web pages of the Help menu, by number.
 enum web_page_t : int { WEB_HOME = 1, WEB_FREE_STUFF = 2, WEB_FAQ = 3, WEB_NEWS = 4 };
 
@@ -71,7 +79,10 @@ class IApplicationWindows {
   // Shows or hides the Navigator and the Message Window together.
   virtual void ShowBars(bool show) = 0;
   // The command runs later on the user-interface thread, through the application's OnCommand.
+  // Any thread may post.
   virtual void PostCommand(unsigned id) = 0;
+  // call runs later on the user-interface thread; any thread may post.
+  virtual void PostCall(std::function<void()> call) = 0;
   // The New Project dialog over the meta-model folder: true on OK, with the chosen name ("" for
   // none), false when cancelled.
   virtual bool RunNewProjectDialog(const std::string& metaModelsFolder, std::string& choice) = 0;

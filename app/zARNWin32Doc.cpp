@@ -38,13 +38,15 @@ CzARNWin32Doc::CzARNWin32Doc(IProjectApplication& application)
   scriptForms_.reserve(10);
   drawableForms_.reserve(10);
   placementPoints_.reserve(2);
+  JoinCollectionCheck();
 }
 
 CzARNWin32Doc::~CzARNWin32Doc() {
   rootLink_.reset();
   queries_.clear();
-  collections_.clear();
   collectionsOfCollections_.clear();
+  collections_.clear();
+  LeaveCollectionCheck();
   UpdateAllViews(nullptr, HINT_IDLE, nullptr);
   DropClosedForms();
   // The forms still open outlive the document: none may reach it, or the objects it held.
@@ -132,6 +134,7 @@ void CzARNWin32Doc::PurgeDeletedInstances() {
   std::vector<CInstance*> parked = std::move(deleted_);
   deleted_.clear();
   for (CInstance* instance : parked) delete instance;
+  if (!parked.empty()) DropFreedMembers();
   application_.GetMetaModelRegistry().PurgeReleasedMetaModels();
 }
 

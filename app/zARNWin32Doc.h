@@ -33,8 +33,10 @@ class CLink;
 class CMetaModel;
 class CMetaType;
 class CNavQuery;
+class CObjectList;
 class CRemoteHeteroRel;
 class CRemoteRelationship;
+class CTree;
 class CXmlStream;
 
 // The hints of every broadcast; receivers test hint & ~HINT_VIEWS_ONLY.
@@ -71,7 +73,8 @@ class CzARNWin32Doc : public CDocument,
   static constexpr const char* kHelpTypeName = "zARN_Help";
   static constexpr const char* kHelpInstanceName = "Help";
 
-  // The document also serves the position setters of the drawables it owns.
+  // The document also serves the position setters of the drawables it owns, and answers the
+  // navigation's question which objects are live collections (registered while it lives).
   explicit CzARNWin32Doc(IProjectApplication& application);
   // Deletes the entry link, the queries and collections, tells the views HINT_IDLE, destroys
   // the closed forms, has the open ones forget it and purges the deleted instances.
@@ -125,7 +128,8 @@ class CzARNWin32Doc : public CDocument,
   // Takes a detached instance until the next purge; the Message Window and the Navigator
   // forget it.
   void ParkDeletedInstance(CInstance* instance) override;
-  // Deletes the parked instances, oldest first, then the meta-models released meanwhile.
+  // Deletes the parked instances, oldest first, and takes every freed instance out of the
+  // collections, then purges the meta-models released meanwhile.
   void PurgeDeletedInstances();
   CInstance* FindInstanceByOid(std::uint32_t oid) const;
   // Destroys each script form view that reports itself closed, looking again after each.
@@ -411,11 +415,54 @@ class CzARNWin32Doc : public CDocument,
   // The script form view (with drawableToo, also the drawable one) that formView is; null for
   // none. formView is compared, never followed.
   IFormView* FindFormView(const void* formView, bool drawableToo) const;
-  // No iterators are kept yet: 123 for every iterator made, 119 for every iterator used.
-  error_t CreateIterator(CInstance* start, const char* step, CMetaType* filter,
+
+  // --- Collections, iterators and lists (zARNWin32DocCollections.cpp)
+  //
+  // Scripts hold collections and iterators by pointer: every operation finds the pointer in
+  // the document's lists before it reads through it. A collection holds instances without
+  // owning them; a collection of collections holds plain collections of the document.
+
+  // A new empty collection (of collections) kept by the document: 85 without memory.
+  error_t CreateCollection(CTree*& out, bool allowDuplicates);
+  error_t CreateCollectionOfCollections(CObjectList*& out, bool allowDuplicates);
+  // 2 for a collection of collections of the document, 1 for a collection, else 0; pointer is
+  // compared by address only.
+  int GetCollectionKind(const void* pointer) const;
+  // Empties the collection; a collection of collections with deleteMembers first deletes its
+  // members that are collections of the document. False for no collection of the document.
+  bool RemoveAllElements(void* collection, bool deleteMembers);
+  // Deletes the collection (and, for a collection of collections with deleteMembers, its
+  // member collections); a deleted collection leaves every collection that held it. False
+  // for no collection of the document.
+  bool DeleteCollection(void* collection, bool deleteMembers);
+
+  // An iterator from start (an instance, or a collection of the document, whose members it
+  // walks, step ignored) along step: "child", "parent", "source", a computed relationship of
+  // start's type, a relationship type's name or inverse name (118 for none). 97, 86; with
+  // sortProperty, SortIterator's errors. The document keeps it until DeleteIterator.
+  error_t CreateIterator(CObject* start, const char* step, CMetaType* filter,
                          const char* sortProperty, bool ascending, CNavQuery*& out) override;
+  // The iterator's current result (an instance or, over a collection of collections, a
+  // collection), the iterator moving on: 119 for an iterator the document does not keep and
+  // at the end; 85 without memory, which discards the iterator.
+  error_t GetNextInstance(CNavQuery* query, CObject*& out);
+  // As above, passing over results that are no instances.
   error_t GetNextInstance(CNavQuery* query, CInstance*& out) override;
+  // The results from the current one on (a sorted iterator: all of them), the iterator not
+  // moving: 119 for one the document does not keep or without a current result; 85.
+  error_t CountInstances(CNavQuery* query, int& count);
+  error_t IsPositionValid(CNavQuery* query, bool& valid);
+  // 119 for an iterator the document does not keep (also one it already discarded).
   error_t DeleteIterator(CNavQuery* query) override;
+  // Freezes the results and orders them by the value at propertyPath, stable, the iterator
+  // rewound to the first: 119 for one the document does not keep, 120 for a value that
+  // cannot be read or compared with its neighbour, 85.
+  error_t SortIterator(CNavQuery* query, const char* propertyPath, bool ascending);
+  // The user's choice among what step reaches from start, of the named type, in a list
+  // titled title; null when none. 97, 86, 89 (the last two not for a collection start), then
+  // CreateIterator's errors.
+  error_t ShowList(CObject* start, const char* title, const char* step, const char* typeName,
+                   CInstance*& out);
 
   // --- Scripts, programs and URLs
 
@@ -447,6 +494,8 @@ class CzARNWin32Doc : public CDocument,
   error_t OpenLinkedProject(CInstance& relationship) override;
   std::string GetDefaultFolder() const override { return application_.GetDefaultFolder(); }
   void ClearDefaultFolder() override { application_.ClearDefaultFolder(); }
+  // The program's help pages, which the text views trust with the meta-models' own.
+  std::string GetHelpFolder() const { return application_.GetHelpFolder(); }
 
  private:
   // A new entry link of metaModel's hidden type for the named project; null when it cannot be
@@ -491,6 +540,24 @@ class CzARNWin32Doc : public CDocument,
   static bool IsDiagramOrDrawable(const CInstance& instance);
   // CreateViaDiagram's last part, once the placement and what it holds are checked again.
   error_t CreatePlaced(CMetaType& type, CInstance* parent, CInstance*& out);
+  // The kept iterator that query names; null for none.
+  CNavQuery* KeptQuery(const CNavQuery* query) const;
+  void DiscardQuery(CNavQuery* query);
+  // Restarts query along step from start (CreateIterator's step 3).
+  error_t RestartAlongStep(CNavQuery& query, CInstance* start, const char* step,
+                           const CMetaType* filter);
+  error_t SortQuery(CNavQuery& query, const char* propertyPath, bool ascending);
+  // Takes collection out of every collection that holds it, then out of its own list.
+  void ForgetCollection(const CObject* collection);
+  void DeleteMemberCollections(CTree& collectionOfCollections);
+  // Takes out of every collection each item that is no live instance nor collection.
+  void DropFreedMembers();
+  // While a document lives, walks over collections of collections ask the live documents
+  // whether a member is one of their collections.
+  void JoinCollectionCheck();
+  void LeaveCollectionCheck();
+  // The choice of a temporary LIST form titled title among the iterator's results.
+  error_t RunListSelection(const char* title, CNavQuery& query, CInstance*& out);
 
   // Destroyed in reverse order: the point array first, the store last.
   CLinkedDocuments store_;

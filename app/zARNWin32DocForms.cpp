@@ -1,6 +1,5 @@
 // The project document's forms: the form windows that scripts open and that diagrams show,
-// their items' live properties and grid cells, and what the forms ask of the document (the
-// way from an object to its document, the iterators their exchanges walk).
+// their items' live properties and grid cells, and the way from an object to its document.
 #include "app/zARNWin32Doc.h"
 
 #include <algorithm>
@@ -26,19 +25,6 @@ IFormDocument* CzARNWin32Doc::OfFormObject(CInstance& object) {
   CScriptProgram* program = object.GetMetaModelProgram();
   return program != nullptr ? dynamic_cast<CzARNWin32Doc*>(program->GetModel()) : nullptr;
 }
-
-error_t CzARNWin32Doc::CreateIterator(CInstance*, const char*, CMetaType*, const char*, bool,
-                                      CNavQuery*& out) {
-  out = nullptr;
-  return ERR_ILLEGAL_FORM_VIEW;
-}
-
-error_t CzARNWin32Doc::GetNextInstance(CNavQuery*, CInstance*& out) {
-  out = nullptr;
-  return ERR_ILLEGAL_POSITION_ITERATOR;
-}
-
-error_t CzARNWin32Doc::DeleteIterator(CNavQuery*) { return ERR_ILLEGAL_POSITION_ITERATOR; }
 
 // --- The lists of form views ----------------------------------------------------------------
 

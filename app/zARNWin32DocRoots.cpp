@@ -5,6 +5,7 @@
 #include "model/Instance.h"
 #include "model/MetaModel.h"
 #include "model/Relationship.h"
+#include "platform/UserInterface.h"
 
 namespace zarn {
 
@@ -256,6 +257,8 @@ void CzARNWin32Doc::StopRemoteCommands() { server_->Stop(); }
 
 void CzARNWin32Doc::ProcessServerMessages() {
   // A text may stop the server or close the project: both are looked at again before each.
+  // Another program sent them: the system asks nobody on their behalf.
+  CUnattendedScope unattended;
   std::string text;
   while (GetProjectRoot() != nullptr && server_->IsListening() && server_->PopMessage(text))
     GetProjectRoot()->FireEvent(text);

@@ -3,7 +3,9 @@
 // every flow, all inside the picture at zoom 0.74 and about half of it at zoom 1. Anchor:
 // QGraphicsView painting the same figures (rounded rectangles, lines, arrowheads and texts at
 // the same scale) into an image of the view's size. Then one drag frame: the outlines of 100
-// selected boxes and of their links erased and drawn at the next mouse position.
+// selected boxes and of their links erased and drawn at the next mouse position. Last, a
+// window of an everyday size on a sheet of 250 boxes with their flows: Select All, a page of
+// scrolling and a zoom step, each with the repaint that follows it.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -59,6 +61,7 @@ class MxDiagramViewProbe {
     view.Invalidate(false);
   }
   static void Idle(CMxDiagramView& view) { view.state_ = STATE_IDLE; }
+  static void Scroll(CMxDiagramView& view, int code) { view.OnVScroll(code, 0); }
 };
 
 namespace bench {
@@ -68,6 +71,9 @@ constexpr int kColumns = 100, kRows = 50;
 constexpr std::int32_t kPitchX = 85, kPitchY = 125, kBoxWidth = 45, kBoxHeight = 55;
 constexpr int kWidth = 2400, kHeight = 1800;
 constexpr int kDragged = 100;
+// The everyday diagram: two pages tall in a window of an everyday size.
+constexpr int kSmallColumns = 25, kSmallRows = 10;
+constexpr int kSmallWidth = 1024, kSmallHeight = 700;
 
 // The meta-model, loaded as the program loads one, and the sheet with its drawables.
 struct Sheet {
@@ -78,7 +84,7 @@ struct Sheet {
   std::vector<CDrawable*> boxes;
   std::vector<CLink*> flows;
 
-  Sheet() {
+  explicit Sheet(int columns = kColumns, int rows = kRows) {
     RegisterShapeDefinitions();
     RegisterDrawableInstanceFactories();
     RegisterGeneralBuiltins(interpreter);
@@ -92,8 +98,8 @@ struct Sheet {
     CMetaType* box = model->FindType("Box");
     CMetaType* flow = model->FindType("Flow");
     CMetaType* label = model->FindType("Label");
-    for (int i = 0; i < kColumns * kRows; ++i) {
-      const std::int32_t x = 20 + (i % kColumns) * kPitchX, y = 20 + (i / kColumns) * kPitchY;
+    for (int i = 0; i < columns * rows; ++i) {
+      const std::int32_t x = 20 + (i % columns) * kPitchX, y = 20 + (i / columns) * kPitchY;
       auto* drawable = CDrawable::From(box->CreateInstance(diagram.get(), diagram.get()));
       diagram->AddTail(drawable);
       drawable->SetRect({x, y, x + kBoxWidth, y + kBoxHeight});
@@ -127,6 +133,17 @@ Sheet& TheSheet() {
 
 testing::DiagramWindow& TheWindow() {
   static auto* window = new testing::DiagramWindow(*TheSheet().diagram, kWidth, kHeight);
+  return *window;
+}
+
+Sheet& TheSmallSheet() {
+  static Sheet* sheet = new Sheet(kSmallColumns, kSmallRows);
+  return *sheet;
+}
+
+testing::DiagramWindow& TheSmallWindow() {
+  static auto* window =
+      new testing::DiagramWindow(*TheSmallSheet().diagram, kSmallWidth, kSmallHeight);
   return *window;
 }
 
@@ -233,6 +250,56 @@ void DragFrame(benchmark::State& state) {
   view.GetSelection().RemoveAll();
 }
 
+// Select All and its repaint; the selection is dropped again outside the timing.
+void SmallSelectAll(benchmark::State& state) {
+  if (!TheSmallSheet().diagram) {
+    state.SkipWithError("the test meta-model did not load");
+    return;
+  }
+  testing::DiagramWindow& window = TheSmallWindow();
+  CMxDiagramView& view = *window.view;
+  for (auto _ : state) {
+    window.main.Commands().Execute(ID_EDIT_SELECT_ALL);
+    view.UpdateWindow();
+    state.PauseTiming();
+    state.counters["selected"] = view.GetSelection().GetSize();
+    view.GetSelection().RemoveAll();
+    view.Invalidate(true);
+    view.UpdateWindow();
+    state.ResumeTiming();
+  }
+}
+
+// A page down, then a page up, each with its repaint.
+void SmallPageScroll(benchmark::State& state) {
+  if (!TheSmallSheet().diagram) {
+    state.SkipWithError("the test meta-model did not load");
+    return;
+  }
+  CMxDiagramView& view = *TheSmallWindow().view;
+  bool down = true;
+  for (auto _ : state) {
+    MxDiagramViewProbe::Scroll(view, down ? SB_PAGEDOWN : SB_PAGEUP);
+    view.UpdateWindow();
+    down = !down;
+  }
+}
+
+// Zoom 100 % and 75 % in turn, each with its repaint.
+void SmallZoomStep(benchmark::State& state) {
+  if (!TheSmallSheet().diagram) {
+    state.SkipWithError("the test meta-model did not load");
+    return;
+  }
+  testing::DiagramWindow& window = TheSmallWindow();
+  bool full = false;
+  for (auto _ : state) {
+    window.main.Commands().Execute(full ? ID_VIEW_ZOOM_100 : ID_VIEW_ZOOM_75);
+    window.Settle();
+    full = !full;
+  }
+}
+
 class PaintReporter : public TimingReporter {
  public:
   void Finalize() override {
@@ -249,6 +316,13 @@ class PaintReporter : public TimingReporter {
     }
     if (const double frame = Seconds("DragFrame"); frame > 0)
       std::printf("drag frame of %d boxes with their flows: %.2f ms\n", kDragged, frame * 1e3);
+    const QSize small = TheSmallWindow().view->BackBuffer().size();
+    std::printf("\n%d boxes with their flows in a window of %d x %d pixels (one frame: 16 ms)\n",
+                kSmallColumns * kSmallRows, small.width(), small.height());
+    for (const char* name : {"SmallSelectAll", "SmallPageScroll", "SmallZoomStep"}) {
+      if (const double time = Seconds(name); time > 0)
+        std::printf("%-16s %8.2f ms\n", name, time * 1e3);
+    }
   }
 };
 
@@ -266,7 +340,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("GraphicsViewPaint/1", GraphicsViewPaint, 1.0f),
         benchmark::RegisterBenchmark("ViewFullPaint/0.74", ViewFullPaint, ID_VIEW_ZOOM_75),
         benchmark::RegisterBenchmark("GraphicsViewPaint/0.74", GraphicsViewPaint, 0.74f),
-        benchmark::RegisterBenchmark("DragFrame", DragFrame)})
+        benchmark::RegisterBenchmark("DragFrame", DragFrame),
+        benchmark::RegisterBenchmark("SmallSelectAll", SmallSelectAll),
+        benchmark::RegisterBenchmark("SmallPageScroll", SmallPageScroll),
+        benchmark::RegisterBenchmark("SmallZoomStep", SmallZoomStep)})
     run->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -121,9 +121,8 @@ const std::string* CFormItem::GetHandler(int event) const {
   return &*handlers_[event];
 }
 
-bool CFormItem::SetExchange(CDataExchange& exchange, const char* itemProperty,
-                            const char* objectPath, const char* collectionStep,
-                            CMetaType* elementType) {
+bool SetDataExchange(CDataExchange& exchange, const char* itemProperty, const char* objectPath,
+                     const char* collectionStep, CMetaType* elementType) {
   exchange = CDataExchange{};
   exchange.elementType = elementType;
   return CopyInto(exchange.itemProperty, itemProperty) &&
@@ -133,13 +132,13 @@ bool CFormItem::SetExchange(CDataExchange& exchange, const char* itemProperty,
 
 bool CFormItem::SetToDX(const char* itemProperty, const char* objectPath,
                         const char* collectionStep, CMetaType* elementType) {
-  return SetExchange(toDX_, itemProperty, objectPath, collectionStep, elementType);
+  return SetDataExchange(toDX_, itemProperty, objectPath, collectionStep, elementType);
 }
 
 bool CFormItem::SetFromDX(const char* itemProperty, const char* objectPath,
                           const char* collectionStep, CMetaType* elementType) {
   asRoot_ = 1;
-  return SetExchange(fromDX_, itemProperty, objectPath, collectionStep, elementType);
+  return SetDataExchange(fromDX_, itemProperty, objectPath, collectionStep, elementType);
 }
 
 void CFormItem::RebuildFont() {

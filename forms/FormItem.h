@@ -73,6 +73,10 @@ struct CDataExchange {
 
   bool IsSet() const { return itemProperty.has_value() && objectPath.has_value(); }
 };
+// Replaces exchange with copies of the texts (null: none); false when memory runs out, the
+// specification then partly empty.
+bool SetDataExchange(CDataExchange& exchange, const char* itemProperty, const char* objectPath,
+                     const char* collectionStep, CMetaType* elementType);
 
 class CFormItem : public CObject {
  public:
@@ -184,8 +188,6 @@ class CFormItem : public CObject {
   // made.
   void RebuildFont();
 
-  bool SetExchange(CDataExchange& exchange, const char* itemProperty, const char* objectPath,
-                   const char* collectionStep, CMetaType* elementType);
   // The two directions of ExchangeData (FormItemEvents.cpp).
   error_t ExchangeToForm(IFormDocument& document, IDocumentView* formView, CInstance& object,
                          CFormNode& node);

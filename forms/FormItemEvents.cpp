@@ -11,34 +11,6 @@
 #include "script/ScriptValue.h"
 
 namespace zarn {
-namespace {
-
-// Walks the instances that the exchange's collection step reaches from object, calling visit
-// for each until it fails; the iterator goes in every case. The end of the walk is no error.
-template <class Visit>
-error_t ForEachElement(IFormDocument& document, CInstance& object, const CDataExchange& exchange,
-                       Visit visit) {
-  CNavQuery* query = nullptr;
-  error_t error = document.CreateIterator(&object, exchange.collectionStep->c_str(),
-                                          exchange.elementType, nullptr, true, query);
-  if (error != ERR_NONE) return error;
-  for (;;) {
-    CInstance* element = nullptr;
-    error = document.GetNextInstance(query, element);
-    if (error == ERR_ILLEGAL_POSITION_ITERATOR) {
-      error = ERR_NONE;
-      break;
-    }
-    if (error != ERR_NONE) break;
-    if (element != nullptr && (error = visit(*element)) != ERR_NONE) break;
-  }
-  // A query that ran out of memory was discarded already; deleting it again only answers 119.
-  document.DeleteIterator(query);
-  return error;
-}
-
-}  // namespace
-
 // --- Data exchange --------------------------------------------------------------------------
 
 error_t CFormItem::ExchangeData(IDocumentView* formView, CInstance* object, CFormNode& node,
@@ -66,7 +38,7 @@ error_t CFormItem::ExchangeToForm(IFormDocument& document, IDocumentView* formVi
                                            &self, true);
   };
   if (!toDX_.collectionStep) return copy(object);
-  return ForEachElement(document, object, toDX_, copy);
+  return ForEachStepElement(document, object, *toDX_.collectionStep, toDX_.elementType, copy);
 }
 
 // A write that the object's project refuses (112) is passed over in silence: a read-only
@@ -87,7 +59,8 @@ error_t CFormItem::ExchangeToRepository(IFormDocument& document, IDocumentView* 
     return ERR_NONE;
   };
   if (!fromDX_.collectionStep) return write(object);
-  return ForEachElement(document, object, fromDX_, write);
+  return ForEachStepElement(document, object, *fromDX_.collectionStep, fromDX_.elementType,
+                            write);
 }
 
 // --- Events ---------------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "model/KindInstanceSeams.h"
 #include "model/files/ProjectFile.h"
 #include "platform/MemFile.h"
+#include "services/DbInstance.h"
 #ifdef ZARN_FUZZ_GENERAL
 #include "GeneralFuzzModel.h"
 #endif
@@ -74,6 +75,7 @@ struct FuzzModel {
     RegisterContentInstanceFactories();
     RegisterRelationshipInstanceFactories();
     RegisterDrawableTypeFactories(registry);
+    RegisterDbInstanceFactories();
     SetInstanceFactory(NODE, &MakePlainNode);
     registry.RegisterTypeFactory(BLOB, MakeBlobType);
     metaModel = std::make_unique<CMetaModel>("Fuzz", registry, nullptr);
@@ -87,7 +89,7 @@ struct FuzzModel {
     thing->AddValueProperty("ok", SV_BOOL, false, added);
     for (const char* kind : {"TEXT", "TEXT_TAG", "VALUE", "RICHTEXT", "RELATIONSHIP",
                              "REMOTE_HOMO_REL", "REMOTE_HETERO_REL", "TEXTBOX", "BLOB", "DIAGRAM",
-                             "NODE", "LINK"}) {
+                             "NODE", "LINK", "ANIMATION", "WIN_BUTTON"}) {
       Make(kind, (std::string(kind) + "_type").c_str());
     }
     projectType = metaModel->FindType("Project");

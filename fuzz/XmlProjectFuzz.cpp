@@ -24,6 +24,7 @@
 #include "model/Relationship.h"
 #include "model/files/XmlProject.h"
 #include "platform/MemFile.h"
+#include "services/DbInstance.h"
 #ifdef ZARN_FUZZ_GENERAL
 #include "GeneralFuzzModel.h"
 #endif
@@ -48,12 +49,14 @@ class KindFactoryType final : public CMetaType {
 struct FuzzModel {
   FuzzModel() : model("Fuzz", registry, nullptr) {
     RegisterDrawableTypeFactories(registry);
+    RegisterDbInstanceFactories();
     SetInstanceFactory(NODE, &MakePlainNode);
     CMetaType* out = nullptr;
     const char* types[][2] = {{"OBJECT", "Thing"}, {"OBJECT", "Part"}, {"TEXTBOX", "Page"},
                               {"TEXT", "Note"},    {"TEXT_TAG", "Tag"}, {"VALUE", "Amount"},
                               {"RICHTEXT", "Rich"}, {"DIAGRAM", "Sheet"}, {"NODE", "Box"},
-                              {"LINK", "Line"}};
+                              {"LINK", "Line"},    {"ANIMATION", "Spinner"},
+                              {"WIN_BUTTON", "Go"}};
     for (const auto& type : types) Check(model.CreateType(type[0], type[1], out) == ERR_NONE);
     CMetaType* thing = model.FindType("Thing");
     CPropertyDef* definition = nullptr;

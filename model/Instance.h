@@ -234,6 +234,15 @@ class CInstance : public CObList {
   // Reads one child element body of the named type and appends the child.
   CInstance* CreateChildFromXml(CXmlStream& stream, const std::string& typeName);
 
+ protected:
+  // An attribute of the element that is none of the instance's own (oid, version, name, icon),
+  // met while those are read, in any order: a class whose attributes may come in any order
+  // takes its own here. The base passes over every one.
+  virtual void ReadXmlClassAttribute(const CXmlStream& stream, const std::string& name,
+                                     const std::string& value);
+
+ public:
+
  private:
   // What an instance-valued slot knows besides its value.
   struct InstanceLink {

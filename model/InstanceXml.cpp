@@ -205,6 +205,11 @@ void ReadXmlCheckedInteger(CXmlStream& stream, const char* name, std::int32_t& n
 void ReadXmlCheckedUnsigned(CXmlStream& stream, const char* name, std::uint32_t& number) {
   std::string value;
   stream.ReadExpectedAttribute(name, value);
+  ScanXmlCheckedUnsigned(stream, name, value, number);
+}
+
+void ScanXmlCheckedUnsigned(const CXmlStream& stream, const char* name, std::string_view value,
+                            std::uint32_t& number) {
   CheckXmlNumberRange(stream, name, value, false);
   if (!ScanXmlUnsigned(value, number)) ThrowNotANumber(stream, name);
 }
@@ -333,12 +338,16 @@ void CInstance::ReadXmlIdentity(CXmlStream& stream) {
       CheckXmlNumberRange(stream, "icon", value, false);
       std::uint32_t icon = static_cast<std::uint32_t>(icon_);
       if (ScanXmlUnsigned(value, icon)) icon_ = static_cast<int>(icon);
+    } else {
+      ReadXmlClassAttribute(stream, name, value);
     }
   }
   // No stored oid replaced the provisional one: the top document had none left to give.
   if (oid_ == 0) throw CzARNPLError(ERR_CREATION);
   CXmlOidScope::Take(stream, oid_);
 }
+
+void CInstance::ReadXmlClassAttribute(const CXmlStream&, const std::string&, const std::string&) {}
 
 void CInstance::ReadXmlChildren(CXmlStream& stream) {
   std::string tag, typeName;

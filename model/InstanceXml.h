@@ -34,6 +34,9 @@ void ReadXmlDecimalAttribute(CXmlStream& stream, const char* name, std::int32_t&
 // with the line, where the lenient readers above keep the number as it was.
 void ReadXmlCheckedInteger(CXmlStream& stream, const char* name, std::int32_t& number);
 void ReadXmlCheckedUnsigned(CXmlStream& stream, const char* name, std::uint32_t& number);
+// The checked unsigned reading of the value of attribute name, already read from stream.
+void ScanXmlCheckedUnsigned(const CXmlStream& stream, const char* name, std::string_view value,
+                            std::uint32_t& number);
 
 // The scanning itself, as 32-bit Windows reads "%lu" and "%i": leading blanks, a sign; false
 // when no digit follows. "%lu" saturates at 2^32 - 1 and negates a minus modulo 2^32.

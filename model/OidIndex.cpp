@@ -28,9 +28,11 @@ COidIndex::COidIndex(CInstance& document) {
     entries_.emplace_back(child->GetOid(), child);
     stack.emplace_back(child, child->GetHeadPosition());
   }
-  // Stable: of equal oids the first in the walk stays first.
-  std::stable_sort(entries_.begin(), entries_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Stable: of equal oids the first in the walk stays first. A file written in oid order
+  // reads back in it, so the sort is mostly skipped.
+  const auto byOid = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(entries_.begin(), entries_.end(), byOid))
+    std::stable_sort(entries_.begin(), entries_.end(), byOid);
 }
 
 CInstance* COidIndex::Find(std::uint32_t oid) const {

@@ -125,6 +125,7 @@ class CScriptInterpreter {
     CArgList spare;
   };
   struct FlatExpression;
+  struct FlatDecoding;
   struct CheckedBody;
   struct RunRecord;
   class RunState;
@@ -170,6 +171,11 @@ class CScriptInterpreter {
   error_t ExecuteBlock(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteBody(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteSkippedBody(Position& position, CSymbolTable* scope, CScriptValue* result);
+  enum CheckedKind : std::uint8_t { kBody, kRest, kRestAfterReturn };
+  error_t ExecuteChecked(Position& position, CSymbolTable* scope, CScriptValue* result,
+                         CheckedKind kind);
+  error_t CheckStatements(Position& position, CSymbolTable* scope, CScriptValue* result,
+                          bool afterReturn);
   bool MayRememberCheck(const CSymbolTable* scope) const;
   bool ShapesMatch(const CScriptValue& a, const CScriptValue& b);
   error_t ExecuteStatementList(Position& position, CSymbolTable* scope, CScriptValue* result);
@@ -227,6 +233,10 @@ class CScriptInterpreter {
   void Decode(Position position, CSymbolTable* scope, FlatExpression& entry);
   bool DecodeSimpleOperand(Position& position, CSymbolTable* scope, CSymbol*& symbol,
                            CScriptValue& literal);
+  bool DecodeFlatGroup(Position& position, CSymbolTable* scope, FlatExpression& entry,
+                       FlatDecoding& decoding);
+  bool DecodeFlatOperand(Position& position, CSymbolTable* scope, FlatExpression& entry,
+                         FlatDecoding& decoding);
   bool DecodeElement(Position& position, CSymbolTable* scope, FlatExpression& entry,
                      int operand);
   bool EvaluateFlat(Position& position, CScriptValue& result, CSymbolTable* scope,
@@ -241,6 +251,8 @@ class CScriptInterpreter {
   bool AssignSimple(Position& position, CSymbolTable* scope, error_t& error);
   bool AssignCall(Position& position, const SimpleAssignment& entry, CSymbolTable* scope,
                   error_t& error);
+  bool AssignGeneral(Position& position, const SimpleAssignment& entry, CSymbolTable* scope,
+                     error_t& error);
   bool BindSimple(Position& position, Position open, CallFrame& frame, CSymbolTable* scope,
                   error_t& error);
   bool ReturnSimple(CallFrame& frame, Position& position, CScriptValue* result, error_t& error);
@@ -312,6 +324,7 @@ class CScriptInterpreter {
   std::unique_ptr<SimpleCall[]> simpleCalls_;
   std::unique_ptr<FlatExpression[]> flatExpressions_;
   std::unique_ptr<CheckedBody[]> checkedBodies_;
+  std::unique_ptr<CheckedBody[]> checkedRests_;  // the rests of statement lists after a RETURN
   // Counts the reads of a check whose outcome may change within a run (the model's properties
   // and builtins, the shapes of arrays): a check that made any is not remembered.
   std::uint64_t unstableReads_ = 0;

@@ -89,46 +89,113 @@ bool CScriptInterpreter::DecodeSimpleOperand(Position& position, CSymbolTable* s
 }
 
 // Operands and operators placed as PlaceOperator places them: every operator after the
-// stacked ones that bind at least as tightly.
+// stacked ones that bind at least as tightly; a parenthesis is a group of its own, as the
+// full evaluation reads it, and a unary operator follows its operand.
 void CScriptInterpreter::Decode(Position position, CSymbolTable* scope, FlatExpression& entry) {
   Stamp(entry.key, position, scope);
   entry.operands = 0;
-  int operands = 0, operators = 0, placed = 0, stacked = 0;
-  bool elements = false;
-  std::int8_t stack[FlatExpression::kMaxOperands - 1];
-  for (;;) {
-    if (operands == FlatExpression::kMaxOperands) return;
-    entry.indexCount[operands] = 0;
-    if (int id = 0; IdentifierAt(position, id) && id > kLastReservedId &&
-                    Byte(position + 2) == '[') {
-      if (!DecodeElement(position, scope, entry, operands)) return;
-      elements = true;
-    } else if (!DecodeSimpleOperand(position, scope, entry.symbols[operands],
-                                    entry.literals[operands])) {
-      return;
-    }
-    entry.operandEnd[operands] = position;
-    entry.postfix[placed++] = static_cast<std::int8_t>(operands++);
-    const CExprItem* op = OperatorAt(position);
-    if (op == nullptr) break;
-    if (operators == FlatExpression::kMaxOperands - 1) return;
-    position += OperatorLength(*op);
-    while (stacked > 0 && entry.ops[-1 - stack[stacked - 1]]->precedence >= op->precedence) {
-      entry.postfix[placed++] = stack[--stacked];
-    }
-    entry.ops[operators] = op;
-    entry.integerOps[operators] = IntegerOperatorOf(*op);
-    stack[stacked++] = static_cast<std::int8_t>(-1 - operators++);
-  }
-  while (stacked > 0) entry.postfix[placed++] = stack[--stacked];
-  if (operands < 3 && !elements) return;  // the simple expression's shapes
-  entry.operands = operands;
-  entry.elements = elements;
+  FlatDecoding decoding;
+  if (!DecodeFlatGroup(position, scope, entry, decoding)) return;
+  // The simple expression's shapes are its own.
+  if (decoding.operands < 3 && !decoding.elements && !decoding.shaped) return;
+  entry.operands = decoding.operands;
+  entry.elements = decoding.elements;
+  entry.items = decoding.items;
+  entry.steps = decoding.steps;
   entry.end = position;
 }
 
-// `v[i]` or `v[i][j]`, each index a plain variable or an INTEGER literal, with no index,
-// property or call after it.
+bool CScriptInterpreter::DecodeFlatGroup(Position& position, CSymbolTable* scope,
+                                         FlatExpression& entry, FlatDecoding& decoding) {
+  std::uint8_t stack[FlatExpression::kMaxOperands - 1];
+  int stacked = 0;
+  auto place = [&](std::uint8_t op) {
+    if (decoding.items == FlatExpression::kMaxItems) return false;
+    entry.postfix[decoding.items++] = {FlatExpression::kBinary, op};
+    return true;
+  };
+  for (;;) {
+    if (!DecodeFlatOperand(position, scope, entry, decoding)) return false;
+    const CExprItem* op = OperatorAt(position);
+    if (op == nullptr) break;
+    if (decoding.operators == FlatExpression::kMaxOperands - 1) return false;
+    position += OperatorLength(*op);
+    while (stacked > 0 && entry.ops[stack[stacked - 1]]->precedence >= op->precedence) {
+      if (!place(stack[--stacked])) return false;
+    }
+    entry.ops[decoding.operators] = op;
+    entry.integerOps[decoding.operators] = IntegerOperatorOf(*op);
+    stack[stacked++] = static_cast<std::uint8_t>(decoding.operators++);
+  }
+  while (stacked > 0) {
+    if (!place(stack[--stacked])) return false;
+  }
+  return true;
+}
+
+// An operand as EvaluateOperand reads it, when it is of the flat kinds: unary operators, then
+// a parenthesis, an element or a simple operand.
+bool CScriptInterpreter::DecodeFlatOperand(Position& position, CSymbolTable* scope,
+                                           FlatExpression& entry, FlatDecoding& decoding) {
+  constexpr int kMaxUnary = 4;
+  FlatExpression::ItemKind unary[kMaxUnary];
+  int unaries = 0;
+  for (int id = 0;; id = 0) {
+    FlatExpression::ItemKind kind;
+    if (Byte(position) == '-') {
+      kind = FlatExpression::kNegate;
+      position += 1;
+    } else if (Byte(position) == '~') {
+      kind = FlatExpression::kBitNot;
+      position += 1;
+    } else if (IdentifierAt(position, id) && id == KW_NOT) {
+      kind = FlatExpression::kNot;
+      position += 2;
+    } else {
+      break;
+    }
+    if (unaries == kMaxUnary) return false;
+    unary[unaries++] = kind;
+  }
+  if (Byte(position) == '(') {
+    // Deeper nesting is left to the full evaluation, whose guard bounds it.
+    if (decoding.groups == FlatExpression::kMaxOperands) return false;
+    ++decoding.groups;
+    ++position;
+    if (!DecodeFlatGroup(position, scope, entry, decoding) || Byte(position) != ')') return false;
+    ++position;
+    decoding.shaped = true;
+  } else {
+    const int operand = decoding.operands;
+    if (operand == FlatExpression::kMaxOperands) return false;
+    entry.indexCount[operand] = 0;
+    if (int id = 0; IdentifierAt(position, id) && id > kLastReservedId &&
+                    Byte(position + 2) == '[') {
+      if (!DecodeElement(position, scope, entry, operand)) return false;
+      decoding.elements = true;
+    } else if (!DecodeSimpleOperand(position, scope, entry.symbols[operand],
+                                    entry.literals[operand])) {
+      return false;
+    }
+    if (Byte(position) == '(') return false;  // a call
+    if (decoding.items == FlatExpression::kMaxItems) return false;
+    entry.postfix[decoding.items++] = {FlatExpression::kOperand,
+                                       static_cast<std::uint8_t>(operand)};
+    ++decoding.operands;
+  }
+  ++decoding.steps;
+  // The innermost first, as each unary operator applies to the operand read after it.
+  while (unaries > 0) {
+    if (decoding.items == FlatExpression::kMaxItems) return false;
+    entry.postfix[decoding.items++] = {unary[--unaries], 0};
+    decoding.shaped = true;
+    ++decoding.steps;
+  }
+  return true;
+}
+
+// `v[i]` or `v[i][j]`, each index a plain variable or an INTEGER literal, or two of them under
+// + - *, with no index, property or call after it.
 bool CScriptInterpreter::DecodeElement(Position& position, CSymbolTable* scope,
                                        FlatExpression& entry, int operand) {
   int id = 0;
@@ -137,18 +204,29 @@ bool CScriptInterpreter::DecodeElement(Position& position, CSymbolTable* scope,
   if (entry.symbols[operand] == nullptr) return false;
   position += 2;
   int count = 0;
+  auto term = [&](FlatExpression::IndexTerm& into) {
+    CScriptValue literal;
+    if (!DecodeSimpleOperand(position, scope, into.symbol, literal)) return false;
+    if (into.symbol != nullptr) return true;
+    into.literal = literal.GetInteger();
+    return literal.Type() == SV_INTEGER;
+  };
   while (Byte(position) == '[') {
     if (count == 2) return false;
     ++position;
-    CSymbol*& symbol = entry.indexSymbols[operand][count];
-    CScriptValue literal;
-    if (!DecodeSimpleOperand(position, scope, symbol, literal) || Byte(position) != ']') {
-      return false;
+    FlatExpression::Index& index = entry.indexes[operand][count];
+    if (!term(index.terms[0])) return false;
+    index.op = IntegerOperator::kNone;
+    if (const CExprItem* op = OperatorAt(position)) {
+      index.op = IntegerOperatorOf(*op);
+      if (index.op != IntegerOperator::kAdd && index.op != IntegerOperator::kSubtract &&
+          index.op != IntegerOperator::kMultiply) {
+        return false;
+      }
+      position += OperatorLength(*op);
+      if (!term(index.terms[1])) return false;
     }
-    if (symbol == nullptr) {
-      if (literal.Type() != SV_INTEGER) return false;
-      entry.indexLiterals[operand][count] = literal.GetInteger();
-    }
+    if (Byte(position) != ']') return false;
     ++position;
     ++count;
   }
@@ -182,77 +260,80 @@ bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
       return false;
     }
     for (int k = 0; k < count; ++k) {
-      const CSymbol* symbol = entry.indexSymbols[i][k];
-      if (symbol != nullptr && symbol->value->Type() != SV_INTEGER) return false;
-      indexes[i][k] = static_cast<std::uint32_t>(symbol != nullptr ? symbol->value->GetInteger()
-                                                                   : entry.indexLiterals[i][k]);
+      if (!entry.indexes[i][k].Value(indexes[i][k])) return false;
     }
   }
-  if (stepsLeft_ < static_cast<std::uint64_t>(operands) ||
-      StackPosition() < stackLimit_ + kFlatStackRoom) {
-    return false;
-  }
-  // The elements are read as the operands are, before any operator applies.
-  error = ERR_NONE;
-  if (!entry.elements) stepsLeft_ -= static_cast<std::uint64_t>(operands);
-  for (int i = 0; entry.elements && i < operands; ++i) {
-    --stepsLeft_;
+  if (stepsLeft_ < entry.steps || StackPosition() < stackLimit_ + kFlatStackRoom) return false;
+  bool failed = false;
+  for (int i = 0; entry.elements && i < operands && !failed; ++i) {
     if (entry.indexCount[i] == 0) continue;
     const CScriptValue& variable = *entry.symbols[i]->value;
     CScriptValue& element = elementValues_[i];
     const int got = entry.indexCount[i] == 2
                         ? variable.GetElement(element, indexes[i][0], indexes[i][1])
                         : variable.GetElement(element, indexes[i][0]);
-    error = static_cast<error_t>(got);
-    if (error == ERR_NONE && element.Type() == 0) error = ERR_ASSIGN_TO_INVALID;
-    if (error != ERR_NONE) {
-      position = entry.operandEnd[i];
-      return true;
-    }
+    failed = got != 0 || element.Type() == 0;
   }
   // Each stacked value is an operand where it stands or, once an operator has applied to it,
   // the scratch value of its stack depth.
   const CScriptValue* stack[FlatExpression::kMaxOperands];
+  stack[0] = nullptr;
   int depth = 0;
-  error = ERR_NONE;
-  for (int i = 0; i < 2 * operands - 1; ++i) {
-    const int item = entry.postfix[i];
-    if (item >= 0) {
-      stack[depth++] = entry.indexCount[item] != 0 ? &elementValues_[item]
-                       : entry.symbols[item]       ? entry.symbols[item]->value
-                                                   : &entry.literals[item];
+  for (int i = 0; i < entry.items && !failed; ++i) {
+    const FlatExpression::Item item = entry.postfix[i];
+    if (item.kind == FlatExpression::kOperand) {
+      const int k = item.index;
+      stack[depth++] = entry.indexCount[k] != 0 ? &elementValues_[k]
+                       : entry.symbols[k]       ? entry.symbols[k]->value
+                                                : &entry.literals[k];
+      continue;
+    }
+    if (item.kind != FlatExpression::kBinary) {
+      CScriptValue& top = flatValues_[depth - 1];
+      int got = stack[depth - 1] != &top ? CopyScalar(*stack[depth - 1], top) : 0;
+      if (got == 0) {
+        got = item.kind == FlatExpression::kNegate ? top.Negate()
+              : item.kind == FlatExpression::kNot  ? top.Not()
+                                                   : top.BitNot();
+      }
+      failed = got != 0;
+      stack[depth - 1] = &top;
       continue;
     }
     const CScriptValue& right = *stack[--depth];
     CScriptValue& left = flatValues_[depth - 1];
     const CScriptValue& leftOperand = *stack[depth - 1];
-    const IntegerOperator integerOp = entry.integerOps[-1 - item];
+    const IntegerOperator integerOp = entry.integerOps[item.index];
     const bool applied =
         (leftOperand.Type() == SV_INTEGER && right.Type() == SV_INTEGER &&
          ApplyIntegerOperator(integerOp, leftOperand.GetInteger(), right.GetInteger(), left)) ||
         (leftOperand.Type() == SV_REAL && right.Type() == SV_REAL &&
          ApplyRealOperator(integerOp, leftOperand.GetReal(), right.GetReal(), left));
     if (!applied) {
-      if (&leftOperand != &left) error = CopyScalar(leftOperand, left);
-      if (error == ERR_NONE) {
-        error = static_cast<error_t>(entry.ops[-1 - item]->operation(left, right, false));
-      }
-      if (error != ERR_NONE) break;
+      int got = &leftOperand != &left ? CopyScalar(leftOperand, left) : 0;
+      if (got == 0) got = entry.ops[item.index]->operation(left, right, false);
+      failed = got != 0;
     }
     stack[depth - 1] = &left;
   }
-  if (error == ERR_NONE) {
-    // The last value is scratch: an operator's result or, alone, an element.
-    CScriptValue& last = operands == 1 ? elementValues_[0] : flatValues_[0];
+  if (!failed) {
+    // Scratch (an operator's result or an element) moves into the result; an operand where it
+    // stands is copied.
+    const CScriptValue& last = *stack[0];
     if (last.Type() == 0) {
-      error = ERR_ASSIGN_TO_INVALID;
+      failed = true;
+    } else if (&last == &flatValues_[0] || entry.indexCount[entry.postfix[0].index] != 0) {
+      result = std::move(const_cast<CScriptValue&>(last));
     } else {
-      result = std::move(last);
+      failed = CopyScalar(last, result) != ERR_NONE;
     }
   }
   for (int i = 0; entry.elements && i < operands; ++i) {
     if (elementValues_[i].Type() & SV_DATE) elementValues_[i].Release();
   }
+  if (failed) return false;  // the full evaluation gives the error where it arises
+  stepsLeft_ -= entry.steps;
+  error = ERR_NONE;
   position = entry.end;
   return true;
 }
@@ -262,28 +343,81 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope,
   Stamp(entry.key, position, scope);
   entry.target = nullptr;
   entry.callee = nullptr;
+  entry.general = false;
+  entry.indexCount = 0;
   int id = 0;
   if (!IdentifierAt(position, id) || id <= kLastReservedId) return;
   CSymbol* target = LookupSymbol(id, scope);
-  if (target == nullptr || !IsAssignmentAt(position + 2)) return;
+  if (target == nullptr) return;
+  Position at = position + 2;
+  while (Byte(at) == '[') {
+    if (entry.indexCount == 2) return;
+    SimpleExpression& index = entry.index[entry.indexCount++];
+    Decode(at + 1, scope, index);
+    if (index.operands == 0 || Byte(index.end) != ']') return;
+    at = index.end + 1;
+  }
+  if (!IsAssignmentAt(at)) return;
+  entry.value = at + 2;
+  entry.target = target;
+  entry.general = true;
+  if (entry.indexCount != 0) return;
   SimpleExpression& expression = entry.expression;
-  Decode(position + 4, scope, expression);
+  Decode(entry.value, scope, expression);
   if (expression.operands == 0) return;
   Position end = expression.end;
   CSymbol* callee = expression.operands == 1 ? expression.symbols[0] : nullptr;
   if (callee != nullptr && (callee->value->Type() & SV_FUNCTION) && Byte(end) == '(') {
     const SimpleCall& call = DecodedAt(simpleCalls_.get(), end, scope);
     if (call.arguments < 0) return;
-    entry.callee = callee;
-    entry.call = end;
     end = call.end;
+  } else {
+    callee = nullptr;
   }
-  if (ExpectTerminator(end) != ERR_NONE) {
-    entry.callee = nullptr;
-    return;
-  }
+  if (ExpectTerminator(end) != ERR_NONE) return;
+  entry.callee = callee;
+  entry.call = expression.end;
   entry.end = end;
-  entry.target = target;
+  entry.general = false;
+}
+
+// A general assignment, performed as the full statement performs it, errors and their
+// positions included; false, with nothing done, when the target or an index is not of the
+// decoded kind now (a routine, an open array that appending extends in place, an index that
+// is no INTEGER): the full statement then reads it and finds what differs.
+bool CScriptInterpreter::AssignGeneral(Position& position, const SimpleAssignment& entry,
+                                       CSymbolTable* scope, error_t& error) {
+  if (traceLevel_ > 1) return false;  // the full statement writes a call's trace
+  CScriptValue& variable = *entry.target->value;
+  const std::uint32_t type = variable.Type();
+  const int indexCount = entry.indexCount;
+  std::int32_t indexes[2] = {0, 0};
+  if (indexCount == 0) {
+    if (!IsPlainScalar(type)) return false;
+  } else {
+    if (!(type & SV_ARRAY_MASK) || (type & (SV_PROCEDURE | SV_FUNCTION | SV_UNKNOWN))) {
+      return false;
+    }
+    if (indexCount == 2 && !(type & SV_TWO_DIMENSIONS)) return false;
+    for (int k = 0; k < indexCount; ++k) {
+      if (!IntegerResult(entry.index[k], indexes[k])) return false;
+    }
+  }
+  // The right side may decode other statements into this entry's slot.
+  Position at = entry.value;
+  ScratchValue scratch(*this);
+  CScriptValue& value = *scratch;
+  error = EvaluateExpression(at, value, scope);
+  if (error == ERR_NONE) {
+    const auto first = static_cast<std::uint32_t>(indexes[0]);
+    const auto second = static_cast<std::uint32_t>(indexes[1]);
+    error = indexCount == 0   ? StoreWhole(variable, value)
+            : indexCount == 1 ? static_cast<error_t>(variable.SetElement(value, first))
+                              : static_cast<error_t>(variable.SetRowElement(value, first, second));
+  }
+  if (error == ERR_NONE) error = ExpectTerminator(at);
+  position = at;
+  return true;
 }
 
 // From the "(": every argument a simple expression that ends at a "," or at the ")".

@@ -1,5 +1,6 @@
 #include "app/ui/ApplicationWindows.h"
 
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QMdiArea>
@@ -151,6 +152,11 @@ bool CApplicationWindows::IsPrintPreview() const {
 
 void CApplicationWindows::PostCommand(unsigned id) {
   if (mainFrame_ != nullptr) mainFrame_->Commands().Post(id);
+}
+
+void CApplicationWindows::PostCall(std::function<void()> call) {
+  // Queued to the application object, which lives on the user-interface thread.
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
 }
 
 bool CApplicationWindows::RunNewProjectDialog(const std::string& metaModelsFolder,

@@ -45,6 +45,7 @@ class CApplicationWindows final : public IApplicationWindows {
   bool IsPrintPreview() const override;
   void ShowBars(bool show) override;
   void PostCommand(unsigned id) override;
+  void PostCall(std::function<void()> call) override;
   bool RunNewProjectDialog(const std::string& metaModelsFolder, std::string& choice) override;
   void RunAboutBox() override;
   void RunPrintSetup() override;

@@ -1,7 +1,7 @@
-// The window layer's side of the document's windows: the diagram template, which opens a
-// child frame with a diagram view on a DIAGRAM instance, and the main window's frames (the
-// active view, maximising, the local loop of a placement, the modal loop of a form). CDocumentWindows registers both for
-// its lifetime.
+// The window layer's side of the document's windows: the two templates, which open a child
+// frame with a diagram view on a DIAGRAM instance or with an HTML text view on a TEXTBOX, and
+// the main window's frames (the active view, maximising, the local loop of a placement, the
+// modal loop of a form). CDocumentWindows registers them for its lifetime.
 #pragma once
 
 #include <vector>
@@ -17,6 +17,16 @@ class CzARNWin32MainFrame;
 class CDiagramTemplate final : public IDocumentTemplate {
  public:
   explicit CDiagramTemplate(CzARNWin32MainFrame& main) : main_(main) {}
+  IDocumentView* OpenWindow(CzARNWin32Doc& document, CInstance& instance,
+                            bool maximise) override;
+
+ private:
+  CzARNWin32MainFrame& main_;
+};
+
+class CTextBoxTemplate final : public IDocumentTemplate {
+ public:
+  explicit CTextBoxTemplate(CzARNWin32MainFrame& main) : main_(main) {}
   IDocumentView* OpenWindow(CzARNWin32Doc& document, CInstance& instance,
                             bool maximise) override;
 
@@ -53,6 +63,7 @@ class CDocumentWindows {
 
  private:
   CDiagramTemplate diagram_;
+  CTextBoxTemplate textBox_;
   CMainFrameWindows frames_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <clocale>
 
+#include "app/ui/MainFrame.h"
+#include "forms/StandardDialogs.h"
 #include "model/InstanceSeams.h"
 #include "platform/Clipboard.h"
 #include "platform/MemoryDC.h"
@@ -12,6 +14,8 @@
 #include "platform/UserInterface.h"
 #include "platform/qt/QtScreenScale.h"
 #include "platform/qt/RasterDC.h"
+#include "services/DbServices.h"
+#include "services/NetworkServices.h"
 
 namespace zarn {
 
@@ -26,7 +30,13 @@ CProgramShell::CProgramShell(std::string programFolder) {
   SetUserInterface(&user_interface_);
   SetOpenFileDialog(&open_dialog_);
   SetSaveFileDialog(&save_dialog_);
+  SetStandardDialogs(&standard_dialogs_);
   SetWaitCursor(&wait_cursor_);
+  SetDataSourcePrompt(&data_source_prompt_);
+  // The application layer cannot reach the services above it: they are registered here,
+  // before the application makes a document that holds a message server.
+  AddServiceRegistration(&RegisterDbServices);
+  RegisterNetworkServices(windows_);
   application_ = std::make_unique<CzARNWin32App>(windows_, std::move(programFolder));
   windows_.SetApplication(application_.get());
   // Boxes and file dialogs belong to the main window from its making on, start-up's included.
@@ -34,13 +44,21 @@ CProgramShell::CProgramShell(std::string programFolder) {
     user_interface_.SetMainWindow(&frame);
     open_dialog_.SetOwner(&frame);
     save_dialog_.SetOwner(&frame);
+    standard_dialogs_.SetOwner(&frame);
+    standard_dialogs_.SetFallbackImages([this]() -> const CImageList* {
+      const CzARNWin32MainFrame* main = windows_.MainFrame();
+      return main != nullptr ? main->GetMenuIconImages() : nullptr;
+    });
   });
 }
 
 CProgramShell::~CProgramShell() {
   windows_.SetApplication(nullptr);
   application_.reset();
+  UnregisterNetworkServices();
   SetWaitCursor(nullptr);
+  SetDataSourcePrompt(nullptr);
+  SetStandardDialogs(nullptr);
   SetSaveFileDialog(nullptr);
   SetOpenFileDialog(nullptr);
   SetUserInterface(nullptr);

@@ -43,14 +43,7 @@ void CQtWindow<Interface>::SetWindowText(const std::string& text) {
 template <class Interface>
 void CQtWindow<Interface>::SetFont(const CFont& font, bool redraw) {
   if (widget_ == nullptr) return;
-  const LOGFONT& description = font.GetLogFont();
-  QFont shown(ScreenFontFamily(description.lfFaceName));
-  if (description.lfHeight != 0) shown.setPixelSize(std::abs(description.lfHeight));
-  shown.setBold(description.lfWeight >= FW_BOLD);
-  shown.setItalic(description.lfItalic != 0);
-  shown.setUnderline(description.lfUnderline != 0);
-  shown.setStrikeOut(description.lfStrikeOut != 0);
-  widget_->setFont(shown);
+  widget_->setFont(LogFontToQFont(font.GetLogFont()));
   if (redraw) widget_->update();
 }
 

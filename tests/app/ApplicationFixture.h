@@ -34,6 +34,7 @@ class FakeApplicationWindows final : public IApplicationWindows {
   bool IsPrintPreview() const override { return printPreview; }
   void ShowBars(bool show) override { barsShown = show; }
   void PostCommand(unsigned id) override { posted.push_back(id); }
+  void PostCall(std::function<void()> call) override { postedCalls.push_back(std::move(call)); }
   bool RunNewProjectDialog(const std::string& folder, std::string& choice) override {
     dialogFolders.push_back(folder);
     if (!dialogChoice) return false;
@@ -58,6 +59,7 @@ class FakeApplicationWindows final : public IApplicationWindows {
   std::vector<std::string> dialogFolders;
   std::vector<std::string> calls;
   std::vector<unsigned> posted;
+  std::vector<std::function<void()>> postedCalls;
   int windowClosings = 0;
   int printerWidth = 0;
   int printerHeight = 0;

@@ -16,6 +16,7 @@
 #include "model/MetaModelRegistry.h"
 #include "model/define/TdlBuiltins.h"
 #include "script/ScriptInterpreter.h"
+#include "services/DbInstance.h"
 
 namespace zarn::testing {
 namespace {
@@ -181,6 +182,7 @@ std::string RunProjectScriptDriver(const ProjectScriptDriverOptions& options) {
   RegisterTdlBuiltins(interpreter);
   RegisterTmlBuiltins(interpreter);
   RegisterDrawableTypeFactories(registry);
+  RegisterDbInstanceFactories();
   FormDefinitionsScope forms;
   DriverApplication application(registry);
   CzARNWin32Doc document(application);

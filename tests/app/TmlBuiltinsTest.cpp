@@ -23,7 +23,8 @@ class TmlBuiltinsTest : public DocumentFixture {
     root = NewProject();
     ASSERT_NE(root, nullptr);
     interpreter.SetContextVariables(plan->GetScriptProgram(), root, root, root);
-    ASSERT_EQ(Run("VAR\n  OID o;\n  INTEGER i;\n  BOOL b;\n  DATE d;\n  CHAR s[];\n"
+    ASSERT_EQ(Run("VAR\n  OID o;\n  INTEGER i;\n  BOOL b;\n  DATE d;\n  CHAR s[];\n  POS q;\n"
+                  "  OID a[];\n"
                   "BEGIN\nEND;\n"),
               0);
     document->AddView(&view);
@@ -63,7 +64,7 @@ struct Signature {
   const char* builtin;
   std::vector<const char*> arguments;
   std::vector<int> accepted;
-  const char* result;  // o, i, b, d or s; null for a value of any type
+  const char* result;  // o, i, b, d, s, q (POS) or a (OID array); null for a value of any type
   int untyped = -1;
 };
 
@@ -117,6 +118,33 @@ const Signature kSignatures[] = {
     {"load_image", {"o", "\"f\""}, {2}, "i"},
     {"save_image", {"o", "\"f\""}, {2}, "i"},
     {"unload_image", {"o"}, {1}, "i"},
+    {"get_instance_at", {"o", "1", "2", "\"T\""}, {3, 4}, "o"},
+    {"check_selection", {"\"T\"", "1"}, {0, 1, 2}, "o"},
+    {"show_view", {"o", "1", "TRUE"}, {1, 2, 3}, "i"},
+    {"scroll_to", {"o", "1"}, {2}, "i", 1},  // or a STRING
+    {"selection", {"o", "1", "2"}, {2, 3}, "i"},
+    {"update_view", {"o", "1"}, {1, 2}, "i"},
+    {"change_z_order", {"o", "1", "0"}, {3}, "i"},
+    {"output_diagram", {"o", "\"f\"", "1.5"}, {2, 3}, "i"},
+    {"show_help", {"\"p\""}, {1}, "i"},
+    {"help", {"o", "\"p\""}, {1, 2}, "i"},
+    {"create_iterator", {"o", "\"s\"", "\"T\"", "\"p\"", "1"}, {1, 2, 3, 4, 5}, "q"},
+    {"delete_iterator", {"q"}, {1}, "i"},
+    {"pos_valid", {"q"}, {1}, "b"},
+    {"get_next_instance", {"q"}, {1}, "o"},
+    {"count_instances", {"q"}, {1}, "i"},
+    {"create_collection", {"TRUE"}, {0, 1}, "o"},
+    {"create_collection_collection", {"TRUE"}, {0, 1}, "o"},
+    {"delete_collection", {"o", "TRUE"}, {1, 2}, "i"},
+    {"add_element", {"o", "o", "TRUE"}, {2, 3}, "i"},
+    {"add_all_elements", {"o", "o", "TRUE"}, {2, 3}, "i"},
+    {"remove_element", {"o", "o"}, {2}, "i"},
+    {"remove_all_elements", {"o", "TRUE"}, {1, 2}, "i"},
+    {"remove_tail", {"o"}, {1}, "o"},
+    {"all_elements", {"o"}, {1}, "a"},
+    {"contains_element", {"o", "o"}, {2}, "i"},
+    {"compare_collections", {"o", "o"}, {2}, "i"},
+    {"show_list", {"o", "\"t\"", "\"s\"", "\"T\""}, {2, 3, 4}, "o"},
 };
 
 std::string Call(const Signature& signature, std::size_t count,

@@ -37,7 +37,10 @@ TEST_F(DocumentFormsTest, ExchangesThroughAViewTheDocumentDoesNotKeepFailWithIll
   ASSERT_NE(thing, nullptr);
   ASSERT_TRUE(item.SetToDX("Text", "Name", nullptr, nullptr));
   EXPECT_EQ(item.ExchangeData(&view, thing, node, true), ERR_ILLEGAL_FORM_VIEW);
+  // The document's iterator walks the child; its value then meets the same refusal.
   ASSERT_TRUE(item.SetToDX("Text", "Name", "child", nullptr));
+  EXPECT_EQ(item.ExchangeData(&view, thing, node, true), ERR_NONE);
+  AddThing(thing, "child");
   EXPECT_EQ(item.ExchangeData(&view, thing, node, true), ERR_ILLEGAL_FORM_VIEW);
   ASSERT_TRUE(item.SetFromDX("Text", "Name", nullptr, nullptr));
   item.FireEvent(FORM_EVENT_DELETE, thing, true, node);

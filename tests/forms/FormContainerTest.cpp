@@ -96,7 +96,9 @@ TEST(FormContainerTest, SearchesGoDepthFirstInListOrder) {
   for (const auto& [name, item] : names) {
     int index = 0;
     EXPECT_EQ(form.FindByName(name, &index), item) << name;
-    if (item != nullptr) EXPECT_EQ(index, expectedIndex++) << name;
+    if (item != nullptr) {
+      EXPECT_EQ(index, expectedIndex++) << name;
+    }
   }
   EXPECT_EQ(form.FindByName("Deep"), &deep);
 
@@ -226,7 +228,9 @@ TEST(FormWindowTest, StylesFollowTheFlags) {
     CFormWindow form(nullptr, "Form");
     CScriptValue on;
     on.SetInteger(2);
-    if (c.flag != nullptr) EXPECT_TRUE(form.Property(c.flag, on, nullptr, nullptr, true));
+    if (c.flag != nullptr) {
+      EXPECT_TRUE(form.Property(c.flag, on, nullptr, nullptr, true));
+    }
     std::uint32_t style = 1;
     std::uint32_t exStyle = 1;
     form.GetStyles(style, exStyle);

@@ -98,6 +98,8 @@ class DiagramWindowCommandsTest : public ::testing::Test {
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     program = std::make_unique<CProgramShell>(folder.path);
     EXPECT_TRUE(program->Start({{}, 0}));
+    // The start-up page shows before the user does anything.
+    Settle();
     previousPrinter = SetProgramPrinter([this] { return &printer; });
     previousDialog = SetPrintDialog(&dialog);
     EXPECT_TRUE(program->Application().NewProject("Plans", false));
