@@ -18,6 +18,7 @@ namespace zarn {
 
 class CInstance;
 class CLinkRecord;
+class CReport;
 class CMetaModelRegistry;
 class CMetaType;
 class CzARNWin32Doc;
@@ -32,6 +33,8 @@ class IProjectApplication {
   virtual void ClearDefaultFolder() = 0;
   // The program's help pages: the program's folder followed by "help".
   virtual std::string GetHelpFolder() const;
+  // The repository client's user name; empty while nobody is signed on.
+  virtual std::string GetUserName() const { return {}; }
 };
 
 class CFormContainerNode;
@@ -100,6 +103,8 @@ class IRepositoryClient {
   virtual ~IRepositoryClient() = default;
   // Ends the client's session; called once, when the application ends.
   virtual void SignOff() = 0;
+  // The name the session was signed on with; empty without a session.
+  virtual std::string GetUserName() const { return {}; }
 };
 
 // Makes the application's client. The repository client registers its own; until then a
@@ -209,5 +214,18 @@ class IDiagramWindow {
   // Everything painted again at the next pass.
   virtual void Repaint() = 0;
 };
+
+// The main window's hidden report view, as the document hands it a report to print or to
+// preview. The windows register it with the main frame; until then nothing is printed.
+class IReportWindow {
+ public:
+  virtual ~IReportWindow() = default;
+  // Gives the view report and object, then runs its print (preview: print preview) command.
+  virtual void PrintReport(CReport& report, CInstance& object, bool preview) = 0;
+};
+// Null while none is registered.
+IReportWindow* ReportWindow();
+// Registers window (not owned; null for none); returns the previous one.
+IReportWindow* SetReportWindow(IReportWindow* window);
 
 }  // namespace zarn

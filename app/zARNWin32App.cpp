@@ -15,6 +15,7 @@
 #include "diagram/ImageDefinitions.h"
 #include "diagram/ShapeDefinitions.h"
 #include "forms/FormDefinitions.h"
+#include "forms/Report.h"
 #include "model/InstanceSeams.h"
 #include "model/define/TdlBuiltins.h"
 #include "platform/ProgramFolder.h"
@@ -116,6 +117,7 @@ void CzARNWin32App::RegisterServices() {
   RegisterShapeDefinitions();
   RegisterImageDefinitions();
   SetFormDefinitions(&FormItemDefinitions());
+  SetReportDefinitions(&ReportItemDefinitions());
   SetFormDocumentFinder(&CzARNWin32Doc::OfFormObject);
   SetPageSizeSource(&ApplicationPageSize);
   for (ServiceRegistration registration : ServiceRegistrations()) registration();
@@ -126,6 +128,7 @@ void CzARNWin32App::UnregisterServices() {
   if (!registered_) return;
   if (EventInterpreter() == &interpreter_) SetEventInterpreter(nullptr);
   if (FormDefinitions() == &FormItemDefinitions()) SetFormDefinitions(nullptr);
+  if (ReportDefinitions() == &ReportItemDefinitions()) SetReportDefinitions(nullptr);
   SetFormDocumentFinder(nullptr);
   SetPageSizeSource(nullptr);
   registered_ = false;

@@ -246,6 +246,7 @@ class CzARNWin32App final : public IProjectApplication, public ICommandTarget {
   int GetPageHeight() const { return pageHeight_; }
   const std::string& GetClipboardFormat() const { return clipboardFormat_; }
   std::string GetHelpFolder() const override { return helpFolder_; }
+  std::string GetUserName() const override { return repository_->GetUserName(); }
   const std::string& GetProgramFolder() const { return programFolder_; }
   std::string GetDefaultFolder() const override { return defaultFolder_; }
   void ClearDefaultFolder() override { defaultFolder_.clear(); }

@@ -35,6 +35,7 @@ class CMetaType;
 class CNavQuery;
 class CObjectList;
 class CRemoteHeteroRel;
+class CReport;
 class CRemoteRelationship;
 class CTree;
 class CXmlStream;
@@ -382,7 +383,7 @@ class CzARNWin32Doc : public CDocument,
   // document, registered at start-up. Null when none.
   static IFormDocument* OfFormObject(CInstance& object);
   // A new window of the instance's user form of that name: 86, 122, 85 when it cannot be
-  // loaded, 85 for a standard dialog form until those dialogs are built. Closed forms are
+  // loaded; a standard dialog form runs at once for the instance (out null, 0). Closed forms are
   // destroyed first. With modal, unless the main window is modal already, waits until the
   // form is closed or destroyed. out: the view, null when it went meanwhile or none was made.
   error_t ShowForm(CInstance* instance, const std::string& formName, IFormView*& out, bool modal);
@@ -397,7 +398,7 @@ class CzARNWin32Doc : public CDocument,
                                  CScriptValue& value, const CScriptValue* extra,
                                  bool set) override;
   // A form view's window properties (176, 85); a loaded meta-model's standard dialog form
-  // answers 85 until those dialogs are built; anything else 123.
+  // answers through its running dialog (123 while none runs); anything else 123.
   error_t AccessFormProperty(void* form, const char* name, CScriptValue& value,
                              const CScriptValue* extra, bool set);
   // 123 as FindFormItem, 175 unless the node's item is a GRID of the view, 85.
@@ -497,7 +498,20 @@ class CzARNWin32Doc : public CDocument,
   // The program's help pages, which the text views trust with the meta-models' own.
   std::string GetHelpFolder() const { return application_.GetHelpFolder(); }
 
+  // --- Reports (zARNWin32DocReports.cpp)
+
+  // 86, 154 for a name that names no report of the instance's meta-model (byte for byte); the
+  // report printed or previewed by the main window's report view. 0.
+  error_t PrintReport(CInstance* instance, const char* reportName, bool preview);
+  // 86, 154 as above; the report written as HTML to path (38 when it cannot be opened).
+  error_t GenerateHtml(CInstance* instance, const char* reportName, const std::string& path);
+  // The application's repository user, for the reports' %USER%.
+  std::string GetUserName() const override { return application_.GetUserName(); }
+
  private:
+  // The report of that name for a live instance: 86, 154.
+  error_t FindInstanceReport(CInstance* instance, const char* reportName, CReport*& out);
+
   // A new entry link of metaModel's hidden type for the named project; null when it cannot be
   // made.
   error_t MakeRootLink(CMetaModel& metaModel, const char* projectName);

@@ -1,11 +1,13 @@
 // The project document's forms: the form windows that scripts open and that diagrams show,
-// their items' live properties and grid cells, and the way from an object to its document.
+// their items' live properties and grid cells, and what the forms ask of the document (the
+// way from an object to its document, the iterators their exchanges walk).
 #include "app/zARNWin32Doc.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "forms/DialogForm.h"
 #include "forms/FormItem.h"
 #include "forms/FormNode.h"
 #include "forms/FormWindow.h"
@@ -87,8 +89,11 @@ error_t CzARNWin32Doc::ShowForm(CInstance* instance, const std::string& formName
   auto* form = dynamic_cast<CFormWindow*>(userForm);
   if (form == nullptr && standardForm == nullptr) return ERR_ILLEGAL_FORM_ID;
   DropClosedForms();
-  // The standard dialogs are built with the dialog forms; until then none can be shown.
-  if (form == nullptr) return ERR_CREATION;
+  // A standard dialog form runs at once and leaves no view behind.
+  if (form == nullptr) {
+    ShowDialogForm(*standardForm, instance);
+    return ERR_NONE;
+  }
   if (FormFrameFactory() == nullptr) return ERR_NONE;
   // The view joins the script form views as it is made, so that its loading handlers reach
   // their items; a view that could not join, or whose form did not load, is gone again.
@@ -166,9 +171,9 @@ error_t CzARNWin32Doc::AccessFormProperty(void* form, const char* name, CScriptV
       return ERR_CREATION;
     }
   }
-  // The standard dialogs are built with the dialog forms; until then none answers.
-  if (GetMetaModelRegistry()->OwnsStandardForm(static_cast<const CObject*>(form)))
-    return ERR_CREATION;
+  auto* standard = static_cast<CObject*>(form);
+  if (GetMetaModelRegistry()->OwnsStandardForm(standard))
+    return AccessDialogFormProperty(*standard, name, value, extra, set);
   return ERR_ILLEGAL_FORM_VIEW;
 }
 

@@ -65,7 +65,7 @@ struct CScriptInterpreter::DecodedKey {
 // loops' conditions, bounds and sums, and the remainder; two REALs take + - * so too.
 enum class IntegerOperator : std::uint8_t {
   kNone, kAdd, kSubtract, kMultiply, kModulus, kLess, kGreater, kLessOrEqual, kGreaterOrEqual,
-  kEqual, kNotEqual
+  kEqual, kNotEqual, kAnd, kOr
 };
 
 // An expression of one operand, or of two with one binary operator between them, where each
@@ -517,7 +517,9 @@ inline bool CScriptInterpreter::OperandsAreScalars(const SimpleExpression& entry
     case IntegerOperator::kLessOrEqual: result.SetBool(a <= b); return true;
     case IntegerOperator::kGreaterOrEqual: result.SetBool(a >= b); return true;
     case IntegerOperator::kEqual: result.SetBool(a == b); return true;
-    default: result.SetBool(a != b); return true;
+    case IntegerOperator::kNotEqual: result.SetBool(a != b); return true;
+    case IntegerOperator::kAnd: result.SetBool(a != 0 && b != 0); return true;
+    default: result.SetBool(a != 0 || b != 0); return true;
   }
 }
 

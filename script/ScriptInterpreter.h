@@ -188,6 +188,7 @@ class CScriptInterpreter {
   const SimpleAssignment* TightBody(Position body, CSymbolTable* scope);
   error_t ExecuteWhile(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteIf(Position& position, CSymbolTable* scope, CScriptValue* result);
+  error_t EvaluateCondition(Position& position, CSymbolTable* scope, bool& holds);
   error_t ExecuteReturn(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExpectTerminator(Position& position);
   void SkipLineMarkers(Position& position);
@@ -241,6 +242,8 @@ class CScriptInterpreter {
                      int operand);
   bool EvaluateFlat(Position& position, CScriptValue& result, CSymbolTable* scope,
                     error_t& error);
+  bool EvaluateRaw(const FlatExpression& entry, CScriptValue& result);
+  bool DecodedCondition(Position& position, CSymbolTable* scope, bool& truth);
   bool EvaluateSimple(Position& position, CScriptValue& result, CSymbolTable* scope,
                       error_t& error);
   static const CScriptValue& SimpleOperand(const SimpleExpression& entry, int index);
@@ -329,6 +332,7 @@ class CScriptInterpreter {
   // and builtins, the shapes of arrays): a check that made any is not remembered.
   std::uint64_t unstableReads_ = 0;
   CScriptValue assignedValue_;  // scratch of AssignSimple, which nests nothing
+  CScriptValue conditionValue_;    // scratch of DecodedCondition, which nests nothing
   CScriptValue flatValues_[8];     // scratch of EvaluateFlat, which nests nothing
   CScriptValue elementValues_[8];  // the elements it reads
   // The local scopes of the user calls in progress, one per call level, kept for the next

@@ -9,6 +9,10 @@ namespace zarn {
 namespace {
 
 IntegerOperator IntegerOperatorOf(const CExprItem& op) {
+  if (op.kind == CExprItem::kKeywordOperator) {
+    if (op.keywordId == KW_AND) return IntegerOperator::kAnd;
+    return op.keywordId == KW_OR ? IntegerOperator::kOr : IntegerOperator::kNone;
+  }
   if (op.kind != CExprItem::kCharacterOperator) return IntegerOperator::kNone;
   const char first = op.characters[0], second = op.characters[1];
   switch (first) {
@@ -239,6 +243,180 @@ bool CScriptInterpreter::DecodeElement(Position& position, CSymbolTable* scope,
 // less left, it goes the full way and fails where it fails.
 constexpr std::uintptr_t kFlatStackRoom = 64 * 1024;
 
+namespace {
+
+// A scalar of the kinds that the operators below take, as plain data.
+struct RawScalar {
+  std::uint32_t type;
+  union {
+    std::int32_t integer;
+    double real;
+    bool boolean;
+  };
+};
+
+bool ReadRaw(const CScriptValue& value, RawScalar& raw) {
+  raw.type = value.Type();
+  switch (raw.type) {
+    case SV_INTEGER: raw.integer = value.GetInteger(); return true;
+    case SV_REAL: raw.real = value.GetReal(); return true;
+    case SV_BOOL: raw.boolean = value.GetBool(); return true;
+    default: return false;
+  }
+}
+
+// What the general operator gives for two scalars of these kinds, or false where it is not
+// one of those kept here: INTEGERs under every decoded operator, REALs under + - * and the
+// orderings, BOOLs and INTEGERs under AND and OR.
+[[gnu::always_inline]] inline bool ApplyRaw(IntegerOperator op, RawScalar& left,
+                                            const RawScalar& right) {
+  if (left.type == SV_INTEGER && right.type == SV_INTEGER) {
+    const std::int32_t a = left.integer, b = right.integer;
+    const auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
+    std::int32_t value = 0;
+    bool truth = false;
+    switch (op) {
+      case IntegerOperator::kAdd: value = static_cast<std::int32_t>(ua + ub); break;
+      case IntegerOperator::kSubtract: value = static_cast<std::int32_t>(ua - ub); break;
+      case IntegerOperator::kMultiply: value = static_cast<std::int32_t>(ua * ub); break;
+      case IntegerOperator::kModulus:
+        if (b == 0) return false;
+        value = b == -1 ? 0 : a % b;
+        break;
+      case IntegerOperator::kLess: truth = a < b; goto boolean;
+      case IntegerOperator::kGreater: truth = a > b; goto boolean;
+      case IntegerOperator::kLessOrEqual: truth = a <= b; goto boolean;
+      case IntegerOperator::kGreaterOrEqual: truth = a >= b; goto boolean;
+      case IntegerOperator::kEqual: truth = a == b; goto boolean;
+      case IntegerOperator::kNotEqual: truth = a != b; goto boolean;
+      case IntegerOperator::kAnd: truth = a != 0 && b != 0; goto boolean;
+      case IntegerOperator::kOr: truth = a != 0 || b != 0; goto boolean;
+      default: return false;
+    }
+    left.integer = value;
+    return true;
+  boolean:
+    left.type = SV_BOOL;
+    left.boolean = truth;
+    return true;
+  }
+  if (left.type == SV_REAL && right.type == SV_REAL) {
+    const double a = left.real, b = right.real;
+    switch (op) {
+      case IntegerOperator::kAdd: left.real = a + b; return true;
+      case IntegerOperator::kSubtract: left.real = a - b; return true;
+      case IntegerOperator::kMultiply: left.real = a * b; return true;
+      case IntegerOperator::kLess: left.boolean = a < b; break;
+      case IntegerOperator::kGreater: left.boolean = a > b; break;
+      case IntegerOperator::kLessOrEqual: left.boolean = a <= b; break;
+      case IntegerOperator::kGreaterOrEqual: left.boolean = a >= b; break;
+      default: return false;
+    }
+    left.type = SV_BOOL;
+    return true;
+  }
+  const auto logical = [](const RawScalar& v, bool& truth) {
+    if (v.type == SV_BOOL) truth = v.boolean;
+    else if (v.type == SV_INTEGER) truth = v.integer != 0;
+    else return false;
+    return true;
+  };
+  bool a = false, b = false;
+  if ((op != IntegerOperator::kAnd && op != IntegerOperator::kOr) || !logical(left, a) ||
+      !logical(right, b)) {
+    return false;
+  }
+  left.type = SV_BOOL;
+  left.boolean = op == IntegerOperator::kAnd ? a && b : a || b;
+  return true;
+}
+
+}  // namespace
+
+// The truth of the condition at position, as IsTrue takes it from the full evaluation's
+// value, by its decoded form when that applies now (its end then in position); false, with
+// nothing done, when the full evaluation has to give it.
+bool CScriptInterpreter::DecodedCondition(Position& position, CSymbolTable* scope, bool& truth) {
+  if (IsCheckMode()) return false;
+  const SimpleExpression& entry = DecodedAt(simpleExpressions_.get(), position, scope);
+  if (entry.operands == 0) {
+    error_t error = ERR_NONE;
+    if (!EvaluateFlat(position, conditionValue_, scope, error)) return false;
+    truth = conditionValue_.IsTrue();
+    return true;
+  }
+  RawScalar value, right;
+  if (!ReadRaw(SimpleOperand(entry, 0), value)) return false;
+  if (entry.operands == 2 &&
+      (!ReadRaw(SimpleOperand(entry, 1), right) || !ApplyRaw(entry.integerOperator, value, right))) {
+    return false;
+  }
+  if (value.type == SV_BOOL) {
+    truth = value.boolean;
+  } else if (value.type == SV_INTEGER) {
+    truth = value.integer != 0;
+  } else {
+    return false;
+  }
+  position = entry.end;
+  return true;
+}
+
+// The flat expression computed on plain scalars, when every operand and every step is of the
+// kinds that ApplyRaw keeps (and - NOT on them): what the general operators give, without
+// their values. False, with nothing done, otherwise.
+bool CScriptInterpreter::EvaluateRaw(const FlatExpression& entry, CScriptValue& result) {
+  RawScalar stack[FlatExpression::kMaxOperands];
+  int depth = 0;
+  for (int i = 0; i < entry.items; ++i) {
+    const FlatExpression::Item item = entry.postfix[i];
+    switch (item.kind) {
+      case FlatExpression::kOperand: {
+        const int k = item.index;
+        const CScriptValue& operand = entry.indexCount[k] != 0 ? elementValues_[k]
+                                      : entry.symbols[k]       ? *entry.symbols[k]->value
+                                                               : entry.literals[k];
+        if (!ReadRaw(operand, stack[depth++])) return false;
+        break;
+      }
+      case FlatExpression::kBinary:
+        --depth;
+        if (!ApplyRaw(entry.integerOps[item.index], stack[depth - 1], stack[depth])) return false;
+        break;
+      case FlatExpression::kNegate: {
+        RawScalar& top = stack[depth - 1];
+        if (top.type == SV_INTEGER) {
+          top.integer = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(top.integer));
+        } else if (top.type == SV_REAL) {
+          top.real = -top.real;
+        } else {
+          return false;
+        }
+        break;
+      }
+      case FlatExpression::kNot: {
+        RawScalar& top = stack[depth - 1];
+        if (top.type == SV_BOOL) {
+          top.boolean = !top.boolean;
+        } else if (top.type == SV_INTEGER) {
+          top.type = SV_BOOL;
+          top.boolean = top.integer == 0;
+        } else {
+          return false;
+        }
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  const RawScalar& last = stack[0];
+  if (last.type == SV_INTEGER) result.SetInteger(last.integer);
+  else if (last.type == SV_REAL) result.SetReal(last.real);
+  else result.SetBool(last.boolean);
+  return true;
+}
+
 bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
                                       CSymbolTable* scope, error_t& error) {
   const FlatExpression& entry = DecodedAt(flatExpressions_.get(), position, scope);
@@ -273,6 +451,12 @@ bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
                         ? variable.GetElement(element, indexes[i][0], indexes[i][1])
                         : variable.GetElement(element, indexes[i][0]);
     failed = got != 0 || element.Type() == 0;
+  }
+  if (!failed && EvaluateRaw(entry, result)) {
+    stepsLeft_ -= entry.steps;
+    error = ERR_NONE;
+    position = entry.end;
+    return true;
   }
   // Each stacked value is an operand where it stands or, once an operator has applied to it,
   // the scratch value of its stack depth.

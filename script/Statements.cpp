@@ -451,14 +451,14 @@ const CScriptInterpreter::SimpleAssignment* CScriptInterpreter::TightBody(Positi
 error_t CScriptInterpreter::ExecuteWhile(Position& position, CSymbolTable* scope,
                                          CScriptValue* result) {
   const Position condition = position;
-  CScriptValue test;
-  if (error_t error = EvaluateExpression(position, test, scope); error != ERR_NONE) return error;
+  bool holds = false;
+  if (error_t error = EvaluateCondition(position, scope, holds); error != ERR_NONE) return error;
   if (!IsKeywordAt(position, KW_DO)) return ERR_EXPECTED_DO;
   position += 2;
   SkipLineMarkers(position);
   const Position body = position;
   if (IsCheckMode()) return ExecuteBody(position, scope, result);
-  if (!test.IsTrue()) return ExecuteSkippedBody(position, scope, result);
+  if (!holds) return ExecuteSkippedBody(position, scope, result);
   for (;;) {
     position = body;
     if (error_t error = ExecuteBody(position, scope, result); error != ERR_NONE) return error;
@@ -466,24 +466,34 @@ error_t CScriptInterpreter::ExecuteWhile(Position& position, CSymbolTable* scope
     if (IsCheckMode()) return ERR_NONE;
     const Position after = position;
     position = condition;
-    if (error_t error = EvaluateExpression(position, test, scope); error != ERR_NONE) {
+    if (error_t error = EvaluateCondition(position, scope, holds); error != ERR_NONE) {
       return error;
     }
-    if (!test.IsTrue()) {
+    if (!holds) {
       position = after;
       return ERR_NONE;
     }
   }
 }
 
+// A condition of IF or WHILE: whether its value is true.
+error_t CScriptInterpreter::EvaluateCondition(Position& position, CSymbolTable* scope,
+                                              bool& holds) {
+  if (DecodedCondition(position, scope, holds)) return ERR_NONE;
+  CScriptValue test;
+  error_t error = EvaluateExpression(position, test, scope);
+  holds = error == ERR_NONE && test.IsTrue();
+  return error;
+}
+
 error_t CScriptInterpreter::ExecuteIf(Position& position, CSymbolTable* scope,
                                       CScriptValue* result) {
-  CScriptValue test;
-  if (error_t error = EvaluateExpression(position, test, scope); error != ERR_NONE) return error;
+  bool holds = false;
+  if (error_t error = EvaluateCondition(position, scope, holds); error != ERR_NONE) return error;
   if (!IsKeywordAt(position, KW_THEN)) return ERR_EXPECTED_THEN;
   position += 2;
   SkipLineMarkers(position);
-  const bool taken = !IsCheckMode() && test.IsTrue();
+  const bool taken = !IsCheckMode() && holds;
   error_t error = taken ? ExecuteBody(position, scope, result)
                         : ExecuteSkippedBody(position, scope, result);
   if (error != ERR_NONE || !IsKeywordAt(position, KW_ELSE)) return error;

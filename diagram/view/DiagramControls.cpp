@@ -142,30 +142,12 @@ void CAnimationControl::Play(int clip, std::int32_t count) {
 
 // --- Embedded forms ------------------------------------------------------------------------
 
-CEmbeddedForm::CEmbeddedForm(QWidget* frame, CUserFormView* view, CWindowDrawable& drawable,
-                             CzARNWin32Doc* document)
-    : CWidgetControl(frame), view_(view), drawable_(drawable), document_(document) {
+CEmbeddedForm::CEmbeddedForm(QWidget* frame, CUserFormView* view, CWindowDrawable& drawable)
+    : CWidgetControl(frame), view_(view), drawable_(drawable) {
   watch_ = QObject::connect(frame, &QObject::destroyed, [this] { FrameDestroyed(); });
 }
 
-CEmbeddedForm::~CEmbeddedForm() {
-  QObject::disconnect(watch_);
-  LeaveDocument();
-}
-
-bool CEmbeddedForm::EnterDocument() {
-  if (document_ == nullptr) return true;
-  // A view of the document's object has joined already; the list keeps it once.
-  if (document_->AddDrawableFormView(view_)) return true;
-  document_ = nullptr;
-  return false;
-}
-
-void CEmbeddedForm::LeaveDocument() {
-  if (document_ == nullptr) return;
-  document_->RemoveDrawableFormView(view_);
-  document_ = nullptr;
-}
+CEmbeddedForm::~CEmbeddedForm() { QObject::disconnect(watch_); }
 
 void CEmbeddedForm::SetModalFrameStyle() {
   if (view_ == nullptr) return;
@@ -179,7 +161,6 @@ void CEmbeddedForm::CloseForm() {
 
 void CEmbeddedForm::FrameDestroyed() {
   QObject::disconnect(watch_);
-  LeaveDocument();
   view_ = nullptr;
   drawable_.RemoveControl(this);
   delete this;
@@ -216,12 +197,7 @@ IEmbeddedFormControl* CMxDiagramView::CreateEmbeddedForm(CObject& form,
                        : nullptr;
   if (frame == nullptr) return nullptr;
   frame->setAttribute(Qt::WA_ShowWithoutActivating);
-  auto* control = new CEmbeddedForm(frame, view, drawable, document_);
-  if (!control->EnterDocument()) {
-    delete control;
-    return nullptr;
-  }
-  return control;
+  return new CEmbeddedForm(frame, view, drawable);
 }
 
 }  // namespace zarn

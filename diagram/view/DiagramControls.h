@@ -69,29 +69,24 @@ class CAnimationControl final : public CWidgetControl<IAnimationControl> {
 };
 
 // An embedded form's frame. However the form view goes (its frame closed, the drawable's
-// deletion, the view's), it leaves the drawable's map and the document's list of drawable
-// form views first.
+// deletion, the view's), it leaves the drawable's map; the view itself joins and leaves the
+// document's drawable form views.
 class CEmbeddedForm final : public CWidgetControl<IEmbeddedFormControl> {
  public:
-  // frame holds view; document (may be null) lists view among its drawable form views.
-  CEmbeddedForm(QWidget* frame, CUserFormView* view, CWindowDrawable& drawable,
-                CzARNWin32Doc* document);
+  // frame holds view.
+  CEmbeddedForm(QWidget* frame, CUserFormView* view, CWindowDrawable& drawable);
   ~CEmbeddedForm() override;
 
   CUserFormView* GetFormView() const { return view_; }
-  // Lists the form view with the document; false, with nothing listed, when memory runs out.
-  bool EnterDocument();
   void SetModalFrameStyle() override;
   void CloseForm() override;
 
  private:
   // The frame went by itself: the drawable forgets this control, which then goes.
   void FrameDestroyed();
-  void LeaveDocument();
 
   CUserFormView* view_;
   CWindowDrawable& drawable_;
-  CzARNWin32Doc* document_;
   QMetaObject::Connection watch_;
 };
 

@@ -235,11 +235,13 @@ bool CUserFormView::DestroyIfClosed() {
     document_ = nullptr;
   }
   if (QWidget* widget = Widget()) {
-    // The frame (top-level or a child of a diagram's view) owns the view; it goes once the
-    // event loop is back, never inside the walk of a handler that asked for it.
-    QWidget* frame = widget->parentWidget() != nullptr ? widget->parentWidget() : widget;
-    frame->hide();
-    frame->deleteLater();
+    // The frame owns the view; it goes once the event loop is back, never inside the walk
+    // of a handler that asked for it. An embedded frame is a child of the diagram view.
+    QWidget* frame = embedded_ != 0 ? widget->parentWidget() : widget->window();
+    if (frame != nullptr) {
+      frame->hide();
+      frame->deleteLater();
+    }
   }
   return true;
 }

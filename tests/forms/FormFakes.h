@@ -342,8 +342,10 @@ class FakeFormDocument final : public IFormDocument {
 
   // What happened, in order: "read NAME", "write NAME", "set ITEMPROPERTY", "get ITEMPROPERTY".
   std::vector<std::string> log;
-  // Object properties by instance and path, as strings.
+  // Object properties by instance and path, as strings; values, of any type, are read first.
   std::map<std::pair<CInstance*, std::string>, std::string> properties;
+  std::map<std::pair<CInstance*, std::string>, CScriptValue> values;
+  std::string userName;
   std::vector<CInstance*> readOnly;
   // An error that the write into this instance gives in place of succeeding.
   std::map<CInstance*, error_t> failingWrites;
@@ -359,6 +361,8 @@ class FakeFormDocument final : public IFormDocument {
                                bool set) override {
     log.push_back((set ? "write " : "read ") + path);
     if (!set) {
+      if (const auto typed = values.find({instance, path}); typed != values.end())
+        return value.Copy(typed->second) == 0 ? ERR_NONE : ERR_MEMORY;
       const auto found = properties.find({instance, path});
       if (found == properties.end()) return ERR_INVALID_PROPERTY_NAME;
       value.SetString(found->second.c_str());
@@ -412,6 +416,7 @@ class FakeFormDocument final : public IFormDocument {
     ++deletedIterators;
     return ERR_NONE;
   }
+  std::string GetUserName() const override { return userName; }
 
  private:
   struct Iterator {

@@ -265,6 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecodedCase{"v[i] := v[i - 1] + i;\n    r := v[3];", "r", "6"},
         DecodedCase{"m[i - 1][i] := (m[i - 1][i - 1] + i) * 2;\n    r := m[1][2] + m[2][3];",
                     "r", "10"},
+        DecodedCase{"p := (a AND b) AND NOT (c - 2);", "p", "true"},
+        DecodedCase{"p := x * 2.0 >= 3.0 AND x < 1.6 AND NOT (x > 2.0);", "p", "true"},
+        DecodedCase{"r := -(a - a - 2147483647 - 1) + 1;", "r", "-2147483647"},
+        DecodedCase{"r := (7 % -1) + (-7 % c) * 10;", "r", "-10"},
         DecodedCase{"r := r + first(i);", "r", "60"},
         DecodedCase{"r := fib(i * 5);", "r", "610"}));
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -25,7 +24,6 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/MessageWindow.h"
 #include "app/ui/NavigatorBar.h"
-#include "app/ui/NewProjectDialog.h"
 #include "app/ui/RunningProgram.h"
 #include "app/ui/Startup.h"
 #include "app/zARNWin32Doc.h"
@@ -103,11 +101,7 @@ TEST(DataSourceDialogTest, AMetaModelOptionExtractsASchemaChosenInTheDialog) {
   CzARNWin32MainFrame& frame = program->MainFrame();
   frame.resize(1024, 768);
   Settle();
-  WhenModal<CNewProjectDialog>([](CNewProjectDialog& dialog) {
-    dialog.Combo()->setCurrentText("Schemas");
-    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-  });
-  ASSERT_TRUE(program->Application().NewProject(nullptr, false));
+  ASSERT_TRUE(program->Application().NewProject("Schemas", false));
   Settle();
 
   bool dialogSeen = false;
