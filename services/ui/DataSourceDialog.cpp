@@ -167,7 +167,9 @@ std::string CDataSourceDialog::ConnectionString() const {
 
 void CDataSourceDialog::ChooseDatabaseFile() {
   std::string chosen;
-  if (!OpenFileDialog().Run({"", kDatabaseFilter, ""}, chosen)) return;
+  OpenFileRequest request;
+  request.filter = kDatabaseFilter;
+  if (!OpenFileDialog().Run(request, chosen)) return;
   database_->setText(ToQString(chosen));
   driverMode_->setChecked(true);
   UpdateState();
