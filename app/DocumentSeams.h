@@ -80,6 +80,8 @@ class IRepositoryClient {
   virtual ~IRepositoryClient() = default;
   // Ends the client's session; called once, when the application ends.
   virtual void SignOff() = 0;
+  // The user the client names in its requests; empty while none has signed on.
+  virtual std::string GetUserName() const { return {}; }
 };
 
 // Makes the application's client. The repository client registers its own; until then a

@@ -240,6 +240,7 @@ class CzARNWin32App final : public IProjectApplication, public ICommandTarget {
   CScriptInterpreter& GetInterpreter() { return interpreter_; }
   CMetaModelRegistry& GetMetaModelRegistry() override { return registry_; }
   CzARNWin32Doc* GetCurrentDocument() const { return document_.get(); }
+  const IRepositoryClient& GetRepositoryClient() const { return *repository_; }
   bool IsStarted() const { return started_; }
   bool IsStartupShown() const { return startupShown_; }
   int GetPageWidth() const { return pageWidth_; }
