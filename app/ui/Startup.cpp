@@ -29,6 +29,7 @@ CProgramShell::CProgramShell(std::string programFolder) {
   SetOpenFileDialog(&open_dialog_);
   SetSaveFileDialog(&save_dialog_);
   SetWaitCursor(&wait_cursor_);
+  SetRepositoryDialogs(&repository_dialogs_);
   // The application layer cannot reach the services above it: they are registered here,
   // before the application makes a document that holds a message server.
   AddServiceRegistration(&RegisterDbServices);
@@ -40,6 +41,7 @@ CProgramShell::CProgramShell(std::string programFolder) {
     user_interface_.SetMainWindow(&frame);
     open_dialog_.SetOwner(&frame);
     save_dialog_.SetOwner(&frame);
+    repository_dialogs_.SetParent(&frame);
   });
 }
 
@@ -47,6 +49,7 @@ CProgramShell::~CProgramShell() {
   windows_.SetApplication(nullptr);
   application_.reset();
   UnregisterNetworkServices();
+  SetRepositoryDialogs(nullptr);
   SetWaitCursor(nullptr);
   SetSaveFileDialog(nullptr);
   SetOpenFileDialog(nullptr);

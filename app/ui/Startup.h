@@ -12,6 +12,7 @@
 #include "platform/qt/QtTextMeasurer.h"
 #include "platform/qt/QtUserInterface.h"
 #include "platform/qt/QtWaitCursor.h"
+#include "services/ui/RepositoryDialogWindows.h"
 
 class QApplication;
 
@@ -41,6 +42,7 @@ class CProgramShell {
   QtOpenFileDialog open_dialog_;
   QtSaveFileDialog save_dialog_;
   QtWaitCursor wait_cursor_;
+  CQtRepositoryDialogs repository_dialogs_;
   CApplicationWindows windows_;
   std::unique_ptr<CzARNWin32App> application_;
 };
