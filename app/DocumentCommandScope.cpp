@@ -6,18 +6,6 @@
 #include "model/Instance.h"
 
 namespace zarn {
-namespace {
-
-// Still the instance it was when saved, and not on its way out.
-bool IsStillLive(const CInstance* instance, std::uint32_t oid) {
-  if (!CInstance::IsValidPointer(instance) || instance->GetOid() != oid) return false;
-  for (const CInstance* up = instance; up != nullptr; up = up->GetParent()) {
-    if (up->IsDeleted()) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 CDocumentCommandScope::CDocumentCommandScope(CzARNWin32Doc* document, IDocumentView* view,
                                              CInstance* instance)
@@ -40,7 +28,7 @@ CDocumentCommandScope::~CDocumentCommandScope() {
     savedView_ = nullptr;
     savedInstance_ = nullptr;
   }
-  if (savedInstance_ != nullptr && !IsStillLive(savedInstance_, savedOid_))
+  if (savedInstance_ != nullptr && !CInstance::IsStillLive(savedInstance_, savedOid_))
     savedInstance_ = nullptr;
   document_->SetCommandView(savedView_);
   document_->SetCommandInstance(savedInstance_);

@@ -1,6 +1,8 @@
 // The registration slots of the project document's seams and their defaults.
 #include "app/DocumentSeams.h"
 
+#include <utility>
+
 #include "model/MetaKind.h"
 #include "platform/ProgramFolder.h"
 
@@ -153,6 +155,16 @@ IDocumentFrames* SetDocumentFrames(IDocumentFrames* frames) {
   IDocumentFrames* previous = g_frames == &g_noFrames ? nullptr : g_frames;
   g_frames = frames ? frames : &g_noFrames;
   return previous;
+}
+
+namespace {
+IReportWindow* g_reportWindow = nullptr;
+}  // namespace
+
+IReportWindow* ReportWindow() { return g_reportWindow; }
+
+IReportWindow* SetReportWindow(IReportWindow* window) {
+  return std::exchange(g_reportWindow, window);
 }
 
 }  // namespace zarn

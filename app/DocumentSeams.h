@@ -18,6 +18,7 @@ namespace zarn {
 
 class CInstance;
 class CLinkRecord;
+class CReport;
 class CMetaModelRegistry;
 class CMetaType;
 class CzARNWin32Doc;
@@ -32,13 +33,35 @@ class IProjectApplication {
   virtual void ClearDefaultFolder() = 0;
   // The program's help pages: the program's folder followed by "help".
   virtual std::string GetHelpFolder() const;
+  // The repository client's user name; empty while nobody is signed on.
+  virtual std::string GetUserName() const { return {}; }
 };
 
-// A form window that the document keeps: opened by a script, or shown inside a diagram.
+class CFormContainerNode;
+class CFormItem;
+class CFormNode;
+
+// A form window that the document keeps: opened by a script, or shown inside a diagram. It
+// leaves the document's lists itself when its window is destroyed.
 class IFormView : public IDocumentView {
  public:
-  // When the form was closed, destroys its window (and with it this object) and answers true.
+  // When the form was closed, destroys its window (and with it this object, once the event
+  // loop is back) and answers true; the view no longer reaches the document afterwards.
   virtual bool DestroyIfClosed() = 0;
+  // Whether the form fired its DELETE; a closed form fires nothing more.
+  virtual bool IsClosed() const { return false; }
+  // Closes the form, writing its controls back only with exchange.
+  virtual bool CloseForm(bool /*exchange*/) { return true; }
+  // The document goes first: the view forgets it and its object (closing without exchange).
+  virtual void ForgetDocument() {}
+  // The node tree of the loaded form; null before loading.
+  virtual CFormContainerNode* GetRoot() const { return nullptr; }
+  // The node's item when the node is in this form's tree; null otherwise.
+  virtual CFormItem* GetNodeItem(CFormNode* /*node*/) const { return nullptr; }
+  virtual CFormNode* FindNodeByName(const std::string& /*name*/) const { return nullptr; }
+  // False when the node is not in the form.
+  virtual bool FocusNode(CFormNode* /*node*/) { return false; }
+  virtual bool ShowNode(CFormNode* /*node*/, bool /*show*/) { return false; }
 };
 
 // The Navigator's tree of the open project. The Navigator bar registers itself; until then
@@ -80,7 +103,7 @@ class IRepositoryClient {
   virtual ~IRepositoryClient() = default;
   // Ends the client's session; called once, when the application ends.
   virtual void SignOff() = 0;
-  // The user the client names in its requests; empty while none has signed on.
+  // The name the session was signed on with; empty without a session.
   virtual std::string GetUserName() const { return {}; }
 };
 
@@ -152,6 +175,15 @@ class IDocumentFrames {
   // False, with nothing run, when no loop can run.
   virtual bool RunLocalLoop(const std::function<bool()>& done,
                             const std::function<void()>& idle) = 0;
+  // Whether the main window is in its modal state (a modal form's loop runs).
+  virtual bool IsModalState() const { return false; }
+  // Puts the main window into its modal state and handles events until done answers true,
+  // looking again each time EndModalLoop wakes the loop; then leaves the modal state. False,
+  // with nothing run, when no loop can run.
+  virtual bool RunModalLoop(const std::function<bool()>& /*done*/) { return false; }
+  // Wakes the innermost modal loop, which ends when its form is done (result kept for the
+  // caller's record).
+  virtual void EndModalLoop(int /*result*/) {}
 };
 
 IDocumentFrames& DocumentFrames();
@@ -182,5 +214,18 @@ class IDiagramWindow {
   // Everything painted again at the next pass.
   virtual void Repaint() = 0;
 };
+
+// The main window's hidden report view, as the document hands it a report to print or to
+// preview. The windows register it with the main frame; until then nothing is printed.
+class IReportWindow {
+ public:
+  virtual ~IReportWindow() = default;
+  // Gives the view report and object, then runs its print (preview: print preview) command.
+  virtual void PrintReport(CReport& report, CInstance& object, bool preview) = 0;
+};
+// Null while none is registered.
+IReportWindow* ReportWindow();
+// Registers window (not owned; null for none); returns the previous one.
+IReportWindow* SetReportWindow(IReportWindow* window);
 
 }  // namespace zarn

@@ -16,6 +16,16 @@ CzARNWin32Doc& Document(CScriptInterpreter& interpreter) {
   return *document;
 }
 
+CObject* AsObject(const CzARNWin32Doc& document, void* handle) {
+  if (document.GetCollectionKind(handle) != 0) return static_cast<CObject*>(handle);
+  return AsInstance(handle);
+}
+
+void* AsHandle(const CzARNWin32Doc& document, CObject* object) {
+  if (object == nullptr || document.GetCollectionKind(object) != 0) return object;
+  return static_cast<CInstance*>(object);
+}
+
 void NotifyOnSuccess(CzARNWin32Doc& document, error_t status, CInstance* instance,
                      bool refreshNavigator) {
   if (status == ERR_NONE) document.NotifyInstanceChanged(instance, refreshNavigator, nullptr);
@@ -49,7 +59,7 @@ bool RegisterTmlBuiltins(CScriptInterpreter& interpreter) {
   bool registered = true;
   for (auto theme : {InstanceTmlBuiltins(), ProjectTmlBuiltins(), UtilityTmlBuiltins(),
                      DiagramTmlBuiltins(), ViewTmlBuiltins(),
-                     CollectionTmlBuiltins()}) {
+                     CollectionTmlBuiltins(), FormTmlBuiltins()}) {
     registered = interpreter.RegisterBuiltins(theme) && registered;
   }
   return registered;

@@ -28,6 +28,8 @@ std::span<const BuiltinRegistration> DiagramTmlBuiltins();
 std::span<const BuiltinRegistration> ViewTmlBuiltins();
 // Position iterators and collections.
 std::span<const BuiltinRegistration> CollectionTmlBuiltins();
+// User-defined forms, standard dialog forms and lists.
+std::span<const BuiltinRegistration> FormTmlBuiltins();
 
 // Fills the TML slots of the interpreter's builtin table that the document's operations serve:
 // the one registration that the application and the script test driver make at start-up.

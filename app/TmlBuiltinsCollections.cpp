@@ -14,19 +14,6 @@ using namespace tml;
 
 constexpr std::uint32_t kOidArray = SV_OPEN | (SV_OID << SV_ARRAY_SHIFT);
 
-// A handle as the object the collections and iterators hold: a collection of the document as
-// it is, anything else as an instance (the document validates it before use).
-CObject* AsObject(const CzARNWin32Doc& document, void* handle) {
-  if (document.GetCollectionKind(handle) != 0) return static_cast<CObject*>(handle);
-  return AsInstance(handle);
-}
-
-// The handle that gives a held object back to the script.
-void* AsHandle(const CzARNWin32Doc& document, CObject* object) {
-  if (object == nullptr || document.GetCollectionKind(object) != 0) return object;
-  return static_cast<CInstance*>(object);
-}
-
 // --- Iterators
 
 // create_iterator (start [, step [, type [, sort property [, ascending]]]]): the step is

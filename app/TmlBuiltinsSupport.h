@@ -30,6 +30,12 @@ CzARNWin32Doc& Document(CScriptInterpreter& interpreter);
 // An OID handle as the document takes it: the document checks it before any use.
 inline CInstance* AsInstance(void* handle) { return static_cast<CInstance*>(handle); }
 
+// A handle as collections, iterators and lists take it: a collection of the document as it is,
+// anything else as an instance (which the document validates before use).
+CObject* AsObject(const CzARNWin32Doc& document, void* handle);
+// The handle that gives an object they hold back to the script.
+void* AsHandle(const CzARNWin32Doc& document, CObject* object);
+
 // After a successful change: every view and form showing instance repaints and, with
 // refreshNavigator, the Navigator relists it.
 void NotifyOnSuccess(CzARNWin32Doc& document, error_t status, CInstance* instance,

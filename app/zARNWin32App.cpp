@@ -15,11 +15,13 @@
 #include "diagram/ImageDefinitions.h"
 #include "diagram/ShapeDefinitions.h"
 #include "forms/FormDefinitions.h"
+#include "forms/Report.h"
 #include "model/InstanceSeams.h"
 #include "model/define/TdlBuiltins.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
+#include "platform/Url.h"
 
 namespace zarn {
 namespace {
@@ -35,16 +37,6 @@ const char* WebPageKey(int page) {
     case WEB_NEWS: return "NewsPage";
     default: return nullptr;
   }
-}
-
-// Only addresses the desktop opens in a browser or mail composer: a settings file must not
-// make the Help menu start programs.
-bool IsWebAddress(const std::string& address) {
-  std::string scheme = address.substr(0, address.find(':'));
-  if (scheme.size() == address.size()) return false;
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
 // The diagram views' page breaks follow the printer's page.
@@ -125,6 +117,7 @@ void CzARNWin32App::RegisterServices() {
   RegisterShapeDefinitions();
   RegisterImageDefinitions();
   SetFormDefinitions(&FormItemDefinitions());
+  SetReportDefinitions(&ReportItemDefinitions());
   SetFormDocumentFinder(&CzARNWin32Doc::OfFormObject);
   SetPageSizeSource(&ApplicationPageSize);
   for (ServiceRegistration registration : ServiceRegistrations()) registration();
@@ -135,6 +128,7 @@ void CzARNWin32App::UnregisterServices() {
   if (!registered_) return;
   if (EventInterpreter() == &interpreter_) SetEventInterpreter(nullptr);
   if (FormDefinitions() == &FormItemDefinitions()) SetFormDefinitions(nullptr);
+  if (ReportDefinitions() == &ReportItemDefinitions()) SetReportDefinitions(nullptr);
   SetFormDocumentFinder(nullptr);
   SetPageSizeSource(nullptr);
   registered_ = false;
@@ -217,6 +211,7 @@ void CzARNWin32App::OpenWebPage(int page) {
   const char* key = WebPageKey(page);
   const std::optional<std::string> address = key ? ReadSetting(key) : std::nullopt;
   error_t result = ERR_URL_NOT_FOUND;
+  // A settings file must not make the Help menu start programs.
   if (address && IsWebAddress(*address)) result = ShellExecuteErrorToCode(Shell().Open(*address));
   if (result != ERR_NONE) ShowErrorWithMessage(result, kUrlFailure);
 }

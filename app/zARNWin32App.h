@@ -240,13 +240,13 @@ class CzARNWin32App final : public IProjectApplication, public ICommandTarget {
   CScriptInterpreter& GetInterpreter() { return interpreter_; }
   CMetaModelRegistry& GetMetaModelRegistry() override { return registry_; }
   CzARNWin32Doc* GetCurrentDocument() const { return document_.get(); }
-  const IRepositoryClient& GetRepositoryClient() const { return *repository_; }
   bool IsStarted() const { return started_; }
   bool IsStartupShown() const { return startupShown_; }
   int GetPageWidth() const { return pageWidth_; }
   int GetPageHeight() const { return pageHeight_; }
   const std::string& GetClipboardFormat() const { return clipboardFormat_; }
   std::string GetHelpFolder() const override { return helpFolder_; }
+  std::string GetUserName() const override { return repository_->GetUserName(); }
   const std::string& GetProgramFolder() const { return programFolder_; }
   std::string GetDefaultFolder() const override { return defaultFolder_; }
   void ClearDefaultFolder() override { defaultFolder_.clear(); }

@@ -38,7 +38,7 @@ CzARNWin32Doc::CzARNWin32Doc(IProjectApplication& application)
   scriptForms_.reserve(10);
   drawableForms_.reserve(10);
   placementPoints_.reserve(2);
-  previousCollectionCheck_ = SetNavCollectionCheck(this);
+  JoinCollectionCheck();
 }
 
 CzARNWin32Doc::~CzARNWin32Doc() {
@@ -46,9 +46,16 @@ CzARNWin32Doc::~CzARNWin32Doc() {
   queries_.clear();
   collectionsOfCollections_.clear();
   collections_.clear();
-  if (&NavCollectionCheck() == this) SetNavCollectionCheck(previousCollectionCheck_);
+  LeaveCollectionCheck();
   UpdateAllViews(nullptr, HINT_IDLE, nullptr);
   DropClosedForms();
+  // The forms still open outlive the document: none may reach it, or the objects it held.
+  const std::vector<IFormView*> open = scriptForms_;
+  const std::vector<IFormView*> shown = drawableForms_;
+  scriptForms_.clear();
+  drawableForms_.clear();
+  for (IFormView* form : open) form->ForgetDocument();
+  for (IFormView* form : shown) form->ForgetDocument();
   server_->Stop();
   for (CInstance* instance : deleted_) delete instance;
   deleted_.clear();

@@ -22,7 +22,6 @@
 #include "model/InstanceSeams.h"
 #include "model/files/LinkedDocuments.h"
 #include "model/files/UndoHistory.h"
-#include "model/nav/NavQuery.h"
 #include "platform/DC.h"
 #include "platform/Document.h"
 #include "script/ScriptModel.h"
@@ -32,8 +31,10 @@ namespace zarn {
 class CLink;
 class CMetaModel;
 class CMetaType;
+class CNavQuery;
 class CObjectList;
 class CRemoteHeteroRel;
+class CReport;
 class CRemoteRelationship;
 class CTree;
 class CXmlStream;
@@ -63,8 +64,7 @@ class CzARNWin32Doc : public CDocument,
                       public IInstanceOwner,
                       public ILinkedDocumentsOwner,
                       public IDrawablePositioner,
-                      public IFormDocument,
-                      public INavCollectionCheck {
+                      public IFormDocument {
  public:
   // The texts of the save question and of the failures of closing.
   static constexpr const char* kClosingAction = "closing ?";
@@ -77,7 +77,7 @@ class CzARNWin32Doc : public CDocument,
   // navigation's question which objects are live collections (registered while it lives).
   explicit CzARNWin32Doc(IProjectApplication& application);
   // Deletes the entry link, the queries and collections, tells the views HINT_IDLE, destroys
-  // the closed forms and purges the deleted instances.
+  // the closed forms, has the open ones forget it and purges the deleted instances.
   ~CzARNWin32Doc() override;
 
   // --- What the document holds
@@ -381,10 +381,40 @@ class CzARNWin32Doc : public CDocument,
   // The document whose meta-model program object's type runs in: the forms' way to the
   // document, registered at start-up. Null when none.
   static IFormDocument* OfFormObject(CInstance& object);
-  // No form views are kept yet: 123 for every view.
+  // A new window of the instance's user form of that name: 86, 122, 85 when it cannot be
+  // loaded; a standard dialog form runs at once for the instance (out null, 0). Closed forms are
+  // destroyed first. With modal, unless the main window is modal already, waits until the
+  // form is closed or destroyed. out: the view, null when it went meanwhile or none was made.
+  error_t ShowForm(CInstance* instance, const std::string& formName, IFormView*& out, bool modal);
+  // 123 unless formView is a script form view; it closes, writing back only with exchange.
+  error_t DeleteForm(IDocumentView* formView, bool exchange);
+  // 123 unless formView is a script or drawable form view; 172 for no item of that name.
+  error_t FindFormItem(IDocumentView* formView, const std::string& name, CFormNode*& out);
+  // 123 as FindFormItem; a set "Visible" or "Focus" takes an INTEGER (176) and the view (175
+  // for a node not in it); every other name goes to the item: 175 without one, 176 when it
+  // refuses, 85.
   error_t AccessFormItemProperty(IDocumentView* formView, CFormNode* node, const char* name,
                                  CScriptValue& value, const CScriptValue* extra,
                                  bool set) override;
+  // A form view's window properties (176, 85); a loaded meta-model's standard dialog form
+  // answers through its running dialog (123 while none runs); anything else 123.
+  error_t AccessFormProperty(void* form, const char* name, CScriptValue& value,
+                             const CScriptValue* extra, bool set);
+  // 123 as FindFormItem, 175 unless the node's item is a GRID of the view, 85.
+  error_t SetGridCell(IDocumentView* formView, CFormNode* node, int row, int column,
+                      const std::string& text);
+  error_t GetGridCell(IDocumentView* formView, CFormNode* node, int row, int column,
+                      std::string& out);
+  // The form views' own registration: each joins its list when made and leaves it when
+  // destroyed. Adding one already there keeps one entry; false when memory runs out.
+  bool AddFormView(IFormView* view);
+  bool AddDrawableFormView(IFormView* view);
+  // True when the view was there.
+  bool RemoveFormView(IFormView* view);
+  bool RemoveDrawableFormView(IFormView* view);
+  // The script form view (with drawableToo, also the drawable one) that formView is; null for
+  // none. formView is compared, never followed.
+  IFormView* FindFormView(const void* formView, bool drawableToo) const;
 
   // --- Collections, iterators and lists (zARNWin32DocCollections.cpp)
   //
@@ -405,9 +435,6 @@ class CzARNWin32Doc : public CDocument,
   // member collections); a deleted collection leaves every collection that held it. False
   // for no collection of the document.
   bool DeleteCollection(void* collection, bool deleteMembers);
-  bool IsLiveCollection(const CObject* object) const override {
-    return GetCollectionKind(object) != 0;
-  }
 
   // An iterator from start (an instance, or a collection of the document, whose members it
   // walks, step ignored) along step: "child", "parent", "source", a computed relationship of
@@ -467,8 +494,23 @@ class CzARNWin32Doc : public CDocument,
   error_t OpenLinkedProject(CInstance& relationship) override;
   std::string GetDefaultFolder() const override { return application_.GetDefaultFolder(); }
   void ClearDefaultFolder() override { application_.ClearDefaultFolder(); }
+  // The program's help pages, which the text views trust with the meta-models' own.
+  std::string GetHelpFolder() const { return application_.GetHelpFolder(); }
+
+  // --- Reports (zARNWin32DocReports.cpp)
+
+  // 86, 154 for a name that names no report of the instance's meta-model (byte for byte); the
+  // report printed or previewed by the main window's report view. 0.
+  error_t PrintReport(CInstance* instance, const char* reportName, bool preview);
+  // 86, 154 as above; the report written as HTML to path (38 when it cannot be opened).
+  error_t GenerateHtml(CInstance* instance, const char* reportName, const std::string& path);
+  // The application's repository user, for the reports' %USER%.
+  std::string GetUserName() const override { return application_.GetUserName(); }
 
  private:
+  // The report of that name for a live instance: 86, 154.
+  error_t FindInstanceReport(CInstance* instance, const char* reportName, CReport*& out);
+
   // A new entry link of metaModel's hidden type for the named project; null when it cannot be
   // made.
   error_t MakeRootLink(CMetaModel& metaModel, const char* projectName);
@@ -523,7 +565,11 @@ class CzARNWin32Doc : public CDocument,
   void DeleteMemberCollections(CTree& collectionOfCollections);
   // Takes out of every collection each item that is no live instance nor collection.
   void DropFreedMembers();
-  // The LIST dialog's choice among the iterator's results.
+  // While a document lives, walks over collections of collections ask the live documents
+  // whether a member is one of their collections.
+  void JoinCollectionCheck();
+  void LeaveCollectionCheck();
+  // The choice of a temporary LIST form titled title among the iterator's results.
   error_t RunListSelection(const char* title, CNavQuery& query, CInstance*& out);
 
   // Destroyed in reverse order: the point array first, the store last.
@@ -537,7 +583,6 @@ class CzARNWin32Doc : public CDocument,
   std::vector<std::unique_ptr<CObject>> collectionsOfCollections_;
   std::unique_ptr<IMessageServer> server_;
   std::vector<std::uint32_t> placementPoints_;
-  const INavCollectionCheck* previousCollectionCheck_ = nullptr;
 
   IProjectApplication& application_;
   std::unique_ptr<CRemoteHeteroRel> rootLink_;

@@ -11,6 +11,7 @@
 #include "app/zARNWin32Doc.h"
 #include "base/ObjectList.h"
 #include "base/Tree.h"
+#include "forms/DialogForm.h"
 #include "model/Instance.h"
 #include "model/MetaModel.h"
 #include "model/MetaType.h"
@@ -30,6 +31,21 @@ int IndexOf(const std::vector<std::unique_ptr<T>>& list, const void* pointer) {
   return -1;
 }
 
+// A new collection of type T made of arguments, appended to list: 85 without memory.
+template <class T, class... Arguments>
+error_t Keep(std::vector<std::unique_ptr<CObject>>& list, T*& out, Arguments... arguments) {
+  out = nullptr;
+  try {
+    auto collection = std::make_unique<T>(arguments...);
+    T* made = collection.get();
+    list.push_back(std::move(collection));
+    out = made;
+  } catch (const std::bad_alloc&) {
+    return ERR_CREATION;
+  }
+  return ERR_NONE;
+}
+
 // Removes from tree every node whose item satisfies drop.
 template <typename Drop>
 void RemoveItemsWhere(CTree& tree, Drop drop) {
@@ -40,34 +56,45 @@ void RemoveItemsWhere(CTree& tree, Drop drop) {
   }
 }
 
+// The live documents, for the navigation's question whether an object is a live collection.
+class LiveDocumentCollections final : public INavCollectionCheck {
+ public:
+  bool IsLiveCollection(const CObject* object) const override {
+    for (const CzARNWin32Doc* document : documents)
+      if (document->GetCollectionKind(object) != 0) return true;
+    return false;
+  }
+  std::vector<const CzARNWin32Doc*> documents;
+};
+
+LiveDocumentCollections g_liveCollections;
+
 }  // namespace
+
+void CzARNWin32Doc::JoinCollectionCheck() {
+  try {
+    g_liveCollections.documents.push_back(this);
+  } catch (const std::bad_alloc&) {
+    return;  // its collections' members are then skipped by walks
+  }
+  if (g_liveCollections.documents.size() == 1) SetNavCollectionCheck(&g_liveCollections);
+}
+
+void CzARNWin32Doc::LeaveCollectionCheck() {
+  auto& documents = g_liveCollections.documents;
+  documents.erase(std::remove(documents.begin(), documents.end(), this), documents.end());
+  if (documents.empty() && &NavCollectionCheck() == &g_liveCollections)
+    SetNavCollectionCheck(nullptr);
+}
 
 // --- Collections ------------------------------------------------------------------------
 
 error_t CzARNWin32Doc::CreateCollection(CTree*& out, bool allowDuplicates) {
-  out = nullptr;
-  try {
-    auto collection = std::make_unique<CTree>(allowDuplicates, false, true);
-    out = collection.get();
-    collections_.push_back(std::move(collection));
-  } catch (const std::bad_alloc&) {
-    out = nullptr;
-    return ERR_CREATION;
-  }
-  return ERR_NONE;
+  return Keep(collections_, out, allowDuplicates, false, true);
 }
 
 error_t CzARNWin32Doc::CreateCollectionOfCollections(CObjectList*& out, bool allowDuplicates) {
-  out = nullptr;
-  try {
-    auto collection = std::make_unique<CObjectList>(allowDuplicates);
-    out = collection.get();
-    collectionsOfCollections_.push_back(std::move(collection));
-  } catch (const std::bad_alloc&) {
-    out = nullptr;
-    return ERR_CREATION;
-  }
-  return ERR_NONE;
+  return Keep(collectionsOfCollections_, out, allowDuplicates);
 }
 
 int CzARNWin32Doc::GetCollectionKind(const void* pointer) const {
@@ -328,10 +355,16 @@ error_t CzARNWin32Doc::ShowList(CObject* start, const char* title, const char* s
   return result;
 }
 
-error_t CzARNWin32Doc::RunListSelection(const char*, CNavQuery&, CInstance*& out) {
-  // The LIST standard dialog form is not built yet.
+error_t CzARNWin32Doc::RunListSelection(const char* title, CNavQuery& query, CInstance*& out) {
   out = nullptr;
-  return ERR_CREATION;
+  try {
+    CListDialogForm list(CListDialogForm::kSelectionFormName, title != nullptr ? title : "");
+    out = list.RunSelection(*this, &query);
+  } catch (const std::bad_alloc&) {
+    out = nullptr;
+    return ERR_CREATION;
+  }
+  return ERR_NONE;
 }
 
 }  // namespace zarn

@@ -11,6 +11,7 @@
 
 #include "base/DataStream.h"
 #include "app/zARNWin32Doc.h"
+#include "bench/BenchApplication.h"
 #include "bench/LargeProject.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
@@ -22,22 +23,11 @@
 namespace zarn {
 namespace {
 
+using bench::BenchApplication;
 using bench::Fail;
 using bench::LargeProject;
 
 constexpr int kInstances = LargeProject::kInstances;
-
-// The application as the project document sees it: the large project's registry.
-class BenchApplication final : public IProjectApplication {
- public:
-  explicit BenchApplication(CMetaModelRegistry& registry) : registry_(registry) {}
-  CMetaModelRegistry& GetMetaModelRegistry() override { return registry_; }
-  std::string GetDefaultFolder() const override { return {}; }
-  void ClearDefaultFolder() override {}
-
- private:
-  CMetaModelRegistry& registry_;
-};
 
 // The large project made as a new project of one document and saved to a file, and a second
 // document that opens that file.

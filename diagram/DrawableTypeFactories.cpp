@@ -1,5 +1,6 @@
 #include "diagram/DrawableTypeFactories.h"
 
+#include "diagram/Animation.h"
 #include "diagram/Diagram.h"
 #include "diagram/Link.h"
 #include "diagram/ListShape.h"
@@ -15,6 +16,7 @@
 #include "diagram/Picture.h"
 #include "diagram/TextArea.h"
 #include "diagram/TextDrawable.h"
+#include "diagram/WindowDrawable.h"
 #include "model/KindInstanceSeams.h"
 #include "model/MetaModelRegistry.h"
 
@@ -36,6 +38,9 @@ void RegisterDrawableInstanceFactories() {
   SetInstanceFactory(PICTURE, &MakeDrawable<CPicture>);
   SetInstanceFactory(TEXT_AREA, &MakeDrawable<CTextArea>);
   SetInstanceFactory(TEXT_DRAWABLE, &MakeDrawable<CTextDrawable>);
+  SetInstanceFactory(WIN_BUTTON, &MakeDrawable<CWinButton>);
+  SetInstanceFactory(FORM, &MakeDrawable<CFormDrawable>);
+  SetInstanceFactory(ANIMATION, &MakeDrawable<CAnimation>);
 }
 
 void RegisterDrawableTypeFactories(CMetaModelRegistry& registry) {

@@ -1,6 +1,7 @@
 // The form definition operations over form items.
 #include "forms/FormDefinitions.h"
 
+#include "forms/DialogForm.h"
 #include "forms/FormContainer.h"
 #include "forms/FormGrid.h"
 #include "forms/FormControls.h"
@@ -30,15 +31,17 @@ std::unique_ptr<CObject> CFormDefinitions::CreateFormWindow(CMetaModel& owner,
   return std::make_unique<CFormWindow>(&owner, name);
 }
 
-std::unique_ptr<CObject> CFormDefinitions::CreateDialogForm(standard_form_kind_t,
-                                                            const std::string&) {
-  return nullptr;
+std::unique_ptr<CObject> CFormDefinitions::CreateDialogForm(standard_form_kind_t kind,
+                                                            const std::string& name) {
+  return zarn::CreateDialogForm(kind, name);
 }
 
 const std::string& CFormDefinitions::GetFormName(const CObject& form) const {
   static const std::string kNone;
-  const CFormItem* item = AsItem(form);
-  return item != nullptr ? item->GetName() : kNone;
+  if (const CFormItem* item = AsItem(form)) return item->GetName();
+  if (const auto* dialogForm = dynamic_cast<const CDialogForm*>(&form))
+    return dialogForm->GetName();
+  return kNone;
 }
 
 void CFormDefinitions::GetDesignBox(const CObject& form, int& left, int& top, int& right,
@@ -133,13 +136,25 @@ bool CFormDefinitions::SetItemExchange(CObject& item, bool toControl,
                                          spec.elementType);
 }
 
-error_t CFormDefinitions::SetDialogFormProperty(CObject&, const char*, const CScriptValue&,
-                                                const CScriptValue*) {
-  return ERR_INVALID_PROPERTY_NAME;
+error_t CFormDefinitions::SetDialogFormProperty(CObject& form, const char* name,
+                                                const CScriptValue& value,
+                                                const CScriptValue* second) {
+  CDialogForm* dialogForm = AsDialogForm(&form);
+  if (dialogForm == nullptr) return ERR_INVALID_PROPERTY_NAME;
+  // A definition only sets; the copy is what Property may change.
+  CScriptValue copy;
+  if (copy.Copy(value) != ERR_NONE) return ERR_INVALID_PROPERTY_TYPE;
+  return dialogForm->Property(name, copy, second, nullptr, true);
 }
 
-bool CFormDefinitions::SetDialogFormExchange(CObject&, bool, const DataExchangeSpec&) {
-  return false;
+bool CFormDefinitions::SetDialogFormExchange(CObject& form, bool toForm,
+                                             const DataExchangeSpec& spec) {
+  CDialogForm* dialogForm = AsDialogForm(&form);
+  if (dialogForm == nullptr) return false;
+  return toForm ? dialogForm->SetToFormDX(spec.property, spec.objectPath, spec.collectionStep,
+                                          spec.elementType)
+                : dialogForm->SetToRepositoryDX(spec.property, spec.objectPath,
+                                                spec.collectionStep, spec.elementType);
 }
 
 }  // namespace zarn

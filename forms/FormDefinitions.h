@@ -8,7 +8,6 @@ namespace zarn {
 
 class CFormDefinitions final : public IFormDefinitions {
  public:
-  // Standard dialog forms are not made yet: null, so create_form gives 85 for them.
   std::unique_ptr<CObject> CreateFormWindow(CMetaModel& owner, const std::string& name) override;
   std::unique_ptr<CObject> CreateDialogForm(standard_form_kind_t kind,
                                             const std::string& name) override;
@@ -29,7 +28,7 @@ class CFormDefinitions final : public IFormDefinitions {
   bool SetItemProperty(CObject& item, const char* name, const CScriptValue& value,
                        const CScriptValue* second) override;
   bool SetItemExchange(CObject& item, bool toControl, const DataExchangeSpec& spec) override;
-  // No standard dialog form exists yet: 177 and false.
+  // The form's Property as a definition: 177 for what is no standard dialog form.
   error_t SetDialogFormProperty(CObject& form, const char* name, const CScriptValue& value,
                                 const CScriptValue* second) override;
   bool SetDialogFormExchange(CObject& form, bool toForm, const DataExchangeSpec& spec) override;

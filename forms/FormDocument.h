@@ -45,6 +45,8 @@ class IFormDocument {
   virtual error_t GetNextInstance(CNavQuery* query, CInstance*& out) = 0;
   // 119 for an iterator the document does not keep (also one it already discarded).
   virtual error_t DeleteIterator(CNavQuery* query) = 0;
+  // The name the repository client signed on with; empty while nobody is signed on.
+  virtual std::string GetUserName() const { return {}; }
 };
 
 // Walks what step reaches from object (of elementType when one is given), calling visit for

@@ -51,7 +51,8 @@ CFormNode::CFormNode(CFormItem* item, IControlWindow* control)
     : bg_(item != nullptr ? item->GetBg() : 0),
       fg_(item != nullptr ? item->GetFg() : 0),
       item_(item),
-      control_(control) {}
+      control_(control),
+      grid_(item != nullptr && item->GetKind() == FORM_ITEM_GRID) {}
 
 CFormNode::CFormNode(CFormItem* item, std::unique_ptr<IControlWindow> control)
     : CFormNode(item, control.get()) {
@@ -71,8 +72,7 @@ CFormNode::~CFormNode() {
 }
 
 IGridControl* CFormNode::Grid() const {
-  if (item_ == nullptr || item_->GetKind() != FORM_ITEM_GRID) return nullptr;
-  return dynamic_cast<IGridControl*>(control_);
+  return grid_ ? dynamic_cast<IGridControl*>(control_) : nullptr;
 }
 
 int CFormNode::GetControlId() const { return control_ != nullptr ? control_->GetDlgCtrlID() : 0; }
@@ -96,7 +96,7 @@ void CFormNode::SetBg(COLORREF colour) {
 }
 
 IControlWindow* CFormNode::MovingWindow() const {
-  if (control_ != nullptr && item_ != nullptr && item_->GetKind() == FORM_ITEM_GRID) {
+  if (control_ != nullptr && grid_) {
     return control_->GetParentWindow();
   }
   return control_;
@@ -208,14 +208,19 @@ CFormNode* CFormContainerNode::FindByName(std::string_view name) {
   return nullptr;
 }
 
-bool CFormContainerNode::FireEventAll(int event, CInstance* object, bool exchange) {
+bool CFormContainerNode::FireEventAll(int event, CInstance* object, bool exchange,
+                                      const std::function<bool()>& goOn) {
   bool result = FireEvent(event, object, exchange);
-  for (const auto& child : children_) {
-    if (auto* container = dynamic_cast<CFormContainerNode*>(child.get())) {
-      result = container->FireEventAll(event, object, exchange);
+  if (goOn && !goOn()) return false;
+  // By index: after a handler this node is touched only once goOn has vouched for the tree.
+  for (std::size_t index = 0; index < children_.size(); ++index) {
+    CFormNode* child = children_[index].get();
+    if (auto* container = dynamic_cast<CFormContainerNode*>(child)) {
+      result = container->FireEventAll(event, object, exchange, goOn);
     } else {
       result = child->FireEvent(event, object, exchange);
     }
+    if (goOn && !goOn()) return false;
   }
   return result;
 }

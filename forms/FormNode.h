@@ -4,6 +4,7 @@
 // form view changes size, following each item's attachment word.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,8 @@ class CFormNode : public CObject {
   CFormItem* item_;
   IControlWindow* control_;
   std::unique_ptr<IControlWindow> ownedControl_;
+  // Known from the start, so that a node outliving its item's definition never reads it.
+  bool grid_;
 };
 
 class CFormContainerNode : public CFormNode {
@@ -98,8 +101,11 @@ class CFormContainerNode : public CFormNode {
   // The first descendant whose item has the name byte for byte, a child before its own
   // descendants; this node is not compared.
   CFormNode* FindByName(std::string_view name);
-  // FireEvent on this node, then on every descendant depth first; the last one's result.
-  bool FireEventAll(int event, CInstance* object, bool exchange);
+  // FireEvent on this node, then on every descendant depth first; the last one's result. A
+  // handler may destroy the tree: with goOn, the walk stops (false) as soon as goOn answers
+  // false after a handler, touching no node again.
+  bool FireEventAll(int event, CInstance* object, bool exchange,
+                    const std::function<bool()>& goOn = {});
   // Show on this node and every descendant, except that while showing only the first SHEET
   // child is shown with its contents and the others are left as they are.
   void ShowAll(bool show);

@@ -89,7 +89,7 @@ struct FuzzModel {
     thing->AddValueProperty("ok", SV_BOOL, false, added);
     for (const char* kind : {"TEXT", "TEXT_TAG", "VALUE", "RICHTEXT", "RELATIONSHIP",
                              "REMOTE_HOMO_REL", "REMOTE_HETERO_REL", "TEXTBOX", "BLOB", "DIAGRAM",
-                             "NODE", "LINK"}) {
+                             "NODE", "LINK", "ANIMATION", "WIN_BUTTON"}) {
       Make(kind, (std::string(kind) + "_type").c_str());
     }
     projectType = metaModel->FindType("Project");

@@ -55,7 +55,8 @@ struct FuzzModel {
     const char* types[][2] = {{"OBJECT", "Thing"}, {"OBJECT", "Part"}, {"TEXTBOX", "Page"},
                               {"TEXT", "Note"},    {"TEXT_TAG", "Tag"}, {"VALUE", "Amount"},
                               {"RICHTEXT", "Rich"}, {"DIAGRAM", "Sheet"}, {"NODE", "Box"},
-                              {"LINK", "Line"}};
+                              {"LINK", "Line"},    {"ANIMATION", "Spinner"},
+                              {"WIN_BUTTON", "Go"}};
     for (const auto& type : types) Check(model.CreateType(type[0], type[1], out) == ERR_NONE);
     CMetaType* thing = model.FindType("Thing");
     CPropertyDef* definition = nullptr;

@@ -152,6 +152,14 @@ bool CInstance::IsValidPointer(const void* pointer) {
   return pointer != nullptr && LiveInstances().count(pointer) != 0;
 }
 
+bool CInstance::IsStillLive(const CInstance* pointer, std::uint32_t oid) {
+  if (!IsValidPointer(pointer) || pointer->GetOid() != oid) return false;
+  for (const CInstance* up = pointer; up != nullptr; up = up->GetParent()) {
+    if (up->IsDeleted()) return false;
+  }
+  return true;
+}
+
 void CInstance::SetName(std::string name) {
   name_ = std::move(name);
   InstanceObserver().InstanceRenamed(*this);

@@ -192,6 +192,9 @@ class CInstance : public CObList {
   bool Reaches(const CInstance* document, CObList& path);
   // pointer names a live instance; it is never dereferenced.
   static bool IsValidPointer(const void* pointer);
+  // pointer is still the live instance of that oid, and neither it nor what holds it is on
+  // its way out (deleted, waiting for the purge).
+  static bool IsStillLive(const CInstance* pointer, std::uint32_t oid);
   // The next instance made on this thread leaves the slots that a binary read fills whole
   // without their defaults: for the record reader alone, which reads or frees that instance.
   static void LeaveNextSlotsToRecord(bool leave) { leaveSlotsToRecord_ = leave; }

@@ -214,8 +214,10 @@ std::string CMetaModel::GetFolder() const {
   return JoinPath(registry_.GetMetaModelsFolder(), name_);
 }
 
+std::string CMetaModel::GetHelpFolder() const { return JoinPath(GetFolder(), "help"); }
+
 bool CMetaModel::GetHelpPath(std::string& page, bool check) const {
-  const std::string folder = JoinPath(GetFolder(), "help");
+  const std::string folder = GetHelpFolder();
   const bool found = !check || PageFileExists(folder, page);
   page = "file://" + folder + NormalizePath(page);
   return found;

@@ -132,6 +132,8 @@ class CMetaModel : public CObList,
 
   // The meta-models folder, "/" and the name.
   std::string GetFolder() const;
+  // Its folder and "help".
+  std::string GetHelpFolder() const;
   // page ("/tool.htm", maybe with an "#anchor") becomes the "file://" path of that page in
   // the meta-model's help folder. With check, whether that file (without the anchor) can be
   // opened for reading; else true.

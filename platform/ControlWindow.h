@@ -57,12 +57,14 @@ enum : std::uint32_t {
   CBS_SORT = 0x0100,
 };
 
-// The extended style bits of form frames.
+// The extended style bits of form frames and views.
 enum : std::uint32_t {
   WS_EX_DLGMODALFRAME = 0x00000001,
   WS_EX_TOPMOST = 0x00000008,
   WS_EX_CLIENTEDGE = 0x00000200,
   WS_EX_CONTEXTHELP = 0x00000400,
+  // The dialog keys go through the window's children too.
+  WS_EX_CONTROLPARENT = 0x00010000,
 };
 
 class IControlWindow {

@@ -68,6 +68,8 @@ inline constexpr int kDefaultDotsPerInch = 96;
 enum : unsigned {
   DT_WORDBREAK = 0x10,  // lines break between words at the rectangle's right edge
   DT_EXPANDTABS = 0x40,
+  DT_NOCLIP = 0x100,    // the lines are drawn whole, below and beside the rectangle too
+  DT_CALCRECT = 0x400,  // nothing is drawn: only the height of the lines is returned
   DT_NOPREFIX = 0x800,
 };
 
@@ -266,7 +268,8 @@ class CDC {
   // either option; both are ignored without rect).
   bool ExtTextOut(int x, int y, unsigned options, const CRect* rect, std::string_view text);
   // text in the rectangle from its top-left, line under line (CR LF, CR and LF end lines),
-  // unturned and cut at the rectangle, broken between words with DT_WORDBREAK. Returns the
+  // unturned and cut at the rectangle (not with DT_NOCLIP), broken between words with
+  // DT_WORDBREAK, or only measured with DT_CALCRECT. Returns the
   // height of the lines in logical units. DCDrawText.cpp.
   int DrawText(std::string_view text, const CRect& rect, unsigned format);
   // The selected font as this device realises it.

@@ -1,4 +1,5 @@
-// The device context's text in a rectangle: wrapped, tabs expanded, cut at the rectangle.
+// The device context's text in a rectangle: wrapped, tabs expanded, cut at the rectangle unless
+// told otherwise, or only measured.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -32,19 +33,20 @@ int CDC::DrawText(std::string_view text, const CRect& rect, unsigned format) {
                                                  : std::numeric_limits<int>::max();
   const std::vector<std::string> lines = WrapText(text, width, advance, tabStop);
   const std::int64_t lineHeight = std::max(metrics.height, 1);
-  if (a.x != b.x && a.y != b.y) {
+  const bool noClip = (format & DT_NOCLIP) != 0;
+  if ((format & DT_CALCRECT) == 0 && (noClip || (a.x != b.x && a.y != b.y))) {
     DeviceText out;
     out.font = &font;
     out.colour = textColour_;
     out.opaque = bkMode_ == OPAQUE;
     out.bkColour = bkColour_;
-    out.clipped = true;
+    out.clipped = !noClip;
     out.clipFrom = a;
     out.clipTo = b;
     std::int64_t y = top;
     for (const std::string& line : lines) {
       // Lines below the rectangle would be cut away whole.
-      if (y >= bottom) break;
+      if (y >= bottom && !noClip) break;
       ForEachTabRun(line, advance, tabStop, [&](int x, std::string_view run) {
         out.origin = {SaturateToInt(std::int64_t{left} + x), SaturateToInt(y)};
         out.text = run;

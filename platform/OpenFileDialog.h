@@ -11,6 +11,8 @@ struct OpenFileRequest {
   std::string defaultExtension;  // without the dot; added to a typed name that has none
   std::string filter;            // "description|pattern||" pairs, as "xml Files (*.xml)|*.xml||"
   std::string initialFolder;     // empty: the dialog's own choice
+  std::string fileName;          // the name proposed; empty for none
+  std::string title;             // empty: the dialog's own
 };
 
 class IOpenFileDialog {

@@ -1,5 +1,7 @@
 #include "platform/ProgramFolder.h"
 
+#include <vector>
+
 #include <unistd.h>
 
 #include <climits>
@@ -41,6 +43,28 @@ bool PageFileExists(const std::string& folder, const std::string& page) {
   if (opened == nullptr) return false;
   std::fclose(opened);
   return true;
+}
+
+bool ResolveDotWords(std::string_view path, std::string& out) {
+  std::vector<std::string_view> words;
+  bool inside = true;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    const std::string_view word = path.substr(start, slash - start);
+    if (word == "..") {
+      if (words.empty()) inside = false;
+      else words.pop_back();
+    } else if (!word.empty() && word != ".") {
+      words.push_back(word);
+    }
+    start = slash + 1;
+  }
+  out.clear();
+  for (std::string_view word : words) (out += '/') += word;
+  if (out.empty()) out = "/";
+  return inside;
 }
 
 }  // namespace zarn

@@ -14,6 +14,10 @@ struct SaveFileRequest {
   std::string initialFolder;     // empty: the dialog's own choice
   bool overwritePrompt = true;   // asks before an existing file is chosen
   bool hideReadOnly = true;      // no read-only check box
+  std::string title;             // empty: the dialog's own
+  // Only folders are shown and chosen; the path answered is the chosen folder joined with
+  // fileName.
+  bool folderMode = false;
 };
 
 class ISaveFileDialog {

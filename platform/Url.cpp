@@ -120,4 +120,11 @@ bool ParseUrl(std::string_view text, UrlParts& out) {
   return !body.empty();
 }
 
+bool IsWebAddress(std::string_view text) {
+  UrlParts parts;
+  if (!ParseUrl(text, parts)) return false;
+  return parts.scheme == UrlScheme::kHttp || parts.scheme == UrlScheme::kHttps ||
+         parts.scheme == UrlScheme::kMailto;
+}
+
 }  // namespace zarn

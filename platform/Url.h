@@ -26,4 +26,8 @@ struct UrlParts {
 // unspecified, when the text does not parse.
 bool ParseUrl(std::string_view text, UrlParts& out);
 
+// Whether text parses as an http, https or mailto URL: the addresses that may be handed to the
+// desktop, which opens them in a browser or a mail composer and never runs them.
+bool IsWebAddress(std::string_view text);
+
 }  // namespace zarn

@@ -10,7 +10,8 @@ namespace zarn {
 // The application's title, the caption of every message box.
 inline constexpr const char* kApplicationTitle = "ZARN-Tandrel";
 
-// Message box style bits, as the callers pass them: one button set plus one icon.
+// Message box style bits, as the callers pass them: one button set plus one icon, and the
+// default button when it is not the first.
 enum : unsigned {
   MB_OK = 0x00,
   MB_OKCANCEL = 0x01,
@@ -22,8 +23,11 @@ enum : unsigned {
   MB_ICONQUESTION = 0x20,
   MB_ICONEXCLAMATION = 0x30,
   MB_ICONINFORMATION = 0x40,
+  // The second button is the default, the one Enter presses.
+  MB_DEFBUTTON2 = 0x100,
   MB_BUTTONMASK = 0x0F,
   MB_ICONMASK = 0xF0,
+  MB_DEFMASK = 0xF00,
 };
 
 // The button that closed a message box.

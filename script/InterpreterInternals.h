@@ -65,7 +65,7 @@ struct CScriptInterpreter::DecodedKey {
 // loops' conditions, bounds and sums, and the remainder; two REALs take + - * so too.
 enum class IntegerOperator : std::uint8_t {
   kNone, kAdd, kSubtract, kMultiply, kModulus, kLess, kGreater, kLessOrEqual, kGreaterOrEqual,
-  kEqual, kNotEqual
+  kEqual, kNotEqual, kAnd, kOr
 };
 
 // An expression of one operand, or of two with one binary operator between them, where each
@@ -85,34 +85,80 @@ struct CScriptInterpreter::SimpleExpression {
 };
 
 // An expression of operands of the simple expression's kinds, or elements with one or two
-// indexes that are plain variables or INTEGER literals, with binary operators between them (no
-// parentheses, unary operators or calls): most conditions, arithmetic and element reads, of
-// three operands or more or with an element. Decoded once into the postfix order of the full
-// evaluation; while running, with every variable operand a scalar and every element's variable
-// an array of its indexes, its elements are read left to right, then the same operators apply
-// in that order; it pays the steps of its operands.
+// indexes that are plain variables or INTEGER literals, with binary operators between them,
+// parentheses and the unary operators - ~ NOT (no calls): most conditions, arithmetic and
+// element reads, of three operands or more or with an element, a parenthesis or a unary
+// operator. Decoded once into postfix order; while running, with every variable operand a
+// scalar and every element's variable an array of its indexes, the operators apply to the
+// operands' values as the full evaluation applies them. Reading and applying have no effect
+// but their result, so on any error nothing is kept and the full evaluation runs instead,
+// giving the error at its own position. It pays the steps of its operands.
 struct CScriptInterpreter::FlatExpression {
   static constexpr int kMaxOperands = 8;
+  static constexpr int kMaxItems = 3 * kMaxOperands;
+  enum ItemKind : std::uint8_t { kOperand, kBinary, kNegate, kBitNot, kNot };
+  struct Item {
+    ItemKind kind = kOperand;
+    std::uint8_t index = 0;  // the operand's, or the binary operator's in ops
+  };
   DecodedKey key;
   int operands = 0;  // 0: not of this shape
   bool elements = false;  // some operand is an element
   CSymbol* symbols[kMaxOperands] = {};  // null where the operand is a literal
   CScriptValue literals[kMaxOperands];
-  // An element operand's indexes (0: the operand is no element), each a variable or a literal.
+  // An element operand's indexes (0: the operand is no element), each a term or two terms
+  // under + - *, a term an INTEGER variable or literal.
+  struct IndexTerm {
+    CSymbol* symbol = nullptr;  // null: the literal
+    std::int32_t literal = 0;
+  };
+  struct Index {
+    IndexTerm terms[2];
+    IntegerOperator op = IntegerOperator::kNone;  // kNone: one term
+
+    // The value now, with wrapping arithmetic as the general operators give it, when the
+    // variables are INTEGERs.
+    bool Value(std::uint32_t& value) const {
+      std::uint32_t term[2] = {0, 0};
+      const int count = op == IntegerOperator::kNone ? 1 : 2;
+      for (int k = 0; k < count; ++k) {
+        const CSymbol* symbol = terms[k].symbol;
+        if (symbol != nullptr && symbol->value->Type() != SV_INTEGER) return false;
+        term[k] = static_cast<std::uint32_t>(symbol != nullptr ? symbol->value->GetInteger()
+                                                               : terms[k].literal);
+      }
+      switch (op) {
+        case IntegerOperator::kAdd: value = term[0] + term[1]; break;
+        case IntegerOperator::kSubtract: value = term[0] - term[1]; break;
+        case IntegerOperator::kMultiply: value = term[0] * term[1]; break;
+        default: value = term[0]; break;
+      }
+      return true;
+    }
+  };
   std::uint8_t indexCount[kMaxOperands] = {};
-  CSymbol* indexSymbols[kMaxOperands][2] = {};
-  std::int32_t indexLiterals[kMaxOperands][2] = {};
-  Position operandEnd[kMaxOperands] = {};  // where the full reading stops when it fails there
-  // Operand indexes (>= 0) and operators (-1 - their index in ops), in postfix order.
-  std::int8_t postfix[2 * kMaxOperands - 1] = {};
+  Index indexes[kMaxOperands][2];
+  Item postfix[kMaxItems];
+  int items = 0;
+  std::uint64_t steps = 0;  // the operands the full evaluation reads, parentheses and unary included
   const CExprItem* ops[kMaxOperands - 1] = {};
   IntegerOperator integerOps[kMaxOperands - 1] = {};
   Position end = 0;
 };
 
+// What the decoding of a flat expression has placed so far.
+struct CScriptInterpreter::FlatDecoding {
+  int operands = 0, operators = 0, items = 0, groups = 0;
+  bool elements = false, shaped = false;  // shaped: a parenthesis or a unary operator
+  std::uint64_t steps = 0;
+};
+
 // A statement `v := e;` with v a plain variable and e a simple expression, decoded like one:
 // while running, with v and the operands scalars, it is performed without parsing again. Or
 // `v := f(a, b);` with f a user FUNCTION and simple arguments, whose call then starts at once.
+// Or, as a general assignment, `v := e;` with any right side, or `v[i] := e;` and
+// `v[i][j] := e;` with simple indexes: the target is found and indexed without parsing, and
+// the right side is evaluated as the full statement evaluates it.
 struct CScriptInterpreter::SimpleAssignment {
   DecodedKey key;
   CSymbol* target = nullptr;  // null: not of this shape
@@ -120,6 +166,10 @@ struct CScriptInterpreter::SimpleAssignment {
   CSymbol* callee = nullptr;  // the FUNCTION of `v := f(...)`, else null
   Position call = 0;          // its "("
   Position end = 0;  // after the ";" and the line ends that follow it
+  bool general = false;
+  int indexCount = 0;
+  SimpleExpression index[2];
+  Position value = 0;  // the right side's first token
 };
 
 // The argument list of a user call, from its "(", when every argument is a simple expression:
@@ -132,15 +182,12 @@ struct CScriptInterpreter::SimpleCall {
   Position end = 0;  // after the ")"
 };
 
-// A body that a run skips (the branch of an IF not taken, a WHILE that does not loop) is only
-// checked; one that checked clean at this position and scope, with the same result to return
-// into, checks clean again while the key holds and nothing it read can have changed. Then it
-// is passed over, paying the steps it took; only with at least the stack room it had then, so
-// that the nesting bound fails where it would.
+// What a run only checks and found clean (see ExecuteChecked).
 struct CScriptInterpreter::CheckedBody {
   DecodedKey key;
   const CScriptValue* result = nullptr;
   std::uint32_t resultType = 0;
+  CheckedKind kind = kBody;
   std::uintptr_t stack = 0;  // the stack position it was checked at
   std::uint64_t steps = 0;
   Position end = 0;
@@ -470,7 +517,9 @@ inline bool CScriptInterpreter::OperandsAreScalars(const SimpleExpression& entry
     case IntegerOperator::kLessOrEqual: result.SetBool(a <= b); return true;
     case IntegerOperator::kGreaterOrEqual: result.SetBool(a >= b); return true;
     case IntegerOperator::kEqual: result.SetBool(a == b); return true;
-    default: result.SetBool(a != b); return true;
+    case IntegerOperator::kNotEqual: result.SetBool(a != b); return true;
+    case IntegerOperator::kAnd: result.SetBool(a != 0 && b != 0); return true;
+    default: result.SetBool(a != 0 || b != 0); return true;
   }
 }
 
@@ -548,6 +597,7 @@ inline bool CScriptInterpreter::AssignSimple(Position& position, CSymbolTable* s
   if (IsCheckMode()) return false;
   const SimpleAssignment& entry = DecodedAt(simpleAssignments_.get(), position, scope);
   if (entry.target == nullptr) return false;
+  if (entry.general) return AssignGeneral(position, entry, scope, error);
   if (entry.callee != nullptr) return AssignCall(position, entry, scope, error);
   CScriptValue& variable = *entry.target->value;
   if (!IsPlainScalar(variable.Type())) return false;

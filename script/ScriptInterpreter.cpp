@@ -18,7 +18,8 @@ CScriptInterpreter::CScriptInterpreter()
       simpleAssignments_(std::make_unique<SimpleAssignment[]>(kSimpleExpressionSlots)),
       simpleCalls_(std::make_unique<SimpleCall[]>(kSimpleExpressionSlots)),
       flatExpressions_(std::make_unique<FlatExpression[]>(kSimpleExpressionSlots)),
-      checkedBodies_(std::make_unique<CheckedBody[]>(kSimpleExpressionSlots)) {
+      checkedBodies_(std::make_unique<CheckedBody[]>(kSimpleExpressionSlots)),
+      checkedRests_(std::make_unique<CheckedBody[]>(kSimpleExpressionSlots)) {
   RegisterNames();
   operators_ = BuildOperatorTable(KW_AND, KW_OR);
   for (const auto& op : operators_) {

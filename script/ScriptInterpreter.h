@@ -125,6 +125,7 @@ class CScriptInterpreter {
     CArgList spare;
   };
   struct FlatExpression;
+  struct FlatDecoding;
   struct CheckedBody;
   struct RunRecord;
   class RunState;
@@ -170,6 +171,11 @@ class CScriptInterpreter {
   error_t ExecuteBlock(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteBody(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteSkippedBody(Position& position, CSymbolTable* scope, CScriptValue* result);
+  enum CheckedKind : std::uint8_t { kBody, kRest, kRestAfterReturn };
+  error_t ExecuteChecked(Position& position, CSymbolTable* scope, CScriptValue* result,
+                         CheckedKind kind);
+  error_t CheckStatements(Position& position, CSymbolTable* scope, CScriptValue* result,
+                          bool afterReturn);
   bool MayRememberCheck(const CSymbolTable* scope) const;
   bool ShapesMatch(const CScriptValue& a, const CScriptValue& b);
   error_t ExecuteStatementList(Position& position, CSymbolTable* scope, CScriptValue* result);
@@ -182,6 +188,7 @@ class CScriptInterpreter {
   const SimpleAssignment* TightBody(Position body, CSymbolTable* scope);
   error_t ExecuteWhile(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteIf(Position& position, CSymbolTable* scope, CScriptValue* result);
+  error_t EvaluateCondition(Position& position, CSymbolTable* scope, bool& holds);
   error_t ExecuteReturn(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExpectTerminator(Position& position);
   void SkipLineMarkers(Position& position);
@@ -227,10 +234,16 @@ class CScriptInterpreter {
   void Decode(Position position, CSymbolTable* scope, FlatExpression& entry);
   bool DecodeSimpleOperand(Position& position, CSymbolTable* scope, CSymbol*& symbol,
                            CScriptValue& literal);
+  bool DecodeFlatGroup(Position& position, CSymbolTable* scope, FlatExpression& entry,
+                       FlatDecoding& decoding);
+  bool DecodeFlatOperand(Position& position, CSymbolTable* scope, FlatExpression& entry,
+                         FlatDecoding& decoding);
   bool DecodeElement(Position& position, CSymbolTable* scope, FlatExpression& entry,
                      int operand);
   bool EvaluateFlat(Position& position, CScriptValue& result, CSymbolTable* scope,
                     error_t& error);
+  bool EvaluateRaw(const FlatExpression& entry, CScriptValue& result);
+  bool DecodedCondition(Position& position, CSymbolTable* scope, bool& truth);
   bool EvaluateSimple(Position& position, CScriptValue& result, CSymbolTable* scope,
                       error_t& error);
   static const CScriptValue& SimpleOperand(const SimpleExpression& entry, int index);
@@ -241,6 +254,8 @@ class CScriptInterpreter {
   bool AssignSimple(Position& position, CSymbolTable* scope, error_t& error);
   bool AssignCall(Position& position, const SimpleAssignment& entry, CSymbolTable* scope,
                   error_t& error);
+  bool AssignGeneral(Position& position, const SimpleAssignment& entry, CSymbolTable* scope,
+                     error_t& error);
   bool BindSimple(Position& position, Position open, CallFrame& frame, CSymbolTable* scope,
                   error_t& error);
   bool ReturnSimple(CallFrame& frame, Position& position, CScriptValue* result, error_t& error);
@@ -312,10 +327,12 @@ class CScriptInterpreter {
   std::unique_ptr<SimpleCall[]> simpleCalls_;
   std::unique_ptr<FlatExpression[]> flatExpressions_;
   std::unique_ptr<CheckedBody[]> checkedBodies_;
+  std::unique_ptr<CheckedBody[]> checkedRests_;  // the rests of statement lists after a RETURN
   // Counts the reads of a check whose outcome may change within a run (the model's properties
   // and builtins, the shapes of arrays): a check that made any is not remembered.
   std::uint64_t unstableReads_ = 0;
   CScriptValue assignedValue_;  // scratch of AssignSimple, which nests nothing
+  CScriptValue conditionValue_;    // scratch of DecodedCondition, which nests nothing
   CScriptValue flatValues_[8];     // scratch of EvaluateFlat, which nests nothing
   CScriptValue elementValues_[8];  // the elements it reads
   // The local scopes of the user calls in progress, one per call level, kept for the next

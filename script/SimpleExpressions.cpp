@@ -9,6 +9,10 @@ namespace zarn {
 namespace {
 
 IntegerOperator IntegerOperatorOf(const CExprItem& op) {
+  if (op.kind == CExprItem::kKeywordOperator) {
+    if (op.keywordId == KW_AND) return IntegerOperator::kAnd;
+    return op.keywordId == KW_OR ? IntegerOperator::kOr : IntegerOperator::kNone;
+  }
   if (op.kind != CExprItem::kCharacterOperator) return IntegerOperator::kNone;
   const char first = op.characters[0], second = op.characters[1];
   switch (first) {
@@ -89,46 +93,113 @@ bool CScriptInterpreter::DecodeSimpleOperand(Position& position, CSymbolTable* s
 }
 
 // Operands and operators placed as PlaceOperator places them: every operator after the
-// stacked ones that bind at least as tightly.
+// stacked ones that bind at least as tightly; a parenthesis is a group of its own, as the
+// full evaluation reads it, and a unary operator follows its operand.
 void CScriptInterpreter::Decode(Position position, CSymbolTable* scope, FlatExpression& entry) {
   Stamp(entry.key, position, scope);
   entry.operands = 0;
-  int operands = 0, operators = 0, placed = 0, stacked = 0;
-  bool elements = false;
-  std::int8_t stack[FlatExpression::kMaxOperands - 1];
-  for (;;) {
-    if (operands == FlatExpression::kMaxOperands) return;
-    entry.indexCount[operands] = 0;
-    if (int id = 0; IdentifierAt(position, id) && id > kLastReservedId &&
-                    Byte(position + 2) == '[') {
-      if (!DecodeElement(position, scope, entry, operands)) return;
-      elements = true;
-    } else if (!DecodeSimpleOperand(position, scope, entry.symbols[operands],
-                                    entry.literals[operands])) {
-      return;
-    }
-    entry.operandEnd[operands] = position;
-    entry.postfix[placed++] = static_cast<std::int8_t>(operands++);
-    const CExprItem* op = OperatorAt(position);
-    if (op == nullptr) break;
-    if (operators == FlatExpression::kMaxOperands - 1) return;
-    position += OperatorLength(*op);
-    while (stacked > 0 && entry.ops[-1 - stack[stacked - 1]]->precedence >= op->precedence) {
-      entry.postfix[placed++] = stack[--stacked];
-    }
-    entry.ops[operators] = op;
-    entry.integerOps[operators] = IntegerOperatorOf(*op);
-    stack[stacked++] = static_cast<std::int8_t>(-1 - operators++);
-  }
-  while (stacked > 0) entry.postfix[placed++] = stack[--stacked];
-  if (operands < 3 && !elements) return;  // the simple expression's shapes
-  entry.operands = operands;
-  entry.elements = elements;
+  FlatDecoding decoding;
+  if (!DecodeFlatGroup(position, scope, entry, decoding)) return;
+  // The simple expression's shapes are its own.
+  if (decoding.operands < 3 && !decoding.elements && !decoding.shaped) return;
+  entry.operands = decoding.operands;
+  entry.elements = decoding.elements;
+  entry.items = decoding.items;
+  entry.steps = decoding.steps;
   entry.end = position;
 }
 
-// `v[i]` or `v[i][j]`, each index a plain variable or an INTEGER literal, with no index,
-// property or call after it.
+bool CScriptInterpreter::DecodeFlatGroup(Position& position, CSymbolTable* scope,
+                                         FlatExpression& entry, FlatDecoding& decoding) {
+  std::uint8_t stack[FlatExpression::kMaxOperands - 1];
+  int stacked = 0;
+  auto place = [&](std::uint8_t op) {
+    if (decoding.items == FlatExpression::kMaxItems) return false;
+    entry.postfix[decoding.items++] = {FlatExpression::kBinary, op};
+    return true;
+  };
+  for (;;) {
+    if (!DecodeFlatOperand(position, scope, entry, decoding)) return false;
+    const CExprItem* op = OperatorAt(position);
+    if (op == nullptr) break;
+    if (decoding.operators == FlatExpression::kMaxOperands - 1) return false;
+    position += OperatorLength(*op);
+    while (stacked > 0 && entry.ops[stack[stacked - 1]]->precedence >= op->precedence) {
+      if (!place(stack[--stacked])) return false;
+    }
+    entry.ops[decoding.operators] = op;
+    entry.integerOps[decoding.operators] = IntegerOperatorOf(*op);
+    stack[stacked++] = static_cast<std::uint8_t>(decoding.operators++);
+  }
+  while (stacked > 0) {
+    if (!place(stack[--stacked])) return false;
+  }
+  return true;
+}
+
+// An operand as EvaluateOperand reads it, when it is of the flat kinds: unary operators, then
+// a parenthesis, an element or a simple operand.
+bool CScriptInterpreter::DecodeFlatOperand(Position& position, CSymbolTable* scope,
+                                           FlatExpression& entry, FlatDecoding& decoding) {
+  constexpr int kMaxUnary = 4;
+  FlatExpression::ItemKind unary[kMaxUnary];
+  int unaries = 0;
+  for (int id = 0;; id = 0) {
+    FlatExpression::ItemKind kind;
+    if (Byte(position) == '-') {
+      kind = FlatExpression::kNegate;
+      position += 1;
+    } else if (Byte(position) == '~') {
+      kind = FlatExpression::kBitNot;
+      position += 1;
+    } else if (IdentifierAt(position, id) && id == KW_NOT) {
+      kind = FlatExpression::kNot;
+      position += 2;
+    } else {
+      break;
+    }
+    if (unaries == kMaxUnary) return false;
+    unary[unaries++] = kind;
+  }
+  if (Byte(position) == '(') {
+    // Deeper nesting is left to the full evaluation, whose guard bounds it.
+    if (decoding.groups == FlatExpression::kMaxOperands) return false;
+    ++decoding.groups;
+    ++position;
+    if (!DecodeFlatGroup(position, scope, entry, decoding) || Byte(position) != ')') return false;
+    ++position;
+    decoding.shaped = true;
+  } else {
+    const int operand = decoding.operands;
+    if (operand == FlatExpression::kMaxOperands) return false;
+    entry.indexCount[operand] = 0;
+    if (int id = 0; IdentifierAt(position, id) && id > kLastReservedId &&
+                    Byte(position + 2) == '[') {
+      if (!DecodeElement(position, scope, entry, operand)) return false;
+      decoding.elements = true;
+    } else if (!DecodeSimpleOperand(position, scope, entry.symbols[operand],
+                                    entry.literals[operand])) {
+      return false;
+    }
+    if (Byte(position) == '(') return false;  // a call
+    if (decoding.items == FlatExpression::kMaxItems) return false;
+    entry.postfix[decoding.items++] = {FlatExpression::kOperand,
+                                       static_cast<std::uint8_t>(operand)};
+    ++decoding.operands;
+  }
+  ++decoding.steps;
+  // The innermost first, as each unary operator applies to the operand read after it.
+  while (unaries > 0) {
+    if (decoding.items == FlatExpression::kMaxItems) return false;
+    entry.postfix[decoding.items++] = {unary[--unaries], 0};
+    decoding.shaped = true;
+    ++decoding.steps;
+  }
+  return true;
+}
+
+// `v[i]` or `v[i][j]`, each index a plain variable or an INTEGER literal, or two of them under
+// + - *, with no index, property or call after it.
 bool CScriptInterpreter::DecodeElement(Position& position, CSymbolTable* scope,
                                        FlatExpression& entry, int operand) {
   int id = 0;
@@ -137,18 +208,29 @@ bool CScriptInterpreter::DecodeElement(Position& position, CSymbolTable* scope,
   if (entry.symbols[operand] == nullptr) return false;
   position += 2;
   int count = 0;
+  auto term = [&](FlatExpression::IndexTerm& into) {
+    CScriptValue literal;
+    if (!DecodeSimpleOperand(position, scope, into.symbol, literal)) return false;
+    if (into.symbol != nullptr) return true;
+    into.literal = literal.GetInteger();
+    return literal.Type() == SV_INTEGER;
+  };
   while (Byte(position) == '[') {
     if (count == 2) return false;
     ++position;
-    CSymbol*& symbol = entry.indexSymbols[operand][count];
-    CScriptValue literal;
-    if (!DecodeSimpleOperand(position, scope, symbol, literal) || Byte(position) != ']') {
-      return false;
+    FlatExpression::Index& index = entry.indexes[operand][count];
+    if (!term(index.terms[0])) return false;
+    index.op = IntegerOperator::kNone;
+    if (const CExprItem* op = OperatorAt(position)) {
+      index.op = IntegerOperatorOf(*op);
+      if (index.op != IntegerOperator::kAdd && index.op != IntegerOperator::kSubtract &&
+          index.op != IntegerOperator::kMultiply) {
+        return false;
+      }
+      position += OperatorLength(*op);
+      if (!term(index.terms[1])) return false;
     }
-    if (symbol == nullptr) {
-      if (literal.Type() != SV_INTEGER) return false;
-      entry.indexLiterals[operand][count] = literal.GetInteger();
-    }
+    if (Byte(position) != ']') return false;
     ++position;
     ++count;
   }
@@ -160,6 +242,180 @@ bool CScriptInterpreter::DecodeElement(Position& position, CSymbolTable* scope,
 // The stack room that the full evaluation's frames down to its operands take at most: with
 // less left, it goes the full way and fails where it fails.
 constexpr std::uintptr_t kFlatStackRoom = 64 * 1024;
+
+namespace {
+
+// A scalar of the kinds that the operators below take, as plain data.
+struct RawScalar {
+  std::uint32_t type;
+  union {
+    std::int32_t integer;
+    double real;
+    bool boolean;
+  };
+};
+
+bool ReadRaw(const CScriptValue& value, RawScalar& raw) {
+  raw.type = value.Type();
+  switch (raw.type) {
+    case SV_INTEGER: raw.integer = value.GetInteger(); return true;
+    case SV_REAL: raw.real = value.GetReal(); return true;
+    case SV_BOOL: raw.boolean = value.GetBool(); return true;
+    default: return false;
+  }
+}
+
+// What the general operator gives for two scalars of these kinds, or false where it is not
+// one of those kept here: INTEGERs under every decoded operator, REALs under + - * and the
+// orderings, BOOLs and INTEGERs under AND and OR.
+[[gnu::always_inline]] inline bool ApplyRaw(IntegerOperator op, RawScalar& left,
+                                            const RawScalar& right) {
+  if (left.type == SV_INTEGER && right.type == SV_INTEGER) {
+    const std::int32_t a = left.integer, b = right.integer;
+    const auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
+    std::int32_t value = 0;
+    bool truth = false;
+    switch (op) {
+      case IntegerOperator::kAdd: value = static_cast<std::int32_t>(ua + ub); break;
+      case IntegerOperator::kSubtract: value = static_cast<std::int32_t>(ua - ub); break;
+      case IntegerOperator::kMultiply: value = static_cast<std::int32_t>(ua * ub); break;
+      case IntegerOperator::kModulus:
+        if (b == 0) return false;
+        value = b == -1 ? 0 : a % b;
+        break;
+      case IntegerOperator::kLess: truth = a < b; goto boolean;
+      case IntegerOperator::kGreater: truth = a > b; goto boolean;
+      case IntegerOperator::kLessOrEqual: truth = a <= b; goto boolean;
+      case IntegerOperator::kGreaterOrEqual: truth = a >= b; goto boolean;
+      case IntegerOperator::kEqual: truth = a == b; goto boolean;
+      case IntegerOperator::kNotEqual: truth = a != b; goto boolean;
+      case IntegerOperator::kAnd: truth = a != 0 && b != 0; goto boolean;
+      case IntegerOperator::kOr: truth = a != 0 || b != 0; goto boolean;
+      default: return false;
+    }
+    left.integer = value;
+    return true;
+  boolean:
+    left.type = SV_BOOL;
+    left.boolean = truth;
+    return true;
+  }
+  if (left.type == SV_REAL && right.type == SV_REAL) {
+    const double a = left.real, b = right.real;
+    switch (op) {
+      case IntegerOperator::kAdd: left.real = a + b; return true;
+      case IntegerOperator::kSubtract: left.real = a - b; return true;
+      case IntegerOperator::kMultiply: left.real = a * b; return true;
+      case IntegerOperator::kLess: left.boolean = a < b; break;
+      case IntegerOperator::kGreater: left.boolean = a > b; break;
+      case IntegerOperator::kLessOrEqual: left.boolean = a <= b; break;
+      case IntegerOperator::kGreaterOrEqual: left.boolean = a >= b; break;
+      default: return false;
+    }
+    left.type = SV_BOOL;
+    return true;
+  }
+  const auto logical = [](const RawScalar& v, bool& truth) {
+    if (v.type == SV_BOOL) truth = v.boolean;
+    else if (v.type == SV_INTEGER) truth = v.integer != 0;
+    else return false;
+    return true;
+  };
+  bool a = false, b = false;
+  if ((op != IntegerOperator::kAnd && op != IntegerOperator::kOr) || !logical(left, a) ||
+      !logical(right, b)) {
+    return false;
+  }
+  left.type = SV_BOOL;
+  left.boolean = op == IntegerOperator::kAnd ? a && b : a || b;
+  return true;
+}
+
+}  // namespace
+
+// The truth of the condition at position, as IsTrue takes it from the full evaluation's
+// value, by its decoded form when that applies now (its end then in position); false, with
+// nothing done, when the full evaluation has to give it.
+bool CScriptInterpreter::DecodedCondition(Position& position, CSymbolTable* scope, bool& truth) {
+  if (IsCheckMode()) return false;
+  const SimpleExpression& entry = DecodedAt(simpleExpressions_.get(), position, scope);
+  if (entry.operands == 0) {
+    error_t error = ERR_NONE;
+    if (!EvaluateFlat(position, conditionValue_, scope, error)) return false;
+    truth = conditionValue_.IsTrue();
+    return true;
+  }
+  RawScalar value, right;
+  if (!ReadRaw(SimpleOperand(entry, 0), value)) return false;
+  if (entry.operands == 2 &&
+      (!ReadRaw(SimpleOperand(entry, 1), right) || !ApplyRaw(entry.integerOperator, value, right))) {
+    return false;
+  }
+  if (value.type == SV_BOOL) {
+    truth = value.boolean;
+  } else if (value.type == SV_INTEGER) {
+    truth = value.integer != 0;
+  } else {
+    return false;
+  }
+  position = entry.end;
+  return true;
+}
+
+// The flat expression computed on plain scalars, when every operand and every step is of the
+// kinds that ApplyRaw keeps (and - NOT on them): what the general operators give, without
+// their values. False, with nothing done, otherwise.
+bool CScriptInterpreter::EvaluateRaw(const FlatExpression& entry, CScriptValue& result) {
+  RawScalar stack[FlatExpression::kMaxOperands];
+  int depth = 0;
+  for (int i = 0; i < entry.items; ++i) {
+    const FlatExpression::Item item = entry.postfix[i];
+    switch (item.kind) {
+      case FlatExpression::kOperand: {
+        const int k = item.index;
+        const CScriptValue& operand = entry.indexCount[k] != 0 ? elementValues_[k]
+                                      : entry.symbols[k]       ? *entry.symbols[k]->value
+                                                               : entry.literals[k];
+        if (!ReadRaw(operand, stack[depth++])) return false;
+        break;
+      }
+      case FlatExpression::kBinary:
+        --depth;
+        if (!ApplyRaw(entry.integerOps[item.index], stack[depth - 1], stack[depth])) return false;
+        break;
+      case FlatExpression::kNegate: {
+        RawScalar& top = stack[depth - 1];
+        if (top.type == SV_INTEGER) {
+          top.integer = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(top.integer));
+        } else if (top.type == SV_REAL) {
+          top.real = -top.real;
+        } else {
+          return false;
+        }
+        break;
+      }
+      case FlatExpression::kNot: {
+        RawScalar& top = stack[depth - 1];
+        if (top.type == SV_BOOL) {
+          top.boolean = !top.boolean;
+        } else if (top.type == SV_INTEGER) {
+          top.type = SV_BOOL;
+          top.boolean = top.integer == 0;
+        } else {
+          return false;
+        }
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  const RawScalar& last = stack[0];
+  if (last.type == SV_INTEGER) result.SetInteger(last.integer);
+  else if (last.type == SV_REAL) result.SetReal(last.real);
+  else result.SetBool(last.boolean);
+  return true;
+}
 
 bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
                                       CSymbolTable* scope, error_t& error) {
@@ -182,77 +438,86 @@ bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
       return false;
     }
     for (int k = 0; k < count; ++k) {
-      const CSymbol* symbol = entry.indexSymbols[i][k];
-      if (symbol != nullptr && symbol->value->Type() != SV_INTEGER) return false;
-      indexes[i][k] = static_cast<std::uint32_t>(symbol != nullptr ? symbol->value->GetInteger()
-                                                                   : entry.indexLiterals[i][k]);
+      if (!entry.indexes[i][k].Value(indexes[i][k])) return false;
     }
   }
-  if (stepsLeft_ < static_cast<std::uint64_t>(operands) ||
-      StackPosition() < stackLimit_ + kFlatStackRoom) {
-    return false;
-  }
-  // The elements are read as the operands are, before any operator applies.
-  error = ERR_NONE;
-  if (!entry.elements) stepsLeft_ -= static_cast<std::uint64_t>(operands);
-  for (int i = 0; entry.elements && i < operands; ++i) {
-    --stepsLeft_;
+  if (stepsLeft_ < entry.steps || StackPosition() < stackLimit_ + kFlatStackRoom) return false;
+  bool failed = false;
+  for (int i = 0; entry.elements && i < operands && !failed; ++i) {
     if (entry.indexCount[i] == 0) continue;
     const CScriptValue& variable = *entry.symbols[i]->value;
     CScriptValue& element = elementValues_[i];
     const int got = entry.indexCount[i] == 2
                         ? variable.GetElement(element, indexes[i][0], indexes[i][1])
                         : variable.GetElement(element, indexes[i][0]);
-    error = static_cast<error_t>(got);
-    if (error == ERR_NONE && element.Type() == 0) error = ERR_ASSIGN_TO_INVALID;
-    if (error != ERR_NONE) {
-      position = entry.operandEnd[i];
-      return true;
-    }
+    failed = got != 0 || element.Type() == 0;
+  }
+  if (!failed && EvaluateRaw(entry, result)) {
+    stepsLeft_ -= entry.steps;
+    error = ERR_NONE;
+    position = entry.end;
+    return true;
   }
   // Each stacked value is an operand where it stands or, once an operator has applied to it,
   // the scratch value of its stack depth.
   const CScriptValue* stack[FlatExpression::kMaxOperands];
+  stack[0] = nullptr;
   int depth = 0;
-  error = ERR_NONE;
-  for (int i = 0; i < 2 * operands - 1; ++i) {
-    const int item = entry.postfix[i];
-    if (item >= 0) {
-      stack[depth++] = entry.indexCount[item] != 0 ? &elementValues_[item]
-                       : entry.symbols[item]       ? entry.symbols[item]->value
-                                                   : &entry.literals[item];
+  for (int i = 0; i < entry.items && !failed; ++i) {
+    const FlatExpression::Item item = entry.postfix[i];
+    if (item.kind == FlatExpression::kOperand) {
+      const int k = item.index;
+      stack[depth++] = entry.indexCount[k] != 0 ? &elementValues_[k]
+                       : entry.symbols[k]       ? entry.symbols[k]->value
+                                                : &entry.literals[k];
+      continue;
+    }
+    if (item.kind != FlatExpression::kBinary) {
+      CScriptValue& top = flatValues_[depth - 1];
+      int got = stack[depth - 1] != &top ? CopyScalar(*stack[depth - 1], top) : 0;
+      if (got == 0) {
+        got = item.kind == FlatExpression::kNegate ? top.Negate()
+              : item.kind == FlatExpression::kNot  ? top.Not()
+                                                   : top.BitNot();
+      }
+      failed = got != 0;
+      stack[depth - 1] = &top;
       continue;
     }
     const CScriptValue& right = *stack[--depth];
     CScriptValue& left = flatValues_[depth - 1];
     const CScriptValue& leftOperand = *stack[depth - 1];
-    const IntegerOperator integerOp = entry.integerOps[-1 - item];
+    const IntegerOperator integerOp = entry.integerOps[item.index];
     const bool applied =
         (leftOperand.Type() == SV_INTEGER && right.Type() == SV_INTEGER &&
          ApplyIntegerOperator(integerOp, leftOperand.GetInteger(), right.GetInteger(), left)) ||
         (leftOperand.Type() == SV_REAL && right.Type() == SV_REAL &&
          ApplyRealOperator(integerOp, leftOperand.GetReal(), right.GetReal(), left));
     if (!applied) {
-      if (&leftOperand != &left) error = CopyScalar(leftOperand, left);
-      if (error == ERR_NONE) {
-        error = static_cast<error_t>(entry.ops[-1 - item]->operation(left, right, false));
-      }
-      if (error != ERR_NONE) break;
+      int got = &leftOperand != &left ? CopyScalar(leftOperand, left) : 0;
+      if (got == 0) got = entry.ops[item.index]->operation(left, right, false);
+      failed = got != 0;
     }
     stack[depth - 1] = &left;
   }
-  if (error == ERR_NONE) {
-    // The last value is scratch: an operator's result or, alone, an element.
-    CScriptValue& last = operands == 1 ? elementValues_[0] : flatValues_[0];
+  if (!failed) {
+    // Scratch (an operator's result or an element) moves into the result; an operand where it
+    // stands is copied.
+    const CScriptValue& last = *stack[0];
     if (last.Type() == 0) {
-      error = ERR_ASSIGN_TO_INVALID;
+      failed = true;
+    } else if (&last == &flatValues_[0] || entry.indexCount[entry.postfix[0].index] != 0) {
+      result = std::move(const_cast<CScriptValue&>(last));
     } else {
-      result = std::move(last);
+      failed = CopyScalar(last, result) != ERR_NONE;
     }
   }
   for (int i = 0; entry.elements && i < operands; ++i) {
     if (elementValues_[i].Type() & SV_DATE) elementValues_[i].Release();
   }
+  if (failed) return false;  // the full evaluation gives the error where it arises
+  stepsLeft_ -= entry.steps;
+  error = ERR_NONE;
   position = entry.end;
   return true;
 }
@@ -262,28 +527,81 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope,
   Stamp(entry.key, position, scope);
   entry.target = nullptr;
   entry.callee = nullptr;
+  entry.general = false;
+  entry.indexCount = 0;
   int id = 0;
   if (!IdentifierAt(position, id) || id <= kLastReservedId) return;
   CSymbol* target = LookupSymbol(id, scope);
-  if (target == nullptr || !IsAssignmentAt(position + 2)) return;
+  if (target == nullptr) return;
+  Position at = position + 2;
+  while (Byte(at) == '[') {
+    if (entry.indexCount == 2) return;
+    SimpleExpression& index = entry.index[entry.indexCount++];
+    Decode(at + 1, scope, index);
+    if (index.operands == 0 || Byte(index.end) != ']') return;
+    at = index.end + 1;
+  }
+  if (!IsAssignmentAt(at)) return;
+  entry.value = at + 2;
+  entry.target = target;
+  entry.general = true;
+  if (entry.indexCount != 0) return;
   SimpleExpression& expression = entry.expression;
-  Decode(position + 4, scope, expression);
+  Decode(entry.value, scope, expression);
   if (expression.operands == 0) return;
   Position end = expression.end;
   CSymbol* callee = expression.operands == 1 ? expression.symbols[0] : nullptr;
   if (callee != nullptr && (callee->value->Type() & SV_FUNCTION) && Byte(end) == '(') {
     const SimpleCall& call = DecodedAt(simpleCalls_.get(), end, scope);
     if (call.arguments < 0) return;
-    entry.callee = callee;
-    entry.call = end;
     end = call.end;
+  } else {
+    callee = nullptr;
   }
-  if (ExpectTerminator(end) != ERR_NONE) {
-    entry.callee = nullptr;
-    return;
-  }
+  if (ExpectTerminator(end) != ERR_NONE) return;
+  entry.callee = callee;
+  entry.call = expression.end;
   entry.end = end;
-  entry.target = target;
+  entry.general = false;
+}
+
+// A general assignment, performed as the full statement performs it, errors and their
+// positions included; false, with nothing done, when the target or an index is not of the
+// decoded kind now (a routine, an open array that appending extends in place, an index that
+// is no INTEGER): the full statement then reads it and finds what differs.
+bool CScriptInterpreter::AssignGeneral(Position& position, const SimpleAssignment& entry,
+                                       CSymbolTable* scope, error_t& error) {
+  if (traceLevel_ > 1) return false;  // the full statement writes a call's trace
+  CScriptValue& variable = *entry.target->value;
+  const std::uint32_t type = variable.Type();
+  const int indexCount = entry.indexCount;
+  std::int32_t indexes[2] = {0, 0};
+  if (indexCount == 0) {
+    if (!IsPlainScalar(type)) return false;
+  } else {
+    if (!(type & SV_ARRAY_MASK) || (type & (SV_PROCEDURE | SV_FUNCTION | SV_UNKNOWN))) {
+      return false;
+    }
+    if (indexCount == 2 && !(type & SV_TWO_DIMENSIONS)) return false;
+    for (int k = 0; k < indexCount; ++k) {
+      if (!IntegerResult(entry.index[k], indexes[k])) return false;
+    }
+  }
+  // The right side may decode other statements into this entry's slot.
+  Position at = entry.value;
+  ScratchValue scratch(*this);
+  CScriptValue& value = *scratch;
+  error = EvaluateExpression(at, value, scope);
+  if (error == ERR_NONE) {
+    const auto first = static_cast<std::uint32_t>(indexes[0]);
+    const auto second = static_cast<std::uint32_t>(indexes[1]);
+    error = indexCount == 0   ? StoreWhole(variable, value)
+            : indexCount == 1 ? static_cast<error_t>(variable.SetElement(value, first))
+                              : static_cast<error_t>(variable.SetRowElement(value, first, second));
+  }
+  if (error == ERR_NONE) error = ExpectTerminator(at);
+  position = at;
+  return true;
 }
 
 // From the "(": every argument a simple expression that ends at a "," or at the ")".

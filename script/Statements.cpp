@@ -27,12 +27,30 @@ error_t CScriptInterpreter::ExecuteBlock(Position& position, CSymbolTable* scope
 }
 
 // Statements one after another until one does not start; a statement directly after a
-// RETURN is unreachable.
+// RETURN is unreachable. Once a RETURN has run, the rest is only checked.
 error_t CScriptInterpreter::ExecuteStatementList(Position& position, CSymbolTable* scope,
                                                  CScriptValue* result) {
   // Counted as a step of its own: a loop round over an empty block runs no statement.
   if (OutOfRoom()) return ERR_MEMORY;
   bool afterReturn = false;
+  for (;;) {
+    const bool running = checkMode_ == 0;
+    bool isReturn = IsKeywordAt(position, KW_RETURN);
+    error_t error = ExecuteStatement(position, scope, result);
+    if (error == kNotHere) return ERR_NONE;
+    if (error != ERR_NONE) return error;
+    if (afterReturn) return ERR_UNREACHABLE_CODE;
+    afterReturn = isReturn;
+    if (running && checkMode_ != 0) {
+      return ExecuteChecked(position, scope, result, afterReturn ? kRestAfterReturn : kRest);
+    }
+  }
+}
+
+// The statements of a list from position on in check mode, as ExecuteStatementList checks
+// them (`afterReturn`: the statement before them was a RETURN).
+error_t CScriptInterpreter::CheckStatements(Position& position, CSymbolTable* scope,
+                                            CScriptValue* result, bool afterReturn) {
   for (;;) {
     bool isReturn = IsKeywordAt(position, KW_RETURN);
     error_t error = ExecuteStatement(position, scope, result);
@@ -52,25 +70,46 @@ error_t CScriptInterpreter::ExecuteBody(Position& position, CSymbolTable* scope,
 
 error_t CScriptInterpreter::ExecuteSkippedBody(Position& position, CSymbolTable* scope,
                                                CScriptValue* result) {
-  CheckedBody& entry = checkedBodies_[SlotOf(position, scope)];
+  return ExecuteChecked(position, scope, result, kBody);
+}
+
+// What a run only checks: a body it skips, or the rest of a statement list after a RETURN ran
+// (checked on every call that returns there). What checked clean at this position and scope,
+// with the same result to return into, checks clean again while the key holds and nothing it
+// read can have changed; then it is passed over, paying the steps it took, only with at least
+// the stack room it had then, so that the nesting bound fails where it would.
+error_t CScriptInterpreter::ExecuteChecked(Position& position, CSymbolTable* scope,
+                                           CScriptValue* result, CheckedKind kind) {
+  CheckedBody* table = kind == kBody ? checkedBodies_.get() : checkedRests_.get();
+  CheckedBody& entry = table[SlotOf(position, scope)];
   const std::uintptr_t stack = StackPosition();
   const std::uint32_t resultType = result != nullptr ? result->Type() : ~0u;
+  // Only a routine's declaration asks whether the check returned into its result; while
+  // running, which result holder it is does not matter, only its type.
+  const CScriptValue* holder = kind == kBody && checkMode_ != 0 ? result : nullptr;
   const bool mayRemember = MayRememberCheck(scope);
-  if (mayRemember && IsCurrent(entry.key, position, scope) && entry.result == result &&
-      entry.resultType == resultType && stack >= entry.stack && stepsLeft_ >= entry.steps) {
+  if (mayRemember && IsCurrent(entry.key, position, scope) && entry.result == holder &&
+      entry.resultType == resultType && entry.kind == kind && stack >= entry.stack &&
+      stepsLeft_ >= entry.steps) {
     stepsLeft_ -= entry.steps;
     position = entry.end;
     return ERR_NONE;
   }
   const Position start = position;
   const std::uint64_t stepsBefore = stepsLeft_, unstableBefore = unstableReads_;
-  ++checkMode_;
-  error_t error = ExecuteBody(position, scope, result);
-  --checkMode_;
+  error_t error = ERR_NONE;
+  if (kind == kBody) {
+    ++checkMode_;
+    error = ExecuteBody(position, scope, result);
+    --checkMode_;
+  } else {
+    error = CheckStatements(position, scope, result, kind == kRestAfterReturn);
+  }
   if (error == ERR_NONE && mayRemember && unstableReads_ == unstableBefore) {
     Stamp(entry.key, start, scope);
-    entry.result = result;
+    entry.result = holder;
     entry.resultType = resultType;
+    entry.kind = kind;
     entry.stack = stack;
     entry.steps = stepsBefore - stepsLeft_;
     entry.end = position;
@@ -405,21 +444,21 @@ const CScriptInterpreter::SimpleAssignment* CScriptInterpreter::TightBody(Positi
                                                                           CSymbolTable* scope) {
   const SimpleAssignment& entry = simpleAssignments_[SlotOf(body, scope)];
   if (!IsCurrent(entry.key, body, scope)) return nullptr;
-  if (entry.target == nullptr || entry.callee != nullptr) return nullptr;
+  if (entry.target == nullptr || entry.general || entry.callee != nullptr) return nullptr;
   return &entry;
 }
 
 error_t CScriptInterpreter::ExecuteWhile(Position& position, CSymbolTable* scope,
                                          CScriptValue* result) {
   const Position condition = position;
-  CScriptValue test;
-  if (error_t error = EvaluateExpression(position, test, scope); error != ERR_NONE) return error;
+  bool holds = false;
+  if (error_t error = EvaluateCondition(position, scope, holds); error != ERR_NONE) return error;
   if (!IsKeywordAt(position, KW_DO)) return ERR_EXPECTED_DO;
   position += 2;
   SkipLineMarkers(position);
   const Position body = position;
   if (IsCheckMode()) return ExecuteBody(position, scope, result);
-  if (!test.IsTrue()) return ExecuteSkippedBody(position, scope, result);
+  if (!holds) return ExecuteSkippedBody(position, scope, result);
   for (;;) {
     position = body;
     if (error_t error = ExecuteBody(position, scope, result); error != ERR_NONE) return error;
@@ -427,24 +466,34 @@ error_t CScriptInterpreter::ExecuteWhile(Position& position, CSymbolTable* scope
     if (IsCheckMode()) return ERR_NONE;
     const Position after = position;
     position = condition;
-    if (error_t error = EvaluateExpression(position, test, scope); error != ERR_NONE) {
+    if (error_t error = EvaluateCondition(position, scope, holds); error != ERR_NONE) {
       return error;
     }
-    if (!test.IsTrue()) {
+    if (!holds) {
       position = after;
       return ERR_NONE;
     }
   }
 }
 
+// A condition of IF or WHILE: whether its value is true.
+error_t CScriptInterpreter::EvaluateCondition(Position& position, CSymbolTable* scope,
+                                              bool& holds) {
+  if (DecodedCondition(position, scope, holds)) return ERR_NONE;
+  CScriptValue test;
+  error_t error = EvaluateExpression(position, test, scope);
+  holds = error == ERR_NONE && test.IsTrue();
+  return error;
+}
+
 error_t CScriptInterpreter::ExecuteIf(Position& position, CSymbolTable* scope,
                                       CScriptValue* result) {
-  CScriptValue test;
-  if (error_t error = EvaluateExpression(position, test, scope); error != ERR_NONE) return error;
+  bool holds = false;
+  if (error_t error = EvaluateCondition(position, scope, holds); error != ERR_NONE) return error;
   if (!IsKeywordAt(position, KW_THEN)) return ERR_EXPECTED_THEN;
   position += 2;
   SkipLineMarkers(position);
-  const bool taken = !IsCheckMode() && test.IsTrue();
+  const bool taken = !IsCheckMode() && holds;
   error_t error = taken ? ExecuteBody(position, scope, result)
                         : ExecuteSkippedBody(position, scope, result);
   if (error != ERR_NONE || !IsKeywordAt(position, KW_ELSE)) return error;

@@ -1,4 +1,5 @@
-// The database services' start-up: the schema instance classes.
+// The database services' start-up: the schema instance classes and the extraction behind
+// db_extract.
 #pragma once
 
 namespace zarn {

@@ -2,7 +2,8 @@
 # Sourced, not run; defines zarn_setup.
 
 zarn_packages="cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev \
-libbenchmark-dev uuid-dev libstb-dev fonts-liberation libxml2-utils emf2svg poppler-utils"
+libbenchmark-dev uuid-dev libstb-dev fonts-liberation libxml2-utils emf2svg poppler-utils \
+unixodbc-dev odbcinst libsqliteodbc postgresql odbc-postgresql"
 
 zarn_setup() {
   local missing="" p

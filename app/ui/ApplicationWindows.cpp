@@ -21,6 +21,7 @@
 #include "app/ui/SplashDialog.h"
 #include "app/zARNWin32Doc.h"
 #include "forms/view/FormFrames.h"
+#include "forms/view/MxReportView.h"
 #include "platform/OutputSinks.h"
 #include "platform/qt/CommandRouter.h"
 #include "platform/qt/MdiChildFrame.h"
@@ -86,6 +87,10 @@ bool CApplicationWindows::CreateMainFrame() {
   documentWindows_ = std::make_unique<CDocumentWindows>(*mainFrame_);
   formFrames_ = std::make_unique<CFormFrameFactory>(*mainFrame_);
   SetFormFrameFactory(formFrames_.get());
+  // The hidden view that the document's reports are printed and previewed through.
+  auto* reportView = new CMxReportView;
+  mainFrame_->SetReportView(reportView);
+  SetReportWindow(reportView);
   ConnectMessageWindow();
   ConnectNavigator();
   ConnectCommands();

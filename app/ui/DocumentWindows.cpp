@@ -8,6 +8,7 @@
 #include "app/ui/MainFrame.h"
 #include "diagram/Diagram.h"
 #include "diagram/view/MxDiagramView.h"
+#include "forms/view/MxHtmlTextView.h"
 #include "model/Instance.h"
 #include "model/MetaDocumentTypes.h"
 
@@ -22,6 +23,8 @@ CzARNWin32ChildFrame* MakeFrame(CzARNWin32MainFrame& main, CzARNWin32Doc& docume
   QMdiArea& area = *main.MdiArea();
   auto* frame = new CzARNWin32ChildFrame(area);
   frame->SetDocument(&document);
+  // Known before a maximised frame shows, so that the menu bar suits it from the start.
+  frame->SetShownInstance(&instance);
   // The usual size of a new document window: three quarters of the area.
   frame->resize(area.viewport()->width() * 3 / 4, area.viewport()->height() * 3 / 4);
   std::uint32_t style = 0, extendedStyle = 0;
@@ -58,6 +61,22 @@ IDocumentView* CDiagramTemplate::OpenWindow(CzARNWin32Doc& document, CInstance& 
   return view;
 }
 
+IDocumentView* CTextBoxTemplate::OpenWindow(CzARNWin32Doc& document, CInstance& instance,
+                                            bool maximise) {
+  if (instance.GetKind() != TEXTBOX) return nullptr;
+  CzARNWin32ChildFrame* frame = MakeFrame(main_, document, instance, maximise);
+  auto* view = new CMxHtmlTextView;
+  view->Create(*frame, &document);
+  if (!frame->CreateToolbars(&instance, true)) {
+    frame->DestroyFrame();
+    return nullptr;
+  }
+  view->OnInitialUpdate();
+  view->SetObject(&instance);
+  frame->ActivateFrame();
+  return view;
+}
+
 IDocumentView* CMainFrameWindows::GetActiveView() {
   CMDIChildFrame* frame = CMDIChildFrame::ActiveFrameOf(*main_.MdiArea());
   return frame ? dynamic_cast<IDocumentView*>(frame->GetView()) : nullptr;
@@ -85,13 +104,31 @@ bool CMainFrameWindows::RunLocalLoop(const std::function<bool()>& done,
   return true;
 }
 
-CDocumentWindows::CDocumentWindows(CzARNWin32MainFrame& main) : diagram_(main), frames_(main) {
+bool CMainFrameWindows::RunModalLoop(const std::function<bool()>& done) {
+  ++modalDepth_;
+  QEventLoop loop;
+  modalLoops_.push_back(&loop);
+  // A wake-up from another form's end looks again and goes on waiting.
+  while (!done()) loop.exec();
+  modalLoops_.pop_back();
+  --modalDepth_;
+  return true;
+}
+
+void CMainFrameWindows::EndModalLoop(int result) {
+  if (!modalLoops_.empty()) modalLoops_.back()->exit(result);
+}
+
+CDocumentWindows::CDocumentWindows(CzARNWin32MainFrame& main)
+    : diagram_(main), textBox_(main), frames_(main) {
   SetDocumentTemplate(DIAGRAM, &diagram_);
+  SetDocumentTemplate(TEXTBOX, &textBox_);
   SetDocumentFrames(&frames_);
 }
 
 CDocumentWindows::~CDocumentWindows() {
   if (DocumentTemplate(DIAGRAM) == &diagram_) SetDocumentTemplate(DIAGRAM, nullptr);
+  if (DocumentTemplate(TEXTBOX) == &textBox_) SetDocumentTemplate(TEXTBOX, nullptr);
   SetDocumentFrames(nullptr);
 }
 

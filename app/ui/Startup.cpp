@@ -2,6 +2,8 @@
 
 #include <clocale>
 
+#include "app/ui/MainFrame.h"
+#include "forms/StandardDialogs.h"
 #include "model/InstanceSeams.h"
 #include "platform/Clipboard.h"
 #include "platform/MemoryDC.h"
@@ -28,8 +30,10 @@ CProgramShell::CProgramShell(std::string programFolder) {
   SetUserInterface(&user_interface_);
   SetOpenFileDialog(&open_dialog_);
   SetSaveFileDialog(&save_dialog_);
+  SetStandardDialogs(&standard_dialogs_);
   SetWaitCursor(&wait_cursor_);
   SetRepositoryDialogs(&repository_dialogs_);
+  SetDataSourcePrompt(&data_source_prompt_);
   // The application layer cannot reach the services above it: they are registered here,
   // before the application makes a document that holds a message server.
   AddServiceRegistration(&RegisterDbServices);
@@ -42,6 +46,11 @@ CProgramShell::CProgramShell(std::string programFolder) {
     open_dialog_.SetOwner(&frame);
     save_dialog_.SetOwner(&frame);
     repository_dialogs_.SetParent(&frame);
+    standard_dialogs_.SetOwner(&frame);
+    standard_dialogs_.SetFallbackImages([this]() -> const CImageList* {
+      const CzARNWin32MainFrame* main = windows_.MainFrame();
+      return main != nullptr ? main->GetMenuIconImages() : nullptr;
+    });
   });
 }
 
@@ -51,6 +60,8 @@ CProgramShell::~CProgramShell() {
   UnregisterNetworkServices();
   SetRepositoryDialogs(nullptr);
   SetWaitCursor(nullptr);
+  SetDataSourcePrompt(nullptr);
+  SetStandardDialogs(nullptr);
   SetSaveFileDialog(nullptr);
   SetOpenFileDialog(nullptr);
   SetUserInterface(nullptr);

@@ -7,12 +7,14 @@
 
 #include "app/ui/ApplicationWindows.h"
 #include "app/zARNWin32App.h"
+#include "forms/view/StandardDialogWindows.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtTextMeasurer.h"
 #include "platform/qt/QtUserInterface.h"
 #include "platform/qt/QtWaitCursor.h"
 #include "services/ui/RepositoryDialogWindows.h"
+#include "services/ui/DataSourceDialog.h"
 
 class QApplication;
 
@@ -41,8 +43,10 @@ class CProgramShell {
   CQtClipboard clipboard_;
   QtOpenFileDialog open_dialog_;
   QtSaveFileDialog save_dialog_;
+  CQtStandardDialogs standard_dialogs_;
   QtWaitCursor wait_cursor_;
   CQtRepositoryDialogs repository_dialogs_;
+  CDataSourceDialogPrompt data_source_prompt_;
   CApplicationWindows windows_;
   std::unique_ptr<CzARNWin32App> application_;
 };

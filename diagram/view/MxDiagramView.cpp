@@ -21,7 +21,9 @@ CMxDiagramView::~CMxDiagramView() {
   // Its pages are painted by this view.
   if (preview_) preview_->EndPreview();
   ResetInteraction();
-  for (CDrawable* drawable : windowDrawables_) drawable->DestroyControl(this);
+  // Each drawable leaves the list as its control goes.
+  const std::vector<CDrawable*> drawables = windowDrawables_;
+  for (CDrawable* drawable : drawables) drawable->DestroyControl(this);
   if (document_) {
     if (document_->GetFoundView() == this) document_->SetFoundView(nullptr);
     if (document_->GetCommandView() == this) document_->SetCommandView(nullptr);

@@ -6,7 +6,8 @@
 // MxDiagramViewScroll.cpp (scrolling, wheel, tooltips), MxDiagramViewSelection.cpp,
 // MxDiagramViewClipboard.cpp (copy, cut, paste, image export), MxDiagramViewPrinting.cpp,
 // MxDiagramViewInput.cpp (mouse and keys), MxDiagramViewPlacement.cpp (placing new objects
-// and links), MxDiagramViewMenu.cpp (the context menu, its commands and the context help).
+// and links), MxDiagramViewMenu.cpp (the context menu, its commands and the context help),
+// DiagramControls.cpp (the controls of window drawables).
 #pragma once
 
 #include <QPointer>
@@ -18,6 +19,7 @@
 #include "app/DocumentSeams.h"
 #include "base/zARNPLError.h"
 #include "base/SortedPtrSet.h"
+#include "diagram/DrawableControls.h"
 #include "diagram/Geometry.h"
 #include "platform/qt/PrintPreview.h"
 #include "platform/qt/ScrollView.h"
@@ -37,6 +39,7 @@ class CMetaType;
 class CMenuDef;
 class IPopupMenu;
 class CPaintContext;
+class CWindowDrawable;
 struct CPrintInfo;
 class CzARNWin32ChildFrame;
 class CzARNWin32Doc;
@@ -74,7 +77,7 @@ enum : unsigned {
   SCROLL_UP = 8,
 };
 
-class CMxDiagramView : public CScrollView, public IDiagramWindow {
+class CMxDiagramView : public CScrollView, public IDiagramWindow, public IDrawableControlHost {
   Q_OBJECT
 
  public:
@@ -115,8 +118,13 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   CInstance* GetSelectedOfType(CMetaType* type, bool unique) override;
   // Starts placing a new object of type; with a link type and source its first end.
   bool StartPlacement(CMetaType& type, CInstance* source, int usePressPoint) override;
-  void AddWindowDrawable(CDrawable* drawable);
-  void RemoveWindowDrawable(CDrawable* drawable);
+  // IDrawableControlHost (DiagramControls.cpp): the controls are children of the viewport.
+  void AddWindowDrawable(CDrawable* drawable) override;
+  void RemoveWindowDrawable(CDrawable* drawable) override;
+  IDrawableControl* CreateButton(int id, const std::string& caption, const CRect& rect) override;
+  IAnimationControl* CreateAnimation(int id, const CRect& rect) override;
+  IEmbeddedFormControl* CreateEmbeddedForm(CObject& form, CWindowDrawable& drawable,
+                                           const CRect& rect) override;
   const std::vector<CDrawable*>& GetWindowDrawables() const { return windowDrawables_; }
   void SetStatusPrompt(const std::string& text);
   // State 0 and the default prompt.
@@ -303,6 +311,8 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow {
   void EndApply();
 
   void SetZoom(float zoom);
+  // Moves the controls shown here by (dx, dy) pixels, as the contents scrolled.
+  void MoveControlsBy(int dx, int dy);
   // Scroll handlers: moves by amount along one bar, clamped to the range; state 13 and an
   // update at once when anything moved.
   void ScrollAlong(int bar, int amount);

@@ -53,6 +53,22 @@ void CMxDiagramView::OnPrintCommand(unsigned id) {
     if (IsPreviewing()) preview_->EndPreview();
     return;
   }
+  // A report's preview prints through the report view, which gets the command once control is
+  // back in the event loop.
+  auto* frame = qobject_cast<CzARNWin32MainFrame*>(window());
+  if (id == ID_FILE_PRINT && frame != nullptr && frame->IsReportPreview() &&
+      frame->GetReportView() != nullptr) {
+    const QPointer<QWidget> reportView = frame->GetReportView();
+    QMetaObject::invokeMethod(
+        reportView,
+        [reportView] {
+          auto* target = dynamic_cast<ICommandTarget*>(reportView.data());
+          ICommandTarget* const chain[] = {target};
+          if (target != nullptr) RouteCommand(chain, ID_FILE_PRINT);
+        },
+        Qt::QueuedConnection);
+    return;
+  }
   if (!diagram_ || IsPreviewing()) return;
   if (id == ID_FILE_PRINT_PREVIEW || id == ID_PRINT_PREVIEW_FIT) {
     fitToPage_ = id == ID_PRINT_PREVIEW_FIT ? 1 : 0;

@@ -6,6 +6,7 @@
 #include "diagram/Diagram.h"
 #include "diagram/DiagramDisplay.h"
 #include "diagram/Drawable.h"
+#include "diagram/WindowDrawable.h"
 #include "diagram/view/MxDiagramView.h"
 #include "model/MetaKind.h"
 
@@ -27,7 +28,20 @@ bool CMxDiagramView::ScrollBy(unsigned direction, int dx, int dy) {
   if (moveX != 0) SetScrollPos(SB_HORZ, GetScrollPos(SB_HORZ) - moveX);
   if (moveY != 0) SetScrollPos(SB_VERT, GetScrollPos(SB_VERT) - moveY);
   ScrollWindow(moveX, moveY, &area);
+  MoveControlsBy(moveX, moveY);
   return true;
+}
+
+// The controls keep to their drawables, which moved with the pixels; their next drawing puts
+// any that came into or left the clipped area right again.
+void CMxDiagramView::MoveControlsBy(int dx, int dy) {
+  for (CDrawable* drawable : windowDrawables_) {
+    auto* windowDrawable = dynamic_cast<CWindowDrawable*>(drawable);
+    IDrawableControl* control = windowDrawable ? windowDrawable->FindControl(this) : nullptr;
+    if (control == nullptr) continue;
+    const CRect at = control->GetWindowRect();
+    control->MoveWindow({at.left + dx, at.top + dy, at.right + dx, at.bottom + dy});
+  }
 }
 
 void CMxDiagramView::ScrollAlong(int bar, int amount) {

@@ -230,14 +230,26 @@ class CQtButton final : public CQtWindow<IButtonControl> {
     }
   }
   void SetButtonStyle(std::uint32_t type, bool redraw) override {
+    const bool wasPush = IsPush(GetStyle());
     ModifyStyle(BS_TYPEMASK, type & BS_TYPEMASK, false);
-    Rebuild();
-    if (restyled_) restyled_();
+    auto* push = qobject_cast<QPushButton*>(inner_.data());
+    if (wasPush && IsPush(type) && push != nullptr) {
+      // The default style only changes the frame: the button, perhaps focused or being
+      // pressed, stays.
+      push->setDefault((type & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+    } else {
+      Rebuild();
+      if (restyled_) restyled_();
+    }
     if (redraw && Widget() != nullptr) Widget()->update();
   }
   QAbstractButton* Button() const { return qobject_cast<QAbstractButton*>(inner_.data()); }
 
  private:
+  static bool IsPush(std::uint32_t style) {
+    const std::uint32_t type = style & BS_TYPEMASK;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+  }
   // The inner widget of the style's kind in place of the old one.
   void Rebuild() {
     QWidget* outer = Widget();

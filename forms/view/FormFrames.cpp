@@ -73,6 +73,8 @@ IDocumentView* CFormFrameFactory::CreateFrame(CFormWindow& form, CInstance* obje
 
   auto* frame = new CFormFrameWidget(&mainFrame_, Qt::Window);
   frame->setWindowTitle(ToQString(form.GetText()));
+  // A modal form takes all input while it is open; the document runs its loop.
+  if (modal) frame->setWindowModality(Qt::ApplicationModal);
   InstallMainKeys(*frame, mainFrame_);
   std::uint32_t style = 0;
   std::uint32_t exStyle = 0;

@@ -43,15 +43,15 @@ void CQtWindow<Interface>::SetWindowText(const std::string& text) {
 template <class Interface>
 void CQtWindow<Interface>::SetFont(const CFont& font, bool redraw) {
   if (widget_ == nullptr) return;
-  const LOGFONT& description = font.GetLogFont();
-  QFont shown(ScreenFontFamily(description.lfFaceName));
-  if (description.lfHeight != 0) shown.setPixelSize(std::abs(description.lfHeight));
-  shown.setBold(description.lfWeight >= FW_BOLD);
-  shown.setItalic(description.lfItalic != 0);
-  shown.setUnderline(description.lfUnderline != 0);
-  shown.setStrikeOut(description.lfStrikeOut != 0);
-  widget_->setFont(shown);
+  widget_->setFont(LogFontToQFont(font.GetLogFont()));
   if (redraw) widget_->update();
+}
+
+template <class Interface>
+void CQtWindow<Interface>::Invalidate(bool /*erase*/) {
+  if (widget_ == nullptr) return;
+  if (auto* view = dynamic_cast<CUserFormView*>(parent_)) view->ApplyColours(*this);
+  widget_->update();
 }
 
 template <class Interface>
@@ -135,11 +135,11 @@ void CQtFormFrame::StylesChanged(bool frameChanged) {
   }
 }
 
-// --- The host -------------------------------------------------------------------------------
+// --- The view -------------------------------------------------------------------------------
 
-void CFormViewWidget::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (onResize) onResize(event->size().width(), event->size().height());
+bool Shows(const QPointer<QWidget>& widget, const CUserFormView* view) {
+  const auto* shown = static_cast<const CFormViewWidget*>(widget.data());
+  return shown != nullptr && shown->View() == view;
 }
 
 CUserFormView::CUserFormView(CFormViewWidget* widget, IControlWindow& frame, CSize designSize,
@@ -150,11 +150,36 @@ CUserFormView::CUserFormView(CFormViewWidget* widget, IControlWindow& frame, CSi
       designSize_(designSize),
       modal_(modal ? 1 : 0),
       embedded_(embedded ? 1 : 0) {
-  widget->onResize = [this](int width, int height) { OnSize(width, height); };
+  widget->SetView(this);
+  // Embedded, the host follows the pointer over the form too.
+  if (embedded) widget->setMouseTracking(true);
+  if (object != nullptr) document_ = dynamic_cast<CzARNWin32Doc*>(CzARNWin32Doc::OfFormObject(*object));
+  if (document_ != nullptr && !(embedded ? document_->AddDrawableFormView(this)
+                                         : document_->AddFormView(this))) {
+    // Outside the document's lists the view would never be told of its object's deletion.
+    object_ = nullptr;
+    document_ = nullptr;
+  }
 }
 
 CUserFormView::~CUserFormView() {
-  if (auto* widget = static_cast<CFormViewWidget*>(Widget())) widget->onResize = nullptr;
+  if (closed_ == 0) {
+    closed_ = 1;
+    if (object_ != nullptr && inControlEvent_ == 0) FireEventAll(FORM_EVENT_DELETE, false);
+    if (modal_ != 0 && embedded_ == 0) DocumentFrames().EndModalLoop(0);
+  }
+  if (embedded_ != 0) {
+    if (onDestroyEmbedded) onDestroyEmbedded();
+    if (document_ != nullptr) document_->RemoveDrawableFormView(this);
+  } else if (document_ != nullptr) {
+    document_->RemoveFormView(this);
+  }
+  auto* widget = static_cast<CFormViewWidget*>(Widget());
+  if (widget != nullptr) {
+    widget->SetView(nullptr);
+    QWidget* frame = widget->window();
+    if (embedded_ == 0 && frame->parentWidget() != nullptr) frame->parentWidget()->activateWindow();
+  }
   // The nodes delete the containers' windows while the view's widget still holds them.
   root_.reset();
 }
@@ -171,30 +196,60 @@ bool CUserFormView::LoadForm(CFormWindow& form) {
     return false;
   }
   GroupRadioButtons();
+  const QPointer<QWidget> alive(Widget());
   if (object_ != nullptr && inControlEvent_ == 0) {
     // CREATE and UPDATE fill the controls through their default exchange.
     FireEventAll(FORM_EVENT_CREATE, true);
+    if (!GoOn(alive)) return Shows(alive, this) && root_ != nullptr;
     if (eventsEnabled_ != 0) FireEventAll(FORM_EVENT_UPDATE, true);
+    if (!GoOn(alive)) return Shows(alive, this) && root_ != nullptr;
   }
   FireFormEvent(FORM_EVENT_IN_FOCUS);
+  if (!GoOn(alive)) return Shows(alive, this) && root_ != nullptr;
   if (object_ != nullptr) root_->ApplyReadOnlyAll(object_->IsDocumentReadOnly());
+  for (IControlWindow* control : controls_) ApplyColours(*control);
+  FocusFirst();
   return true;
 }
 
 bool CUserFormView::CloseForm(bool exchange) {
   if (closed_ != 0) return true;
   closed_ = 1;
+  const QPointer<QWidget> alive(Widget());
   if (object_ != nullptr && inControlEvent_ == 0) FireEventAll(FORM_EVENT_DELETE, exchange);
-  return embedded_ != 0;
+  if (!Shows(alive, this)) return true;
+  if (embedded_ != 0) return true;
+  if (modal_ != 0) DocumentFrames().EndModalLoop(0);
+  return false;
 }
 
 bool CUserFormView::DestroyIfClosed() {
   if (closed_ == 0) return false;
+  // The document lets go of the view now; the view no longer reaches it.
+  if (document_ != nullptr) {
+    if (embedded_ != 0) {
+      document_->RemoveDrawableFormView(this);
+    } else {
+      document_->RemoveFormView(this);
+    }
+    document_ = nullptr;
+  }
   if (QWidget* widget = Widget()) {
-    // The frame owns the view; it goes once the event loop is back.
-    widget->window()->deleteLater();
+    // The frame owns the view; it goes once the event loop is back, never inside the walk
+    // of a handler that asked for it. An embedded frame is a child of the diagram view.
+    QWidget* frame = embedded_ != 0 ? widget->parentWidget() : widget->window();
+    if (frame != nullptr) {
+      frame->hide();
+      frame->deleteLater();
+    }
   }
   return true;
+}
+
+void CUserFormView::ForgetDocument() {
+  document_ = nullptr;
+  object_ = nullptr;
+  CloseForm(false);
 }
 
 void CUserFormView::OnUpdate(IDocumentView* sender, long hint, CObject* object) {
@@ -203,10 +258,18 @@ void CUserFormView::OnUpdate(IDocumentView* sender, long hint, CObject* object) 
 
 void CUserFormView::OnModelUpdate(IDocumentView* /*sender*/, long hint, CInstance* instance) {
   if (closed_ != 0 || object_ == nullptr || root_ == nullptr) return;
+  const long kind = hint & ~HINT_VIEWS_ONLY;
+  if (kind == HINT_RELOADED) {
+    // The old object went with the old root: it is found again, never read.
+    object_ = document_ != nullptr ? document_->FindInstanceByOid(oid_) : nullptr;
+    if (object_ == nullptr) CloseForm(false);
+    return;
+  }
   // The object itself or what holds it.
   const bool holdsObject =
       instance != nullptr && (instance == object_ || object_->IsDescendantOf(instance, false));
-  switch (hint & ~HINT_VIEWS_ONLY) {
+  QWidget* frame = Widget() != nullptr ? Widget()->window() : nullptr;
+  switch (kind) {
     case HINT_CHANGED:
       if (instance != nullptr && instance != object_ && !instance->IsDescendantOf(object_, false))
         return;
@@ -217,6 +280,23 @@ void CUserFormView::OnModelUpdate(IDocumentView* /*sender*/, long hint, CInstanc
       if (!holdsObject) return;
       object_ = nullptr;
       CloseForm(false);
+      break;
+    case HINT_FIND_VIEW:
+      if (instance != object_ || document_ == nullptr || document_->GetFoundView() != nullptr)
+        return;
+      if (frame != nullptr) {
+        frame->raise();
+        frame->activateWindow();
+      }
+      document_->SetFoundView(this);
+      break;
+    case HINT_FIND_ACTIVE_VIEW:
+      if (instance != object_ || document_ == nullptr || document_->GetFoundView() != this) return;
+      document_->SetFoundView(nullptr);
+      if (frame != nullptr && frame->isMinimized()) {
+        frame->showNormal();
+        frame->activateWindow();
+      }
       break;
     case HINT_MODE_CHANGED:
       if (holdsObject) root_->ApplyReadOnlyAll(object_->IsDocumentReadOnly());
@@ -262,6 +342,12 @@ bool CUserFormView::ShowNode(CFormNode* node, bool show) {
   return true;
 }
 
+bool CUserFormView::GoOn(const QPointer<QWidget>& alive) const {
+  // Read only once the widget, and with it this view, is known to be there.
+  return Shows(alive, this) && closed_ == 0 && object_ != nullptr &&
+         CInstance::IsStillLive(object_, oid_);
+}
+
 bool CUserFormView::FireOn(CFormNode& node, int event) {
   // Whatever the handler changes in the object fires no UPDATE back on this form.
   const std::uint8_t enabled = eventsEnabled_;
@@ -272,7 +358,7 @@ bool CUserFormView::FireOn(CFormNode& node, int event) {
   if (onEvent) onEvent(node.GetControlId(), event);
   const QPointer<QWidget> alive(Widget());
   const bool fired = object_ != nullptr && node.FireEvent(event, object_, true);
-  if (alive != nullptr) eventsEnabled_ = enabled;
+  if (Shows(alive, this)) eventsEnabled_ = enabled;
   return fired;
 }
 
@@ -292,8 +378,9 @@ bool CUserFormView::FireFormEvent(int event) {
   if (root_ == nullptr || object_ == nullptr || closed_ != 0 || inControlEvent_ != 0) return false;
   const std::uint8_t enabled = eventsEnabled_;
   eventsEnabled_ = 0;
+  const QPointer<QWidget> alive(Widget());
   const bool fired = root_->FireEvent(event, object_, true);
-  eventsEnabled_ = enabled;
+  if (Shows(alive, this)) eventsEnabled_ = enabled;
   return fired;
 }
 
@@ -302,8 +389,14 @@ bool CUserFormView::FireEventAll(int event, bool exchange) {
   if (event == FORM_EVENT_UPDATE && eventsEnabled_ == 0) return false;
   const std::uint8_t enabled = eventsEnabled_;
   eventsEnabled_ = 0;
-  const bool fired = root_->FireEventAll(event, object_, exchange);
-  eventsEnabled_ = enabled;
+  const QPointer<QWidget> alive(Widget());
+  // DELETE walks a form that is closing already; it stops only when the view or object goes.
+  const bool closing = event == FORM_EVENT_DELETE;
+  const bool fired = root_->FireEventAll(event, object_, exchange, [this, &alive, closing] {
+    return Shows(alive, this) && object_ != nullptr && CInstance::IsStillLive(object_, oid_) &&
+           (closing || closed_ == 0);
+  });
+  if (Shows(alive, this)) eventsEnabled_ = enabled;
   return fired;
 }
 
@@ -330,7 +423,7 @@ ITabControl* CUserFormView::CreateTabControl(const CRect& rect, int id) {
   bar->setGeometry(ToQRect(rect));
   bar->setDrawBase(true);
   auto* tabs = new CQtTabControl(bar, this, id);
-  // Until the form view routes the tab bar's notifications, the host selects the sheet.
+  // The canvas shows the sheet of the tab chosen.
   QObject::connect(bar, &QTabBar::currentChanged, bar, [this, id](int index) {
     if (root_ == nullptr) return;
     if (auto* canvas = dynamic_cast<CFormContainerNode*>(root_->FindById(id))) {

@@ -102,17 +102,44 @@ bool Chosen(CNameAsTypedFileDialog& dialog, std::string& chosenPath) {
   return true;
 }
 
+// A folder mode dialog shows and picks folders only; the answer is the folder joined with
+// fileName, as a file dialog would answer a name in it.
+bool ChosenFolder(QFileDialog& dialog, const std::string& fileName, std::string& chosenPath) {
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  // A folder has no file type: its label and list go, as the Windows folder mode hides them.
+  for (const char* name : {"fileTypeLabel", "fileTypeCombo"})
+    if (auto* part = dialog.findChild<QWidget*>(name)) part->hide();
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  chosenPath = FromQString(QDir(dialog.selectedFiles().front()).filePath(ToQString(fileName)));
+  return true;
+}
+
 }  // namespace
 
 QString ToQtNameFilters(const std::string& filter) {
   QStringList parts = ToQString(filter).split('|');
   QStringList filters;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
-    const QString description = parts[i];
-    QString patterns = parts[i + 1];
+    QString description = parts[i];
     if (description.isEmpty()) break;
-    patterns.replace(';', ' ');
-    filters << (description.contains('(') ? description : description + " (" + patterns + ")");
+    QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+    // "*.*" means every file, as on Windows; on Linux it would hide names without a dot.
+    bool everyFile = false;
+    for (QString& pattern : patterns) {
+      if (pattern.trimmed() == "*.*") {
+        pattern = "*";
+        everyFile = true;
+      }
+    }
+    if (!description.contains('(')) {
+      description += " (" + patterns.join(' ') + ")";
+    } else if (everyFile) {
+      // Qt reads the patterns from the description's last brackets.
+      description = description.left(description.lastIndexOf('(')).trimmed() + " (" +
+                    patterns.join(' ') + ")";
+    }
+    filters << description;
   }
   return filters.join(";;");
 }
@@ -122,6 +149,8 @@ bool QtOpenFileDialog::Run(const OpenFileRequest& request, std::string& chosenPa
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   Prepare(dialog, request.filter, request.defaultExtension, request.initialFolder);
+  if (!request.title.empty()) dialog.setWindowTitle(ToQString(request.title));
+  if (!request.fileName.empty()) dialog.selectFile(ToQString(request.fileName));
   return Chosen(dialog, chosenPath);
 }
 
@@ -132,6 +161,8 @@ bool QtSaveFileDialog::Run(const SaveFileRequest& request, std::string& chosenPa
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
   dialog.setOption(QFileDialog::ReadOnly, false);
   Prepare(dialog, request.filter, request.defaultExtension, request.initialFolder);
+  if (!request.title.empty()) dialog.setWindowTitle(ToQString(request.title));
+  if (request.folderMode) return ChosenFolder(dialog, request.fileName, chosenPath);
   if (!request.fileName.empty()) dialog.selectFile(ToQString(request.fileName));
   return Chosen(dialog, chosenPath);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/qt/QtColour.h"
 #include "platform/qt/QtText.h"
@@ -48,6 +49,16 @@ QFont PointFont(const std::string& face, int points) {
   QFont font(ScreenFontFamily(face));
   font.setPointSize(points);
   return font;
+}
+
+QFont LogFontToQFont(const LOGFONT& description) {
+  QFont shown(ScreenFontFamily(description.lfFaceName));
+  if (description.lfHeight != 0) shown.setPixelSize(std::abs(description.lfHeight));
+  shown.setBold(description.lfWeight >= FW_BOLD);
+  shown.setItalic(description.lfItalic != 0);
+  shown.setUnderline(description.lfUnderline != 0);
+  shown.setStrikeOut(description.lfStrikeOut != 0);
+  return shown;
 }
 
 QFont ScreenFont(const DeviceFont& device) {

@@ -19,6 +19,10 @@ QString ScreenFontFamily(const std::string& face);
 // face at that size in points.
 QFont PointFont(const std::string& face, int points);
 
+// The font that shows a control's font description: its face through ScreenFontFamily, sized
+// in pixels by the height's magnitude (0 keeps the default size), weight and flags kept.
+QFont LogFontToQFont(const LOGFONT& font);
+
 // The font that shows a device context's font on this system: sized in pixels, unkerned as
 // the device contexts measure text.
 QFont ScreenFont(const DeviceFont& font);

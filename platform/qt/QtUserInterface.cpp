@@ -46,7 +46,8 @@ int QtUserInterface::MessageBox(const std::string& text, const std::string& capt
   box.setTextFormat(Qt::PlainText);
   const std::vector<ButtonMap> buttons = ButtonsOf(style);
   for (const ButtonMap& b : buttons) box.addButton(b.button);
-  box.setDefaultButton(buttons.front().button);
+  const std::size_t defaultIndex = (style & MB_DEFMASK) == MB_DEFBUTTON2 ? 1 : 0;
+  box.setDefaultButton(buttons[defaultIndex < buttons.size() ? defaultIndex : 0].button);
   const int pressed = box.exec();
   for (const ButtonMap& b : buttons)
     if (pressed == b.button) return b.result;

@@ -49,8 +49,10 @@ class FakeForm final : public IFormView {
     ++destroyed;
     return true;
   }
+  void ForgetDocument() override { ++forgotten; }
   bool closed = false;
   int destroyed = 0;
+  int forgotten = 0;
 
  private:
   std::string name_;

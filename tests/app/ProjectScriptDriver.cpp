@@ -10,6 +10,7 @@
 #include "app/zARNWin32Doc.h"
 #include "diagram/DrawableTypeFactories.h"
 #include "forms/FormDefinitions.h"
+#include "forms/Report.h"
 #include "model/Instance.h"
 #include "model/InstanceSeams.h"
 #include "model/MetaModel.h"
@@ -106,16 +107,22 @@ bool ParseAnswers(const std::string& list, std::vector<int>& answers, std::strin
   return true;
 }
 
-// The forms layer's form items, as start-up registers them.
+// The forms layer's form items and reports, as start-up registers them.
 class FormDefinitionsScope {
  public:
-  FormDefinitionsScope() : previous_(SetFormDefinitions(&FormItemDefinitions())) {}
-  ~FormDefinitionsScope() { SetFormDefinitions(previous_); }
+  FormDefinitionsScope()
+      : previous_(SetFormDefinitions(&FormItemDefinitions())),
+        previousReports_(SetReportDefinitions(&ReportItemDefinitions())) {}
+  ~FormDefinitionsScope() {
+    SetFormDefinitions(previous_);
+    SetReportDefinitions(previousReports_);
+  }
   FormDefinitionsScope(const FormDefinitionsScope&) = delete;
   FormDefinitionsScope& operator=(const FormDefinitionsScope&) = delete;
 
  private:
   IFormDefinitions* previous_;
+  IReportDefinitions* previousReports_;
 };
 
 // Makes or opens the project; its root, or null after noting why not.

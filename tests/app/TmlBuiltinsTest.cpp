@@ -144,6 +144,7 @@ const Signature kSignatures[] = {
     {"all_elements", {"o"}, {1}, "a"},
     {"contains_element", {"o", "o"}, {2}, "i"},
     {"compare_collections", {"o", "o"}, {2}, "i"},
+    {"show_list", {"o", "\"t\"", "\"s\"", "\"T\""}, {2, 3, 4}, "o"},
 };
 
 std::string Call(const Signature& signature, std::size_t count,

@@ -12,6 +12,7 @@
 #include "diagram/DiagramDisplay.h"
 #include "forms/FormDefinitions.h"
 #include "forms/FormDocument.h"
+#include "forms/Report.h"
 #include "model/files/XmlProject.h"
 
 namespace zarn::testing {
@@ -56,10 +57,34 @@ TEST_F(ApplicationTest, APlainStartShowsTheStartupProjectWithBarsHiddenAndItsHel
 TEST_F(ApplicationTest, StartUpRegistersTheFormItemsAndTheWayToTheDocumentUntilTheEnd) {
   ASSERT_TRUE(Start());
   EXPECT_EQ(FormDefinitions(), &FormItemDefinitions());
+  EXPECT_EQ(ReportDefinitions(), &ReportItemDefinitions());
   ASSERT_NE(Root(), nullptr);
   EXPECT_EQ(FormDocumentOf(*Root()), static_cast<IFormDocument*>(Document()));
+  EXPECT_EQ(FormDocumentOf(*Root())->GetUserName(), "") << "nobody is signed on";
   app.reset();
   EXPECT_EQ(FormDefinitions(), nullptr);
+  EXPECT_EQ(ReportDefinitions(), nullptr);
+}
+
+class SignedOnClient final : public IRepositoryClient {
+ public:
+  void SignOff() override {}
+  std::string GetUserName() const override { return "kim"; }
+  static std::unique_ptr<IRepositoryClient> Make() { return std::make_unique<SignedOnClient>(); }
+};
+
+TEST_F(ApplicationTest, ReportsReadTheUserNameOfTheApplicationsRepositoryClient) {
+  app.reset();
+  const RepositoryClientFactory previous = SetRepositoryClientFactory(&SignedOnClient::Make);
+  CzARNWin32App signedOn(windows, folder + "/");
+  SetRepositoryClientFactory(previous);
+  ASSERT_TRUE(signedOn.InitInstance({{}, 0}));
+  CzARNWin32Doc* document = signedOn.GetCurrentDocument();
+  ASSERT_NE(document, nullptr);
+  ASSERT_NE(document->GetProjectRoot(), nullptr);
+  IFormDocument* forms = FormDocumentOf(*document->GetProjectRoot());
+  ASSERT_NE(forms, nullptr);
+  EXPECT_EQ(forms->GetUserName(), "kim");
 }
 
 TEST_F(ApplicationTest, TheSplashPausesBeforeTheMainWindowShows) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "DocumentFixture.h"
+#include "forms/DialogForm.h"
+#include "forms/FormFakes.h"
 #include "base/NamedObList.h"
 #include "base/ObjectList.h"
 #include "base/Tree.h"
@@ -243,6 +245,24 @@ TEST_F(DocumentCollectionsTest, ACollectionStartWalksItsMembersWhateverTheStep) 
   EXPECT_EQ(result, collection);
   EXPECT_EQ(document->GetNextInstance(query, result), ERR_ILLEGAL_POSITION_ITERATOR);
   EXPECT_EQ(document->DeleteIterator(query), ERR_NONE);
+  // Another document's collections are walked too, and when it goes this one's still are.
+  {
+    CzARNWin32Doc other(application);
+    CTree* member = nullptr;
+    CObjectList* otherOuter = nullptr;
+    ASSERT_EQ(other.CreateCollection(member, false), ERR_NONE);
+    ASSERT_EQ(other.CreateCollectionOfCollections(otherOuter, false), ERR_NONE);
+    otherOuter->Insert(member, true);
+    CNavQuery* otherQuery = nullptr;
+    ASSERT_EQ(other.CreateIterator(otherOuter, nullptr, nullptr, nullptr, true, otherQuery),
+              ERR_NONE);
+    ASSERT_EQ(other.GetNextInstance(otherQuery, result), ERR_NONE);
+    EXPECT_EQ(result, member);
+  }
+  query = Iterator(outer, nullptr);
+  ASSERT_EQ(document->GetNextInstance(query, result), ERR_NONE);
+  EXPECT_EQ(result, collection);
+  EXPECT_EQ(document->DeleteIterator(query), ERR_NONE);
 }
 
 TEST_F(DocumentCollectionsTest, CountingGivesTheRestOfAWalkAndAllOfASortedIterator) {
@@ -327,8 +347,30 @@ TEST_F(DocumentCollectionsTest, AListChecksItsStartAndTypeBeforeItOpens) {
             ERR_ILLEGAL_INSTANCE);
   EXPECT_EQ(document->ShowList(holder, "T", "child", "Nothing", chosen), ERR_INVALID_META_NAME);
   EXPECT_EQ(document->ShowList(holder, "T", "Nothing", nullptr, chosen), ERR_UNKNOWN_REL_NAME);
-  // The selection's dialog form is not there yet.
-  EXPECT_EQ(document->ShowList(holder, "T", "child", "Thing", chosen), ERR_CREATION);
+}
+
+TEST_F(DocumentCollectionsTest, AListOffersTheStepsResultsOfTheTypeAndAnswersTheChoice) {
+  FakeDialogs dialogs;
+  Type("OBJECT", "Other");
+  Add("Other", holder, "z");  // not a Thing: left out
+  dialogs.selection = 2;
+  CInstance* chosen = nullptr;
+  ASSERT_EQ(document->ShowList(holder, "Pick", "child", "Thing", chosen), ERR_NONE);
+  EXPECT_EQ(chosen, things[2]);
+  EXPECT_EQ(dialogs.listings, (std::vector<std::string>{"Pick"}));
+  Names rows;
+  for (const CListingDialog::Item& row : dialogs.rows) rows.push_back(row.text);
+  EXPECT_EQ(rows, (Names{"e", "b", "d", "a", "c"}));
+
+  // A collection start lists its members, whatever the step; cancelled, none is chosen.
+  CTree* collection = Collection();
+  collection->Insert(things[4], true);
+  dialogs.selection = 0;
+  ASSERT_EQ(document->ShowList(collection, "", "ignored", nullptr, chosen), ERR_NONE);
+  EXPECT_EQ(chosen, things[4]);
+  EXPECT_EQ(dialogs.listings.back(), CListDialogForm::kDefaultTitle);
+  dialogs.answer = false;
+  ASSERT_EQ(document->ShowList(collection, "", "ignored", nullptr, chosen), ERR_NONE);
   EXPECT_EQ(chosen, nullptr);
 }
 

@@ -1,5 +1,5 @@
 // What the forms ask of the project document: the document of a form's object, and the
-// exchanges that reach it; an open form's items wait for the document's form views.
+// exchanges that reach it only through a form view the document keeps.
 #include <gtest/gtest.h>
 
 #include "DocumentFixture.h"
@@ -33,7 +33,7 @@ TEST_F(DocumentFormsTest, AFormsObjectLeadsToItsDocument) {
   EXPECT_EQ(FormDocumentOf(*thing), static_cast<IFormDocument*>(document.get()));
 }
 
-TEST_F(DocumentFormsTest, ExchangesFailWithIllegalFormViewUntilTheDocumentKeepsFormViews) {
+TEST_F(DocumentFormsTest, ExchangesThroughAViewTheDocumentDoesNotKeepFailWithIllegalFormView) {
   ASSERT_NE(thing, nullptr);
   ASSERT_TRUE(item.SetToDX("Text", "Name", nullptr, nullptr));
   EXPECT_EQ(item.ExchangeData(&view, thing, node, true), ERR_ILLEGAL_FORM_VIEW);

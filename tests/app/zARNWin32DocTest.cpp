@@ -46,6 +46,26 @@ INSTANTIATE_TEST_SUITE_P(
         RoutingCase{HINT_VIEWS_ONLY | HINT_CLIPBOARD, false, {"viewA", "viewB", "drawable"}},
         RoutingCase{HINT_VIEWS_ONLY | HINT_DELETED, true, {"viewB", "drawable"}}));
 
+TEST_F(DocumentTest, TheFormsOpenWhenTheDocumentGoesForgetItAndTheClosedOnesAreDestroyed) {
+  std::vector<Told> log;
+  FakeForm open("open", log), closed("closed", log), shown("shown", log);
+  closed.closed = true;
+  // A view joins its list once however often it is added, and leaves it once.
+  EXPECT_TRUE(document->AddFormView(&open));
+  EXPECT_TRUE(document->AddFormView(&open));
+  EXPECT_TRUE(document->AddFormView(&closed));
+  EXPECT_TRUE(document->AddDrawableFormView(&shown));
+  EXPECT_EQ(document->GetScriptFormViews(), (std::vector<IFormView*>{&open, &closed}));
+  EXPECT_EQ(document->FindFormView(static_cast<IDocumentView*>(&shown), false), nullptr);
+  EXPECT_EQ(document->FindFormView(static_cast<IDocumentView*>(&shown), true), &shown);
+  EXPECT_FALSE(document->RemoveFormView(&shown));
+  document.reset();
+  EXPECT_EQ(closed.destroyed, 1);
+  EXPECT_EQ(closed.forgotten, 0);
+  EXPECT_EQ(open.forgotten, 1);
+  EXPECT_EQ(shown.forgotten, 1);
+}
+
 TEST_F(DocumentTest, IdlePassesTellTheViewsDropClosedFormsAndCheckpointOnlyWhenTouched) {
   CInstance* root = NewProject();
   ASSERT_NE(root, nullptr);

@@ -1,12 +1,13 @@
 // Stand-ins for what form items drive and ask: controls and a form view that keep what they
 // are told, and a project document that holds object properties by path, refuses writes into
 // read-only objects, hands out iterators over given elements and passes item properties to
-// the node's item as the document does.
+// the node's item as the document does; and standard dialogs that the test answers.
 #pragma once
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "forms/FormDocument.h"
+#include "forms/StandardDialogs.h"
 #include "forms/FormItem.h"
 #include "forms/FormNode.h"
 #include "model/nav/NavQuery.h"
@@ -340,8 +342,10 @@ class FakeFormDocument final : public IFormDocument {
 
   // What happened, in order: "read NAME", "write NAME", "set ITEMPROPERTY", "get ITEMPROPERTY".
   std::vector<std::string> log;
-  // Object properties by instance and path, as strings.
+  // Object properties by instance and path, as strings; values, of any type, are read first.
   std::map<std::pair<CInstance*, std::string>, std::string> properties;
+  std::map<std::pair<CInstance*, std::string>, CScriptValue> values;
+  std::string userName;
   std::vector<CInstance*> readOnly;
   // An error that the write into this instance gives in place of succeeding.
   std::map<CInstance*, error_t> failingWrites;
@@ -357,6 +361,8 @@ class FakeFormDocument final : public IFormDocument {
                                bool set) override {
     log.push_back((set ? "write " : "read ") + path);
     if (!set) {
+      if (const auto typed = values.find({instance, path}); typed != values.end())
+        return value.Copy(typed->second) == 0 ? ERR_NONE : ERR_MEMORY;
       const auto found = properties.find({instance, path});
       if (found == properties.end()) return ERR_INVALID_PROPERTY_NAME;
       value.SetString(found->second.c_str());
@@ -410,6 +416,7 @@ class FakeFormDocument final : public IFormDocument {
     ++deletedIterators;
     return ERR_NONE;
   }
+  std::string GetUserName() const override { return userName; }
 
  private:
   struct Iterator {
@@ -422,6 +429,49 @@ class FakeFormDocument final : public IFormDocument {
   static inline FakeFormDocument* current_ = nullptr;
   FormDocumentFinder previous_;
   std::map<CNavQuery*, Iterator> iterators_;
+};
+
+// Dialogs that record what they start with and let the test act as the user.
+class FakeDialogs final : public IStandardDialogs {
+ public:
+  FakeDialogs() : previous_(SetStandardDialogs(this)) {}
+  ~FakeDialogs() override { SetStandardDialogs(previous_); }
+
+  bool RunColour(CColourDialog& dialog) override {
+    startColours.push_back(dialog.GetColor());
+    if (onColour) onColour(dialog);
+    return answer;
+  }
+  bool RunFont(CFontDialog& dialog) override {
+    startFonts.push_back(dialog.Font());
+    if (onFont) onFont(dialog);
+    return answer;
+  }
+  bool RunUrl(CUrlDialog& dialog) override {
+    startUrls.push_back(dialog.GetUrl());
+    if (onUrl) onUrl(dialog);
+    return answer;
+  }
+  bool RunListing(CListingDialog& dialog) override {
+    listings.push_back(dialog.GetTitle());
+    rows = dialog.GetItems();
+    dialog.SetSelection(selection);
+    return answer;
+  }
+
+  bool answer = true;
+  int selection = -1;
+  std::function<void(CColourDialog&)> onColour;
+  std::function<void(CFontDialog&)> onFont;
+  std::function<void(CUrlDialog&)> onUrl;
+  std::vector<COLORREF> startColours;
+  std::vector<LOGFONT> startFonts;
+  std::vector<std::string> startUrls;
+  std::vector<std::string> listings;
+  std::vector<CListingDialog::Item> rows;
+
+ private:
+  IStandardDialogs* previous_;
 };
 
 }  // namespace zarn::testing

@@ -98,5 +98,17 @@ TEST_F(DCDrawText, TextIsCutAtTheRectangleInItsColours) {
   EXPECT_EQ(dc.texts[0].bkColour, 0x00FF00u);
 }
 
+TEST_F(DCDrawText, NoClipDrawsEveryLineWholeAndCalcRectOnlyMeasures) {
+  // The rectangle has no height: without DT_NOCLIP nothing would show.
+  EXPECT_EQ(dc.DrawText("one two three", {10, -20, 110, -20}, kWrapped | DT_NOCLIP), 50);
+  ASSERT_EQ(dc.texts.size(), 2u);
+  EXPECT_FALSE(dc.texts[0].clipped);
+  EXPECT_EQ(dc.texts[1].origin, (CPoint{10, 45})) << "below the rectangle";
+
+  dc.texts.clear();
+  EXPECT_EQ(dc.DrawText("one two three", {10, -20, 110, -200}, kWrapped | DT_CALCRECT), 50);
+  EXPECT_TRUE(dc.texts.empty());
+}
+
 }  // namespace
 }  // namespace zarn

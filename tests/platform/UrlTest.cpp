@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace zarn {
 namespace {
 
@@ -58,6 +60,19 @@ TEST(UrlParse, KeepsHostPortAndRest) {
   EXPECT_EQ(parts.host, "www.example.com");
   EXPECT_EQ(parts.port, 8080);
   EXPECT_EQ(parts.rest, "/x/y?q=1");
+}
+
+// What may be handed to the desktop: web and mail addresses only, and only whole ones.
+TEST(UrlParse, WebAddressesAreHttpHttpsAndMailtoOnly) {
+  const std::pair<const char*, bool> cases[] = {
+      {"http://example.org/a", true},       {"HTTPS://Example.org", true},
+      {"mailto:someone@example.org", true}, {"file:///etc/passwd", false},
+      {"ftp://files.example.org", false},   {"javascript:alert(1)", false},
+      {"/usr/bin/xterm", false},            {"--help", false},
+      {"http://", false},                   {"mailto:", false},
+      {"", false},
+  };
+  for (const auto& [text, web] : cases) EXPECT_EQ(IsWebAddress(text), web) << text;
 }
 
 }  // namespace

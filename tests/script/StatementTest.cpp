@@ -197,6 +197,81 @@ INSTANTIATE_TEST_SUITE_P(
                      "    s := 7 % (i + 1);\n    s := 7 % i;\n  END;\nEND;",
                      ERR_MODULUS_BY_ZERO, 6}));
 
+// Parenthesised and negated operands, indexes of two terms and element targets, decoded after
+// the first round: each error stops the run at its own line, in the round that meets it, as the
+// full evaluation gives it.
+INSTANTIATE_TEST_SUITE_P(
+    DecodedShapes, ProgramErrorTest,
+    ::testing::Values(
+        ProgramError{"VAR INTEGER i, a[3];\nBEGIN\n  FOR i := 0 TO 5 DO\n    a[i + 1] := -i;\nEND;",
+                     ERR_INDEX_OUT_OF_RANGE, 4},
+        ProgramError{"VAR INTEGER i, s, a[3];\nBEGIN\n  FOR i := 2 TO 0 STEP -1 DO\n"
+                     "    s := s + a[i - 1] * 2;\nEND;",
+                     ERR_INDEX_OUT_OF_RANGE, 4},
+        ProgramError{"VAR INTEGER i, s;\nBEGIN\n  FOR i := 0 TO 5 DO\n  BEGIN\n    s := s + 1;\n"
+                     "    s := -(s + 1) / (2 - i);\n  END;\nEND;",
+                     ERR_DIVIDE_BY_ZERO, 6},
+        ProgramError{"VAR INTEGER i, m[3][3]; REAL r;\nBEGIN\n  FOR i := 0 TO 2 DO\n"
+                     "    m[i][i] := (m[i][i] + 1);\n  m[1][1] := (m[1][1] + r);\nEND;",
+                     ERR_TYPE_MISMATCH, 5},
+        ProgramError{"VAR INTEGER i, a[3]; REAL x;\nBEGIN\n  FOR i := 0 TO 2 DO\n    a[i] := i;\n"
+                     "  a[x] := 1;\nEND;",
+                     ERR_INDEX_TYPE, 5},
+        ProgramError{"VAR INTEGER i, m[3][3]; REAL x;\nBEGIN\n  FOR i := 0 TO 2 DO\n"
+                     "    m[i][2 - i] := x;\nEND;",
+                     ERR_TYPE_MISMATCH, 4},
+        ProgramError{"VAR INTEGER i, a[3];\nBEGIN\n  FOR i := 0 TO 2 DO\n    a[i][i] := 1;\nEND;",
+                     ERR_DUAL_INDEX_NON_MATRIX, 4}));
+
+struct DecodedCase {
+  const char* statements;  // run in each of three rounds, i from 1 to 3
+  const char* variable;
+  const char* text;  // its display text afterwards
+};
+
+class DecodedValueTest : public StatementTest,
+                         public ::testing::WithParamInterface<DecodedCase> {};
+
+// What the decoded forms compute, in the rounds after the first, is what the full evaluation
+// computes in the first: each operand read anew in each round.
+TEST_P(DecodedValueTest, GivesTheFullEvaluationsValue) {
+  const DecodedCase& c = GetParam();
+  const std::string text =
+      std::string("VAR INTEGER i, a, b, c, r, v[5], m[4][4]; REAL x, q; BOOL p;\n"
+                  "FUNCTION fib(INTEGER n) INTEGER;\nBEGIN\n  IF n < 2 THEN RETURN n;\n"
+                  "  RETURN fib(n - 1) + fib(n - 2);\nEND;\n"
+                  "FUNCTION first(INTEGER n) INTEGER;\nVAR INTEGER k;\nBEGIN\n  WHILE TRUE DO\n"
+                  "  BEGIN\n    k := k + 1;\n    IF k >= n THEN\n    BEGIN\n      RETURN k * 10;\n"
+                  "    END;\n  END;\n  RETURN -1;\nEND;\n"
+                  "BEGIN\n  a := 3;\n  b := 4;\n  c := 2;\n  x := 1.5;\n  v[1] := 10;\n"
+                  "  v[2] := 20;\n  m[1][2] := 7;\n  FOR i := 1 TO 3 DO\n  BEGIN\n    ") +
+      c.statements + "\n  END;\nEND;";
+  ASSERT_EQ(Keep(text), 0) << c.statements << ": " << LastBox();
+  EXPECT_EQ(Global(c.variable)->ToString(), c.text) << c.statements;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DecodedValueTest,
+    ::testing::Values(
+        DecodedCase{"r := -(a + b) * c;", "r", "-14"},
+        DecodedCase{"r := (a + b) % c - (i);", "r", "-2"},
+        DecodedCase{"r := - -a + (b);", "r", "7"},
+        DecodedCase{"r := (r + i) * 2 - (i);", "r", "11"},
+        DecodedCase{"p := NOT (a < b) OR b < c;", "p", "false"},
+        DecodedCase{"p := NOT p AND a < b;", "p", "true"},
+        DecodedCase{"q := -x * (x + 0.5);", "q", "-3.000000"},
+        DecodedCase{"r := v[c - 1] + v[a - 1] * 2;", "r", "50"},
+        DecodedCase{"r := m[a - 2][c] + (m[1][i] - 1);", "r", "6"},
+        DecodedCase{"v[i] := v[i - 1] + i;\n    r := v[3];", "r", "6"},
+        DecodedCase{"m[i - 1][i] := (m[i - 1][i - 1] + i) * 2;\n    r := m[1][2] + m[2][3];",
+                    "r", "10"},
+        DecodedCase{"p := (a AND b) AND NOT (c - 2);", "p", "true"},
+        DecodedCase{"p := x * 2.0 >= 3.0 AND x < 1.6 AND NOT (x > 2.0);", "p", "true"},
+        DecodedCase{"r := -(a - a - 2147483647 - 1) + 1;", "r", "-2147483647"},
+        DecodedCase{"r := (7 % -1) + (-7 % c) * 10;", "r", "-10"},
+        DecodedCase{"r := r + first(i);", "r", "60"},
+        DecodedCase{"r := fib(i * 5);", "r", "610"}));
+
 TEST_F(StatementTest, VariablesGetTheirShapes) {
   ASSERT_EQ(Keep("VAR INTEGER i, a[3];\n  CHAR s[], m[2][4];\n  REAL grid[][];\n"
                  "  DATE d;\n  OID o;\n  POS p;\n  BOOL b;"),

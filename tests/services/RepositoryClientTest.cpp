@@ -409,7 +409,7 @@ TEST_F(RepositoryClientTest, AServerThatNeverAnswersEndsTheRequestWithATimeout) 
 // --- In the application
 
 TEST_F(RepositoryClientTest, TheApplicationsClientFillsTheRegistryAndCommandSeams) {
-  EXPECT_EQ(app->GetRepositoryClient().GetUserName(), "");
+  EXPECT_EQ(app->GetUserName(), "");
   EXPECT_NE(dynamic_cast<CRepositoryClient*>(&LinkRepository()), nullptr);
 
   app->OnCommand(ID_CHANGE_PERMISSIONS);

@@ -92,7 +92,9 @@ TEST(NewProjectDialog, ListsTheMetaModelFoldersAndPressesOkWithFewerThanTwo) {
 TEST(FileDialogFilters, BecomeQtNameFilters) {
   EXPECT_EQ(ToQtNameFilters("zARN Files (*.zarn)|*.zarn||"), "zARN Files (*.zarn)");
   EXPECT_EQ(ToQtNameFilters("Pictures|*.bmp;*.png|All|*.*||"),
-            "Pictures (*.bmp *.png);;All (*.*)");
+            "Pictures (*.bmp *.png);;All (*)");
+  // "*.*" means every file, also where the description names it.
+  EXPECT_EQ(ToQtNameFilters("All Files (*.*)|*.*||"), "All Files (*)");
   EXPECT_EQ(ToQtNameFilters(""), "");
 }
 
@@ -236,6 +238,16 @@ TEST_F(RunningProgram, TheMenuBarFollowsTheActiveWindowsKind) {
   ASSERT_TRUE(program->Start({{}, 0}));
   CzARNWin32MainFrame& frame = program->MainFrame();
   EXPECT_EQ(Titles(frame), kNoWindowBar);
+  // The start-up page shows in a text window; once it is closed no window is left.
+  Settle();
+  const QStringList textBar = {"&Project", "&Edit", "&View", "&Window", "&Help"};
+  EXPECT_EQ(Titles(frame), textBar);
+  ASSERT_EQ(frame.MdiArea()->subWindowList().size(), 1);
+  frame.MdiArea()->subWindowList().front()->close();
+  Settle();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
+  EXPECT_EQ(Titles(frame), kNoWindowBar);
 
   auto* window = new CzARNWin32ChildFrame(*frame.MdiArea());
   window->SetView(new QWidget);
@@ -250,7 +262,7 @@ TEST_F(RunningProgram, TheMenuBarFollowsTheActiveWindowsKind) {
   text->SetView(new QWidget);
   text->SetShownInstance(program->Application().GetCurrentDocument()->FindHelpInstance());
   text->ActivateFrame();
-  EXPECT_EQ(Titles(frame), (QStringList{"&Project", "&Edit", "&View", "&Window", "&Help"}));
+  EXPECT_EQ(Titles(frame), textBar);
   ASSERT_NE(Item(frame, ID_BROWSER_FORWARD), nullptr);
   EXPECT_EQ(Item(frame, ID_BROWSER_FORWARD)->text(), "Go Foward");
 

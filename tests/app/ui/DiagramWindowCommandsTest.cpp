@@ -21,11 +21,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/ui/ChildFrame.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MessageWindow.h"
+#include "app/ui/PrintingProgram.h"
 #include "app/ui/RunningProgram.h"
 #include "app/ui/Startup.h"
 #include "app/zARNWin32Doc.h"
@@ -65,25 +67,6 @@ BEGIN
 END;
 )";
 
-// Answers the print dialog as a user would: the page turned as told, the selection chosen when
-// told and offered, or the dialog cancelled.
-class ScriptedPrintDialog final : public IPrintDialog {
- public:
-  bool Run(QPrinter& printer, const PrintDialogRequest& request, bool& selectionOnly) override {
-    ++shown;
-    selectionOffered = request.offerSelection;
-    if (!accept) return false;
-    printer.setPageOrientation(orientation);
-    selectionOnly = chooseSelection && request.offerSelection;
-    return true;
-  }
-  int shown = 0;
-  bool selectionOffered = false;
-  bool accept = true;
-  bool chooseSelection = false;
-  QPageLayout::Orientation orientation = QPageLayout::Portrait;
-};
-
 class DiagramWindowCommandsTest : public ::testing::Test {
  protected:
   DiagramWindowCommandsTest() {
@@ -92,14 +75,12 @@ class DiagramWindowCommandsTest : public ::testing::Test {
     folder.Write("MetaModels/Plans/OnLoad.tml", "BEGIN\nEND;\n");
     folder.Write("help/startup.htm", "<html><body>Welcome</body></html>");
     folder.Write("help/help.htm", "<html><body>Help</body></html>");
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(Output()));
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    PrintIntoPdf(printer, Output());
     program = std::make_unique<CProgramShell>(folder.path);
     EXPECT_TRUE(program->Start({{}, 0}));
-    previousPrinter = SetProgramPrinter([this] { return &printer; });
-    previousDialog = SetPrintDialog(&dialog);
+    // The start-up page shows before the user does anything.
+    Settle();
+    printing.emplace(printer, dialog);
     EXPECT_TRUE(program->Application().NewProject("Plans", false));
     document = program->Application().GetCurrentDocument();
     CInstance* made = nullptr;
@@ -123,8 +104,7 @@ class DiagramWindowCommandsTest : public ::testing::Test {
     Settle();
   }
   ~DiagramWindowCommandsTest() override {
-    SetPrintDialog(previousDialog);
-    SetProgramPrinter(std::move(previousPrinter));
+    printing.reset();
   }
 
   CDrawable* AddBox(CIntRect rect) {
@@ -182,8 +162,7 @@ class DiagramWindowCommandsTest : public ::testing::Test {
   CMxDiagramView* view = nullptr;
 
  private:
-  PrinterSource previousPrinter;
-  IPrintDialog* previousDialog = nullptr;
+  std::optional<ProgramPrinterScope> printing;
 };
 
 TEST_F(DiagramWindowCommandsTest, PrintCommandsAskTheDialogAndPrintOnTheProgramsPrinter) {
@@ -397,14 +376,6 @@ TEST_F(DiagramWindowCommandsTest, TheRuleBoxTakesAClickOnRetryOrCancelWhileALink
 
 // --- The print preview
 
-// The preview's bar item labelled text.
-QAction* PreviewItem(CPrintPreview& preview, const QString& text) {
-  for (QToolBar* bar : preview.findChildren<QToolBar*>()) {
-    for (QAction* action : bar->actions())
-      if (action->text() == text) return action;
-  }
-  return nullptr;
-}
 
 TEST_F(DiagramWindowCommandsTest, APreviewShowsThePagesWithSomethingOnThemAndNoMore) {
   ASSERT_NE(view, nullptr);

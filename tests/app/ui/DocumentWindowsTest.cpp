@@ -22,6 +22,7 @@
 #include "diagram/Link.h"
 #include "diagram/MetaNode.h"
 #include "diagram/view/MxDiagramView.h"
+#include "forms/view/MxHtmlTextView.h"
 #include "platform/MemoryDC.h"
 #include "platform/qt/RasterDC.h"
 
@@ -131,11 +132,14 @@ TEST_F(DocumentWindowsTest, ShowViewFindsOrOpensSubWindowsByItsMode) {
   EXPECT_EQ(Show(sheet, 0), view);
   EXPECT_FALSE(frame->isMinimized());
 
-  // Kinds without a template open no window.
+  // Kinds without a template open no window; a TEXTBOX opens a text window.
   EXPECT_EQ(document->OpenInstanceWindow(root, false), nullptr);
-  EXPECT_EQ(document->OpenInstanceWindow(document->FindHelpInstance(), false), nullptr);
   EXPECT_EQ(Show(root, 1), nullptr);
   EXPECT_EQ(Windows(), 1);
+  EXPECT_NE(dynamic_cast<CMxHtmlTextView*>(
+                document->OpenInstanceWindow(document->FindHelpInstance(), false)),
+            nullptr);
+  EXPECT_EQ(Windows(), 2);
 }
 
 TEST_F(DocumentWindowsTest, ADrawableBringsUpItsDiagramScrolledToIt) {

@@ -192,24 +192,7 @@ class GeneralSampleTest : public ::testing::Test {
     ASSERT_NE(diagram, nullptr) << "the project's creation made its first diagram";
     Settle();
 
-    auto* navigator =
-        qobject_cast<CNavigatorBar*>(program->MainFrame().NavigatorBar()->widget());
-    ASSERT_NE(navigator, nullptr);
-    QTreeView& tree = *navigator->TreeView();
-    const QModelIndex top = tree.model()->index(0, 0);
-    QModelIndex item;
-    for (int row = 0; row < tree.model()->rowCount(top); ++row) {
-      if (tree.model()->index(row, 0, top).data().toString() == "Main diagram")
-        item = tree.model()->index(row, 0, top);
-    }
-    ASSERT_TRUE(item.isValid());
-    tree.scrollTo(item);
-    QApplication::processEvents();
-    // A double click as the mouse makes it: a click, then the second press and its release.
-    const QPoint at = tree.visualRect(item).center();
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    Settle();
+    ASSERT_TRUE(DoubleClickNavigatorItem(program->MainFrame(), "Main diagram"));
     for (QMdiSubWindow* window : program->MainFrame().MdiArea()->subWindowList()) {
       auto* shown = qobject_cast<CzARNWin32ChildFrame*>(window);
       if (shown != nullptr && shown->GetShownInstance() == diagram) frame = shown;

@@ -13,6 +13,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDockWidget>
+#include <QTreeView>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -21,6 +23,8 @@
 #include <functional>
 #include <string>
 
+#include "app/ui/MainFrame.h"
+#include "app/ui/NavigatorBar.h"
 #include "platform/qt/CommandRouter.h"
 #include "support/qt/Settle.h"
 
@@ -85,6 +89,28 @@ inline QAction* OpenMenuAt(QMainWindow& window, const QString& title, unsigned i
   }
   ADD_FAILURE() << "no item " << id << " in " << title.toStdString();
   return nullptr;
+}
+
+// Double-clicks the item named name among the top item's children in the Navigator of main, as
+// the mouse makes it: a click, then the second press and its release. False when there is none.
+inline bool DoubleClickNavigatorItem(CzARNWin32MainFrame& main, const QString& name) {
+  auto* navigator = qobject_cast<CNavigatorBar*>(main.NavigatorBar()->widget());
+  if (navigator == nullptr) return false;
+  QTreeView& tree = *navigator->TreeView();
+  const QModelIndex top = tree.model()->index(0, 0);
+  QModelIndex item;
+  for (int row = 0; row < tree.model()->rowCount(top); ++row) {
+    if (tree.model()->index(row, 0, top).data().toString() == name)
+      item = tree.model()->index(row, 0, top);
+  }
+  if (!item.isValid()) return false;
+  tree.scrollTo(item);
+  QApplication::processEvents();
+  const QPoint at = tree.visualRect(item).center();
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  Settle();
+  return true;
 }
 
 class TempFolder {

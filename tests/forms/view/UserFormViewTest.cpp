@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -24,8 +25,12 @@
 #include "model/InstanceFixture.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
+#include "model/InstanceSeams.h"
+#include "platform/Command.h"
 #include "script/ScriptInterpreter.h"
+#include "script/ScriptProgram.h"
 #include "script/ScriptValue.h"
+#include "support/ScriptHook.h"
 #include "TestForms.h"
 
 namespace zarn {
@@ -221,6 +226,239 @@ TEST_F(UserFormView, NodesAreFoundFocusedAndShownOnlyInTheirOwnForm) {
   const std::filesystem::path png =
       std::filesystem::path(folder != nullptr ? folder : ::testing::TempDir()) / "user_form_view.png";
   EXPECT_TRUE(frameWidget.grab().save(QString::fromStdString(png.string())));
+}
+
+// A form to walk the keyboard through: an entry, two push buttons (the first the form's
+// Default), a group of two radio buttons and a list, every one a tab stop.
+std::vector<ItemSpec> KeyboardForm() {
+  const std::pair<const char*, CScriptValue> tab{"Tab", Integer(1)};
+  return {{FORM_ITEM_ENTRY, "Name", {10, 10, 200, 34}, {tab}, true},
+          {FORM_ITEM_BUTTON, "Ok", {10, 40, 90, 64}, {tab, {"Default", Integer(1)}}},
+          {FORM_ITEM_BUTTON, "Other", {100, 40, 190, 64}, {tab}},
+          {FORM_ITEM_BUTTON, "Red", {10, 70, 90, 94}, {tab, {"Group", Integer(1)}, {"Style", Integer(2)}}},
+          {FORM_ITEM_BUTTON, "Blue", {100, 70, 190, 94}, {tab, {"Style", Integer(2)}}},
+          {FORM_ITEM_LISTBOX, "List", {10, 100, 200, 160}, {tab, {"Group", Integer(1)}}}};
+}
+
+class UserFormViewKeys : public UserFormView {
+ protected:
+  int Clicks(const char* name) {
+    const int id = Node(name).GetControlId();
+    return static_cast<int>(std::count(events.begin(), events.end(),
+                                       std::pair{id, int(FORM_EVENT_CLICK)}));
+  }
+  QWidget* Focused(const char* name) {
+    auto* window = dynamic_cast<CQtWidgetWindow*>(Node(name).GetControl());
+    return window != nullptr ? window->Widget() : nullptr;
+  }
+  bool HasFocus(const char* name) {
+    QWidget* widget = Focused(name);
+    QWidget* focus = QApplication::focusWidget();
+    return widget != nullptr && focus != nullptr && (widget == focus || widget->isAncestorOf(focus));
+  }
+  bool IsDefault(const char* name) { return Find<QPushButton>(name)->isDefault(); }
+};
+
+TEST_F(UserFormViewKeys, TheFirstTabStopIsFocusedTabMovesTheDefaultStyleAndEnterPressesIt) {
+  Open(KeyboardForm());
+  // Loaded: the entry has the focus with its text selected; the Default button is highlighted.
+  EXPECT_TRUE(HasFocus("Name"));
+  EXPECT_EQ(Find<QLineEdit>("Name")->selectedText(), "Ann");
+  EXPECT_TRUE(IsDefault("Ok"));
+  EXPECT_EQ(view->GetHighlightedButton(), Node("Ok").GetControl());
+
+  // Tab onto a push button gives it the style; Enter presses that button.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(HasFocus("Other"));
+  EXPECT_TRUE(IsDefault("Other"));
+  EXPECT_FALSE(IsDefault("Ok"));
+  events.clear();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Clicks("Other"), 1);
+  EXPECT_EQ(Clicks("Ok"), 0);
+
+  // Tab onto a control that is no push button gives the style back to the Default button.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(HasFocus("Red"));
+  EXPECT_TRUE(IsDefault("Ok"));
+  EXPECT_FALSE(IsDefault("Other"));
+  // The arrow keys move within the group, around its end; Shift+Tab goes back.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_TRUE(HasFocus("Blue"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_TRUE(HasFocus("Red"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  EXPECT_TRUE(HasFocus("Blue"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_TRUE(HasFocus("Red"));
+  // Enter in the entry presses the Default button.
+  Find<QLineEdit>("Name")->setFocus();
+  events.clear();
+  QTest::keyClick(Find<QLineEdit>("Name"), Qt::Key_Enter);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Clicks("Ok"), 1);
+
+  // The form with its Default button highlighted.
+  const char* folder = std::getenv("ZARN_TEST_PNG_DIR");
+  const std::filesystem::path png =
+      std::filesystem::path(folder != nullptr ? folder : ::testing::TempDir()) / "form_keys.png";
+  EXPECT_TRUE(frameWidget.grab().save(QString::fromStdString(png.string())));
+}
+
+TEST_F(UserFormViewKeys, TheArrowKeysCharactersMoveNoFocusAndPressNoButton) {
+  Open(KeyboardForm());
+  auto* list = Find<QListWidget>("List");
+  list->addItem("%");
+  list->addItem("(");
+  for (const char* name : {"Other", "List"}) {
+    SCOPED_TRACE(name);
+    Focused(name)->setFocus();
+    ASSERT_TRUE(HasFocus(name));
+    events.clear();
+    QTest::keyClicks(QApplication::focusWidget(), "%&'(+");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(HasFocus(name));
+    EXPECT_EQ(Clicks("Ok"), 0);
+    EXPECT_EQ(Clicks("Other"), 0);
+  }
+  // The entry takes them as text.
+  Find<QLineEdit>("Name")->setFocus();
+  Find<QLineEdit>("Name")->clear();
+  QTest::keyClicks(Find<QLineEdit>("Name"), "%&'(+");
+  EXPECT_EQ(Find<QLineEdit>("Name")->text(), "%&'(+");
+  EXPECT_TRUE(HasFocus("Name"));
+}
+
+TEST_F(UserFormViewKeys, TheEditCommandsGoToTheFocusedEntryAndNowhereElse) {
+  Open(KeyboardForm());
+  auto* entry = Find<QLineEdit>("Name");
+  entry->setFocus();
+  entry->deselect();
+  EXPECT_TRUE(view->OnCommand(ID_EDIT_SELECT_ALL));
+  EXPECT_EQ(entry->selectedText(), "Ann");
+  EXPECT_TRUE(view->OnCommand(ID_EDIT_CUT));
+  EXPECT_EQ(entry->text(), "");
+  EXPECT_TRUE(view->OnCommand(ID_EDIT_PASTE));
+  EXPECT_EQ(entry->text(), "Ann");
+  EXPECT_TRUE(view->OnCommand(ID_EDIT_UNDO));
+  EXPECT_EQ(entry->text(), "");
+  // The same keys on a button change nothing and move no focus.
+  Focused("Other")->setFocus();
+  EXPECT_FALSE(view->OnCommand(ID_EDIT_PASTE));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(entry->text(), "");
+  EXPECT_TRUE(HasFocus("Other"));
+  // Typed into the entry, the key pastes there.
+  entry->setFocus();
+  QTest::keyClick(entry, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(entry->text(), "Ann");
+}
+
+TEST_F(UserFormViewKeys, EnterOnADisabledDefaultButtonPressesNothing) {
+  Open(KeyboardForm());
+  Node("Ok").GetControl()->EnableWindow(false);
+  events.clear();
+  QTest::keyClick(Find<QLineEdit>("Name"), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Clicks("Ok"), 0);
+}
+
+TEST_F(UserFormView, EachControlTakesItsNodesLiveColours) {
+  Open({{FORM_ITEM_ENTRY, "Name", {10, 10, 200, 34}, {}, true}});
+  CFormNode& node = Node("Name");
+  node.SetBg(0x00FFFF);  // 0x00BBGGRR: yellow
+  node.SetFg(0xFF0000);  // blue
+  const QPalette palette = Find<QLineEdit>("Name")->palette();
+  EXPECT_EQ(palette.color(QPalette::Base), QColor(255, 255, 0));
+  EXPECT_EQ(palette.color(QPalette::Text), QColor(0, 0, 255));
+  // The view's own background is the form's live colour.
+  view->GetRoot()->SetBg(0x008000);
+  const QImage image = frameWidget.grab().toImage();
+  EXPECT_EQ(image.pixelColor(290, 190), QColor(0, 128, 0));
+}
+
+// Handlers that close the form or delete the object in the middle of a walk.
+class UserFormViewWalk : public UserFormView {
+ protected:
+  UserFormViewWalk() : previous_(SetEventInterpreter(&interpreter)) {
+    CScriptProgram& program = model.GetScriptProgram();
+    interpreter.DefinePredefinedSymbols(program);
+    program.SetModel(&silent_);
+    EXPECT_EQ(interpreter.RunScript("VAR INTEGER runs;\nBEGIN\nEND;\n", "globals", program, true),
+              0);
+    EXPECT_TRUE(interpreter.RegisterBuiltins(testing::kScriptHook));
+  }
+  ~UserFormViewWalk() override {
+    testing::gScriptHook = nullptr;
+    SetEventInterpreter(previous_);
+  }
+  // Each item runs on UPDATE: the first calls the hook, every one counts.
+  void OpenCounting() {
+    Open({{FORM_ITEM_ENTRY, "A", {10, 10, 200, 34}, {}},
+          {FORM_ITEM_ENTRY, "B", {10, 40, 200, 64}, {}},
+          {FORM_ITEM_ENTRY, "C", {10, 70, 200, 94}, {}}});
+    ASSERT_TRUE(Node("A").GetItem()->SetHandler(FORM_EVENT_UPDATE, "runs := runs + 1; close_project();"));
+    ASSERT_TRUE(Node("B").GetItem()->SetHandler(FORM_EVENT_UPDATE, "runs := runs + 1;"));
+    ASSERT_TRUE(Node("C").GetItem()->SetHandler(FORM_EVENT_UPDATE, "runs := runs + 1;"));
+  }
+  int Runs() {
+    CScriptValue value;
+    EXPECT_EQ(interpreter.EvaluateText("runs", model.GetScriptProgram(), value), ERR_NONE);
+    return value.GetInteger();
+  }
+
+ private:
+  CScriptInterpreter* previous_;
+  testing::SilentScriptModel silent_;
+};
+
+TEST_F(UserFormViewWalk, AWalkStopsWhenAHandlerDestroysTheFormOrDeletesTheObject) {
+  OpenCounting();
+  if (HasFatalFailure()) return;
+  // The form goes inside the first handler: its DELETE runs, nothing of the old tree after.
+  testing::gScriptHook = [this] { view.reset(); };
+  EXPECT_FALSE(view->FireEventAll(FORM_EVENT_UPDATE, true));
+  EXPECT_EQ(view, nullptr);
+  EXPECT_EQ(Runs(), 1);
+
+  // The object is deleted inside the first handler: the walk stops there too.
+  OpenCounting();
+  if (HasFatalFailure()) return;
+  testing::gScriptHook = [this] { object->NotifyDeleted(); };
+  EXPECT_FALSE(view->FireEventAll(FORM_EVENT_UPDATE, true));
+  EXPECT_EQ(Runs(), 2);
+  object->ClearDeletedMark();
+}
+
+TEST_F(UserFormViewWalk, AHandlerThatChangesTheObjectFiresNoNestedUpdateOnItsOwnForm) {
+  Open({{FORM_ITEM_ENTRY, "Name", {10, 10, 200, 34}, {}},
+        {FORM_ITEM_BUTTON, "Ok", {10, 40, 90, 64}, {}}});
+  ASSERT_TRUE(Node("Name").GetItem()->SetHandler(FORM_EVENT_UPDATE, "runs := runs + 1;"));
+  ASSERT_TRUE(Node("Ok").GetItem()->SetHandler(FORM_EVENT_CLICK, "close_project();"));
+  // The document tells every form of the change the handler made.
+  bool told = false;
+  testing::gScriptHook = [this, &told] {
+    told = true;
+    view->OnUpdate(nullptr, HINT_CHANGED, object);
+  };
+  QTest::mouseClick(Find<QPushButton>("Ok"), Qt::LeftButton);
+  EXPECT_TRUE(told);
+  EXPECT_EQ(Runs(), 0);
+  // The same change from elsewhere updates the form.
+  view->OnUpdate(nullptr, HINT_CHANGED, object);
+  EXPECT_EQ(Runs(), 1);
+}
+
+TEST_F(UserFormView, AFrameMayOutliveItsFormsDefinition) {
+  Open({{FORM_ITEM_ENTRY, "Name", {10, 10, 200, 34}, {}, true},
+        {FORM_ITEM_BUTTON, "Ok", {10, 40, 90, 64}, {}}});
+  view->CloseForm(false);
+  // The meta-model's forms go when it is released; the closed form's windows stay a while.
+  form.reset();
+  view.reset();
+  SUCCEED();
 }
 
 }  // namespace

@@ -46,24 +46,6 @@ std::string ReadWhole(const fs::path& path) {
   return bytes.str();
 }
 
-// Dialogs that answer as the test says and keep what they were asked.
-class ScriptedSaveDialog final : public ISaveFileDialog {
- public:
-  ScriptedSaveDialog() : previous_(SetSaveFileDialog(this)) {}
-  ~ScriptedSaveDialog() override { SetSaveFileDialog(previous_); }
-  bool Run(const SaveFileRequest& request, std::string& chosen) override {
-    asked.push_back(request);
-    if (answer.empty()) return false;
-    chosen = answer;
-    return true;
-  }
-  std::string answer;  // empty: cancel
-  std::vector<SaveFileRequest> asked;
-
- private:
-  ISaveFileDialog* previous_;
-};
-
 class XmlProjectTest : public XmlProjectFixture {
  protected:
   XmlProjectTest() {
