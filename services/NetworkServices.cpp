@@ -8,6 +8,7 @@
 #include "app/zARNWin32App.h"
 #include "base/SocketStreamPort.h"
 #include "services/MessageServer.h"
+#include "services/RepositoryClient.h"
 #include "services/SocketStream.h"
 
 namespace zarn {
@@ -35,9 +36,11 @@ void RegisterNetworkServices(IApplicationWindows& windows) {
   SetSocketStreamFactory(&MakeSocketStream);
   g_windowsPoster.emplace(windows);
   RegisterMessageServer(&*g_windowsPoster);
+  SetRepositoryClientFactory(&MakeApplicationRepositoryClient);
 }
 
 void UnregisterNetworkServices() {
+  SetRepositoryClientFactory(nullptr);
   RegisterMessageServer(nullptr);
   g_windowsPoster.reset();
   SetSocketStreamFactory(nullptr);

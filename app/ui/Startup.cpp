@@ -32,6 +32,7 @@ CProgramShell::CProgramShell(std::string programFolder) {
   SetSaveFileDialog(&save_dialog_);
   SetStandardDialogs(&standard_dialogs_);
   SetWaitCursor(&wait_cursor_);
+  SetRepositoryDialogs(&repository_dialogs_);
   SetDataSourcePrompt(&data_source_prompt_);
   // The application layer cannot reach the services above it: they are registered here,
   // before the application makes a document that holds a message server.
@@ -44,6 +45,7 @@ CProgramShell::CProgramShell(std::string programFolder) {
     user_interface_.SetMainWindow(&frame);
     open_dialog_.SetOwner(&frame);
     save_dialog_.SetOwner(&frame);
+    repository_dialogs_.SetParent(&frame);
     standard_dialogs_.SetOwner(&frame);
     standard_dialogs_.SetFallbackImages([this]() -> const CImageList* {
       const CzARNWin32MainFrame* main = windows_.MainFrame();
@@ -56,6 +58,7 @@ CProgramShell::~CProgramShell() {
   windows_.SetApplication(nullptr);
   application_.reset();
   UnregisterNetworkServices();
+  SetRepositoryDialogs(nullptr);
   SetWaitCursor(nullptr);
   SetDataSourcePrompt(nullptr);
   SetStandardDialogs(nullptr);

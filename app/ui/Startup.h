@@ -13,6 +13,7 @@
 #include "platform/qt/QtTextMeasurer.h"
 #include "platform/qt/QtUserInterface.h"
 #include "platform/qt/QtWaitCursor.h"
+#include "services/ui/RepositoryDialogWindows.h"
 #include "services/ui/DataSourceDialog.h"
 
 class QApplication;
@@ -44,6 +45,7 @@ class CProgramShell {
   QtSaveFileDialog save_dialog_;
   CQtStandardDialogs standard_dialogs_;
   QtWaitCursor wait_cursor_;
+  CQtRepositoryDialogs repository_dialogs_;
   CDataSourceDialogPrompt data_source_prompt_;
   CApplicationWindows windows_;
   std::unique_ptr<CzARNWin32App> application_;

@@ -17,6 +17,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/MessageWindow.h"
 #include "app/ui/NavigatorBar.h"
+#include "app/ui/NavigatorMenu.h"
 #include "app/ui/RunningProgram.h"
 #include "app/ui/Startup.h"
 #include "app/zARNWin32Doc.h"
@@ -47,27 +48,6 @@ bool HasLine(const std::string& part) {
   for (int i = 0; lines != nullptr && i < lines->GetCount(); ++i)
     if (lines->GetLine(i)->text.find(part) != std::string::npos) return true;
   return false;
-}
-
-// Right-clicks the item at index and chooses the menu's item texted choice; the texts shown.
-std::vector<std::string> ChooseFromContextMenu(QTreeView& view, const QModelIndex& index,
-                                               const std::string& choice) {
-  std::vector<std::string> texts;
-  CNavigatorBar::SetContextMenuTracker([&](CIconMenu& menu, const QPoint&) -> unsigned {
-    unsigned id = 0, next = CNavigatorTree::kFirstCommand;
-    for (QAction* action : menu.Menu().actions()) {
-      if (action->isSeparator()) continue;
-      texts.push_back(action->text().toStdString());
-      if (texts.back() == choice) id = next;
-      ++next;
-    }
-    return id;
-  });
-  const QPoint at = view.visualRect(index).center();
-  QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
-  QApplication::sendEvent(view.viewport(), &event);
-  CNavigatorBar::SetContextMenuTracker(nullptr);
-  return texts;
 }
 
 TEST(RemoteCommandsInTheProgram, AMenuOptionListensAndASentScriptRunsOnTheRoot) {
