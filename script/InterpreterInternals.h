@@ -493,33 +493,47 @@ inline bool CScriptInterpreter::OperandsAreScalars(const SimpleExpression& entry
 }
 
 // What the operator gives for two INTEGERs, as the general operator gives it (wrapping
-// arithmetic, a remainder of 0 by -1, BOOL comparisons); false, with nothing done, for no
-// operator and for a remainder by 0, whose error the general operator gives. Kept inline in
-// the evaluators' loops, where a call costs as much as the operator.
+// arithmetic, a remainder of 0 by -1, BOOL comparisons): an INTEGER or a truth (0 or 1) in
+// value, or kNone, with nothing done, for no operator and for a remainder by 0, whose error the
+// general operator gives. Kept inline in the evaluators' loops, where a call costs as much as
+// the operator.
+enum class IntegerOutcome : std::uint8_t { kNone, kInteger, kBool };
+[[gnu::always_inline]] inline IntegerOutcome IntegerOperation(IntegerOperator op, std::int32_t a,
+                                                              std::int32_t b,
+                                                              std::int32_t& value) {
+  const auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
+  bool truth = false;
+  switch (op) {
+    case IntegerOperator::kAdd: value = static_cast<std::int32_t>(ua + ub); break;
+    case IntegerOperator::kSubtract: value = static_cast<std::int32_t>(ua - ub); break;
+    case IntegerOperator::kMultiply: value = static_cast<std::int32_t>(ua * ub); break;
+    case IntegerOperator::kModulus:
+      if (b == 0) return IntegerOutcome::kNone;
+      value = b == -1 ? 0 : a % b;
+      break;
+    case IntegerOperator::kLess: truth = a < b; goto boolean;
+    case IntegerOperator::kGreater: truth = a > b; goto boolean;
+    case IntegerOperator::kLessOrEqual: truth = a <= b; goto boolean;
+    case IntegerOperator::kGreaterOrEqual: truth = a >= b; goto boolean;
+    case IntegerOperator::kEqual: truth = a == b; goto boolean;
+    case IntegerOperator::kNotEqual: truth = a != b; goto boolean;
+    case IntegerOperator::kAnd: truth = a != 0 && b != 0; goto boolean;
+    case IntegerOperator::kOr: truth = a != 0 || b != 0; goto boolean;
+    default: return IntegerOutcome::kNone;
+  }
+  return IntegerOutcome::kInteger;
+boolean:
+  value = truth ? 1 : 0;
+  return IntegerOutcome::kBool;
+}
+
 [[gnu::always_inline]] inline bool ApplyIntegerOperator(IntegerOperator op, std::int32_t a,
                                                         std::int32_t b, CScriptValue& result) {
-  const auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
-  switch (op) {
-    case IntegerOperator::kNone: return false;
-    case IntegerOperator::kAdd: result.SetInteger(static_cast<std::int32_t>(ua + ub)); return true;
-    case IntegerOperator::kSubtract:
-      result.SetInteger(static_cast<std::int32_t>(ua - ub));
-      return true;
-    case IntegerOperator::kMultiply:
-      result.SetInteger(static_cast<std::int32_t>(ua * ub));
-      return true;
-    case IntegerOperator::kModulus:
-      if (b == 0) return false;
-      result.SetInteger(b == -1 ? 0 : a % b);
-      return true;
-    case IntegerOperator::kLess: result.SetBool(a < b); return true;
-    case IntegerOperator::kGreater: result.SetBool(a > b); return true;
-    case IntegerOperator::kLessOrEqual: result.SetBool(a <= b); return true;
-    case IntegerOperator::kGreaterOrEqual: result.SetBool(a >= b); return true;
-    case IntegerOperator::kEqual: result.SetBool(a == b); return true;
-    case IntegerOperator::kNotEqual: result.SetBool(a != b); return true;
-    case IntegerOperator::kAnd: result.SetBool(a != 0 && b != 0); return true;
-    default: result.SetBool(a != 0 || b != 0); return true;
+  std::int32_t value = 0;
+  switch (IntegerOperation(op, a, b, value)) {
+    case IntegerOutcome::kInteger: result.SetInteger(value); return true;
+    case IntegerOutcome::kBool: result.SetBool(value != 0); return true;
+    default: return false;
   }
 }
 
@@ -574,20 +588,8 @@ inline bool CScriptInterpreter::IntegerResult(const SimpleExpression& entry,
   }
   const CScriptValue& right = SimpleOperand(entry, 1);
   if (right.Type() != SV_INTEGER) return false;
-  const auto a = static_cast<std::uint32_t>(left.GetInteger());
-  const auto b = static_cast<std::uint32_t>(right.GetInteger());
-  switch (entry.integerOperator) {
-    case IntegerOperator::kAdd: value = static_cast<std::int32_t>(a + b); return true;
-    case IntegerOperator::kSubtract: value = static_cast<std::int32_t>(a - b); return true;
-    case IntegerOperator::kMultiply: value = static_cast<std::int32_t>(a * b); return true;
-    case IntegerOperator::kModulus: {
-      const std::int32_t divisor = right.GetInteger();
-      if (divisor == 0) return false;
-      value = divisor == -1 ? 0 : left.GetInteger() % divisor;
-      return true;
-    }
-    default: return false;
-  }
+  return IntegerOperation(entry.integerOperator, left.GetInteger(), right.GetInteger(), value) ==
+         IntegerOutcome::kInteger;
 }
 
 // `v := e;` at position (its first token), performed as the full statement would perform it;

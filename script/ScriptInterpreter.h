@@ -174,8 +174,8 @@ class CScriptInterpreter {
   enum CheckedKind : std::uint8_t { kBody, kRest, kRestAfterReturn };
   error_t ExecuteChecked(Position& position, CSymbolTable* scope, CScriptValue* result,
                          CheckedKind kind);
-  error_t CheckStatements(Position& position, CSymbolTable* scope, CScriptValue* result,
-                          bool afterReturn);
+  error_t RunStatements(Position& position, CSymbolTable* scope, CScriptValue* result,
+                        bool afterReturn);
   bool MayRememberCheck(const CSymbolTable* scope) const;
   bool ShapesMatch(const CScriptValue& a, const CScriptValue& b);
   error_t ExecuteStatementList(Position& position, CSymbolTable* scope, CScriptValue* result);

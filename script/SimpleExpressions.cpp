@@ -271,33 +271,15 @@ bool ReadRaw(const CScriptValue& value, RawScalar& raw) {
 [[gnu::always_inline]] inline bool ApplyRaw(IntegerOperator op, RawScalar& left,
                                             const RawScalar& right) {
   if (left.type == SV_INTEGER && right.type == SV_INTEGER) {
-    const std::int32_t a = left.integer, b = right.integer;
-    const auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
     std::int32_t value = 0;
-    bool truth = false;
-    switch (op) {
-      case IntegerOperator::kAdd: value = static_cast<std::int32_t>(ua + ub); break;
-      case IntegerOperator::kSubtract: value = static_cast<std::int32_t>(ua - ub); break;
-      case IntegerOperator::kMultiply: value = static_cast<std::int32_t>(ua * ub); break;
-      case IntegerOperator::kModulus:
-        if (b == 0) return false;
-        value = b == -1 ? 0 : a % b;
-        break;
-      case IntegerOperator::kLess: truth = a < b; goto boolean;
-      case IntegerOperator::kGreater: truth = a > b; goto boolean;
-      case IntegerOperator::kLessOrEqual: truth = a <= b; goto boolean;
-      case IntegerOperator::kGreaterOrEqual: truth = a >= b; goto boolean;
-      case IntegerOperator::kEqual: truth = a == b; goto boolean;
-      case IntegerOperator::kNotEqual: truth = a != b; goto boolean;
-      case IntegerOperator::kAnd: truth = a != 0 && b != 0; goto boolean;
-      case IntegerOperator::kOr: truth = a != 0 || b != 0; goto boolean;
-      default: return false;
+    const IntegerOutcome outcome = IntegerOperation(op, left.integer, right.integer, value);
+    if (outcome == IntegerOutcome::kNone) return false;
+    if (outcome == IntegerOutcome::kBool) {
+      left.type = SV_BOOL;
+      left.boolean = value != 0;
+    } else {
+      left.integer = value;
     }
-    left.integer = value;
-    return true;
-  boolean:
-    left.type = SV_BOOL;
-    left.boolean = truth;
     return true;
   }
   if (left.type == SV_REAL && right.type == SV_REAL) {

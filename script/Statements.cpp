@@ -32,7 +32,14 @@ error_t CScriptInterpreter::ExecuteStatementList(Position& position, CSymbolTabl
                                                  CScriptValue* result) {
   // Counted as a step of its own: a loop round over an empty block runs no statement.
   if (OutOfRoom()) return ERR_MEMORY;
-  bool afterReturn = false;
+  return RunStatements(position, scope, result, false);
+}
+
+// The statements of a list from position on, as ExecuteStatementList runs them (`afterReturn`:
+// the statement before them was a RETURN). In check mode, as ExecuteChecked reads the rest of
+// a list, none runs, so none hands the rest over to a check of its own.
+error_t CScriptInterpreter::RunStatements(Position& position, CSymbolTable* scope,
+                                          CScriptValue* result, bool afterReturn) {
   for (;;) {
     const bool running = checkMode_ == 0;
     bool isReturn = IsKeywordAt(position, KW_RETURN);
@@ -44,20 +51,6 @@ error_t CScriptInterpreter::ExecuteStatementList(Position& position, CSymbolTabl
     if (running && checkMode_ != 0) {
       return ExecuteChecked(position, scope, result, afterReturn ? kRestAfterReturn : kRest);
     }
-  }
-}
-
-// The statements of a list from position on in check mode, as ExecuteStatementList checks
-// them (`afterReturn`: the statement before them was a RETURN).
-error_t CScriptInterpreter::CheckStatements(Position& position, CSymbolTable* scope,
-                                            CScriptValue* result, bool afterReturn) {
-  for (;;) {
-    bool isReturn = IsKeywordAt(position, KW_RETURN);
-    error_t error = ExecuteStatement(position, scope, result);
-    if (error == kNotHere) return ERR_NONE;
-    if (error != ERR_NONE) return error;
-    if (afterReturn) return ERR_UNREACHABLE_CODE;
-    afterReturn = isReturn;
   }
 }
 
@@ -103,7 +96,7 @@ error_t CScriptInterpreter::ExecuteChecked(Position& position, CSymbolTable* sco
     error = ExecuteBody(position, scope, result);
     --checkMode_;
   } else {
-    error = CheckStatements(position, scope, result, kind == kRestAfterReturn);
+    error = RunStatements(position, scope, result, kind == kRestAfterReturn);
   }
   if (error == ERR_NONE && mayRemember && unstableReads_ == unstableBefore) {
     Stamp(entry.key, start, scope);
