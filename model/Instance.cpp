@@ -2,6 +2,8 @@
 // the queries over the instance tree.
 #include "model/Instance.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <new>
 #include <unordered_set>
 #include <utility>
@@ -12,10 +14,80 @@
 namespace zarn {
 namespace {
 
+// The addresses of live instances: open addressing with linear probing, so that making and
+// freeing an instance allocates nothing here but the occasional doubling of the table.
+class CLiveInstanceSet {
+ public:
+  // May throw std::bad_alloc, leaving the set as it was.
+  void Insert(const void* pointer) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    std::size_t at = Home(pointer);
+    while (slots_[at] != nullptr) {
+      if (slots_[at] == pointer) return;
+      at = (at + 1) & (slots_.size() - 1);
+    }
+    slots_[at] = pointer;
+    ++count_;
+  }
+
+  void Erase(const void* pointer) {
+    if (slots_.empty()) return;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t hole = Home(pointer);
+    while (slots_[hole] != pointer) {
+      if (slots_[hole] == nullptr) return;
+      hole = (hole + 1) & mask;
+    }
+    // Moves back each later entry of the run whose home does not lie after the hole, so that
+    // no probe ever stops short of its entry and no tombstone is needed.
+    for (std::size_t next = (hole + 1) & mask; slots_[next] != nullptr; next = (next + 1) & mask) {
+      const std::size_t home = Home(slots_[next]);
+      if (((next - home) & mask) >= ((next - hole) & mask)) {
+        slots_[hole] = slots_[next];
+        hole = next;
+      }
+    }
+    slots_[hole] = nullptr;
+    --count_;
+  }
+
+  bool Contains(const void* pointer) const {
+    if (slots_.empty()) return false;
+    for (std::size_t at = Home(pointer);; at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at] == pointer) return true;
+      if (slots_[at] == nullptr) return false;
+    }
+  }
+
+ private:
+  std::size_t Home(const void* pointer) const {
+    // Instances are aligned, so the low bits say nothing; the multiply spreads the rest.
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
+    return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 32) &
+           (slots_.size() - 1);
+  }
+
+  void Grow() {
+    std::vector<const void*> old(slots_.empty() ? 64 : slots_.size() * 2, nullptr);
+    old.swap(slots_);
+    count_ = 0;
+    for (const void* pointer : old) {
+      if (pointer == nullptr) continue;
+      std::size_t at = Home(pointer);
+      while (slots_[at] != nullptr) at = (at + 1) & (slots_.size() - 1);
+      slots_[at] = pointer;
+      ++count_;
+    }
+  }
+
+  std::vector<const void*> slots_;
+  std::size_t count_ = 0;
+};
+
 // Instances are made and freed on the user-interface thread only. Never destroyed, so that
 // instances freed during static destruction still find it.
-std::unordered_set<const void*>& LiveInstances() {
-  static auto* live = new std::unordered_set<const void*>();
+CLiveInstanceSet& LiveInstances() {
+  static auto* live = new CLiveInstanceSet();
   return *live;
 }
 
@@ -42,11 +114,11 @@ CInstance::CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* own
       actionMenu_(metaType->GetActionMenu()) {
   oid_ = AllocateOid();
   InitialiseValues();
-  LiveInstances().insert(this);  // last: a constructor that throws leaves no entry
+  LiveInstances().Insert(this);  // last: a constructor that throws leaves no entry
 }
 
 CInstance::~CInstance() {
-  LiveInstances().erase(this);
+  LiveInstances().Erase(this);
   TellReferrersFreed();
   DeleteChildren();
   referrers_.RemoveAll();
@@ -116,20 +188,20 @@ std::uint32_t CInstance::AllocateOid() const {
   return oid;
 }
 
-thread_local bool CInstance::leaveSlotsToRecord_ = false;
+thread_local const CInstance::DefaultList* CInstance::leaveSlotsToRecord_ = nullptr;
 
 void CInstance::InitialiseValues() {
   // Taken by this instance alone: whatever it makes while being constructed gets its defaults.
-  const bool leaveToRecord = std::exchange(leaveSlotsToRecord_, false);
+  const DefaultList* leaveToRecord = std::exchange(leaveSlotsToRecord_, nullptr);
   const int count = metaType_->GetValueSlotCount();
   if (count <= 0) return;
   values_.resize(static_cast<std::size_t>(count));
-  if (leaveToRecord) {
+  // A list found before the type's table changed is not this type's any more: then every
+  // default is copied.
+  if (leaveToRecord != nullptr && leaveToRecord->size() == values_.size()) {
     // A default that the read replaces whole is not copied first: such slots stay without a
     // type until the read gives them their default's.
-    thread_local std::vector<const CScriptValue*> defaults;
-    defaults.resize(values_.size());
-    if (metaType_->FindDefaultValues(defaults) != count) throw std::bad_alloc();
+    const DefaultList& defaults = *leaveToRecord;
     for (std::size_t slot = 0; slot < values_.size(); ++slot) {
       if (BinaryReadReplaces(defaults[slot]->Type())) continue;
       if (values_[slot].Copy(*defaults[slot]) != ERR_NONE) throw std::bad_alloc();
@@ -149,7 +221,7 @@ void CInstance::InitialiseValues() {
 }
 
 bool CInstance::IsValidPointer(const void* pointer) {
-  return pointer != nullptr && LiveInstances().count(pointer) != 0;
+  return pointer != nullptr && LiveInstances().Contains(pointer);
 }
 
 bool CInstance::IsStillLive(const CInstance* pointer, std::uint32_t oid) {

@@ -195,9 +195,14 @@ class CInstance : public CObList {
   // pointer is still the live instance of that oid, and neither it nor what holds it is on
   // its way out (deleted, waiting for the purge).
   static bool IsStillLive(const CInstance* pointer, std::uint32_t oid);
+  // The defaults of a meta type's slots in slot order, as FindDefaultValues gives them.
+  using DefaultList = std::vector<const CScriptValue*>;
   // The next instance made on this thread leaves the slots that a binary read fills whole
-  // without their defaults: for the record reader alone, which reads or frees that instance.
-  static void LeaveNextSlotsToRecord(bool leave) { leaveSlotsToRecord_ = leave; }
+  // without their defaults, which it takes from defaults (its meta type's, found before; null
+  // ends the request): for the record reader alone, which reads or frees that instance.
+  static void LeaveNextSlotsToRecord(const DefaultList* defaults) {
+    leaveSlotsToRecord_ = defaults;
+  }
   // The program of the meta type's meta-model; null without one.
   CScriptProgram* GetMetaModelProgram() const;
 
@@ -257,11 +262,11 @@ class CInstance : public CObList {
   void EndNotification();
   static void Free(CInstance* instance);
   void InitialiseValues();
-  static thread_local bool leaveSlotsToRecord_;
+  static thread_local const DefaultList* leaveSlotsToRecord_;
   const CScriptValue* SlotOf(const CPropertyDef& definition) const;
   void WriteRecord(CDataStream& stream);
   void ReadRecord(CDataStream& stream);
-  void ReadValues(CDataStream& stream);
+  void ReadValues(CDataStream& stream, const DefaultList* defaults);
   void WriteXmlBody(CXmlStream& stream);
   void ReadXmlIdentity(CXmlStream& stream);
   void ReadXmlChildren(CXmlStream& stream);

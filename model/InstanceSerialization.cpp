@@ -2,8 +2,10 @@
 // values in slot order. Subclasses append their fields after it.
 #include "model/Instance.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "base/DataStream.h"
 #include "model/RecordNesting.h"
@@ -34,24 +36,45 @@ void WriteDword(CDataStream& stream, std::uint32_t value) {
 struct ChildTypeCache {
   std::string name;
   CMetaType* type = nullptr;
+  // The type's defaults, which its property table keeps unchanged while records are read.
+  CInstance::DefaultList defaults;
 };
+
+// The instance whose record ReadChild reads now, and its type's defaults: its record read
+// takes them in place of finding them again.
+thread_local const CInstance* g_recordInstance = nullptr;
+thread_local const CInstance::DefaultList* g_recordDefaults = nullptr;
+
+const CInstance::DefaultList* TakeRecordDefaults(const CInstance* instance) {
+  if (instance == nullptr || g_recordInstance != instance) return nullptr;
+  g_recordInstance = nullptr;
+  return std::exchange(g_recordDefaults, nullptr);
+}
 
 CMetaType* FindChildType(const CInstance& parent, const std::string& typeName,
                          ChildTypeCache* cache) {
-  if (cache && cache->type && cache->name == typeName) return cache->type;
+  if (cache->type && cache->name == typeName) return cache->type;
   IMetaModel* metaModel = parent.GetMetaType()->GetMetaModel();
   CMetaType* type = metaModel ? metaModel->FindType(typeName) : nullptr;
   // The hidden root-link type is never a child: data naming it is no data of ours.
   if (type == nullptr || type->IsRootLinkType()) throw CzARNPLError(ERR_UNKNOWN_META_TYPE_NAME);
-  if (cache) {
+  cache->type = nullptr;
+  try {
+    cache->defaults.resize(static_cast<std::size_t>(std::max(type->GetValueSlotCount(), 0)));
     cache->name = typeName;
-    cache->type = type;
+  } catch (const std::bad_alloc&) {
+    throw CzARNPLError(ERR_CREATION);
   }
+  if (type->FindDefaultValues(cache->defaults) != static_cast<int>(cache->defaults.size()))
+    throw CzARNPLError(ERR_CREATION);
+  cache->type = type;
   return type;
 }
 
 CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTypeCache* cache) {
   CRecordNestingScope depth(g_recordDepth, ERR_INVALID_FILE_FORMAT);
+  ChildTypeCache own;
+  if (cache == nullptr) cache = &own;
   std::string typeName;
   stream.ReadString(typeName);
   CMetaType* type = FindChildType(parent, typeName, cache);
@@ -61,13 +84,28 @@ CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTyp
       // The child is read below or freed, so its defaults need not be copied where the read
       // replaces them; the request ends here even when no instance was made to take it.
       struct LeaveScope {
-        LeaveScope() { CInstance::LeaveNextSlotsToRecord(true); }
-        ~LeaveScope() { CInstance::LeaveNextSlotsToRecord(false); }
-      } leave;
+        explicit LeaveScope(const CInstance::DefaultList* defaults) {
+          CInstance::LeaveNextSlotsToRecord(defaults);
+        }
+        ~LeaveScope() { CInstance::LeaveNextSlotsToRecord(nullptr); }
+      } leave(&cache->defaults);
       child.reset(type->CreateInstance(&parent, parent.GetHomeDocument()));
     }
     if (child == nullptr) throw CzARNPLError(ERR_CREATION);
-    child->SerializeBinary(stream);
+    {
+      // Ends with this read, so that no later instance at the same address takes the list.
+      struct RecordScope {
+        RecordScope(const CInstance* instance, const CInstance::DefaultList* defaults) {
+          g_recordInstance = instance;
+          g_recordDefaults = defaults;
+        }
+        ~RecordScope() {
+          g_recordInstance = nullptr;
+          g_recordDefaults = nullptr;
+        }
+      } record(child.get(), &cache->defaults);
+      child->SerializeBinary(stream);
+    }
     if (!keep) return nullptr;
     if (AddTailNoThrow(parent, child.get()) == nullptr) throw CzARNPLError(ERR_CREATION);
     return child.release();
@@ -119,13 +157,15 @@ void CInstance::ReadRecord(CDataStream& stream) {
   version_ = stream.ReadDword();
   stream.ReadString(name_);
   icon_ = stream.ReadInt();
+  // Taken before the children's reads replace it.
+  const DefaultList* defaults = TakeRecordDefaults(this);
   const std::uint32_t children = stream.ReadDword();
   ChildTypeCache cache;
   for (std::uint32_t i = 0; i < children; ++i) ReadChild(*this, stream, true, &cache);
-  ReadValues(stream);
+  ReadValues(stream, defaults);
 }
 
-void CInstance::ReadValues(CDataStream& stream) {
+void CInstance::ReadValues(CDataStream& stream, const DefaultList* given) {
   const std::uint32_t slots = static_cast<std::uint32_t>(values_.size());
   const std::uint32_t stored = VersionAtLeast(stream, 1, 0, 1) ? stream.ReadDword() : slots;
   if (stored > slots) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
@@ -134,6 +174,7 @@ void CInstance::ReadValues(CDataStream& stream) {
   thread_local std::vector<const CScriptValue*> defaults;
   bool found = false;
   auto defaultOf = [&](std::uint32_t slot) -> const CScriptValue& {
+    if (given != nullptr && given->size() == slots) return *(*given)[slot];
     if (!found) {
       defaults.resize(slots);
       if (metaType_->FindDefaultValues(defaults) != static_cast<int>(slots))

@@ -256,6 +256,46 @@ TEST_F(InstanceRecordTest, AChildRecordBringsBackEverySlotKind) {
   EXPECT_EQ(project->GetCount(), before);
 }
 
+// Siblings of alternating types and children of other types between a record's start and its
+// values: each record's slots must come back with the types of its own type's defaults.
+TEST_F(InstanceRecordTest, NestedRecordsOfMixedTypesKeepTheirOwnSlotKinds) {
+  CMetaType& texts = model.AddType("Texts", OBJECT);
+  model.AddProperty(texts, "s", SV_STRING).GetValue()->SetString("t");
+  model.AddProperty(texts, "n", SV_INTEGER << SV_ARRAY_SHIFT).GetValue()->SetInteger(1, 2);
+  CMetaType& numbers = model.AddType("Numbers", OBJECT);
+  model.AddProperty(numbers, "r", SV_REAL << SV_ARRAY_SHIFT).GetValue()->SetReal(0.5, 3);
+  model.AddProperty(numbers, "i", SV_INTEGER).GetValue()->SetInteger(2);
+  model.AddProperty(numbers, "d", SV_DATE << SV_ARRAY_SHIFT);
+
+  CInstance* first = Add(&texts, project.get());
+  first->GetSlotValue(0)->SetString("first");
+  Add(&numbers, first)->GetSlotValue(0)->SetReal(7.5, 1);
+  Add(&texts, Add(&numbers, project.get()))->GetSlotValue(1)->SetInteger(4, 5);
+  Add(&texts, project.get());
+  const Bytes bytes = Record(*project);
+
+  auto copy = NewProject();
+  Loading loading(bytes);
+  copy->SerializeBinary(loading.stream);
+  EXPECT_EQ(Record(*copy), bytes);
+  int checked = 0;
+  FindInSubtree(copy.get(), [&](CInstance* read) {
+    if (read == copy.get()) return false;
+    CInstance* written = project->FindByOid(read->GetOid());
+    EXPECT_NE(written, nullptr);
+    if (written == nullptr) return false;
+    EXPECT_EQ(read->GetMetaType(), written->GetMetaType());
+    for (int slot = 0; slot < written->GetSlotCount(); ++slot) {
+      EXPECT_EQ(read->GetSlotValue(slot)->Type(), written->GetSlotValue(slot)->Type())
+          << read->GetMetaType()->GetTypeName() << " " << slot;
+      EXPECT_EQ(read->GetSlotValue(slot)->Count(), written->GetSlotValue(slot)->Count());
+    }
+    ++checked;
+    return false;
+  });
+  EXPECT_EQ(checked, 5);
+}
+
 TEST_F(InstanceRecordTest, MoreStoredValuesThanSlotsIsDamage) {
   CInstance* thing = Add(thingType, project.get());
   CInstance* part = Add(partType, project.get());  // no value slots

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -101,6 +102,32 @@ TEST_F(InstanceIdentityTest, OnlyLiveInstancesAreValidPointers) {
   project->RemoveAt(project->Find(thing));
   delete thing;
   EXPECT_FALSE(CInstance::IsValidPointer(thing));
+}
+
+// Enough instances to grow the registry several times, freed in a scattered order so that
+// entries of one probe run leave from its middle: every survivor must still be found.
+TEST_F(InstanceIdentityTest, LiveInstancesStayFoundWhileOthersComeAndGo) {
+  std::vector<CInstance*> things;
+  for (int i = 0; i < 5000; ++i) things.push_back(Add(thingType, project.get()));
+  std::vector<bool> live(things.size(), true);
+  for (std::size_t step = 0; step < things.size(); step += 3) {
+    const std::size_t at = (step * 7919) % things.size();
+    if (!live[at]) continue;
+    project->RemoveAt(project->Find(things[at]));
+    delete things[at];
+    live[at] = false;
+  }
+  // Made after the frees, so some take freed addresses again.
+  for (int i = 0; i < 1000; ++i) {
+    things.push_back(Add(thingType, project.get()));
+    live.push_back(true);
+  }
+  int wrong = 0;
+  for (std::size_t i = 0; i < things.size(); ++i) {
+    if (live[i] && !CInstance::IsValidPointer(things[i])) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(project->GetCount(), static_cast<int>(std::count(live.begin(), live.end(), true)));
 }
 
 TEST(StrEqualTest, ComparesBytesCaseSensitively) {
