@@ -28,7 +28,7 @@ std::span<const BuiltinRegistration> DiagramTmlBuiltins();
 std::span<const BuiltinRegistration> ViewTmlBuiltins();
 // Position iterators and collections.
 std::span<const BuiltinRegistration> CollectionTmlBuiltins();
-// User-defined forms, standard dialog forms and lists.
+// User-defined forms, standard dialog forms, lists and reports.
 std::span<const BuiltinRegistration> FormTmlBuiltins();
 
 // Fills the TML slots of the interpreter's builtin table that the document's operations serve:

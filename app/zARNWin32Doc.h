@@ -8,7 +8,8 @@
 // zARNWin32DocInstances.cpp (creating instances and reaching their properties),
 // zARNWin32DocViews.cpp (windows, views and help pages), zARNWin32DocDiagrams.cpp (hit tests,
 // placement, positions, z order, images, refreshing pasted instances), zARNWin32DocLinks.cpp
-// (link styles, decorators, ends and points), zARNWin32DocForms.cpp (what forms ask).
+// (link styles, decorators, ends and points), zARNWin32DocForms.cpp (form views and what
+// forms ask).
 #pragma once
 
 #include <cstdint>

@@ -73,12 +73,12 @@ Window* Placed(Window* window, QWidget* widget, const IControlHost::ControlSpec&
 
 // --- The edit -------------------------------------------------------------------------------
 
-class CQtEdit final : public CQtWindow<IEditControl> {
+class CFormEdit final : public CQtWindow<IEditControl> {
  public:
   // A line edit's own longest text.
   static constexpr int kLongestLine = 32767;
 
-  CQtEdit(QWidget* parent, IControlWindow* parentWindow, const IControlHost::ControlSpec& spec,
+  CFormEdit(QWidget* parent, IControlWindow* parentWindow, const IControlHost::ControlSpec& spec,
           ControlReport report)
       : CQtWindow(MakeWidget(parent, spec), parentWindow, spec.id, true),
         line_(qobject_cast<QLineEdit*>(Widget())),
@@ -185,9 +185,9 @@ class CQtEdit final : public CQtWindow<IEditControl> {
 
 // --- Buttons --------------------------------------------------------------------------------
 
-class CQtButton final : public CQtWindow<IButtonControl> {
+class CFormButton final : public CQtWindow<IButtonControl> {
  public:
-  CQtButton(QWidget* parent, IControlWindow* parentWindow, const IControlHost::ControlSpec& spec,
+  CFormButton(QWidget* parent, IControlWindow* parentWindow, const IControlHost::ControlSpec& spec,
             ControlReport report, std::function<void()> restyled)
       : CQtWindow(new QWidget(parent), parentWindow, spec.id, true),
         text_(ToQString(spec.text)),
@@ -332,9 +332,9 @@ class CQtStatic final : public CQtWindow<IStaticControl> {
   QString text_;
 };
 
-class CQtProgress final : public CQtWindow<IProgressControl> {
+class CFormProgress final : public CQtWindow<IProgressControl> {
  public:
-  CQtProgress(QWidget* parent, IControlWindow* parentWindow, const IControlHost::ControlSpec& spec)
+  CFormProgress(QWidget* parent, IControlWindow* parentWindow, const IControlHost::ControlSpec& spec)
       : CQtWindow(new QProgressBar(parent), parentWindow, spec.id, true),
         bar_(static_cast<QProgressBar*>(Widget())) {
     bar_->setTextVisible(false);
@@ -423,9 +423,9 @@ class CQtList : public CQtWindow<IListControl> {
   bool sorted_;
 };
 
-class CQtListBox final : public CQtList<QListWidget> {
+class CFormListBox final : public CQtList<QListWidget> {
  public:
-  CQtListBox(QWidget* parent, IControlWindow* parentWindow, const IControlHost::ControlSpec& spec,
+  CFormListBox(QWidget* parent, IControlWindow* parentWindow, const IControlHost::ControlSpec& spec,
              ControlReport report)
       : CQtList(new QListWidget(parent), parentWindow, spec, (spec.style & LBS_SORT) != 0),
         multi_((spec.style & LBS_MULTIPLESEL) != 0) {
@@ -506,9 +506,9 @@ class CQtListBox final : public CQtList<QListWidget> {
   bool multi_;
 };
 
-class CQtComboBox final : public CQtList<QComboBox> {
+class CFormComboBox final : public CQtList<QComboBox> {
  public:
-  CQtComboBox(QWidget* parent, IControlWindow* parentWindow,
+  CFormComboBox(QWidget* parent, IControlWindow* parentWindow,
               const IControlHost::ControlSpec& spec, ControlReport report)
       : CQtList(new QComboBox(parent), parentWindow, spec, (spec.style & CBS_SORT) != 0) {
     const bool editable = (spec.style & 0x3) == CBS_DROPDOWN;
@@ -580,9 +580,9 @@ IControlWindow* CreateQtControl(QWidget* parent, IControlWindow* parentWindow,
                                 const IControlHost::ControlSpec& spec, ControlReport report,
                                 std::function<void()> restyled) {
   switch (spec.kind) {
-    case IControlHost::EDIT: return new CQtEdit(parent, parentWindow, spec, std::move(report));
+    case IControlHost::EDIT: return new CFormEdit(parent, parentWindow, spec, std::move(report));
     case IControlHost::BUTTON:
-      return new CQtButton(parent, parentWindow, spec, std::move(report), std::move(restyled));
+      return new CFormButton(parent, parentWindow, spec, std::move(report), std::move(restyled));
     case IControlHost::STATIC:
       return new CQtStatic(parent, parentWindow, spec, std::move(report));
     case IControlHost::SCROLLBAR: {
@@ -590,11 +590,11 @@ IControlWindow* CreateQtControl(QWidget* parent, IControlWindow* parentWindow,
       auto* window = new CQtWindow<IControlWindow>(bar, parentWindow, spec.id, true);
       return Placed(window, bar, spec);
     }
-    case IControlHost::PROGRESS: return new CQtProgress(parent, parentWindow, spec);
+    case IControlHost::PROGRESS: return new CFormProgress(parent, parentWindow, spec);
     case IControlHost::LISTBOX:
-      return new CQtListBox(parent, parentWindow, spec, std::move(report));
+      return new CFormListBox(parent, parentWindow, spec, std::move(report));
     case IControlHost::COMBOBOX:
-      return new CQtComboBox(parent, parentWindow, spec, std::move(report));
+      return new CFormComboBox(parent, parentWindow, spec, std::move(report));
   }
   return nullptr;
 }
@@ -603,7 +603,7 @@ void GroupRadioButtons(const std::vector<IControlWindow*>& controls) {
   QButtonGroup* run = nullptr;
   for (IControlWindow* control : controls) {
     if ((control->GetStyle() & WS_GROUP) != 0) run = nullptr;
-    auto* button = dynamic_cast<CQtButton*>(control);
+    auto* button = dynamic_cast<CFormButton*>(control);
     QAbstractButton* radio = button != nullptr ? button->Button() : nullptr;
     if (radio == nullptr || (control->GetStyle() & BS_TYPEMASK) != BS_AUTORADIOBUTTON) continue;
     if (run == nullptr) {

@@ -3,7 +3,9 @@
 // inner widget of one outer widget so that a new style swaps it), a static text, a scroll
 // bar, a progress bar, and a list or combo box kept in order by our own code. They report to
 // their host in Win32's timing: setting a text reports like typing, selections only when the
-// user makes them, a check state set by the program not at all.
+// user makes them, a check state set by the program not at all. The keys they hand to the form
+// (Tab, Enter, the arrows of a button's group, F1, the edit keys) are taken by the form view's
+// widget before them.
 #pragma once
 
 #include <functional>

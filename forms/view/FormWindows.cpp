@@ -268,7 +268,7 @@ void CUserFormView::OnModelUpdate(IDocumentView* /*sender*/, long hint, CInstanc
   // The object itself or what holds it.
   const bool holdsObject =
       instance != nullptr && (instance == object_ || object_->IsDescendantOf(instance, false));
-  QWidget* frame = Widget() != nullptr ? Widget()->window() : nullptr;
+  QWidget* frame = Widget() != nullptr ? Widget()->parentWidget() : nullptr;
   switch (kind) {
     case HINT_CHANGED:
       if (instance != nullptr && instance != object_ && !instance->IsDescendantOf(object_, false))

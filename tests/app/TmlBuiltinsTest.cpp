@@ -59,7 +59,8 @@ class TmlBuiltinsTest : public DocumentFixture {
 };
 
 // A builtin's argument list for its longest call (a call with n arguments takes the first n),
-// the counts it accepts, its result's variable, and the argument that takes any type.
+// the counts it accepts, its result's variable, and the first argument that takes any type
+// (those after it take any type too).
 struct Signature {
   const char* builtin;
   std::vector<const char*> arguments;
@@ -145,6 +146,16 @@ const Signature kSignatures[] = {
     {"contains_element", {"o", "o"}, {2}, "i"},
     {"compare_collections", {"o", "o"}, {2}, "i"},
     {"show_list", {"o", "\"t\"", "\"s\"", "\"T\""}, {2, 3, 4}, "o"},
+    {"set_item_property", {"o", "\"i\"", "\"p\"", "1", "2"}, {4, 5}, "i", 3},
+    {"get_item_property", {"o", "\"i\"", "\"p\"", "2"}, {3, 4}, nullptr, 3},
+    {"set_form_property", {"o", "\"p\"", "1", "2"}, {3, 4}, "i", 2},
+    {"get_form_property", {"o", "\"p\"", "2"}, {2, 3}, nullptr, 2},
+    {"set_grid_cell", {"o", "\"i\"", "1", "2", "\"t\""}, {5}, "i"},
+    {"get_grid_cell", {"o", "\"i\"", "1", "2"}, {4}, "s"},
+    {"show_form", {"o", "\"f\"", "1"}, {2, 3}, "o"},
+    {"delete_form", {"o", "1"}, {1, 2}, "i"},
+    {"print_report", {"o", "\"r\"", "1"}, {2, 3}, "i"},
+    {"generate_html", {"o", "\"r\"", "\"f\""}, {3}, "i"},
 };
 
 std::string Call(const Signature& signature, std::size_t count,
@@ -172,7 +183,7 @@ TEST_F(TmlBuiltinsTest, EveryBuiltinTakesItsCountsAndTypesAndTypesItsResultWhenC
     // Each argument of the longest call, in turn of the wrong type.
     const std::size_t longest = signature.accepted.back();
     for (std::size_t n = 0; n < std::min(longest, signature.arguments.size()); ++n) {
-      if (static_cast<int>(n) == signature.untyped) continue;
+      if (signature.untyped >= 0 && static_cast<int>(n) >= signature.untyped) continue;
       std::vector<const char*> wrong = signature.arguments;
       wrong[n] = OtherType(wrong[n]);
       EXPECT_EQ(Check((Call(signature, longest, wrong))), ERR_PARAMETER_TYPE)

@@ -296,6 +296,17 @@ TEST_F(ShowFormTest, AnEmbeddedFormIsADrawableFormViewThatScriptsCannotClose) {
   delete embedded->Widget()->parentWidget();
   EXPECT_TRUE(told);
   EXPECT_TRUE(document->GetDrawableFormViews().empty());
+
+  // Closed, an embedded form's own child frame goes, and only that.
+  auto* again = dynamic_cast<CUserFormView*>(form->CreateAsChild(root, {5, 5, 305, 145}, area));
+  ASSERT_NE(again, nullptr);
+  QPointer<QWidget> child(again->Widget()->parentWidget());
+  EXPECT_TRUE(again->CloseForm(false));
+  EXPECT_TRUE(again->DestroyIfClosed());
+  EXPECT_TRUE(document->GetDrawableFormViews().empty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(child.isNull());
+  EXPECT_TRUE(program->MainFrame().isVisible());
 }
 
 TEST_F(ShowFormTest, TheFormFollowsTheFindHintsTheReloadAndGivesF1TheTypesHelpPage) {
