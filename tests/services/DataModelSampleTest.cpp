@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@
 
 namespace zarn::testing {
 namespace {
+
+const std::string kGolden =
+    (std::filesystem::path(__FILE__).parent_path() / "golden").string();
 
 class DataModelSampleTest : public SampleMetaModelFixture {
  protected:
@@ -81,7 +85,7 @@ TEST_F(DataModelSampleTest, EveryDefinitionLoadsWithoutAScriptError) {
     const char* name;
     int options;
   } menus[] = {{"Palette", 2},      {"DiagramMenu", 3},      {"ProjectMenu", 3},
-               {"TreeMenu", 1},     {"DatabaseMenu", 1},     {"EntityMenu", 2},
+               {"TreeMenu", 1},     {"DatabaseMenu", 2},     {"EntityMenu", 2},
                {"RelationshipMenu", 5}};
   for (const auto& expected : menus) {
     CMenuDef* menu = Menu(expected.name);
@@ -147,7 +151,7 @@ TEST_F(DataModelSampleTest, ARelationshipShowsTheCardinalityOfEachEnd) {
 TEST_F(DataModelSampleTest, AnExtractedSchemaIsDrawnAndListed) {
   if (!odbc.HasDriver()) GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
   const std::string path = odbc.MakeDatabase(
-      "shop.db", {"CREATE TABLE customer (id INTEGER PRIMARY KEY, name TEXT)",
+      "shop.db", {"CREATE TABLE customer (id INTEGER, name TEXT)",
                   "CREATE TABLE orders (no INTEGER, customer_id INTEGER REFERENCES customer(id))"});
   ASSERT_NO_FATAL_FAILURE(NewSampleProject());
   CInstance* diagram = Child(Root(), "Data model");
@@ -177,6 +181,11 @@ TEST_F(DataModelSampleTest, AnExtractedSchemaIsDrawnAndListed) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"Table customer", "  id INTEGER", "  name LONG VARCHAR",
                                                "Table orders", "  no INTEGER",
                                                "  customer_id INTEGER"}));
+
+  // The report of tables and columns, written as HTML.
+  const std::string html = folder + "/tables.htm";
+  ASSERT_EQ(Document()->GenerateHtml(database, "Tables", html), ERR_NONE);
+  EXPECT_EQ(ReadWholeFile(html), ReadWholeFile(kGolden + "/datamodel-tables.htm"));
 }
 
 TEST_F(DataModelSampleTest, EveryOptionAndPreConditionRunsOnItsObjects) {
