@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the "General" meta-model into data/MetaModels/General/res/.
+"""Draws the pictures of the sample meta-models into data/MetaModels/<name>/res/.
 
 icons.bmp is the icon strip (16 by 16 pixels per icon, magenta where the icon is see-through);
 block.bmp, decision.bmp and terminal.bmp are the small pictures inside the node shapes, drawn on
-the fill colour of their node. Every file is a plain 24-bit BMP. Run it again after changing a
+the fill colour of their node; DataModel/res/icons.bmp is the data-modelling sample's strip.
+Every file is a plain 24-bit BMP. Run it again after changing a
 picture and commit what it writes.
 """
 import os
@@ -176,6 +177,47 @@ ICONS = [icon_project, icon_diagram, icon_block, icon_decision, icon_terminal, i
          icon_flow, icon_association, icon_text, icon_notes]
 
 
+# --- The data-modelling sample's icons ---------------------------------------------------------
+
+def icon_entity(c):       # a box with a title bar
+    c.fill_rect(1, 3, 14, 12, WHITE)
+    c.fill_rect(1, 3, 14, 6, PALE_BLUE)
+    c.polygon([(1, 3), (14, 3), (14, 12), (1, 12)], None, INK)
+    c.line(1, 6, 14, 6, INK)
+
+
+def icon_relationship(c):  # a line with a crow's foot at one end and a bar at the other
+    c.line(1, 8, 14, 8, INK)
+    c.line(3, 5, 3, 11, INK)
+    c.line(10, 8, 14, 4, INK)
+    c.line(10, 8, 14, 12, INK)
+
+
+def icon_database(c):     # a cylinder
+    c.rounded(2, 2, 13, 13, 3, PALE_YELLOW, YELLOW)
+    c.line(3, 5, 12, 5, YELLOW)
+    c.line(3, 9, 12, 9, YELLOW)
+
+
+def icon_table(c):        # a grid
+    c.fill_rect(1, 2, 14, 13, WHITE)
+    c.fill_rect(1, 2, 14, 4, PALE_GREEN)
+    c.polygon([(1, 2), (14, 2), (14, 13), (1, 13)], None, GREEN)
+    for y in (4, 7, 10):
+        c.line(1, y, 14, y, GREEN)
+    c.line(6, 2, 6, 13, GREEN)
+
+
+def icon_column(c):       # one highlighted row of a grid
+    c.polygon([(1, 2), (14, 2), (14, 13), (1, 13)], None, GREY)
+    c.fill_rect(2, 6, 13, 9, PALE_GREEN)
+    c.polygon([(2, 6), (13, 6), (13, 9), (2, 9)], None, GREEN)
+
+
+DATA_MODEL_ICONS = [icon_project, icon_diagram, icon_entity, icon_relationship, icon_database,
+                    icon_table, icon_column, icon_text]
+
+
 # --- The pictures inside the shapes, 32 by 32 on their node's fill colour ----------------------
 
 def picture_block():      # a gear-like cog: a step of work
@@ -205,18 +247,25 @@ def picture_terminal():   # a flag on a pole
     return c
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    target = os.path.join(here, "..", "data", "MetaModels", "General", "res")
-    if len(sys.argv) > 1:
-        target = sys.argv[1]
-    os.makedirs(target, exist_ok=True)
-    strip = Canvas(16 * len(ICONS), 16, MAGENTA)
-    for index, draw in enumerate(ICONS):
+def icon_strip(icons):
+    strip = Canvas(16 * len(icons), 16, MAGENTA)
+    for index, draw in enumerate(icons):
         icon = Canvas(16, 16, MAGENTA)
         draw(icon)
         strip.blit(icon, 16 * index, 0)
-    write_bmp(strip, os.path.join(target, "icons.bmp"))
+    return strip
+
+
+def main():
+    """Arguments: the General res folder, then the DataModel one (both default to data/)."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    models = os.path.join(here, "..", "data", "MetaModels")
+    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(models, "General", "res")
+    data_model = sys.argv[2] if len(sys.argv) > 2 else os.path.join(models, "DataModel", "res")
+    for folder in (target, data_model):
+        os.makedirs(folder, exist_ok=True)
+    write_bmp(icon_strip(ICONS), os.path.join(target, "icons.bmp"))
+    write_bmp(icon_strip(DATA_MODEL_ICONS), os.path.join(data_model, "icons.bmp"))
     write_bmp(picture_block(), os.path.join(target, "block.bmp"))
     write_bmp(picture_decision(), os.path.join(target, "decision.bmp"))
     write_bmp(picture_terminal(), os.path.join(target, "terminal.bmp"))

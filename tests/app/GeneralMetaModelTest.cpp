@@ -4,15 +4,10 @@
 // its link rules, and a saved project that reopens with the same XML export.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "ApplicationFixture.h"
-#include "DiagramFixture.h"
-#include "app/MessageLines.h"
+#include "SampleMetaModelFixture.h"
 #include "diagram/ImageList.h"
 #include "diagram/Link.h"
 #include "diagram/MetaLink.h"
@@ -27,80 +22,13 @@
 namespace zarn::testing {
 namespace {
 
-const std::filesystem::path kSample =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" /
-    "MetaModels" / "General";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class GeneralMetaModelTest : public ApplicationFixture {
+class GeneralMetaModelTest : public SampleMetaModelFixture {
  protected:
-  GeneralMetaModelTest() : previousLines_(SetMessageWindowLines(&lines)) {
-    std::filesystem::copy(kSample, folder + "/MetaModels/General",
-                          std::filesystem::copy_options::recursive);
-  }
-  ~GeneralMetaModelTest() override { SetMessageWindowLines(previousLines_); }
-  // No script of the sample may fail on the way: each failure shows a box.
-  void TearDown() override {
-    for (const ShownBox& box : ui.boxes) ADD_FAILURE() << box.text;
-  }
+  GeneralMetaModelTest() : SampleMetaModelFixture("General") {}
 
-  // A new General project as New Project makes it.
   void NewGeneralProject() {
-    ASSERT_TRUE(Start());
-    ui.boxes.clear();
-    ASSERT_TRUE(app->NewProject("General", false));
-    general = dynamic_cast<CMetaModel*>(Root()->GetMetaType()->GetMetaModel());
-    ASSERT_NE(general, nullptr);
-  }
-
-  CMetaType* Type(const char* name) const { return general->FindType(name); }
-
-  CInstance* Child(CInstance* parent, const std::string& name) {
-    for (POSITION position = parent->GetHeadPosition(); position;) {
-      CInstance* child = parent->GetNextChild(position);
-      if (child->GetName() == name) return child;
-    }
-    return nullptr;
-  }
-
-  CScriptValue Property(CInstance* instance, const std::string& path) {
-    CScriptValue value;
-    EXPECT_TRUE(Document()->GetPropertyByPath(instance, path, value)) << path;
-    return value;
-  }
-
-  // Runs the option of the menu or toolbar with that running index on instance.
-  void Run(const char* menu, int index, CInstance* instance) {
-    CMenuDef* definition = general->FindMenu(menu);
-    if (definition == nullptr) definition = general->FindToolBar(menu);
-    ASSERT_NE(definition, nullptr) << menu;
-    ASSERT_TRUE(definition->RunOption(instance, index)) << menu << " " << index;
-  }
-  // What the user does in the next placement: puts the new object at point, or draws the new
-  // link from source at from to target at to.
-  void PlaceAt(CPoint point) {
-    frames.steps = {
-        [this, point] { Document()->SetPlacementResult(&point, nullptr, nullptr, nullptr); }};
-  }
-  void PlaceLink(CInstance* source, CPoint from, CInstance* target, CPoint to) {
-    frames.steps = {[=, this] {
-      const std::vector<std::int32_t> start{from.x, from.y};
-      Document()->SetPlacementResult(&to, &start, source, target);
-    }};
-  }
-  int State(const char* menu, int index, CInstance* instance) {
-    int state = -1;
-    EXPECT_TRUE(general->FindMenu(menu)->GetOptionState(instance, index, state));
-    return state;
-  }
-  std::string Caption(CInstance* node) {
-    auto* caption = dynamic_cast<CTextDrawable*>(
-        static_cast<CInstance*>(Property(node, "Caption").GetOid()));
-    return caption ? caption->GetText() : "(no caption)";
+    ASSERT_NO_FATAL_FAILURE(NewSampleProject());
+    general = model;
   }
   // The texts of the labels that a flow holds, deleted ones left out.
   std::vector<std::string> Labels(CInstance* flow) {
@@ -111,18 +39,8 @@ class GeneralMetaModelTest : public ApplicationFixture {
     }
     return texts;
   }
-  std::string Export(const std::string& name) {
-    const std::string path = folder + "/" + name;
-    EXPECT_EQ(WriteProjectXmlFile(*Root(), path), ERR_NONE);
-    return ReadFile(path);
-  }
 
-  FakeWindows frames;
-  CMessageLines lines;
   CMetaModel* general = nullptr;
-
- private:
-  CMessageLines* previousLines_;
 };
 
 TEST_F(GeneralMetaModelTest, EveryDefinitionLoadsWithoutAScriptError) {
@@ -304,19 +222,13 @@ TEST_F(GeneralMetaModelTest, EveryOptionAndPreConditionRunsOnItsObjects) {
   ASSERT_NO_FATAL_FAILURE(NewGeneralProject());
   CInstance* diagram = Child(Root(), "Main diagram");
   ASSERT_NE(diagram, nullptr);
-  CInstance* made = nullptr;
-  auto make = [&](const char* type, CInstance* parent) {
-    made = nullptr;
-    EXPECT_EQ(Document()->CreateInstance(type, parent, made, true, false), ERR_NONE) << type;
-    return made;
-  };
-  CInstance* step = make("Block", diagram);
-  CInstance* comment = make("Comment", diagram);
+  CInstance* step = Make("Block", diagram);
+  CInstance* comment = Make("Comment", diagram);
   PlaceLink(comment, {100, 100}, step, {400, 100});
   Run("CommentMenu", 0, comment);
   CInstance* association = Child(diagram, "Association");
   ASSERT_NE(association, nullptr) << "a comment attaches itself to a step";
-  CInstance* decision = make("Decision", diagram);
+  CInstance* decision = Make("Decision", diagram);
   PlaceLink(step, {100, 100}, decision, {400, 100});
   Run("BlockMenu", 0, step);
   const struct {
@@ -326,28 +238,17 @@ TEST_F(GeneralMetaModelTest, EveryOptionAndPreConditionRunsOnItsObjects) {
               {"DiagramMenu", diagram},
               {"ProjectMenu", Root()},
               {"DiagramTreeMenu", diagram},
-              {"DiagramTreeMenu", make("Notes", Root())},
-              {"DiagramTreeMenu", make("Heading", diagram)},
+              {"DiagramTreeMenu", Make("Notes", Root())},
+              {"DiagramTreeMenu", Make("Heading", diagram)},
               {"DiagramTreeMenu", association},
               {"BlockMenu", step},
               {"NodeMenu", decision},
-              {"NodeMenu", make("Terminal", diagram)},
+              {"NodeMenu", Make("Terminal", diagram)},
               {"CommentMenu", comment},
               {"LinkMenu", Child(diagram, "Flow")}};
   // Every placement an option starts is cancelled; a failing script shows its box.
   frames.steps = {[this] { Document()->SetPlacementResult(nullptr, nullptr, nullptr, nullptr); }};
-  for (const auto& use : uses) {
-    ASSERT_NE(use.instance, nullptr) << use.menu;
-    CMenuDef* menu = general->FindMenu(use.menu);
-    if (menu == nullptr) menu = general->FindToolBar(use.menu);
-    ASSERT_NE(menu, nullptr) << use.menu;
-    for (int index = 0; menu->GetOption(index) != nullptr; ++index) {
-      int at = index, state = -1;
-      EXPECT_TRUE(menu->GetOptionState(use.instance, at, state));
-      at = index;
-      EXPECT_TRUE(menu->RunOption(use.instance, at)) << use.menu << " " << index;
-    }
-  }
+  for (const auto& use : uses) RunEveryOption(use.menu, use.instance);
 }
 
 TEST_F(GeneralMetaModelTest, ASavedProjectReopensWithTheSameExport) {

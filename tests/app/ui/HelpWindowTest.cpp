@@ -26,6 +26,7 @@
 #include "app/ui/NewProjectDialog.h"
 #include "app/ui/RunningProgram.h"
 #include "app/ui/Startup.h"
+#include "app/ui/TextWindows.h"
 #include "app/zARNWin32Doc.h"
 #include "diagram/DiagramDisplay.h"
 #include "forms/view/HtmlClicks.h"
@@ -58,18 +59,10 @@ class HelpWindowTest : public ::testing::Test {
     folder.Write("MetaModels/Test/help/tool.htm",
                  "<html><body><p>The Test tool.</p></body></html>");
   }
-  // The frame of the one text window.
-  CzARNWin32ChildFrame* TextFrame(CzARNWin32MainFrame& main) {
-    for (QMdiSubWindow* window : main.MdiArea()->subWindowList()) {
-      auto* frame = qobject_cast<CzARNWin32ChildFrame*>(window);
-      if (frame && !frame->IsBeingDestroyed() && qobject_cast<CMxHtmlTextView*>(frame->GetView()))
-        return frame;
-    }
-    return nullptr;
+  static CzARNWin32ChildFrame* TextFrame(CzARNWin32MainFrame& main) {
+    return TextWindowFrame(main);
   }
-  static CMxHtmlTextView& ViewOf(CzARNWin32ChildFrame& frame) {
-    return *qobject_cast<CMxHtmlTextView*>(frame.GetView());
-  }
+  static CMxHtmlTextView& ViewOf(CzARNWin32ChildFrame& frame) { return TextViewOf(frame); }
   std::string Page(const char* relative) const { return "file://" + folder.path + relative; }
 
   TempFolder folder;
