@@ -215,8 +215,10 @@ void AddAllElements(CScriptInterpreter& interpreter, CArgList& arguments, CScrip
   interpreter.SetErrorCode(status);
 }
 
-// remove_element (collection, element): 1 when removed, 0 when it was not there.
-void RemoveElement(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValue& result) {
+// remove_element (collection, element): 1 when removed, 0 when it was not there; and
+// contains_element (collection, element): 1 or 0.
+template <bool kRemove>
+void FindElement(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValue& result) {
   RequireCount(arguments, 2);
   std::size_t position = 0;
   void* collection = interpreter.GetArgOid(arguments, position);
@@ -230,7 +232,7 @@ void RemoveElement(CScriptInterpreter& interpreter, CArgList& arguments, CScript
     return;
   }
   CTreeNode* node = target.tree->Find(member);
-  if (node != nullptr) target.tree->RemoveNode(node);
+  if (kRemove && node != nullptr) target.tree->RemoveNode(node);
   SetNumberResult(interpreter, result, ERR_NONE, node != nullptr ? 1 : 0);
 }
 
@@ -290,23 +292,6 @@ void AllElements(CScriptInterpreter& interpreter, CArgList& arguments, CScriptVa
   interpreter.SetErrorCode(status);
 }
 
-// contains_element (collection, element): 1 or 0.
-void ContainsElement(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValue& result) {
-  RequireCount(arguments, 2);
-  std::size_t position = 0;
-  void* collection = interpreter.GetArgOid(arguments, position);
-  void* element = interpreter.GetArgOid(arguments, position);
-  if (CheckOnly(interpreter, result, SV_INTEGER)) return;
-  const CzARNWin32Doc& document = Document(interpreter);
-  const Collection target = CollectionOf(document, collection);
-  CObject* member = target.tree ? ElementFor(document, target.kind, element) : nullptr;
-  if (member == nullptr) {
-    SetNumberResult(interpreter, result, ERR_ILLEGAL_INSTANCE, 0);
-    return;
-  }
-  SetNumberResult(interpreter, result, ERR_NONE, target.tree->Find(member) != nullptr ? 1 : 0);
-}
-
 // compare_collections (first, second): -1, 0 or 1 by the first difference in their orders,
 // with the first collection's comparison; a collection that ends first is the smaller.
 void CompareCollections(CScriptInterpreter& interpreter, CArgList& arguments,
@@ -351,11 +336,11 @@ constexpr BuiltinRegistration kCollectionBuiltins[] = {
     {"delete_collection", &DeleteCollection},
     {"add_element", &AddElement},
     {"add_all_elements", &AddAllElements},
-    {"remove_element", &RemoveElement},
+    {"remove_element", &FindElement<true>},
     {"remove_all_elements", &RemoveAllElements},
     {"remove_tail", &RemoveTail},
     {"all_elements", &AllElements},
-    {"contains_element", &ContainsElement},
+    {"contains_element", &FindElement<false>},
     {"compare_collections", &CompareCollections},
 };
 
