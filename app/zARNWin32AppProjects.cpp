@@ -77,6 +77,7 @@ void CzARNWin32App::FinishOpening(std::unique_ptr<CzARNWin32Doc> document) {
 void CzARNWin32App::DropDocument() {
   if (document_ == nullptr) return;
   windows_.CloseDocumentWindows(*document_);
+  document_->LetGoOfForms();
   windows_.DisposeDocument(std::move(document_));
   startupShown_ = false;
   registry_.PurgeReleasedMetaModels();

@@ -41,6 +41,19 @@ CzARNWin32Doc::CzARNWin32Doc(IProjectApplication& application)
   JoinCollectionCheck();
 }
 
+void CzARNWin32Doc::LetGoOfForms() {
+  // The forms still open outlive the document: none may reach it, or the objects it held.
+  const std::vector<IFormView*> open = scriptForms_;
+  const std::vector<IFormView*> shown = drawableForms_;
+  scriptForms_.clear();
+  drawableForms_.clear();
+  for (IFormView* form : open) {
+    form->ForgetDocument();
+    form->DestroyIfClosed();
+  }
+  for (IFormView* form : shown) form->ForgetDocument();
+}
+
 CzARNWin32Doc::~CzARNWin32Doc() {
   rootLink_.reset();
   queries_.clear();
@@ -49,13 +62,7 @@ CzARNWin32Doc::~CzARNWin32Doc() {
   LeaveCollectionCheck();
   UpdateAllViews(nullptr, HINT_IDLE, nullptr);
   DropClosedForms();
-  // The forms still open outlive the document: none may reach it, or the objects it held.
-  const std::vector<IFormView*> open = scriptForms_;
-  const std::vector<IFormView*> shown = drawableForms_;
-  scriptForms_.clear();
-  drawableForms_.clear();
-  for (IFormView* form : open) form->ForgetDocument();
-  for (IFormView* form : shown) form->ForgetDocument();
+  LetGoOfForms();
   server_->Stop();
   for (CInstance* instance : deleted_) delete instance;
   deleted_.clear();

@@ -135,6 +135,10 @@ class CzARNWin32Doc : public CDocument,
   CInstance* FindInstanceByOid(std::uint32_t oid) const;
   // Destroys each script form view that reports itself closed, looking again after each.
   void DropClosedForms();
+  // Every open form forgets the document and its object; the script forms' frames go (once
+  // the event loop is back). Before the document is handed away its meta-model may go, and
+  // with it the forms' definitions.
+  void LetGoOfForms();
   // The application's idle pass count (1, 2, 3, ...): more idle time wanted.
   bool IdleWork(long count);
   // Brings the state before (or, with redo, after) the current one back into a new project

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <stdlib.h>
@@ -106,6 +107,11 @@ class OdbcTestFolder {
       folder = pattern;
       sqlite = FindDriver("libsqlite3odbc.so");
       postgres = FindDriver("psqlodbca.so");
+      // The driver manager unloads a driver when its last connection goes; what the driver
+      // leaked inside it would then be reported from an unnamed module that no suppression can
+      // name. Kept loaded, its leaks are named by the driver's library (tools/lsan.supp).
+      for (const std::string& driver : {sqlite, postgres})
+        if (!driver.empty()) dlopen(driver.c_str(), RTLD_NOW | RTLD_NODELETE);
       std::ofstream ini(folder + "/odbcinst.ini");
       if (!sqlite.empty()) ini << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" << sqlite << "\n";
       if (!postgres.empty()) ini << "[PostgreSQL ANSI]\nDriver=" << postgres << "\n";
