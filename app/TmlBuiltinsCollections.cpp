@@ -282,11 +282,11 @@ void AllElements(CScriptInterpreter& interpreter, CArgList& arguments, CScriptVa
   // An open array holds no more than its largest index allows.
   if (count > kMaxOpenIndex + 1 || result.SetType(kOidArray, count > 0 ? count : 1, 0) != 0) {
     Require(result.SetType(kOidArray, 1, 0));
-    SetHandleResult(interpreter, result, ERR_CREATION, nullptr);
+    interpreter.SetErrorCode(ERR_CREATION);
     return;
   }
-  // A new array's elements are null, so an empty collection leaves its one element so.
   void** handles = result.Handles();
+  handles[0] = nullptr;  // an empty collection's one element
   for (CTreeNode* node = target.tree ? target.tree->GetFirstPosition() : nullptr; node;)
     *handles++ = AsHandle(document, target.tree->GetNext(node));
   interpreter.SetErrorCode(status);

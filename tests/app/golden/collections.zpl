@@ -7,7 +7,7 @@ VAR
   OID a, b, c, d, plain, dups, other, of, x;
   OID items[];
   POS p;
-  INTEGER n, e;
+  INTEGER n, e, ok;
 BEGIN
   a := create(root, "Item");
   a.Price := 1;
@@ -75,6 +75,12 @@ BEGIN
   print(error_code, count_instances(p));
   p := create_iterator(a, "no such step");
   print(error_code);
+
+  dups := create_collection(TRUE);
+  FOR n := 0 TO 65536 DO ok := add_element(dups, a);
+  items := all_elements(dups);
+  e := error_code;
+  print(count_instances(create_iterator(dups)), sizeof(items), is_null(items[0]), e);
 
   print(delete_collection(of, TRUE), delete_collection(plain), error_code);
   x := remove_tail(of);
