@@ -4,6 +4,7 @@
 #include "forms/Report.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -45,9 +46,10 @@ class ReportTest : public InstanceFixture {
     object = Add(thingType, project.get());
     document.properties[{object, "Name"}] = "Ann";
     dc.SetMapMode(MM_LOMETRIC);
-    folder = std::filesystem::temp_directory_path() /
-             ("zarn-report-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    std::filesystem::create_directories(folder);
+    // A folder of its own: tests run side by side in processes whose addresses may repeat.
+    std::string pattern = (std::filesystem::temp_directory_path() / "zarn-report-XXXXXX").string();
+    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
   }
   ~ReportTest() override { std::filesystem::remove_all(folder); }
 
