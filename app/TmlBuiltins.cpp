@@ -26,6 +26,19 @@ void* AsHandle(const CzARNWin32Doc& document, CObject* object) {
   return static_cast<CInstance*>(object);
 }
 
+void SetCountResult(CScriptInterpreter& interpreter, CScriptValue& result, error_t status,
+                    std::int32_t value) {
+  Require(result.SetInteger(status == ERR_NONE ? value : 0));
+  interpreter.SetErrorCode(status);
+}
+
+void SetReadResult(CScriptInterpreter& interpreter, CScriptValue& result, error_t status,
+                   const CScriptValue& value) {
+  Require(status == ERR_NONE && !value.IsUnknown() && value.Type() != 0 ? result.Copy(value)
+                                                                       : result.SetInteger(0));
+  interpreter.SetErrorCode(status);
+}
+
 void NotifyOnSuccess(CzARNWin32Doc& document, error_t status, CInstance* instance,
                      bool refreshNavigator) {
   if (status == ERR_NONE) document.NotifyInstanceChanged(instance, refreshNavigator, nullptr);

@@ -94,8 +94,7 @@ template <bool kOfCollections>
 void CreateCollection(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValue& result) {
   RequireCount(arguments, 0, 1);
   std::size_t position = 0;
-  const bool duplicates =
-      position < arguments.size() && interpreter.GetArgBool(arguments, position) != 0;
+  const bool duplicates = OptionalBool(interpreter, arguments, position);
   if (CheckOnly(interpreter, result, SV_OID)) return;
   CzARNWin32Doc& document = Document(interpreter);
   CObject* made = nullptr;
@@ -134,13 +133,6 @@ CObject* ElementFor(const CzARNWin32Doc& document, int kind, void* handle) {
   return CInstance::IsValidPointer(handle) ? AsInstance(handle) : nullptr;
 }
 
-// An INTEGER result that is not a status, with the status in `error_code`.
-void SetNumberResult(CScriptInterpreter& interpreter, CScriptValue& result, error_t status,
-                     std::int32_t value) {
-  Require(result.SetInteger(status == ERR_NONE ? value : 0));
-  interpreter.SetErrorCode(status);
-}
-
 // Adds element to the collection: 1 when added, 0 when refused as a duplicate; 1 in `error_code`
 // when memory runs out.
 error_t AddTo(CTree& tree, CObject* element, bool atFront, std::int32_t& added) {
@@ -151,16 +143,17 @@ error_t AddTo(CTree& tree, CObject* element, bool atFront, std::int32_t& added) 
   return ERR_NONE;
 }
 
-// delete_collection (collection [, with members])
-void DeleteCollection(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValue& result) {
+// delete_collection (collection [, with members]) and remove_all_elements (collection
+// [, delete members]): 86 for anything that is no collection of the document.
+template <bool (CzARNWin32Doc::*kOperation)(void*, bool)>
+void EndCollection(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValue& result) {
   RequireCount(arguments, 1, 2);
   std::size_t position = 0;
   void* collection = interpreter.GetArgOid(arguments, position);
-  const bool members =
-      position < arguments.size() && interpreter.GetArgBool(arguments, position) != 0;
+  const bool members = OptionalBool(interpreter, arguments, position);
   if (CheckOnly(interpreter, result, SV_INTEGER)) return;
-  const bool deleted = Document(interpreter).DeleteCollection(collection, members);
-  SetStatusResult(interpreter, result, deleted ? ERR_NONE : ERR_ILLEGAL_INSTANCE);
+  const bool done = (Document(interpreter).*kOperation)(collection, members);
+  SetStatusResult(interpreter, result, done ? ERR_NONE : ERR_ILLEGAL_INSTANCE);
 }
 
 // add_element (collection, element [, at front]): 1 when added, 0 when refused as a duplicate.
@@ -169,8 +162,7 @@ void AddElement(CScriptInterpreter& interpreter, CArgList& arguments, CScriptVal
   std::size_t position = 0;
   void* collection = interpreter.GetArgOid(arguments, position);
   void* element = interpreter.GetArgOid(arguments, position);
-  const bool atFront =
-      position < arguments.size() && interpreter.GetArgBool(arguments, position) != 0;
+  const bool atFront = OptionalBool(interpreter, arguments, position);
   if (CheckOnly(interpreter, result, SV_INTEGER)) return;
   const CzARNWin32Doc& document = Document(interpreter);
   const Collection target = CollectionOf(document, collection);
@@ -178,7 +170,7 @@ void AddElement(CScriptInterpreter& interpreter, CArgList& arguments, CScriptVal
   std::int32_t added = 0;
   const error_t status =
       member ? AddTo(*target.tree, member, atFront, added) : ERR_ILLEGAL_INSTANCE;
-  SetNumberResult(interpreter, result, status, added);
+  SetCountResult(interpreter, result, status, added);
 }
 
 // add_all_elements (collection, other [, at front]): each element of other, in its order, as
@@ -188,14 +180,13 @@ void AddAllElements(CScriptInterpreter& interpreter, CArgList& arguments, CScrip
   std::size_t position = 0;
   void* collection = interpreter.GetArgOid(arguments, position);
   void* other = interpreter.GetArgOid(arguments, position);
-  const bool atFront =
-      position < arguments.size() && interpreter.GetArgBool(arguments, position) != 0;
+  const bool atFront = OptionalBool(interpreter, arguments, position);
   if (CheckOnly(interpreter, result, SV_INTEGER)) return;
   const CzARNWin32Doc& document = Document(interpreter);
   const Collection target = CollectionOf(document, collection);
   const Collection source = CollectionOf(document, other);
   if (target.tree == nullptr || target.kind != source.kind) {
-    SetNumberResult(interpreter, result, ERR_ILLEGAL_INSTANCE, 0);
+    SetCountResult(interpreter, result, ERR_ILLEGAL_INSTANCE, 0);
     return;
   }
   // Taken first: a collection added to itself would otherwise meet its own new elements.
@@ -228,25 +219,12 @@ void FindElement(CScriptInterpreter& interpreter, CArgList& arguments, CScriptVa
   const Collection target = CollectionOf(document, collection);
   CObject* member = target.tree ? ElementFor(document, target.kind, element) : nullptr;
   if (member == nullptr) {
-    SetNumberResult(interpreter, result, ERR_ILLEGAL_INSTANCE, 0);
+    SetCountResult(interpreter, result, ERR_ILLEGAL_INSTANCE, 0);
     return;
   }
   CTreeNode* node = target.tree->Find(member);
   if (kRemove && node != nullptr) target.tree->RemoveNode(node);
-  SetNumberResult(interpreter, result, ERR_NONE, node != nullptr ? 1 : 0);
-}
-
-// remove_all_elements (collection [, delete members])
-void RemoveAllElements(CScriptInterpreter& interpreter, CArgList& arguments,
-                       CScriptValue& result) {
-  RequireCount(arguments, 1, 2);
-  std::size_t position = 0;
-  void* collection = interpreter.GetArgOid(arguments, position);
-  const bool members =
-      position < arguments.size() && interpreter.GetArgBool(arguments, position) != 0;
-  if (CheckOnly(interpreter, result, SV_INTEGER)) return;
-  const bool emptied = Document(interpreter).RemoveAllElements(collection, members);
-  SetStatusResult(interpreter, result, emptied ? ERR_NONE : ERR_ILLEGAL_INSTANCE);
+  SetCountResult(interpreter, result, ERR_NONE, node != nullptr ? 1 : 0);
 }
 
 // remove_tail (collection): the element last in the order, removed; null when empty.
@@ -305,7 +283,7 @@ void CompareCollections(CScriptInterpreter& interpreter, CArgList& arguments,
   const Collection a = CollectionOf(document, first);
   const Collection b = CollectionOf(document, second);
   if (a.tree == nullptr || a.kind != b.kind) {
-    SetNumberResult(interpreter, result, ERR_ILLEGAL_INSTANCE, 0);
+    SetCountResult(interpreter, result, ERR_ILLEGAL_INSTANCE, 0);
     return;
   }
   std::int32_t order = 0;
@@ -322,7 +300,7 @@ void CompareCollections(CScriptInterpreter& interpreter, CArgList& arguments,
       order = a.tree->Compare(x, y);
     }
   }
-  SetNumberResult(interpreter, result, ERR_NONE, order < 0 ? -1 : (order > 0 ? 1 : 0));
+  SetCountResult(interpreter, result, ERR_NONE, order < 0 ? -1 : (order > 0 ? 1 : 0));
 }
 
 constexpr BuiltinRegistration kCollectionBuiltins[] = {
@@ -333,11 +311,11 @@ constexpr BuiltinRegistration kCollectionBuiltins[] = {
     {"count_instances", &CountInstances},
     {"create_collection", &CreateCollection<false>},
     {"create_collection_collection", &CreateCollection<true>},
-    {"delete_collection", &DeleteCollection},
+    {"delete_collection", &EndCollection<&CzARNWin32Doc::DeleteCollection>},
     {"add_element", &AddElement},
     {"add_all_elements", &AddAllElements},
     {"remove_element", &FindElement<true>},
-    {"remove_all_elements", &RemoveAllElements},
+    {"remove_all_elements", &EndCollection<&CzARNWin32Doc::RemoveAllElements>},
     {"remove_tail", &RemoveTail},
     {"all_elements", &AllElements},
     {"contains_element", &FindElement<false>},

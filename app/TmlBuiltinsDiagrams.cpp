@@ -8,13 +8,6 @@ namespace {
 
 using namespace tml;
 
-// An INTEGER result that is not a status, with the status in `error_code`.
-void SetCountResult(CScriptInterpreter& interpreter, CScriptValue& result, error_t status,
-                    std::int32_t value) {
-  Require(result.SetInteger(status == ERR_NONE ? value : 0));
-  interpreter.SetErrorCode(status);
-}
-
 // --- Links: a successful change repaints the link; the Navigator is not refreshed.
 
 // link_style (link, line style, source-end style, target-end style [, source flag, target flag])

@@ -12,14 +12,6 @@ using namespace tml;
 
 IDocumentView* AsFormView(void* handle) { return static_cast<IDocumentView*>(handle); }
 
-// A read's result: the value, or INTEGER 0 when the read failed, so that it always has a type.
-void SetReadResult(CScriptInterpreter& interpreter, CScriptValue& result, error_t status,
-                   const CScriptValue& value) {
-  Require(status == ERR_NONE && !value.IsUnknown() && value.Type() != 0 ? result.Copy(value)
-                                                                       : result.SetInteger(0));
-  interpreter.SetErrorCode(status);
-}
-
 // The item's node of a form view: FindFormItem's status, out the node.
 error_t FindItem(CzARNWin32Doc& document, void* view, const char* item, CFormNode*& out) {
   return document.FindFormItem(AsFormView(view), item, out);

@@ -170,10 +170,7 @@ void GetProperty(CScriptInterpreter& interpreter, CArgList& arguments, CScriptVa
   if (CheckOnly(interpreter, result, SV_UNKNOWN)) return;
   CScriptValue value;
   const error_t status = Document(interpreter).AccessPropertyByPath(instance, path, value, false);
-  // A failed read gives INTEGER 0, so that the result always has a type.
-  Require(status == ERR_NONE && !value.IsUnknown() && value.Type() != 0 ? result.Copy(value)
-                                                                       : result.SetInteger(0));
-  interpreter.SetErrorCode(status);
+  SetReadResult(interpreter, result, status, value);
 }
 
 // set_pos (drawable, x, y [, width, height]): three arguments only move it.

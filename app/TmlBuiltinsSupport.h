@@ -36,6 +36,19 @@ CObject* AsObject(const CzARNWin32Doc& document, void* handle);
 // The handle that gives an object they hold back to the script.
 void* AsHandle(const CzARNWin32Doc& document, CObject* object);
 
+// An INTEGER result that is not a status (0 on failure), with the status in `error_code`.
+void SetCountResult(CScriptInterpreter& interpreter, CScriptValue& result, error_t status,
+                    std::int32_t value);
+// A read's result: the value, or INTEGER 0 when the read failed, so that it always has a type;
+// the status in `error_code`.
+void SetReadResult(CScriptInterpreter& interpreter, CScriptValue& result, error_t status,
+                   const CScriptValue& value);
+// An optional BOOL argument: false when the call has none.
+inline bool OptionalBool(const CScriptInterpreter& interpreter, const CArgList& arguments,
+                         std::size_t& position) {
+  return position < arguments.size() && interpreter.GetArgBool(arguments, position) != 0;
+}
+
 // After a successful change: every view and form showing instance repaints and, with
 // refreshNavigator, the Navigator relists it.
 void NotifyOnSuccess(CzARNWin32Doc& document, error_t status, CInstance* instance,

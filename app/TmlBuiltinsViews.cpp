@@ -49,8 +49,7 @@ void ShowView(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValue
   CInstance* instance = AsInstance(interpreter.GetArgOid(arguments, position));
   int mode = 1;
   if (position < arguments.size()) mode = interpreter.GetArgInt(arguments, position) != 0 ? 2 : 0;
-  const bool maximise =
-      position < arguments.size() && interpreter.GetArgBool(arguments, position) != 0;
+  const bool maximise = OptionalBool(interpreter, arguments, position);
   if (CheckOnly(interpreter, result, SV_INTEGER)) return;
   IDocumentView* view = nullptr;
   const error_t status = Document(interpreter).ShowView(instance, view, mode, maximise);
