@@ -14,6 +14,10 @@
 #include "diagram/MetaNode.h"
 #include "diagram/Shape.h"
 #include "diagram/TextDrawable.h"
+#include "forms/FormContainer.h"
+#include "forms/FormFakes.h"
+#include "forms/FormItem.h"
+#include "model/define/MetaModelDefinition.h"
 #include "model/MenuDef.h"
 #include "model/MetaDocumentTypes.h"
 #include "model/files/XmlProject.h"
@@ -88,9 +92,9 @@ TEST_F(GeneralMetaModelTest, EveryDefinitionLoadsWithoutAScriptError) {
     bool toolbar;
     int options;  // by running index, separators and sub-menus not counted
   } menus[] = {{"Palette", true, 7},   {"DiagramMenu", false, 8}, {"NewLink", false, 2},
-               {"ProjectMenu", false, 3}, {"DiagramTreeMenu", false, 1},
-               {"BlockMenu", false, 5}, {"NodeMenu", false, 2},   {"CommentMenu", false, 1},
-               {"LinkMenu", false, 4}};
+               {"ProjectMenu", false, 4}, {"DiagramTreeMenu", false, 2},
+               {"BlockMenu", false, 7}, {"NodeMenu", false, 4},   {"CommentMenu", false, 2},
+               {"LinkMenu", false, 5},  {"HeadingMenu", false, 2}};
   for (const auto& expected : menus) {
     CMenuDef* menu =
         expected.toolbar ? general->FindToolBar(expected.name) : general->FindMenu(expected.name);
@@ -231,6 +235,7 @@ TEST_F(GeneralMetaModelTest, EveryOptionAndPreConditionRunsOnItsObjects) {
   CInstance* decision = Make("Decision", diagram);
   PlaceLink(step, {100, 100}, decision, {400, 100});
   Run("BlockMenu", 0, step);
+  CInstance* heading = Make("Heading", diagram);
   const struct {
     const char* menu;
     CInstance* instance;
@@ -239,7 +244,8 @@ TEST_F(GeneralMetaModelTest, EveryOptionAndPreConditionRunsOnItsObjects) {
               {"ProjectMenu", Root()},
               {"DiagramTreeMenu", diagram},
               {"DiagramTreeMenu", Make("Notes", Root())},
-              {"DiagramTreeMenu", Make("Heading", diagram)},
+              {"DiagramTreeMenu", heading},
+              {"HeadingMenu", heading},
               {"DiagramTreeMenu", association},
               {"BlockMenu", step},
               {"NodeMenu", decision},
@@ -249,6 +255,93 @@ TEST_F(GeneralMetaModelTest, EveryOptionAndPreConditionRunsOnItsObjects) {
   // Every placement an option starts is cancelled; a failing script shows its box.
   frames.steps = {[this] { Document()->SetPlacementResult(nullptr, nullptr, nullptr, nullptr); }};
   for (const auto& use : uses) RunEveryOption(use.menu, use.instance);
+}
+
+// Forms open from options and double clicks (headless, the opening itself finds the form;
+// a missing one shows a box), and every exchange of a form reads a property its objects
+// have, of the type its control takes, and writes it back.
+TEST_F(GeneralMetaModelTest, EveryFormOpensOnItsObjectsAndExchangesPropertiesTheyHave) {
+  ASSERT_NO_FATAL_FAILURE(NewGeneralProject());
+  CInstance* diagram = Child(Root(), "Main diagram");
+  ASSERT_NE(diagram, nullptr);
+  CInstance* step = Make("Block", diagram);
+  CInstance* decision = Make("Decision", diagram);
+  CInstance* comment = Make("Comment", diagram);
+  CInstance* heading = Make("Heading", diagram);
+  PlaceLink(step, {100, 100}, decision, {400, 100});
+  Run("BlockMenu", 0, step);
+  PlaceLink(comment, {100, 100}, step, {400, 100});
+  Run("CommentMenu", 0, comment);
+  CInstance* flow = Child(diagram, "Flow");
+  CInstance* association = Child(diagram, "Association");
+  ASSERT_NE(flow, nullptr);
+  ASSERT_NE(association, nullptr);
+
+  const struct {
+    const char* form;
+    CInstance* object;
+  } uses[] = {{"Project", Root()},         {"Block", step},
+              {"Name", decision},          {"Name", Make("Terminal", diagram)},
+              {"Name", diagram},           {"Name", Make("Notes", Root())},
+              {"Name", association},       {"Comment", comment},
+              {"Heading", heading},        {"Flow", flow}};
+  for (const auto& use : uses) {
+    if (auto* type = dynamic_cast<CMetaDrawable*>(use.object->GetMetaType());
+        type != nullptr && !type->GetOnDblClick().empty()) {
+      EXPECT_EQ(Document()->ExecScript(use.object, type->GetOnDblClick()), ERR_NONE);
+    }
+    CObject* user = nullptr;
+    CObject* standard = nullptr;
+    CMetaModelDefinition(*general).FindForm(use.form, user, standard);
+    auto* form = dynamic_cast<CFormContainer*>(user);
+    ASSERT_NE(form, nullptr) << use.form;
+    int exchanges = 0;
+    std::vector<const CFormContainer*> containers{form};
+    while (!containers.empty()) {
+      const CFormContainer* container = containers.back();
+      containers.pop_back();
+      for (const auto& item : container->GetChildren()) {
+        if (auto* inner = dynamic_cast<const CFormContainer*>(item.get()))
+          containers.push_back(inner);
+        for (const CDataExchange* exchange : {&item->GetToDX(), &item->GetFromDX()}) {
+          if (!exchange->IsSet()) continue;
+          ++exchanges;
+          const std::string where = std::string(use.form) + "." + item->GetName();
+          CScriptValue value;
+          ASSERT_EQ(Document()->AccessPropertyByPath(use.object, *exchange->objectPath, value,
+                                                     false),
+                    ERR_NONE)
+              << where;
+          // A check button's state is a number; every other control here shows a text.
+          if (*exchange->itemProperty == "Status") {
+            EXPECT_EQ(value.Type(), SV_INTEGER) << where;
+          } else {
+            EXPECT_TRUE(value.IsString()) << where;
+          }
+          if (exchange == &item->GetFromDX()) {
+            EXPECT_EQ(Document()->AccessPropertyByPath(use.object, *exchange->objectPath, value,
+                                                       true),
+                      ERR_NONE)
+                << where << " is written back";
+          }
+        }
+      }
+    }
+    EXPECT_GT(exchanges, 0) << use.form;
+  }
+
+  // The colour dialog starts with the node's fill and leaves the chosen one there.
+  FakeDialogs dialogs;
+  dialogs.onColour = [](CColourDialog& dialog) { dialog.SetColor(0x00CCFF); };
+  Run("BlockMenu", 6, step);
+  Run("NodeMenu", 3, decision);
+  EXPECT_EQ(dialogs.startColours, (std::vector<COLORREF>{0xFFEEDD, 0xCCF4FF}));
+  EXPECT_EQ(Property(step, "Fg").GetInteger(), 0x00CCFF);
+  EXPECT_EQ(Property(decision, "Fg").GetInteger(), 0x00CCFF);
+  dialogs.answer = false;
+  dialogs.onColour = [](CColourDialog& dialog) { dialog.SetColor(0x0000FF); };
+  Run("BlockMenu", 6, step);
+  EXPECT_EQ(Property(step, "Fg").GetInteger(), 0x00CCFF) << "a cancelled dialog changes nothing";
 }
 
 TEST_F(GeneralMetaModelTest, ASavedProjectReopensWithTheSameExport) {

@@ -3,18 +3,26 @@
 // placed with the palette's buttons and the mouse and a flow drawn between them, a flow the
 // rules forbid refused in its rule box, and the project saved, closed and opened again with the
 // same XML export; the outline of every node type while it is placed and moved, the flow's menu
-// and label, and the diagram saved as an image.
+// and label, and the diagram saved as an image; the forms: the project's opened from its menu
+// in the Navigator, a block's opened with a double click, the colour dialog, and every form on
+// its object closed with OK without an error box.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -43,6 +51,9 @@
 #include "diagram/Link.h"
 #include "diagram/TextDrawable.h"
 #include "diagram/view/MxDiagramView.h"
+#include "forms/FormNode.h"
+#include "forms/view/FormWindows.h"
+#include "forms/view/GridView.h"
 #include "model/files/XmlProject.h"
 #include "platform/qt/CommandRouter.h"
 #include "platform/qt/ScrollView.h"
@@ -220,6 +231,92 @@ class GeneralSampleTest : public ::testing::Test {
     ASSERT_NE(flow, nullptr);
   }
 
+  // --- Forms
+
+  // The form that opened last; null when none is open.
+  CUserFormView* ShownForm() {
+    auto& views = App().GetCurrentDocument()->GetScriptFormViews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+      auto* form = dynamic_cast<CUserFormView*>(*it);
+      if (form != nullptr && !form->IsClosed()) return form;
+    }
+    return nullptr;
+  }
+  // The form's window, made active as a user's click on it makes it.
+  QWidget* Activate(CUserFormView& form) {
+    QWidget* window = form.Widget()->window();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    return window;
+  }
+  // The widget of type W that shows the form's item.
+  template <class W>
+  static W* Control(CUserFormView& form, const char* item) {
+    CFormNode* node = form.FindNodeByName(item);
+    auto* window = node != nullptr ? dynamic_cast<CQtWidgetWindow*>(node->GetControl()) : nullptr;
+    if (window == nullptr) return nullptr;
+    if (auto* widget = dynamic_cast<W*>(window->Widget())) return widget;
+    for (QWidget* child : window->Widget()->findChildren<QWidget*>())
+      if (auto* widget = dynamic_cast<W*>(child)) return widget;
+    return nullptr;
+  }
+  // Replaces the entry's text by typing.
+  static void TypeInto(QWidget* entry, const QString& text) {
+    ASSERT_NE(entry, nullptr);
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(entry, text);
+  }
+  static void Press(CUserFormView& form, const char* button) {
+    QPushButton* push = Control<QPushButton>(form, button);
+    ASSERT_NE(push, nullptr) << button;
+    QTest::mouseClick(push, Qt::LeftButton);
+    Settle();
+  }
+  // A right click on the Navigator's item of instance answered with the entry labelled choose.
+  void NavigatorMenu(const QString& name, const std::string& choose) {
+    auto* navigator = qobject_cast<CNavigatorBar*>(program->MainFrame().NavigatorBar()->widget());
+    ASSERT_NE(navigator, nullptr);
+    QTreeView& tree = *navigator->TreeView();
+    const QModelIndexList found =
+        tree.model()->match(tree.model()->index(0, 0), Qt::DisplayRole, name, 1,
+                            Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty()) << name.toStdString();
+    bool chosen = false;
+    CNavigatorBar::SetContextMenuTracker([&](CIconMenu& menu, const QPoint&) -> unsigned {
+      for (const QAction* action : menu.Menu().actions()) {
+        if (action->text().toStdString() != choose) continue;
+        chosen = true;
+        return menu.CommandOf(action);
+      }
+      return 0u;
+    });
+    const QPoint at = tree.visualRect(found.front()).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree.viewport(), &event);
+    CNavigatorBar::SetContextMenuTracker(nullptr);
+    Settle();
+    EXPECT_TRUE(chosen) << "no entry " << choose;
+  }
+  bool NavigatorShows(const QString& name) {
+    auto* navigator = qobject_cast<CNavigatorBar*>(program->MainFrame().NavigatorBar()->widget());
+    QAbstractItemModel* tree = navigator->TreeView()->model();
+    return !tree->match(tree->index(0, 0), Qt::DisplayRole, name, 1,
+                        Qt::MatchExactly | Qt::MatchRecursive)
+                .isEmpty();
+  }
+  std::string Text(CInstance* instance, const char* path) {
+    CScriptValue value;
+    EXPECT_TRUE(App().GetCurrentDocument()->GetPropertyByPath(instance, path, value)) << path;
+    return value.IsString() ? std::string(value.GetString()) : std::to_string(value.GetInteger());
+  }
+  std::string CaptionOf(CInstance* node) {
+    CScriptValue value;
+    EXPECT_TRUE(App().GetCurrentDocument()->GetPropertyByPath(node, "Caption", value));
+    auto* caption = dynamic_cast<CTextDrawable*>(static_cast<CInstance*>(value.GetOid()));
+    return caption != nullptr ? caption->GetText() : "(no caption)";
+  }
+
   TempFolder folder;
   std::unique_ptr<CProgramShell> program;
   CInstance* diagram = nullptr;
@@ -367,6 +464,178 @@ TEST_F(GeneralSampleTest, SaveImageAsKeepsTheRightmostObjectsOutline) {
   const CIntRect rect = CDrawable::From(comment)->GetRect();
   EXPECT_GE(right, (At(0, rect.bottom).y() - At(0, rect.top).y()) / 3) << "its right edge";
   EXPECT_GE(bottom, (At(rect.right, 0).x() - At(rect.left, 0).x()) / 3) << "its bottom edge";
+}
+
+// The project's form from its menu in the Navigator: it shows the description, and what is
+// typed reaches the project with OK and not with Cancel.
+TEST_F(GeneralSampleTest, TheProjectsFormEditsItsDescriptionAndAuthor) {
+  ASSERT_NO_FATAL_FAILURE(OpenMainDiagram());
+  const QString project = QString::fromStdString(Root()->GetName());
+  const struct {
+    const char* button;
+    const char* description;
+    const char* author;
+  } closings[] = {{"Ok", "Orders and their steps", "Ann"},
+                  {"Cancel", "Left as it was", "Nobody"}};
+  for (const auto& closing : closings) {
+    SCOPED_TRACE(closing.button);
+    const std::string before = Text(Root(), "Description");
+    NavigatorMenu(project, "Edit project...");
+    CUserFormView* form = ShownForm();
+    ASSERT_NE(form, nullptr);
+    QWidget* window = Activate(*form);
+    auto* description = Control<QLineEdit>(*form, "Description");
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->text().toStdString(), before) << "the form shows the project";
+    TypeInto(description, closing.description);
+    TypeInto(Control<QLineEdit>(*form, "Author"), closing.author);
+    window->grab().save("/tmp/zarn-general-project-form.png");
+    Press(*form, closing.button);
+    EXPECT_EQ(ShownForm(), nullptr) << "the form closed";
+  }
+  EXPECT_EQ(Text(Root(), "Description"), "Orders and their steps");
+  EXPECT_EQ(Text(Root(), "Author"), "Ann");
+}
+
+// A double click on a block opens its form; its name, category, priority, done state and a
+// note are set there and shown in the diagram and the Navigator after OK.
+TEST_F(GeneralSampleTest, ADoubleClickOnABlockOpensItsFormAndOkNamesIt) {
+  ASSERT_NO_FATAL_FAILURE(OpenMainDiagram());
+  UsePalette("Block: a step", [&] { Click(1400, 600); });
+  step = Child(diagram, "Block");
+  ASSERT_NE(step, nullptr);
+  std::int32_t x = 0, y = 0;
+  Centre(step, x, y);
+  Move(x, y);
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y));
+  Settle();
+  CUserFormView* form = ShownForm();
+  ASSERT_NE(form, nullptr) << "the double click opened the block's form";
+  QWidget* window = Activate(*form);
+  auto* name = Control<QLineEdit>(*form, "Name");
+  auto* category = Control<QListWidget>(*form, "Category");
+  auto* priority = Control<QComboBox>(*form, "Priority");
+  auto* done = Control<QCheckBox>(*form, "Done");
+  auto* notes = Control<CGridView>(*form, "Notes");
+  ASSERT_TRUE(name && category && priority && done && notes);
+  EXPECT_EQ(name->text(), "Block");
+  ASSERT_NE(category->currentItem(), nullptr);
+  EXPECT_EQ(category->currentItem()->text(), "Task");
+  EXPECT_EQ(priority->count(), 3);
+  EXPECT_EQ(priority->currentText(), "2 (normal)");
+  EXPECT_FALSE(done->isChecked());
+  EXPECT_EQ(notes->GetCell(0, 0), "Notes");
+
+  TypeInto(name, "Check the order");
+  QTest::mouseClick(category->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    category->visualItemRect(category->item(1)).center());
+  priority->setFocus();
+  QTest::keyClick(priority, Qt::Key_Down);
+  // On its box: a check button answers clicks on its box and its text only.
+  QTest::mouseClick(done, Qt::LeftButton, Qt::NoModifier, QPoint(8, done->height() / 2));
+  EXPECT_TRUE(done->isChecked());
+  const double perUnit = notes->DotsPerInch() / 254.0;
+  const GridShape& shape = notes->Shape();
+  QTest::mouseClick(notes->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(static_cast<int>(shape.cellWidth / 2 * perUnit),
+                           static_cast<int>(shape.cellHeight * 3 / 2 * perUnit)));
+  ASSERT_NE(notes->Editor(), nullptr) << "the first note's cell is edited in place";
+  QTest::keyClicks(notes->Editor(), "Ask Ann first");
+  window->grab().save("/tmp/zarn-general-block-form.png");
+  Press(*form, "Ok");
+  EXPECT_EQ(ShownForm(), nullptr);
+
+  EXPECT_EQ(step->GetName(), "Check the order");
+  EXPECT_EQ(Text(step, "Category"), "Check");
+  EXPECT_EQ(Text(step, "Priority"), "3");
+  EXPECT_EQ(Text(step, "Done"), "1");
+  EXPECT_EQ(Text(step, "Note1"), "Ask Ann first");
+  EXPECT_EQ(CaptionOf(step), "Check the order (priority 3) done");
+  EXPECT_TRUE(NavigatorShows("Check the order"));
+  Fresh().save("/tmp/zarn-general-named-block.png");
+}
+
+// The colour dialog from a block's menu starts with its fill and fills it with the colour
+// chosen.
+TEST_F(GeneralSampleTest, TheColourDialogFillsABlock) {
+  ASSERT_NO_FATAL_FAILURE(OpenMainDiagram());
+  UsePalette("Block: a step", [&] { Click(1400, 600); });
+  step = Child(diagram, "Block");
+  ASSERT_NE(step, nullptr);
+  std::int32_t x = 0, y = 0;
+  Centre(step, x, y);
+  QColor shown;
+  WhenModal<QColorDialog>([&](QColorDialog& dialog) {
+    shown = dialog.currentColor();
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+      if (!edit->text().startsWith('#')) continue;
+      edit->selectAll();
+      QTest::keyClicks(edit, "#00ccff");
+      QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    dialog.grab().save("/tmp/zarn-general-colour.png");
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  });
+  RightClick(x, y, "Colour...");
+  EXPECT_EQ(shown, QColor(0xDD, 0xEE, 0xFF)) << "the block's own fill";
+  EXPECT_EQ(Text(step, "Fg"), std::to_string(0xFFCC00));
+  const QImage after = Fresh();
+  after.save("/tmp/zarn-general-coloured-block.png");
+  const CIntRect rect = CDrawable::From(step)->GetRect();
+  const QPoint inside = At(rect.right - 40, (rect.top + rect.bottom) / 2);
+  EXPECT_EQ(after.pixelColor(inside), QColor(0x00, 0xCC, 0xFF)) << "drawn in the new fill";
+}
+
+// Every form opens on the objects it is meant for and closes with OK without a box; a flow's
+// label is made by the first text typed into its form.
+TEST_F(GeneralSampleTest, EveryFormOpensOnItsObjectsAndClosesWithoutAnError) {
+  ASSERT_NO_FATAL_FAILURE(OpenMainDiagram());
+  ASSERT_NO_FATAL_FAILURE(DrawFlow());
+  UsePalette("Decision", [&] { Click(800, 1600); });
+  UsePalette("Comment", [&] { Click(2400, 1600); });
+  UsePalette("Heading", [&] { Click(1600, 2200); });
+  std::vector<std::string> boxes;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      boxes.push_back(box->text().toStdString());
+      box->done(0);
+    }
+  });
+  watch.start(10);
+  const struct {
+    CInstance* object;
+    const char* form;
+  } uses[] = {{Root(), "Project"},
+              {step, "Block"},
+              {start, "Name"},
+              {Child(diagram, "Decision"), "Name"},
+              {diagram, "Name"},
+              {Child(diagram, "Comment"), "Comment"},
+              {Child(diagram, "Heading"), "Heading"},
+              {flow, "Flow"}};
+  for (const auto& use : uses) {
+    SCOPED_TRACE(use.form);
+    ASSERT_NE(use.object, nullptr);
+    ASSERT_EQ(App().GetCurrentDocument()->ExecScript(
+                  use.object, std::string("OpenForm(this, \"") + use.form + "\");"),
+              ERR_NONE);
+    Settle();
+    CUserFormView* form = ShownForm();
+    ASSERT_NE(form, nullptr);
+    if (use.object == flow) TypeInto(Control<QLineEdit>(*form, "Label"), "yes");
+    Activate(*form)->grab().save(QString("/tmp/zarn-general-form-%1.png").arg(use.form));
+    Press(*form, "Ok");
+    EXPECT_EQ(ShownForm(), nullptr);
+  }
+  watch.stop();
+  EXPECT_EQ(boxes, std::vector<std::string>{});
+  auto* label = dynamic_cast<CTextDrawable*>(Child(flow, "Label"));
+  ASSERT_NE(label, nullptr) << "the label's first text made it";
+  EXPECT_EQ(label->GetText(), "yes");
+  EXPECT_EQ(CaptionOf(step), "Block (priority 2)") << "OK with nothing changed keeps the block";
 }
 
 }  // namespace
