@@ -233,6 +233,14 @@ class GeneralSampleTest : public ::testing::Test {
 
   // --- Forms
 
+  // A block placed with the palette; its centre.
+  void PlaceBlock(std::int32_t& x, std::int32_t& y) {
+    UsePalette("Block: a step", [&] { Click(1400, 600); });
+    step = Child(diagram, "Block");
+    ASSERT_NE(step, nullptr);
+    Centre(step, x, y);
+  }
+
   // The form that opened last; null when none is open.
   CUserFormView* ShownForm() {
     auto& views = App().GetCurrentDocument()->GetScriptFormViews();
@@ -501,11 +509,8 @@ TEST_F(GeneralSampleTest, TheProjectsFormEditsItsDescriptionAndAuthor) {
 // note are set there and shown in the diagram and the Navigator after OK.
 TEST_F(GeneralSampleTest, ADoubleClickOnABlockOpensItsFormAndOkNamesIt) {
   ASSERT_NO_FATAL_FAILURE(OpenMainDiagram());
-  UsePalette("Block: a step", [&] { Click(1400, 600); });
-  step = Child(diagram, "Block");
-  ASSERT_NE(step, nullptr);
   std::int32_t x = 0, y = 0;
-  Centre(step, x, y);
+  ASSERT_NO_FATAL_FAILURE(PlaceBlock(x, y));
   Move(x, y);
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y));
   Settle();
@@ -559,20 +564,12 @@ TEST_F(GeneralSampleTest, ADoubleClickOnABlockOpensItsFormAndOkNamesIt) {
 // chosen.
 TEST_F(GeneralSampleTest, TheColourDialogFillsABlock) {
   ASSERT_NO_FATAL_FAILURE(OpenMainDiagram());
-  UsePalette("Block: a step", [&] { Click(1400, 600); });
-  step = Child(diagram, "Block");
-  ASSERT_NE(step, nullptr);
   std::int32_t x = 0, y = 0;
-  Centre(step, x, y);
+  ASSERT_NO_FATAL_FAILURE(PlaceBlock(x, y));
   QColor shown;
   WhenModal<QColorDialog>([&](QColorDialog& dialog) {
     shown = dialog.currentColor();
-    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
-      if (!edit->text().startsWith('#')) continue;
-      edit->selectAll();
-      QTest::keyClicks(edit, "#00ccff");
-      QTest::keyClick(edit, Qt::Key_Tab);
-    }
+    TypeColour(dialog, "#00ccff");
     dialog.grab().save("/tmp/zarn-general-colour.png");
     auto* buttons = dialog.findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -75,6 +76,16 @@ inline void TypeFileName(const std::string& folder, const std::string& name) {
         QTest::mouseClick(button, Qt::LeftButton);
     }
   });
+}
+
+// Types the colour as HTML into the colour dialog's field, as a user does.
+inline void TypeColour(QColorDialog& dialog, const QString& html) {
+  for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+    if (!edit->text().startsWith('#')) continue;
+    edit->selectAll();
+    QTest::keyClicks(edit, html);
+    QTest::keyClick(edit, Qt::Key_Tab);
+  }
 }
 
 // Opens the menu titled title with a click on window's menu bar, as a user does; its item of

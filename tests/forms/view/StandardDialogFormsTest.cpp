@@ -222,13 +222,7 @@ TEST_F(StandardDialogFormsTest, TheColourAndFontDialogsStartFromTheFormAndAnswer
   QColor shown;
   WhenModal<QColorDialog>([&](QColorDialog& dialog) {
     shown = dialog.currentColor();
-    // The colour typed as HTML, as a user does in the dialog's field.
-    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
-      if (!edit->text().startsWith('#')) continue;
-      edit->selectAll();
-      QTest::keyClicks(edit, "#0000ff");
-      QTest::keyClick(edit, Qt::Key_Tab);
-    }
+    TypeColour(dialog, "#0000ff");
     ClickOk(dialog);
   });
   ShowDialogForm(*StandardForm("Tint"), things[0]);
