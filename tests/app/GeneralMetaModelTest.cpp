@@ -1,7 +1,8 @@
 // The "General" meta-model that ships with the program (data/MetaModels/General), loaded by the
 // application object as a user's New Project loads it: its definitions, the first diagram
 // that its creation event makes, objects and links placed through its palette and menus under
-// its link rules, and a saved project that reopens with the same XML export.
+// its link rules, its forms opened where they are meant to be with exchanges its objects can
+// answer, and a saved project that reopens with the same XML export.
 #include <gtest/gtest.h>
 
 #include <string>
