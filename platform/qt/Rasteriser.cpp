@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <span>
 #include <utility>
@@ -33,6 +34,27 @@ bool PatternOn(std::span<const int> pattern, std::int64_t length, std::int64_t p
     at -= pattern[i];
   }
   return false;
+}
+
+// count pixels from first set to colour. Long runs go through the C library's block moves,
+// several times faster than a loop of single stores: as bytes for a colour of four equal ones
+// (white, black, greys), else by copying the pixels already set onto the rest.
+void FillPixels(QRgb* first, std::size_t count, std::uint32_t colour) {
+  constexpr std::size_t kShort = 32;
+  if ((colour & 0xFFu) * 0x01010101u == colour) {
+    std::memset(first, static_cast<int>(colour & 0xFFu), count * sizeof(QRgb));
+    return;
+  }
+  if (count <= kShort) {
+    std::fill_n(first, count, colour);
+    return;
+  }
+  std::fill_n(first, kShort, colour);
+  for (std::size_t done = kShort; done < count;) {
+    const std::size_t block = std::min(done, count - done);
+    std::memcpy(first + done, first, block * sizeof(QRgb));
+    done += block;
+  }
 }
 
 // Inverting keeps the pixel's alpha, so that twice restores it too.
@@ -141,6 +163,9 @@ class CRasteriser::RegionShape {
     return {};
   }
 
+  // Whether every outline pixel lies on the curve (OnArc answers true throughout).
+  bool WholeOutline() const { return !hasArc_ || wholeEllipse_; }
+
   // Whether the outline pixel at (x, y) lies on the curve of an arc.
   bool OnArc(std::int64_t x, std::int64_t y) const {
     if (!hasArc_ || wholeEllipse_) return true;
@@ -239,7 +264,7 @@ void CRasteriser::FillRect(CPoint a, CPoint b, COLORREF colour) {
   const std::uint32_t rgb = ToArgb(colour);
   for (std::int64_t y = top; y < bottom; ++y) {
     auto* pixels = reinterpret_cast<QRgb*>(target_.scanLine(static_cast<int>(y)));
-    std::fill(pixels + left, pixels + std::max(left, right), rgb);
+    if (right > left) FillPixels(pixels + left, static_cast<std::size_t>(right - left), rgb);
   }
 }
 
@@ -280,6 +305,7 @@ void CRasteriser::Draw(const DeviceFigure& figure, const RasterState& state) {
   penColour_ = ToArgb(state_.pen->GetColour());
   solidBrush_ = state_.brush->GetKind() == CBrush::Kind::kSolid;
   brushColour_ = solidBrush_ ? ToArgb(state_.brush->GetColour()) : 0;
+  plainPen_ = direct_ && state_.penWidth == 1 && dashPattern_.empty();
   // Fills go before outlines, which a direct figure needs and the marks do not mind.
   switch (figure.kind) {
     case Kind::kLine:
@@ -404,6 +430,13 @@ void CRasteriser::MarkPen(std::int64_t x, std::int64_t y, std::int64_t dashPosit
   }
 }
 
+void CRasteriser::PenRun(std::int64_t y, std::int64_t first, std::int64_t last) {
+  first = std::max(first, maskLeft_);
+  last = std::min(last, maskLeft_ + maskWidth_ - 1);
+  if (first > last || y < maskTop_ || y >= maskTop_ + maskHeight_) return;
+  FillPixels(PixelRow(y) + first, static_cast<std::size_t>(last + 1 - first), penColour_);
+}
+
 void CRasteriser::MarkFill(std::int64_t row, Span span) {
   const std::int64_t y = row - maskTop_;
   if (y < 0 || y >= maskHeight_) return;
@@ -460,7 +493,13 @@ void CRasteriser::StrokeLine(CPoint from, CPoint to) {
   for (std::int64_t i = first; i <= last; ++i) {
     const std::int64_t major = majorFrom + majorStep * i;
     const std::int64_t minor = minorFrom + minorStep * offset;
-    if (xMajor) {
+    if (plainPen_) {
+      const std::int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
+      if (x >= maskLeft_ && x < maskLeft_ + maskWidth_ && y >= maskTop_ &&
+          y < maskTop_ + maskHeight_) {
+        PixelRow(y)[x] = penColour_;
+      }
+    } else if (xMajor) {
       MarkPen(major, minor, dashPhase_ + i);
     } else {
       MarkPen(minor, major, dashPhase_ + i);
@@ -530,6 +569,14 @@ void CRasteriser::DrawRegion(const RegionShape& shape, bool outline, bool fill) 
         }
         const std::int64_t from = std::max(here.first, maskLeft_ - state_.penWidth);
         const std::int64_t to = std::min(here.last, maskLeft_ + maskWidth_ + state_.penWidth);
+        if (plainPen_ && shape.WholeOutline()) {
+          // The outline's pixels either side of the inside are two runs of the pen's colour.
+          PenRun(row, from, inner.IsEmpty() ? to : std::min(to, inner.first - 1));
+          if (!inner.IsEmpty()) PenRun(row, std::max(from, inner.last + 1), to);
+          above = here;
+          here = below;
+          continue;
+        }
         for (std::int64_t x = from; x <= to; ++x) {
           if (!inner.IsEmpty() && x >= inner.first && x <= inner.last) {
             x = inner.last;
@@ -553,7 +600,7 @@ void CRasteriser::FillRow(std::int64_t y, std::int64_t first, std::int64_t last,
       if (invert) {
         for (std::int64_t x = first; x <= last; ++x) Paint(pixels[x], brushColour_, true);
       } else {
-        std::fill(pixels + first, pixels + last + 1, brushColour_);
+        FillPixels(pixels + first, static_cast<std::size_t>(last + 1 - first), brushColour_);
       }
       return;
     case CBrush::Kind::kHatched: {
@@ -613,7 +660,7 @@ void CRasteriser::Apply() {
         if (invert) {
           for (; column < end; ++column) Paint(pixels[column], colour, true);
         } else {
-          std::fill(pixels + column, pixels + end, colour);
+          FillPixels(pixels + column, static_cast<std::size_t>(end - column), colour);
         }
       }
       column = end;

@@ -50,6 +50,8 @@ class CRasteriser {
   bool BeginMask(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
   void MarkPen(std::int64_t x, std::int64_t y, std::int64_t dashPosition);
   void MarkFill(std::int64_t row, Span span);
+  // A plain pen's pixels from first to last of image row y, those inside the mask's box.
+  void PenRun(std::int64_t y, std::int64_t first, std::int64_t last);
   // Widens the marked columns of a mask row.
   void NoteMarked(std::int64_t row, std::int64_t first, std::int64_t last);
   void StrokeLine(CPoint from, CPoint to);
@@ -75,6 +77,7 @@ class CRasteriser {
   std::uint32_t penColour_ = 0;
   bool solidBrush_ = false;
   std::uint32_t brushColour_ = 0;  // a solid brush's
+  bool plainPen_ = false;  // direct, one pixel wide and solid: its pixels go in as they are met
   std::vector<double> crossings_;  // a polygon row's edge crossings, kept to save allocations
   std::int64_t dashPhase_ = 0;  // carried along connected lines
   std::span<const int> dashPattern_;  // the pen's dashes; empty for a solid line
