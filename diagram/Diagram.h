@@ -20,9 +20,9 @@ class CZOrderSet;
 class IDocumentView;
 
 // Z order: every drawable of the diagram, nested ones included, has a z1 value compared across
-// the whole diagram; lower values are drawn first. A CZOrderSet reads the keys at every
-// comparison, so z values change only while no such set holds the drawables (none of the
-// operations here keeps one across a change).
+// the whole diagram; lower values are drawn first, equal ones in the order they are met. A paint
+// or a hit test reads the keys as it collects the drawables, so z values change only while no
+// such collection holds them (none of the operations here keeps one across a change).
 class CDiagram : public CDocumentInstance {
  public:
   // Changes of z order between two renumberings.
@@ -131,8 +131,10 @@ class CDiagram : public CDocumentInstance {
   std::vector<CDrawable*> AllDrawables() const;
   // The drawables that are children of the diagram itself, in child order.
   std::vector<CDrawable*> TopLevelDrawables() const;
-  void DrawCollected(CPaintContext& context, const CZOrderSet& collected, bool skipSelected);
-  void DrawMarks(CPaintContext& context, const CZOrderSet& collected);
+  // collected: in drawing order.
+  void DrawCollected(CPaintContext& context, const std::vector<CDrawable*>& collected,
+                     bool skipSelected);
+  void DrawMarks(CPaintContext& context, const std::vector<CDrawable*>& collected);
   void ScaleLinks(const std::vector<CDrawable*>& links, const CSortedPtrSet& selection,
                   float zoom, std::int32_t x, std::int32_t y);
 

@@ -1,7 +1,10 @@
 // Drawables: construction from the type, the fields, and the geometry and selection queries.
 #include "diagram/Drawable.h"
 
+#include <array>
+#include <cstddef>
 #include <new>
+#include <typeinfo>
 
 #include "base/SortedPtrSet.h"
 #include "model/MetaKind.h"
@@ -13,6 +16,33 @@ namespace {
 CInstance* RequireParent(CInstance* parent) {
   if (parent == nullptr) throw CzARNPLError(ERR_CREATION);
   return parent;
+}
+
+// A cast found once per dynamic type: without virtual bases the drawable part of an instance
+// lies at a distance fixed by its type. Painting asks for the drawable of every instance and of
+// each ancestor, and dynamic_cast compares type names at every step of the class tree.
+struct DrawableCast {
+  const std::type_info* type = nullptr;
+  std::ptrdiff_t offset = 0;
+  bool drawable = false;
+};
+
+CDrawable* CastToDrawable(CInstance* instance) {
+  if (instance == nullptr) return nullptr;
+  thread_local std::array<DrawableCast, 8> cache;
+  thread_local std::size_t replaced = 0;
+  const std::type_info* type = &typeid(*instance);
+  auto* bytes = reinterpret_cast<std::byte*>(instance);
+  for (const DrawableCast& cast : cache) {
+    if (cast.type == type) {
+      return cast.drawable ? reinterpret_cast<CDrawable*>(bytes + cast.offset) : nullptr;
+    }
+  }
+  CDrawable* drawable = dynamic_cast<CDrawable*>(instance);
+  cache[replaced] = {type, drawable ? reinterpret_cast<std::byte*>(drawable) - bytes : 0,
+                     drawable != nullptr};
+  replaced = (replaced + 1) % cache.size();
+  return drawable;
 }
 
 IDrawableType* RequireDrawableType(CMetaType* metaType) {
@@ -61,10 +91,10 @@ CDrawable::CDrawable(CMetaType* metaType, CInstance* parent, IInstanceOwner* own
 
 CDrawable::~CDrawable() = default;
 
-CDrawable* CDrawable::From(CInstance* instance) { return dynamic_cast<CDrawable*>(instance); }
+CDrawable* CDrawable::From(CInstance* instance) { return CastToDrawable(instance); }
 
 const CDrawable* CDrawable::From(const CInstance* instance) {
-  return dynamic_cast<const CDrawable*>(instance);
+  return CastToDrawable(const_cast<CInstance*>(instance));
 }
 
 bool CDrawable::IsTextDrawable() const { return GetKind() == TEXT_DRAWABLE; }

@@ -191,6 +191,11 @@ class CDrawable : public CInstance, public IZOrderKeyed, public IDrawableFeedbac
   // drawable that is not inserted are still visited. Memory failures are swallowed.
   void CollectInArea(std::int32_t left, std::int32_t top, std::int32_t right,
                      std::int32_t bottom, CZOrderSet& set, const CInstance* leaveOut);
+  // The same drawables appended to list in the order they are met (this one before its
+  // children), as the set receives them.
+  void CollectInArea(std::int32_t left, std::int32_t top, std::int32_t right,
+                     std::int32_t bottom, std::vector<CDrawable*>& list,
+                     const CInstance* leaveOut);
   // This drawable or one below it overlaps the absolute area, by the rule of CollectInArea,
   // Visible or not.
   bool AnyInArea(std::int32_t left, std::int32_t top, std::int32_t right,
@@ -325,8 +330,9 @@ class CDrawable : public CInstance, public IZOrderKeyed, public IDrawableFeedbac
   // The outlines of the children (links excepted), recursively, for this drawable taking
   // newRect (parent-relative).
   void DrawAttachedOutlines(CDC& dc, float zoom, const CIntRect& newRect);
+  template <class Add>
   void CollectAt(std::int64_t originX, std::int64_t originY, const CIntRect& area,
-                 CZOrderSet& set, const CInstance* leaveOut);
+                 const Add& add, const CInstance* leaveOut);
   bool AnyInAreaAt(std::int64_t originX, std::int64_t originY, const CIntRect& area) const;
   void SnapResizedEdges(CIntRect& rect, std::int64_t dl, std::int64_t dr, std::int64_t dt,
                         std::int64_t db, const CGridSteps& grid) const;

@@ -4,6 +4,7 @@
 #include "diagram/Drawable.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "base/SortedPtrSet.h"
 #include "model/MetaKind.h"
@@ -115,19 +116,33 @@ void CDrawable::CollectInArea(std::int32_t left, std::int32_t top, std::int32_t 
   std::int32_t originX = 0;
   std::int32_t originY = 0;
   GetParentOffset(originX, originY);
-  CollectAt(originX, originY, {left, top, right, bottom}, set, leaveOut);
+  CollectAt(originX, originY, {left, top, right, bottom},
+            [&set](CDrawable* drawable) { set.Insert(drawable, true); }, leaveOut);
 }
 
+void CDrawable::CollectInArea(std::int32_t left, std::int32_t top, std::int32_t right,
+                              std::int32_t bottom, std::vector<CDrawable*>& list,
+                              const CInstance* leaveOut) {
+  std::int32_t originX = 0;
+  std::int32_t originY = 0;
+  GetParentOffset(originX, originY);
+  try {
+    CollectAt(originX, originY, {left, top, right, bottom},
+              [&list](CDrawable* drawable) { list.push_back(drawable); }, leaveOut);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+template <class Add>
 void CDrawable::CollectAt(std::int64_t originX, std::int64_t originY, const CIntRect& area,
-                          CZOrderSet& set, const CInstance* leaveOut) {
+                          const Add& add, const CInstance* leaveOut) {
   if (this == leaveOut) return;
   const std::int64_t ax1 = originX + x1_;
   const std::int64_t ay1 = originY + y1_;
   if (HasFlag(kDrawableVisible) && Overlaps(ax1, ay1, originX + x2_, originY + y2_, area))
-    set.Insert(this, true);
+    add(this);
   for (POSITION pos = GetHeadPosition(); pos;) {
-    if (CDrawable* child = From(GetNextChild(pos)))
-      child->CollectAt(ax1, ay1, area, set, leaveOut);
+    if (CDrawable* child = From(GetNextChild(pos))) child->CollectAt(ax1, ay1, area, add, leaveOut);
   }
 }
 

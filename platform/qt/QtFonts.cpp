@@ -5,6 +5,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cmath>
 #include <cstdlib>
 
@@ -61,7 +63,9 @@ QFont LogFontToQFont(const LOGFONT& description) {
   return shown;
 }
 
-QFont ScreenFont(const DeviceFont& device) {
+namespace {
+
+QFont MakeScreenFont(const DeviceFont& device) {
   QFont font;
   if (!device.face.empty()) font.setFamily(ScreenFontFamily(device.face));
   font.setWeight(static_cast<QFont::Weight>(std::clamp(device.weight, 1, 1000)));
@@ -70,6 +74,27 @@ QFont ScreenFont(const DeviceFont& device) {
   font.setStrikeOut(device.strikeOut);
   font.setKerning(false);
   font.setPixelSize(device.cellHeight ? PixelsForCell(font, device.height) : device.height);
+  return font;
+}
+
+// The fonts made last, whole descriptions as their keys: a fresh QFont looks its font engine up
+// again at every measure and every line drawn, and a diagram draws its labels in a few fonts.
+struct MadeFont {
+  DeviceFont device;
+  QFont font;
+};
+
+}  // namespace
+
+QFont ScreenFont(const DeviceFont& device) {
+  thread_local std::array<std::optional<MadeFont>, 8> made;
+  thread_local std::size_t replaced = 0;
+  for (const std::optional<MadeFont>& entry : made) {
+    if (entry && entry->device == device) return entry->font;
+  }
+  QFont font = MakeScreenFont(device);
+  made[replaced] = MadeFont{device, font};
+  replaced = (replaced + 1) % made.size();
   return font;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <span>
 #include <utility>
@@ -16,12 +17,16 @@ enum : std::uint8_t { kUntouched = 0, kFill = 1, kPenOn = 2, kPenGap = 3 };
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-// Whether the pixel at position along the line falls on a dash of pattern (device pixels, on and
-// off in turn); a pattern without gaps is on everywhere.
-bool PatternOn(std::span<const int> pattern, std::int64_t position) {
+// The length of a dash pattern (device pixels, on and off in turn).
+std::int64_t PatternLength(std::span<const int> pattern) {
   std::int64_t length = 0;
   for (int part : pattern) length += part;
-  if (length <= 0) return true;
+  return length;
+}
+
+// Whether the pixel at position along the line falls on a dash of pattern, of length
+// PatternLength(pattern) > 0.
+bool PatternOn(std::span<const int> pattern, std::int64_t length, std::int64_t position) {
   std::int64_t at = position % length;
   if (at < 0) at += length;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -29,6 +34,27 @@ bool PatternOn(std::span<const int> pattern, std::int64_t position) {
     at -= pattern[i];
   }
   return false;
+}
+
+// count pixels from first set to colour. Long runs go through the C library's block moves,
+// several times faster than a loop of single stores: as bytes for a colour of four equal ones
+// (white, black, greys), else by copying the pixels already set onto the rest.
+void FillPixels(QRgb* first, std::size_t count, std::uint32_t colour) {
+  constexpr std::size_t kShort = 32;
+  if ((colour & 0xFFu) * 0x01010101u == colour) {
+    std::memset(first, static_cast<int>(colour & 0xFFu), count * sizeof(QRgb));
+    return;
+  }
+  if (count <= kShort) {
+    std::fill_n(first, count, colour);
+    return;
+  }
+  std::fill_n(first, kShort, colour);
+  for (std::size_t done = kShort; done < count;) {
+    const std::size_t block = std::min(done, count - done);
+    std::memcpy(first + done, first, block * sizeof(QRgb));
+    done += block;
+  }
 }
 
 // Inverting keeps the pixel's alpha, so that twice restores it too.
@@ -53,16 +79,17 @@ double DeviceAngle(double dx, double dy) {
   return angle < 0 ? angle + kTwoPi : angle;
 }
 
-bool HatchHit(int hatch, std::int64_t x, std::int64_t y) {
-  const std::int64_t column = x & 7, row = y & 7;
+// The columns (x & 7) that a hatch draws in rows with that y & 7, one bit each.
+unsigned HatchColumns(int hatch, std::int64_t y) {
+  const unsigned row = static_cast<unsigned>(y & 7);
   switch (hatch) {
-    case HS_HORIZONTAL: return row == 0;
-    case HS_VERTICAL: return column == 0;
-    case HS_FDIAGONAL: return column == row;
-    case HS_BDIAGONAL: return column == 7 - row;
-    case HS_CROSS: return row == 0 || column == 0;
-    case HS_DIAGCROSS: return column == row || column == 7 - row;
-    default: return false;
+    case HS_HORIZONTAL: return row == 0 ? 0xFFu : 0u;
+    case HS_VERTICAL: return 1u;
+    case HS_FDIAGONAL: return 1u << row;
+    case HS_BDIAGONAL: return 1u << (7 - row);
+    case HS_CROSS: return row == 0 ? 0xFFu : 1u;
+    case HS_DIAGCROSS: return (1u << row) | (1u << (7 - row));
+    default: return 0u;
   }
 }
 
@@ -111,6 +138,10 @@ class CRasteriser::RegionShape {
     const double middleSide = Side(middleX, middleY);
     chordSign_ = middleSide >= 0 ? 1 : -1;
     wholeEllipse_ = sweep_ >= kTwoPi - 1e-12;
+    startX_ = std::cos(startAngle_);
+    startY_ = std::sin(startAngle_);
+    endX_ = std::cos(startAngle_ + sweep_);
+    endY_ = std::sin(startAngle_ + sweep_);
   }
 
   std::int64_t Top() const { return top_; }
@@ -132,9 +163,22 @@ class CRasteriser::RegionShape {
     return {};
   }
 
+  // Whether every outline pixel lies on the curve (OnArc answers true throughout).
+  bool WholeOutline() const { return !hasArc_ || wholeEllipse_; }
+
   // Whether the outline pixel at (x, y) lies on the curve of an arc.
   bool OnArc(std::int64_t x, std::int64_t y) const {
     if (!hasArc_ || wholeEllipse_) return true;
+    // Which side of the two rays the pixel lies settles it without an arc tangent, unless it
+    // lies so near a ray that only the angles as measured can tell.
+    const double px = x + 0.5 - ellipse_.cx, py = ellipse_.cy - (y + 0.5);
+    const double fromStart = startX_ * py - startY_ * px;
+    const double fromEnd = endX_ * py - endY_ * px;
+    const double margin = 1e-9 * (std::abs(px) + std::abs(py));
+    if (std::abs(fromStart) > margin && std::abs(fromEnd) > margin) {
+      return sweep_ <= std::numbers::pi ? fromStart > 0 && fromEnd < 0
+                                        : fromStart > 0 || fromEnd < 0;
+    }
     double d = DeviceAngle(x + 0.5 - ellipse_.cx, y + 0.5 - ellipse_.cy) - startAngle_;
     if (d < 0) d += kTwoPi;
     return d <= sweep_;
@@ -202,6 +246,7 @@ class CRasteriser::RegionShape {
   bool hasArc_ = false;
   bool wholeEllipse_ = true;
   double startAngle_ = 0, sweep_ = kTwoPi;
+  double startX_ = 1, startY_ = 0, endX_ = 1, endY_ = 0;  // unit vectors along the two rays
   double chordStartX_ = 0, chordStartY_ = 0, chordEndX_ = 0, chordEndY_ = 0;
   int chordSign_ = 1;
 };
@@ -219,7 +264,7 @@ void CRasteriser::FillRect(CPoint a, CPoint b, COLORREF colour) {
   const std::uint32_t rgb = ToArgb(colour);
   for (std::int64_t y = top; y < bottom; ++y) {
     auto* pixels = reinterpret_cast<QRgb*>(target_.scanLine(static_cast<int>(y)));
-    std::fill(pixels + left, pixels + std::max(left, right), rgb);
+    if (right > left) FillPixels(pixels + left, static_cast<std::size_t>(right - left), rgb);
   }
 }
 
@@ -229,6 +274,9 @@ void CRasteriser::Draw(const DeviceFigure& figure, const RasterState& state) {
   // Wide pens draw solid, whatever their style.
   dashPattern_ = state_.pen->GetWidth() > 1 ? std::span<const int>{}
                                              : ScreenDashPattern(state_.pen->GetStyle());
+  // A pattern without gaps is on everywhere.
+  dashLength_ = PatternLength(dashPattern_);
+  if (dashLength_ <= 0) dashPattern_ = {};
   if (!figure.continuesLine) dashPhase_ = 0;
   const std::span<const CPoint> points = figure.points;
   if (points.empty()) return;
@@ -243,6 +291,7 @@ void CRasteriser::Draw(const DeviceFigure& figure, const RasterState& state) {
   }
   const bool pen = state_.pen->GetStyle() != PS_NULL;
   const bool fill = state_.brush->GetKind() != CBrush::Kind::kHollow;
+  direct_ = state_.rop2 != R2_NOTXORPEN && (dashPattern_.empty() || state_.bkMode != OPAQUE);
   if (!BeginMask(left, top, right, bottom)) {
     // Unseen lines still move the dashes on.
     if (figure.kind == Kind::kLine && points.size() == 2) {
@@ -251,6 +300,13 @@ void CRasteriser::Draw(const DeviceFigure& figure, const RasterState& state) {
     }
     return;
   }
+  pixels_ = reinterpret_cast<QRgb*>(target_.bits());  // detaches once, not at every row
+  stride_ = static_cast<std::size_t>(target_.bytesPerLine()) / sizeof(QRgb);
+  penColour_ = ToArgb(state_.pen->GetColour());
+  solidBrush_ = state_.brush->GetKind() == CBrush::Kind::kSolid;
+  brushColour_ = solidBrush_ ? ToArgb(state_.brush->GetColour()) : 0;
+  plainPen_ = direct_ && state_.penWidth == 1 && dashPattern_.empty();
+  // Fills go before outlines, which a direct figure needs and the marks do not mind.
   switch (figure.kind) {
     case Kind::kLine:
       if (pen && points.size() == 2) StrokeLine(points[0], points[1]);
@@ -259,13 +315,18 @@ void CRasteriser::Draw(const DeviceFigure& figure, const RasterState& state) {
       if (pen) StrokePath(points.data(), points.size(), false);
       break;
     case Kind::kPolygon:
-      if (pen) StrokePath(points.data(), points.size(), true);
       if (fill) FillPolygon(points.data(), points.size());
+      if (pen) StrokePath(points.data(), points.size(), true);
       break;
     case Kind::kRectangle: {
       // Without a pen the filled part is a pixel narrower and shorter, as on every GDI device.
       const std::int64_t inset = pen ? 0 : 1;
       if (right - left - inset <= 0 || bottom - top - inset <= 0) break;
+      if (fill) {
+        DrawRegion(RegionShape(RegionShape::Kind::kRectangle, left, top, right - inset,
+                               bottom - inset),
+                   false, true);
+      }
       if (pen) {
         const CPoint corners[4] = {
             {static_cast<int>(left), static_cast<int>(top)},
@@ -273,11 +334,6 @@ void CRasteriser::Draw(const DeviceFigure& figure, const RasterState& state) {
             {static_cast<int>(right - 1), static_cast<int>(bottom - 1)},
             {static_cast<int>(left), static_cast<int>(bottom - 1)}};
         StrokePath(corners, 4, true);
-      }
-      if (fill) {
-        DrawRegion(RegionShape(RegionShape::Kind::kRectangle, left, top, right - inset,
-                               bottom - inset),
-                   false, true);
       }
       break;
     }
@@ -301,7 +357,7 @@ void CRasteriser::Draw(const DeviceFigure& figure, const RasterState& state) {
       break;
     }
   }
-  Apply();
+  if (!direct_) Apply();
 }
 
 bool CRasteriser::BeginMask(std::int64_t left, std::int64_t top, std::int64_t right,
@@ -316,6 +372,7 @@ bool CRasteriser::BeginMask(std::int64_t left, std::int64_t top, std::int64_t ri
   maskTop_ = y0;
   maskWidth_ = x1 - x0;
   maskHeight_ = y1 - y0;
+  if (direct_) return true;
   mask_.assign(static_cast<std::size_t>(maskWidth_ * maskHeight_), kUntouched);
   marked_.assign(static_cast<std::size_t>(maskHeight_), Span{maskWidth_, -1});
   return true;
@@ -328,7 +385,7 @@ void CRasteriser::NoteMarked(std::int64_t row, std::int64_t first, std::int64_t 
 }
 
 bool CRasteriser::DashOn(std::int64_t position) const {
-  return dashPattern_.empty() || PatternOn(dashPattern_, position);
+  return dashPattern_.empty() || PatternOn(dashPattern_, dashLength_, position);
 }
 
 void CRasteriser::MarkPen(std::int64_t x, std::int64_t y, std::int64_t dashPosition) {
@@ -339,6 +396,10 @@ void CRasteriser::MarkPen(std::int64_t x, std::int64_t y, std::int64_t dashPosit
   if (width == 1) {  // most lines: one cell, no tip to shape
     const std::int64_t row = y - maskTop_, column = x - maskLeft_;
     if (row < 0 || row >= maskHeight_ || column < 0 || column >= maskWidth_) return;
+    if (direct_) {
+      PixelRow(y)[x] = penColour_;
+      return;
+    }
     std::uint8_t& cell = mask_[static_cast<std::size_t>(row * maskWidth_ + column)];
     if (cell != kPenOn) cell = mark;
     NoteMarked(row, column, column);
@@ -358,11 +419,22 @@ void CRasteriser::MarkPen(std::int64_t x, std::int64_t y, std::int64_t dashPosit
         const double oy = static_cast<double>(dy) + 0.5 - centre;
         if (ox * ox + oy * oy > width * width / 4.0) continue;
       }
+      if (direct_) {
+        PixelRow(y + dy)[x + dx] = penColour_;
+        continue;
+      }
       std::uint8_t& cell = mask_[static_cast<std::size_t>(row * maskWidth_ + column)];
       if (cell != kPenOn) cell = mark;
       NoteMarked(row, column, column);
     }
   }
+}
+
+void CRasteriser::PenRun(std::int64_t y, std::int64_t first, std::int64_t last) {
+  first = std::max(first, maskLeft_);
+  last = std::min(last, maskLeft_ + maskWidth_ - 1);
+  if (first > last || y < maskTop_ || y >= maskTop_ + maskHeight_) return;
+  FillPixels(PixelRow(y) + first, static_cast<std::size_t>(last + 1 - first), penColour_);
 }
 
 void CRasteriser::MarkFill(std::int64_t row, Span span) {
@@ -371,6 +443,10 @@ void CRasteriser::MarkFill(std::int64_t row, Span span) {
   const std::int64_t first = std::max<std::int64_t>(span.first - maskLeft_, 0);
   const std::int64_t last = std::min<std::int64_t>(span.last - maskLeft_, maskWidth_ - 1);
   if (first > last) return;
+  if (direct_) {
+    FillRow(row, maskLeft_ + first, maskLeft_ + last, false);
+    return;
+  }
   std::uint8_t* cells = mask_.data() + y * maskWidth_;
   for (std::int64_t x = first; x <= last; ++x) {
     if (cells[x] == kUntouched) cells[x] = kFill;
@@ -404,15 +480,34 @@ void CRasteriser::StrokeLine(CPoint from, CPoint to) {
     first = std::max(first, majorFrom - high);
     last = std::min(last, majorFrom - low);
   }
+  if (first > last) {
+    dashPhase_ += steps;
+    return;
+  }
+  // The minor offset at step i is the nearest whole to i * minorSpan / steps, that is
+  // (2 i minorSpan + steps) / (2 steps) rounded down, carried from step to step.
+  const std::int64_t twoSteps = 2 * steps, twoMinor = 2 * minorSpan;
+  const __int128 start = static_cast<__int128>(2) * first * minorSpan + steps;
+  auto offset = static_cast<std::int64_t>(start / twoSteps);
+  auto remainder = static_cast<std::int64_t>(start % twoSteps);
   for (std::int64_t i = first; i <= last; ++i) {
-    const auto offset = static_cast<std::int64_t>(
-        (static_cast<__int128>(2) * i * minorSpan + steps) / (static_cast<__int128>(2) * steps));
     const std::int64_t major = majorFrom + majorStep * i;
     const std::int64_t minor = minorFrom + minorStep * offset;
-    if (xMajor) {
+    if (plainPen_) {
+      const std::int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
+      if (x >= maskLeft_ && x < maskLeft_ + maskWidth_ && y >= maskTop_ &&
+          y < maskTop_ + maskHeight_) {
+        PixelRow(y)[x] = penColour_;
+      }
+    } else if (xMajor) {
       MarkPen(major, minor, dashPhase_ + i);
     } else {
       MarkPen(minor, major, dashPhase_ + i);
+    }
+    remainder += twoMinor;
+    if (remainder >= twoSteps) {
+      remainder -= twoSteps;
+      ++offset;
     }
   }
   dashPhase_ += steps;
@@ -426,7 +521,7 @@ void CRasteriser::StrokePath(const CPoint* points, std::size_t count, bool close
 // Alternate fill: a pixel is inside when a ray from its centre crosses the edges an odd
 // number of times.
 void CRasteriser::FillPolygon(const CPoint* points, std::size_t count) {
-  std::vector<double> crossings;
+  std::vector<double>& crossings = crossings_;
   for (std::int64_t row = maskTop_; row < maskTop_ + maskHeight_; ++row) {
     const double y = static_cast<double>(row) + 0.5;
     crossings.clear();
@@ -450,6 +545,12 @@ void CRasteriser::DrawRegion(const RegionShape& shape, bool outline, bool fill) 
   const std::int64_t first = std::max(shape.Top(), maskTop_);
   const std::int64_t last = std::min(shape.Bottom() - 1, maskTop_ + maskHeight_ - 1);
   if (first > last) return;
+  // A wide pen reaches into the rows around it, which a direct fill must not paint over later.
+  if (direct_ && outline && fill && state_.penWidth > 1) {
+    DrawRegion(shape, false, true);
+    DrawRegion(shape, true, false);
+    return;
+  }
   // Only styled pens need the position along the outline, which costs an arc tangent a pixel.
   const bool styled = state_.pen->GetWidth() <= 1 && state_.pen->GetStyle() != PS_SOLID;
   Span above = shape.Row(first - 1);
@@ -457,6 +558,7 @@ void CRasteriser::DrawRegion(const RegionShape& shape, bool outline, bool fill) 
   for (std::int64_t row = first; row <= last; ++row) {
     const Span below = shape.Row(row + 1);
     if (!here.IsEmpty()) {
+      if (fill) MarkFill(row, here);
       if (outline) {
         Span inner{here.first + 1, here.last - 1};
         if (above.IsEmpty() || below.IsEmpty()) {
@@ -467,6 +569,14 @@ void CRasteriser::DrawRegion(const RegionShape& shape, bool outline, bool fill) 
         }
         const std::int64_t from = std::max(here.first, maskLeft_ - state_.penWidth);
         const std::int64_t to = std::min(here.last, maskLeft_ + maskWidth_ + state_.penWidth);
+        if (plainPen_ && shape.WholeOutline()) {
+          // The outline's pixels either side of the inside are two runs of the pen's colour.
+          PenRun(row, from, inner.IsEmpty() ? to : std::min(to, inner.first - 1));
+          if (!inner.IsEmpty()) PenRun(row, std::max(from, inner.last + 1), to);
+          above = here;
+          here = below;
+          continue;
+        }
         for (std::int64_t x = from; x <= to; ++x) {
           if (!inner.IsEmpty() && x >= inner.first && x <= inner.last) {
             x = inner.last;
@@ -475,58 +585,74 @@ void CRasteriser::DrawRegion(const RegionShape& shape, bool outline, bool fill) 
           if (shape.OnArc(x, row)) MarkPen(x, row, styled ? shape.DashPosition(x, row) : 0);
         }
       }
-      if (fill) MarkFill(row, here);
     }
     above = here;
     here = below;
   }
 }
 
-std::uint32_t CRasteriser::FillColour(std::int64_t x, std::int64_t y, bool& draw) const {
+void CRasteriser::FillRow(std::int64_t y, std::int64_t first, std::int64_t last,
+                          bool invert) {
+  QRgb* const pixels = PixelRow(y);
   const CBrush& brush = *state_.brush;
-  draw = true;
   switch (brush.GetKind()) {
     case CBrush::Kind::kSolid:
-      return ToArgb(brush.GetColour());
-    case CBrush::Kind::kHatched:
-      if (HatchHit(brush.GetHatch(), x, y)) return ToArgb(brush.GetColour());
-      draw = state_.bkMode == OPAQUE;
-      return ToArgb(state_.bkColour);
+      if (invert) {
+        for (std::int64_t x = first; x <= last; ++x) Paint(pixels[x], brushColour_, true);
+      } else {
+        FillPixels(pixels + first, static_cast<std::size_t>(last + 1 - first), brushColour_);
+      }
+      return;
+    case CBrush::Kind::kHatched: {
+      const unsigned columns = HatchColumns(brush.GetHatch(), y);
+      const std::uint32_t colour = ToArgb(brush.GetColour());
+      const std::uint32_t gap = ToArgb(state_.bkColour);
+      const bool gaps = state_.bkMode == OPAQUE;
+      for (std::int64_t x = first; x <= last; ++x) {
+        if ((columns >> (x & 7)) & 1u) {
+          Paint(pixels[x], colour, invert);
+        } else if (gaps) {
+          Paint(pixels[x], gap, invert);
+        }
+      }
+      return;
+    }
     case CBrush::Kind::kPattern: {
-      const std::int64_t column = x % brush.GetPatternWidth();
-      const std::int64_t row = y % brush.GetPatternHeight();
-      return brush.GetPattern()[static_cast<std::size_t>(row * brush.GetPatternWidth() + column)];
+      const std::int64_t width = brush.GetPatternWidth();
+      const std::uint32_t* tiles =
+          brush.GetPattern().data() + static_cast<std::size_t>(y % brush.GetPatternHeight() * width);
+      std::int64_t column = first % width;
+      for (std::int64_t x = first; x <= last; ++x) {
+        Paint(pixels[x], tiles[column], invert);
+        if (++column == width) column = 0;
+      }
+      return;
     }
     case CBrush::Kind::kHollow:
-      break;
+      return;
   }
-  draw = false;
-  return 0;
 }
 
 void CRasteriser::Apply() {
-  const std::uint32_t penColour = ToArgb(state_.pen->GetColour());
+  const std::uint32_t penColour = penColour_;
   const std::uint32_t gapColour = ToArgb(state_.bkColour);
   const bool invert = state_.rop2 == R2_NOTXORPEN;
   // A solid brush has one colour; the others depend on the pixel.
-  const bool solid = state_.brush->GetKind() == CBrush::Kind::kSolid;
-  const std::uint32_t solidColour = solid ? ToArgb(state_.brush->GetColour()) : 0;
-  auto* rows = reinterpret_cast<QRgb*>(target_.bits());  // detaches once, not at every row
-  const auto stride = static_cast<std::size_t>(target_.bytesPerLine()) / sizeof(QRgb);
+  const bool solid = solidBrush_;
+  const std::uint32_t solidColour = brushColour_;
   for (std::int64_t row = 0; row < maskHeight_; ++row) {
     const Span marked = marked_[static_cast<std::size_t>(row)];
     if (marked.IsEmpty()) continue;
     const std::uint8_t* cells = mask_.data() + row * maskWidth_;
-    QRgb* pixels = rows + static_cast<std::size_t>(maskTop_ + row) * stride + maskLeft_;
+    QRgb* pixels = PixelRow(maskTop_ + row) + maskLeft_;
     // Runs of one mark take one colour, except a fill whose brush depends on the pixel.
     for (std::int64_t column = marked.first; column <= marked.last;) {
       const std::uint8_t cell = cells[column];
       std::int64_t end = column + 1;
       while (end <= marked.last && cells[end] == cell) ++end;
-      for (; cell == kFill && !solid && column < end; ++column) {
-        bool draw = false;
-        const std::uint32_t colour = FillColour(maskLeft_ + column, maskTop_ + row, draw);
-        if (draw) Paint(pixels[column], colour, invert);
+      if (cell == kFill && !solid) {
+        FillRow(maskTop_ + row, maskLeft_ + column, maskLeft_ + end - 1, invert);
+        column = end;
       }
       if (cell != kUntouched && column < end) {
         const std::uint32_t colour =
@@ -534,7 +660,7 @@ void CRasteriser::Apply() {
         if (invert) {
           for (; column < end; ++column) Paint(pixels[column], colour, true);
         } else {
-          std::fill(pixels + column, pixels + end, colour);
+          FillPixels(pixels + column, static_cast<std::size_t>(end - column), colour);
         }
       }
       column = end;

@@ -50,6 +50,8 @@ class CRasteriser {
   bool BeginMask(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
   void MarkPen(std::int64_t x, std::int64_t y, std::int64_t dashPosition);
   void MarkFill(std::int64_t row, Span span);
+  // A plain pen's pixels from first to last of image row y, those inside the mask's box.
+  void PenRun(std::int64_t y, std::int64_t first, std::int64_t last);
   // Widens the marked columns of a mask row.
   void NoteMarked(std::int64_t row, std::int64_t first, std::int64_t last);
   void StrokeLine(CPoint from, CPoint to);
@@ -60,12 +62,26 @@ class CRasteriser {
   void Apply();
 
   bool DashOn(std::int64_t position) const;
-  std::uint32_t FillColour(std::int64_t x, std::int64_t y, bool& draw) const;
+  // Columns first to last of image row y in the brush, over what is there.
+  void FillRow(std::int64_t y, std::int64_t first, std::int64_t last, bool invert);
+  QRgb* PixelRow(std::int64_t y) const { return pixels_ + static_cast<std::size_t>(y) * stride_; }
 
   QImage& target_;
   RasterState state_;
+  // Copying with no background-coloured gaps: a pixel ends in its pen's colour where the pen
+  // marks it and its brush's elsewhere whatever the order, so the fill and then the pen go
+  // straight into the image. Inverting and opaque gaps need every mark first.
+  bool direct_ = false;
+  QRgb* pixels_ = nullptr;
+  std::size_t stride_ = 0;  // in pixels
+  std::uint32_t penColour_ = 0;
+  bool solidBrush_ = false;
+  std::uint32_t brushColour_ = 0;  // a solid brush's
+  bool plainPen_ = false;  // direct, one pixel wide and solid: its pixels go in as they are met
+  std::vector<double> crossings_;  // a polygon row's edge crossings, kept to save allocations
   std::int64_t dashPhase_ = 0;  // carried along connected lines
   std::span<const int> dashPattern_;  // the pen's dashes; empty for a solid line
+  std::int64_t dashLength_ = 0;
   std::vector<std::uint8_t> mask_;
   std::vector<Span> marked_;  // the columns of each mask row that hold marks, so Apply skips the rest
   std::int64_t maskLeft_ = 0, maskTop_ = 0, maskWidth_ = 0, maskHeight_ = 0;

@@ -7,6 +7,8 @@
 #include <QImage>
 
 #include <climits>
+#include <random>
+#include <vector>
 
 #include "diagram/Dib.h"
 #include "platform/MemFile.h"
@@ -240,6 +242,60 @@ TEST_F(RasterFigures, FiguresFarBeyondTheImageAreClippedNotWalked) {
   EXPECT_EQ(image.pixel(0, 1), kInk);
   EXPECT_EQ(image.pixel(7, 1), kInk);
   EXPECT_EQ(image.pixel(0, 2), kGrey);
+}
+
+// Inverting onto white gives the colour itself (~(c ^ white) is c), so a figure inverted onto
+// white must come out as the same figure copied onto white: the copy goes straight to the
+// pixels while inverting gathers every mark first, and the two must never part.
+TEST(RasterPaths, CopyingOntoWhiteDrawsWhatInvertingOntoWhiteDraws) {
+  enum Kind { kLine, kPolyline, kPolygon, kRectangle, kRoundRect, kEllipse, kArc, kChord, kKinds };
+  constexpr int kPenStyles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_NULL};
+  constexpr int kPenWidths[] = {0, 1, 2, 3, 5};
+  std::mt19937 random(66);
+  const auto coordinate = [&] { return static_cast<int>(random() % 60) - 10; };
+  for (int round = 0; round < 600; ++round) {
+    const int kind = static_cast<int>(random() % kKinds);
+    const int style = kPenStyles[random() % std::size(kPenStyles)];
+    const int width = kPenWidths[random() % std::size(kPenWidths)];
+    const int brushKind = static_cast<int>(random() % 3);
+    const int bkMode = random() % 2 ? OPAQUE : TRANSPARENT;
+    std::vector<CPoint> points(kind == kPolyline || kind == kPolygon ? 3 + random() % 4 : 4);
+    for (CPoint& point : points) point = {coordinate(), coordinate()};
+    SCOPED_TRACE(::testing::Message() << "round " << round << ": kind " << kind << ", pen "
+                                      << style << " width " << width << ", brush " << brushKind
+                                      << ", background mode " << bkMode);
+    QImage images[2] = {QImage(40, 40, QImage::Format_RGB32), QImage(40, 40, QImage::Format_RGB32)};
+    for (int inverted = 0; inverted < 2; ++inverted) {
+      images[inverted].fill(kWhite);
+      CRasterDC dc(images[inverted]);
+      CPen pen(style, width, 0x2040C0);
+      CBrush brush;
+      if (brushKind == 1) brush.CreateSolidBrush(0x30A050);
+      if (brushKind == 2) brush.CreateHatchBrush(HS_DIAGCROSS, 0x30A050);
+      dc.SelectObject(&pen);
+      dc.SelectObject(&brush);
+      dc.SetBkMode(bkMode);
+      dc.SetBkColor(0xC08010);
+      dc.SetROP2(inverted ? R2_NOTXORPEN : R2_COPYPEN);
+      const CPoint* p = points.data();
+      switch (kind) {
+        case kLine:
+          dc.MoveTo(p[0].x, p[0].y);
+          dc.LineTo(p[1].x, p[1].y);
+          break;
+        case kPolyline: dc.Polyline(p, static_cast<int>(points.size())); break;
+        case kPolygon: dc.Polygon(p, static_cast<int>(points.size())); break;
+        case kRectangle: dc.Rectangle(p[0].x, p[0].y, p[1].x, p[1].y); break;
+        case kRoundRect: dc.RoundRect(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x + 10, p[2].y + 10); break;
+        case kEllipse: dc.Ellipse(p[0].x, p[0].y, p[1].x, p[1].y); break;
+        case kArc: dc.Arc(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y); break;
+        case kChord: dc.Chord(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y); break;
+      }
+      dc.SelectStockObject(BLACK_PEN);
+      dc.SelectStockObject(WHITE_BRUSH);
+    }
+    ASSERT_TRUE(images[0] == images[1]);
+  }
 }
 
 }  // namespace
