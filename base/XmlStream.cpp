@@ -2,6 +2,8 @@
 // hexadecimal helpers.
 #include "base/XmlStream.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 
@@ -14,10 +16,14 @@ namespace {
 // Blanks between tokens; CR covers a line end left by a writer that ended lines with CR CR LF.
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
+char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether found, a name read (so lower-cased), is name.
+bool IsLoweredName(const std::string& found, const char* name) {
+  std::size_t i = 0;
+  for (; name[i] != '\0'; ++i)
+    if (i == found.size() || found[i] != LowerChar(name[i])) return false;
+  return i == found.size();
 }
 
 struct Entity {
@@ -30,6 +36,32 @@ constexpr Entity kEntities[] = {
     {'"', "&quot;"}, {'&', "&amp;"},  {'\'', "&apos;"}, {'<', "&lt;"},
     {'>', "&gt;"},   {'\r', "&#13;"}, {'\n', "&#10;"},  {'\t', "&#9;"},
 };
+
+// The entity of each byte, empty for a byte written as it is.
+struct EscapeTable {
+  constexpr EscapeTable() {
+    for (const Entity& entity : kEntities) text[static_cast<unsigned char>(entity.character)] = entity.text;
+  }
+  std::string_view text[256] = {};
+};
+constexpr EscapeTable kEscapes;
+
+// Calls write(run) for each stretch of bytes that stay as they are and write(entity) for each
+// byte replaced, in order.
+template <class Write>
+void ForEachEscapedPiece(std::string_view text, Write&& write) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::string_view entity = kEscapes.text[static_cast<unsigned char>(text[i])];
+    if (entity.empty()) continue;
+    if (i != run) write(text.substr(run, i - run));
+    write(entity);
+    run = i + 1;
+  }
+  if (run != text.size()) write(text.substr(run));
+}
+
+constexpr std::string_view kBlanks = "                                                                ";
 
 }  // namespace
 
@@ -49,8 +81,27 @@ error_t CXmlStream::Open(CFile* file, unsigned archiveMode) {
 }
 
 void CXmlStream::WriteIndent() {
-  if (indent_ > 0) Write(std::string(static_cast<std::size_t>(indent_), ' ').data(),
-                         static_cast<std::size_t>(indent_));
+  for (int left = indent_; left > 0;) {
+    const std::size_t n = std::min(static_cast<std::size_t>(left), kBlanks.size());
+    Write(kBlanks.data(), n);
+    left -= static_cast<int>(n);
+  }
+}
+
+void CXmlStream::WriteEscaped(std::string_view text) {
+  ForEachEscapedPiece(text, [this](std::string_view piece) { WriteRaw(piece); });
+}
+
+void CXmlStream::WriteDecimal(std::uint32_t number) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  Write(digits, static_cast<std::size_t>(end - digits));
+}
+
+void CXmlStream::WriteDecimal(std::int32_t number) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  Write(digits, static_cast<std::size_t>(end - digits));
 }
 
 // --- reading ---------------------------------------------------------------------------------
@@ -83,6 +134,19 @@ void CXmlStream::SkipRun(char c) {
   while (!AtEnd() && Peek() == c) ++position_;
 }
 
+std::size_t CXmlStream::TokenEnd(std::string_view stops) const {
+  std::size_t end = position_;
+  while (end < line_.size() && !IsBlank(line_[end]) &&
+         stops.find(line_[end]) == std::string_view::npos)
+    ++end;
+  return end;
+}
+
+void CXmlStream::TakeLowered(std::size_t start, std::size_t end, std::string& out) const {
+  out.assign(line_, start, end - start);
+  for (char& c : out) c = LowerChar(c);
+}
+
 void CXmlStream::ReadTag(std::string& tag) {
   if (pushedBack_) {
     pushedBack_ = false;
@@ -105,14 +169,10 @@ void CXmlStream::ReadTag(std::string& tag) {
   // Nothing but blanks after the '<': the name is on a later line.
   if (line_.find_first_not_of(" \t\r", position_) == std::string::npos && !SkipBlankLines())
     return;
-  std::size_t start = position_;
-  while (!AtEnd() && !IsBlank(Peek()) && Peek() != '>') ++position_;
-  std::string name = line_.substr(start, position_ - start);
-  if (!name.empty() && name.back() == '/') {
-    name.pop_back();
-    --position_;
-  }
-  lastTag_ = Lower(std::move(name));
+  const std::size_t start = position_;
+  position_ = TokenEnd(">");
+  if (position_ > start && line_[position_ - 1] == '/') --position_;
+  TakeLowered(start, position_, lastTag_);
   tag = lastTag_;
 }
 
@@ -144,19 +204,18 @@ bool CXmlStream::ReadAttribute(std::string& name, std::string& value) {
   value.clear();
   if (!SkipBlankLines()) return false;
   if (Peek() != '/' && Peek() != '>') {
-    std::size_t start = position_;
-    while (!AtEnd() && !IsBlank(Peek()) && Peek() != '/' && Peek() != '>' && Peek() != '=')
-      ++position_;
-    name = Lower(line_.substr(start, position_ - start));
+    const std::size_t start = position_;
+    position_ = TokenEnd("/>=");
+    TakeLowered(start, position_, name);
     if (SkipBlankLines() && Peek() == '=') {
       ++position_;
       if (SkipBlankLines()) {
         if (Peek() == '"') {
           ReadQuotedValue(value);
         } else {
-          std::size_t valueStart = position_;
-          while (!AtEnd() && !IsBlank(Peek()) && Peek() != '/' && Peek() != '>') ++position_;
-          value = line_.substr(valueStart, position_ - valueStart);
+          const std::size_t valueStart = position_;
+          position_ = TokenEnd("/>");
+          value.assign(line_, valueStart, position_ - valueStart);
         }
       }
     }
@@ -166,9 +225,8 @@ bool CXmlStream::ReadAttribute(std::string& name, std::string& value) {
 }
 
 bool CXmlStream::ReadExpectedAttribute(const char* name, std::string& value) {
-  std::string found;
-  bool ends = ReadAttribute(found, value);
-  if (found != Lower(name ? name : ""))
+  const bool ends = ReadAttribute(foundName_, value);
+  if (!IsLoweredName(foundName_, name ? name : ""))
     throw CzARNPLError(ERR_INVALID_XML,
                        Format("XML file line %d, expected '%s' attribute\n", lineNumber_,
                               name ? name : "")
@@ -202,40 +260,40 @@ void CXmlStream::ReadText(std::string& text) {
 std::string XmlEscapeString(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    const Entity* entity = nullptr;
-    for (const Entity& e : kEntities)
-      if (e.character == c) entity = &e;
-    if (entity)
-      out += entity->text;
-    else
-      out += c;
-  }
+  ForEachEscapedPiece(text, [&out](std::string_view piece) { out += piece; });
   return out;
 }
 
 std::string XmlEscape(const char* text) { return text ? XmlEscapeString(text) : std::string(); }
 
 std::string XmlUnescape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  std::string_view rest(text);
-  while (!rest.empty()) {
-    char c = rest.front();
+  std::string out = text;
+  XmlUnescapeInPlace(out);
+  return out;
+}
+
+void XmlUnescapeInPlace(std::string& text) {
+  std::size_t read = text.find('&');
+  if (read == std::string::npos) return;
+  // Every entity is longer than its byte, so what is written never overtakes what is read.
+  std::size_t written = read;
+  while (read < text.size()) {
+    const char c = text[read];
     if (c == '&') {
+      const std::string_view rest = std::string_view(text).substr(read);
       const Entity* match = nullptr;
       for (const Entity& e : kEntities)
-        if (rest.substr(0, e.text.size()) == e.text) match = &e;
+        if (rest.starts_with(e.text)) match = &e;
       if (match) {
-        out += match->character;
-        rest.remove_prefix(match->text.size());
+        text[written++] = match->character;
+        read += match->text.size();
         continue;
       }
     }
-    out += c;
-    rest.remove_prefix(1);
+    text[written++] = c;
+    ++read;
   }
-  return out;
+  text.resize(written);
 }
 
 std::string HexEncode(const void* data, std::size_t count) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/DataStream.h"
 
@@ -23,6 +25,14 @@ class CXmlStream : public CDataStream {
   void Outdent() { indent_ -= 2; }
   // `indent` blanks.
   void WriteIndent();
+
+  // Pieces of a line written straight into the stream's buffer, so that an element is never
+  // first built as a string: the bytes as they are, the text with XmlEscapeString's entities,
+  // and numbers as "%lu" and "%li" write them.
+  void WriteRaw(std::string_view text) { Write(text.data(), text.size()); }
+  void WriteEscaped(std::string_view text);
+  void WriteDecimal(std::uint32_t number);
+  void WriteDecimal(std::int32_t number);
 
   // The next line into the current line; false at the end of the file (the line then empty).
   bool ReadLine();
@@ -52,8 +62,14 @@ class CXmlStream : public CDataStream {
   void SkipRun(char c);
   void ReadQuotedValue(std::string& value);
 
+  // Bytes up to the first blank or one of stops, from the current position.
+  std::size_t TokenEnd(std::string_view stops) const;
+  // The bytes from start to end of the current line into out, lower-cased.
+  void TakeLowered(std::size_t start, std::size_t end, std::string& out) const;
+
   std::string line_;
   std::size_t position_ = 0;  // the current line is line_ from here on
+  std::string foundName_;     // ReadExpectedAttribute's name read, kept for its capacity
   std::string lastTag_;
   bool pushedBack_ = false;
   int lineNumber_ = 0;
@@ -65,6 +81,8 @@ std::string XmlEscape(const char* text);
 std::string XmlEscapeString(const std::string& text);
 // Turns those entities back in one left-to-right pass; any other '&' stays as it is.
 std::string XmlUnescape(const std::string& text);
+// The same pass over text itself, which never grows; nothing to do without an '&'.
+void XmlUnescapeInPlace(std::string& text);
 // Two upper-case hexadecimal digits per byte.
 std::string HexEncode(const void* data, std::size_t count);
 // Digit pairs into `buffer`, at most `capacity` bytes; an odd last digit is ignored. Returns

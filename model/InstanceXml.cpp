@@ -136,22 +136,40 @@ void CheckXmlNumberRange(const CXmlStream& stream, const char* name, std::string
 
 // --- Attributes ----------------------------------------------------------------------------
 
+namespace {
+
+// The blank, the name, '=' and the opening quote.
+void WriteAttributeStart(CXmlStream& stream, const char* name) {
+  stream.WriteRaw(" ");
+  stream.WriteRaw(name);
+  stream.WriteRaw("=\"");
+}
+
+}  // namespace
+
 void WriteXmlAttribute(CXmlStream& stream, const char* name, const std::string& text) {
-  stream.WriteString(Format(" %s=\"", name) + XmlEscapeString(text) + "\"");
+  WriteAttributeStart(stream, name);
+  stream.WriteEscaped(text);
+  stream.WriteRaw("\"");
 }
 
 void WriteXmlUnsigned(CXmlStream& stream, const char* name, std::uint32_t number) {
-  stream.WriteString(Format(" %s=\"%lu\"", name, number));
+  WriteAttributeStart(stream, name);
+  stream.WriteDecimal(number);
+  stream.WriteRaw("\"");
 }
 
 void WriteXmlSigned(CXmlStream& stream, const char* name, std::int32_t number) {
-  stream.WriteString(Format(" %s=\"%li\"", name, number));
+  WriteAttributeStart(stream, name);
+  stream.WriteDecimal(number);
+  stream.WriteRaw("\"");
 }
 
 std::string ReadXmlStringAttribute(CXmlStream& stream, const char* name) {
   std::string value;
   stream.ReadExpectedAttribute(name, value);
-  return XmlUnescape(value);
+  XmlUnescapeInPlace(value);
+  return value;
 }
 
 void ReadXmlUnsignedAttribute(CXmlStream& stream, const char* name, std::uint32_t& number) {
@@ -239,12 +257,15 @@ void CXmlOidScope::Take(const CXmlStream& stream, std::uint32_t oid) {
 // --- Character data ------------------------------------------------------------------------
 
 void WriteXmlCharacterData(CXmlStream& stream, const std::string& text) {
-  std::string escaped = XmlEscapeString(text);
-  if (!escaped.empty() && escaped[0] == ' ')
-    escaped.replace(0, 1, kLeadingBlank);
-  else if (!escaped.empty() && escaped[0] == '/')
-    escaped.replace(0, 1, kLeadingSlash);
-  stream.WriteString(escaped);
+  std::string_view rest(text);
+  if (rest.starts_with(' ')) {
+    stream.WriteRaw(kLeadingBlank);
+    rest.remove_prefix(1);
+  } else if (rest.starts_with('/')) {
+    stream.WriteRaw(kLeadingSlash);
+    rest.remove_prefix(1);
+  }
+  stream.WriteEscaped(rest);
 }
 
 void ReadXmlCharacterData(CXmlStream& stream, std::string& text) {
@@ -291,28 +312,30 @@ void CInstance::WriteXmlBody(CXmlStream& stream) {
   WriteXmlUnsigned(stream, "version", version_);
   WriteXmlAttribute(stream, "name", name_);
   WriteXmlUnsigned(stream, "icon", static_cast<std::uint32_t>(icon_));
-  stream.WriteString(">");
+  stream.WriteRaw(">");
   for (POSITION pos = GetHeadPosition(); pos;) {
     CInstance* child = GetNextChild(pos);
     // What is written deeper than the reader goes could never be imported again.
     CRecordNestingScope depth(g_elementDepth, ERR_INVALID_XML);
-    stream.WriteString("\n");
+    stream.WriteRaw("\n");
     stream.Indent();
     stream.WriteIndent();
-    stream.WriteString("<child metatype=\"" + XmlEscapeString(child->metaType_->GetTypeName()) +
-                       "\"");
+    stream.WriteRaw("<child metatype=\"");
+    stream.WriteEscaped(child->metaType_->GetTypeName());
+    stream.WriteRaw("\"");
     child->SerializeXml(stream);
-    stream.WriteString("\n");
+    stream.WriteRaw("\n");
     stream.WriteIndent();
-    stream.WriteString("</child>\n");
+    stream.WriteRaw("</child>\n");
     stream.Outdent();
   }
   for (int slot = 0; slot < GetSlotCount(); ++slot) {
     if (IsInstanceSlot(slot)) {
       stream.Indent();
       stream.WriteIndent();
-      stream.WriteString(
-          Format("<property oid=\"%lu\"/>\n", GetSlotOid(slot)));
+      stream.WriteRaw("<property oid=\"");
+      stream.WriteDecimal(GetSlotOid(slot));
+      stream.WriteRaw("\"/>\n");
       stream.Outdent();
     } else {
       zarn::SerializeXml(values_[slot], stream);
@@ -333,7 +356,8 @@ void CInstance::ReadXmlIdentity(CXmlStream& stream) {
       CheckXmlNumberRange(stream, "version", value, false);
       ScanXmlUnsigned(value, version_);
     } else if (name == "name") {
-      name_ = XmlUnescape(value);
+      name_ = value;
+      XmlUnescapeInPlace(name_);
     } else if (name == "icon") {
       CheckXmlNumberRange(stream, "icon", value, false);
       std::uint32_t icon = static_cast<std::uint32_t>(icon_);
@@ -358,7 +382,8 @@ void CInstance::ReadXmlChildren(CXmlStream& stream) {
       return;
     }
     stream.ReadExpectedAttribute("metatype", typeName);
-    CreateChildFromXml(stream, XmlUnescape(typeName));
+    XmlUnescapeInPlace(typeName);
+    CreateChildFromXml(stream, typeName);
     stream.ReadTag(tag);
     if (tag != "/child") throw CzARNPLError(ERR_INVALID_XML);
   }

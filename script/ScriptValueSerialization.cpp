@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -349,62 +351,86 @@ bool SameDouble(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// "%lf" of the largest double takes 316 bytes.
+constexpr std::size_t kRealTextCapacity = 512;
+
 // "%lf", unless six decimals lose the value: then the shortest text that reads back the same.
-std::string RealText(double value) {
-  std::string text = Format("%lf", value);
+// Finite values go through to_chars, whose fixed form with a precision is printf's under the C
+// locale.
+std::string_view RealText(double value, char (&buffer)[kRealTextCapacity]) {
+  std::string_view text;
+  if (std::isfinite(value)) {
+    const auto fixed =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    text = std::string_view(buffer, static_cast<std::size_t>(fixed.ptr - buffer));
+  } else {
+    const std::string spelled = Format("%lf", value);
+    text = std::string_view(buffer, spelled.copy(buffer, sizeof buffer));
+  }
   double back = 0;
   if (ScanReal(text, back) && SameDouble(back, value)) return text;
-  char buffer[64];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return error == std::errc() ? std::string(buffer, end) : text;
+  return error == std::errc() ? std::string_view(buffer, static_cast<std::size_t>(end - buffer))
+                              : text;
 }
-
-// --- XML value texts -----------------------------------------------------------------------
 
 // A scalar CHAR goes out as itself. The three that would end or break the attribute are
 // escaped; NUL, which no text can hold, is the empty text.
-std::string CharText(char c) {
+std::string_view CharText(const char& c) {
   switch (c) {
-    case '\0': return std::string();
+    case '\0': return std::string_view();
     case '"': return "&quot;";
     case '<': return "&lt;";
     case '&': return "&amp;";
-    default: return std::string(1, c);
+    default: return std::string_view(&c, 1);
   }
 }
 
-std::string ScalarText(const CScriptValue& value, std::uint32_t element) {
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Each value text is written straight into the stream, piece by piece.
+void WriteScalarText(const CScriptValue& value, std::uint32_t element, CXmlStream& stream) {
+  char buffer[kRealTextCapacity];
   switch (element) {
-    case SV_INTEGER: return Format("%li", value.GetInteger());
-    case SV_BOOL: return Format("%i", value.GetBool() ? 1 : 0);
-    case SV_REAL: return RealText(value.GetReal());
-    case SV_CHAR: return CharText(value.GetChar());
-    case SV_DATE: return XmlDateText(value.GetDate());
-    default: return std::string();
+    case SV_INTEGER: stream.WriteDecimal(value.GetInteger()); break;
+    case SV_BOOL: stream.WriteRaw(value.GetBool() ? "1" : "0"); break;
+    case SV_REAL: stream.WriteRaw(RealText(value.GetReal(), buffer)); break;
+    case SV_CHAR: {
+      const char c = value.GetChar();
+      stream.WriteRaw(CharText(c));
+      break;
+    }
+    case SV_DATE: stream.WriteRaw(XmlDateText(value.GetDate())); break;
+    default: break;
   }
 }
 
-std::string ElementText(CScriptValue& value, std::uint32_t element, std::uint32_t i) {
+void WriteElementText(CScriptValue& value, std::uint32_t element, std::uint32_t i,
+                      CXmlStream& stream) {
+  char buffer[kRealTextCapacity];
   switch (element) {
-    case SV_INTEGER: return Format("%li", value.Integers()[i]);
-    case SV_BOOL: return Format("%i", value.Bools()[i] ? 1 : 0);
-    case SV_REAL: return RealText(value.Reals()[i]);
-    // The character taken as a signed integer: bytes from 0x80 give eight digits.
-    case SV_CHAR:
-      return Format("%02X", static_cast<int>(static_cast<signed char>(value.Chars()[i])));
-    case SV_DATE: return XmlDateText(value.Dates()[i]);
-    default: return std::string();
+    case SV_INTEGER: stream.WriteDecimal(value.Integers()[i]); break;
+    case SV_BOOL: stream.WriteRaw(value.Bools()[i] ? "1" : "0"); break;
+    case SV_REAL: stream.WriteRaw(RealText(value.Reals()[i], buffer)); break;
+    // "%02X" of the character taken as a signed integer: bytes from 0x80 give eight digits.
+    case SV_CHAR: {
+      const auto byte = static_cast<unsigned char>(value.Chars()[i]);
+      if (byte >= 0x80) stream.WriteRaw("FFFFFF");
+      const char digits[2] = {kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
+      stream.WriteRaw(std::string_view(digits, 2));
+      break;
+    }
+    case SV_DATE: stream.WriteRaw(XmlDateText(value.Dates()[i])); break;
+    default: break;
   }
 }
 
-std::string ArrayText(CScriptValue& value, std::uint32_t element) {
-  std::string text;
-  if (IsHandle(element)) return text;
+void WriteArrayText(CScriptValue& value, std::uint32_t element, CXmlStream& stream) {
+  if (IsHandle(element)) return;
   for (std::uint32_t i = 0; i < value.Count(); ++i) {
-    if (i) text += ',';
-    text += ElementText(value, element, i);
+    if (i) stream.WriteRaw(",");
+    WriteElementText(value, element, i, stream);
   }
-  return text;
 }
 
 // A number that no 32-bit field holds would wrap: the value is refused with its line.
@@ -471,28 +497,27 @@ void ParseElement(CScriptValue& value, std::uint32_t element, std::uint32_t i,
   }
 }
 
-// An empty text is one empty piece: the whole text of an array holding one null DATE.
-std::vector<std::string_view> SplitPieces(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  for (std::size_t start = 0;;) {
-    const std::size_t comma = text.find(',', start);
-    pieces.push_back(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
-    if (comma == std::string_view::npos) return pieces;
-    start = comma + 1;
-  }
+// The pieces of a text split at its commas; an empty text is one empty piece, the whole text of
+// an array holding one null DATE.
+std::size_t PieceCount(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1;
 }
 
 void ParseArray(CScriptValue& value, std::uint32_t element, std::uint32_t count,
                 const std::string& text, const CXmlStream& stream) {
-  const std::vector<std::string_view> pieces = SplitPieces(text);
+  const std::size_t pieces = PieceCount(text);
   // Elements beyond the pieces keep their zero, but only up to the largest array a script can
   // make, so that a damaged size cannot ask for a large block; a text as long as its size is
   // never refused (strings grow past that bound).
-  const std::uint64_t bound = std::max<std::uint64_t>(pieces.size(), kMaxOpenIndex + 1ull);
+  const std::uint64_t bound = std::max<std::uint64_t>(pieces, kMaxOpenIndex + 1ull);
   if (count > bound) throw CzARNPLError(ERR_INVALID_XML);
   if (!value.Allocate(value.Type(), count, 0)) throw CzARNPLError(ERR_MEMORY);
-  for (std::uint32_t i = 0; i < count && i < pieces.size(); ++i)
-    ParseElement(value, element, i, pieces[i], stream);
+  std::string_view rest(text);
+  for (std::uint32_t i = 0; i < count && i < pieces; ++i) {
+    const std::size_t comma = rest.find(',');
+    ParseElement(value, element, i, rest.substr(0, comma), stream);
+    if (comma != std::string_view::npos) rest.remove_prefix(comma + 1);
+  }
 }
 
 // --- Date texts ----------------------------------------------------------------------------
@@ -603,16 +628,18 @@ void ReadBinaryArray(CScriptValue& value, std::uint32_t type, CDataStream& strea
 namespace {
 
 void WriteXml(CScriptValue& value, Form form, std::uint32_t element, CXmlStream& stream) {
-  std::string text;
-  if (form == Form::Scalar) text = ScalarText(value, element);
-  if (form == Form::Array) text = ArrayText(value, element);
   stream.Indent();
   stream.WriteIndent();
-  stream.WriteText("<value ");
-  if (form == Form::Array) stream.WriteText(Format("size=\"%lu\" ", value.Count()).c_str());
-  stream.WriteText("value=\"");
-  stream.Write(text.data(), text.size());
-  stream.WriteText("\"/>\n");
+  stream.WriteRaw("<value ");
+  if (form == Form::Array) {
+    stream.WriteRaw("size=\"");
+    stream.WriteDecimal(value.Count());
+    stream.WriteRaw("\" ");
+  }
+  stream.WriteRaw("value=\"");
+  if (form == Form::Scalar) WriteScalarText(value, element, stream);
+  if (form == Form::Array) WriteArrayText(value, element, stream);
+  stream.WriteRaw("\"/>\n");
   stream.Outdent();
 }
 
@@ -627,7 +654,7 @@ void ReadXml(CScriptValue& value, Form form, std::uint32_t element, CXmlStream& 
     if (!ScanCount(text, count)) throw CzARNPLError(ERR_INVALID_XML);
   }
   stream.ReadExpectedAttribute("value", text);
-  text = XmlUnescape(text);
+  XmlUnescapeInPlace(text);
   if (form == Form::Scalar) ParseScalar(value, element, text, stream);
   if (form == Form::Array) ParseArray(value, element, count, text, stream);
 }
