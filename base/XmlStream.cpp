@@ -166,8 +166,10 @@ std::size_t CXmlStream::TokenEnd(unsigned stops) const {
 }
 
 void CXmlStream::TakeLowered(std::size_t start, std::size_t end, std::string& out) const {
-  out.assign(line_.data() + start, end - start);
-  for (char& c : out) c = LowerChar(c);
+  // An append into the kept capacity costs less than a general assign.
+  out.clear();
+  out.append(line_.data() + start, end - start);
+  for (char* c = out.data(), *last = c + out.size(); c != last; ++c) *c = LowerChar(*c);
 }
 
 void CXmlStream::ReadTag(std::string& tag) {
@@ -210,7 +212,7 @@ void CXmlStream::ReadQuotedValue(std::string& value) {
   for (;;) {
     std::size_t quote = line_.find('"', position_);
     if (quote != std::string::npos) {
-      value.append(line_, position_, quote - position_);
+      value.append(line_.data() + position_, quote - position_);
       position_ = quote + 1;
       return;
     }
