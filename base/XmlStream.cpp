@@ -13,8 +13,30 @@ namespace zarn {
 
 namespace {
 
-// Blanks between tokens; CR covers a line end left by a writer that ended lines with CR CR LF.
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// The bytes that end a name or an unquoted value, by class, in a table indexed by the byte.
+enum CharClass : unsigned char {
+  kBlank = 1,  // CR too: a writer that ended lines with CR CR LF left one at the line's end
+  kSlash = 2,
+  kClose = 4,  // '>'
+  kEquals = 8,
+};
+
+struct CharClasses {
+  constexpr CharClasses() {
+    of[static_cast<unsigned char>(' ')] = kBlank;
+    of[static_cast<unsigned char>('\t')] = kBlank;
+    of[static_cast<unsigned char>('\r')] = kBlank;
+    of[static_cast<unsigned char>('/')] = kSlash;
+    of[static_cast<unsigned char>('>')] = kClose;
+    of[static_cast<unsigned char>('=')] = kEquals;
+  }
+  unsigned char of[256] = {};
+};
+constexpr CharClasses kCharClasses;
+
+unsigned ClassOf(char c) { return kCharClasses.of[static_cast<unsigned char>(c)]; }
+
+bool IsBlank(char c) { return (ClassOf(c) & kBlank) != 0; }
 
 char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -134,17 +156,20 @@ void CXmlStream::SkipRun(char c) {
   while (!AtEnd() && Peek() == c) ++position_;
 }
 
-std::size_t CXmlStream::TokenEnd(std::string_view stops) const {
+std::size_t CXmlStream::TokenEnd(unsigned stops) const {
+  const char* const data = line_.data();
+  const std::size_t size = line_.size();
+  stops |= kBlank;
   std::size_t end = position_;
-  while (end < line_.size() && !IsBlank(line_[end]) &&
-         stops.find(line_[end]) == std::string_view::npos)
-    ++end;
+  while (end < size && (ClassOf(data[end]) & stops) == 0) ++end;
   return end;
 }
 
 void CXmlStream::TakeLowered(std::size_t start, std::size_t end, std::string& out) const {
-  out.assign(line_, start, end - start);
-  for (char& c : out) c = LowerChar(c);
+  // An append into the kept capacity costs less than a general assign.
+  out.clear();
+  out.append(line_.data() + start, end - start);
+  for (char* c = out.data(), *last = c + out.size(); c != last; ++c) *c = LowerChar(*c);
 }
 
 void CXmlStream::ReadTag(std::string& tag) {
@@ -166,11 +191,13 @@ void CXmlStream::ReadTag(std::string& tag) {
   }
   if (Peek() != '<') return;  // character data
   SkipRun('<');
-  // Nothing but blanks after the '<': the name is on a later line.
-  if (line_.find_first_not_of(" \t\r", position_) == std::string::npos && !SkipBlankLines())
-    return;
+  // Nothing but blanks after the '<': the name is on a later line. Blanks before a name on the
+  // same line are not passed over.
+  std::size_t next = position_;
+  while (next < line_.size() && IsBlank(line_[next])) ++next;
+  if (next == line_.size() && !SkipBlankLines()) return;
   const std::size_t start = position_;
-  position_ = TokenEnd(">");
+  position_ = TokenEnd(kClose);
   if (position_ > start && line_[position_ - 1] == '/') --position_;
   TakeLowered(start, position_, lastTag_);
   tag = lastTag_;
@@ -185,7 +212,7 @@ void CXmlStream::ReadQuotedValue(std::string& value) {
   for (;;) {
     std::size_t quote = line_.find('"', position_);
     if (quote != std::string::npos) {
-      value.append(line_, position_, quote - position_);
+      value.append(line_.data() + position_, quote - position_);
       position_ = quote + 1;
       return;
     }
@@ -205,7 +232,7 @@ bool CXmlStream::ReadAttribute(std::string& name, std::string& value) {
   if (!SkipBlankLines()) return false;
   if (Peek() != '/' && Peek() != '>') {
     const std::size_t start = position_;
-    position_ = TokenEnd("/>=");
+    position_ = TokenEnd(kSlash | kClose | kEquals);
     TakeLowered(start, position_, name);
     if (SkipBlankLines() && Peek() == '=') {
       ++position_;
@@ -214,7 +241,7 @@ bool CXmlStream::ReadAttribute(std::string& name, std::string& value) {
           ReadQuotedValue(value);
         } else {
           const std::size_t valueStart = position_;
-          position_ = TokenEnd("/>");
+          position_ = TokenEnd(kSlash | kClose);
           value.assign(line_, valueStart, position_ - valueStart);
         }
       }

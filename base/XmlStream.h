@@ -62,8 +62,9 @@ class CXmlStream : public CDataStream {
   void SkipRun(char c);
   void ReadQuotedValue(std::string& value);
 
-  // Bytes up to the first blank or one of stops, from the current position.
-  std::size_t TokenEnd(std::string_view stops) const;
+  // Where the bytes from the current position up to the first blank or byte of the classes
+  // stops end.
+  std::size_t TokenEnd(unsigned stops) const;
   // The bytes from start to end of the current line into out, lower-cased.
   void TakeLowered(std::size_t start, std::size_t end, std::string& out) const;
 

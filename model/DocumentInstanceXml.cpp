@@ -24,8 +24,7 @@ void CDocumentInstance::SerializeXml(CXmlStream& stream) {
   if (IsTopLevelDocument()) {
     ScanXmlOid(stream, "next_oid", counter, nextOid_);
   } else {
-    CheckXmlNumberRange(stream, "next_oid", counter, false);
-    ScanXmlUnsigned(counter, nextOid_);
+    ScanXmlUnsignedInRange(stream, "next_oid", counter, nextOid_);
   }
   // Every child read takes a new oid from here before its stored one replaces it, so the
   // counter ends above the stored one (at the last oid at most); a damaged file may still

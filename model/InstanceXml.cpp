@@ -2,6 +2,7 @@
 // value slot) and the attribute and character-data pieces that every instance class uses.
 #include "model/InstanceXml.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -12,6 +13,8 @@
 #include "script/ScriptValueSerialization.h"
 
 namespace zarn {
+
+using namespace std::string_view_literals;
 namespace {
 
 // How deep child elements are being written or read right now (one thread does either).
@@ -134,6 +137,33 @@ void CheckXmlNumberRange(const CXmlStream& stream, const char* name, std::string
   if (scanned.found && !IsThirtyTwoBitValue(scanned)) ThrowOutOfRange(stream, name);
 }
 
+namespace {
+
+// CheckXmlNumberRange and then the scanning, of one scan: a number in range never saturates.
+bool ScanInRange(const CXmlStream& stream, const char* name, std::string_view text, bool anyBase,
+                 std::uint32_t& bits) {
+  const ScannedNumber scanned = ScanNumber(text, anyBase);
+  if (!scanned.found) return false;
+  if (!IsThirtyTwoBitValue(scanned)) ThrowOutOfRange(stream, name);
+  bits = scanned.negative ? 0u - scanned.magnitude : scanned.magnitude;
+  return true;
+}
+
+}  // namespace
+
+bool ScanXmlUnsignedInRange(const CXmlStream& stream, const char* name, std::string_view text,
+                            std::uint32_t& number) {
+  return ScanInRange(stream, name, text, false, number);
+}
+
+bool ScanXmlIntegerInRange(const CXmlStream& stream, const char* name, std::string_view text,
+                           std::int32_t& number, bool anyBase) {
+  std::uint32_t bits = 0;
+  if (!ScanInRange(stream, name, text, anyBase, bits)) return false;
+  number = static_cast<std::int32_t>(bits);
+  return true;
+}
+
 // --- Attributes ----------------------------------------------------------------------------
 
 namespace {
@@ -175,22 +205,19 @@ std::string ReadXmlStringAttribute(CXmlStream& stream, const char* name) {
 void ReadXmlUnsignedAttribute(CXmlStream& stream, const char* name, std::uint32_t& number) {
   std::string value;
   stream.ReadExpectedAttribute(name, value);
-  CheckXmlNumberRange(stream, name, value, false);
-  ScanXmlUnsigned(value, number);
+  ScanXmlUnsignedInRange(stream, name, value, number);
 }
 
 void ReadXmlIntegerAttribute(CXmlStream& stream, const char* name, std::int32_t& number) {
   std::string value;
   stream.ReadExpectedAttribute(name, value);
-  CheckXmlNumberRange(stream, name, value, true);
-  ScanXmlInteger(value, number, true);
+  ScanXmlIntegerInRange(stream, name, value, number, true);
 }
 
 void ReadXmlDecimalAttribute(CXmlStream& stream, const char* name, std::int32_t& number) {
   std::string value;
   stream.ReadExpectedAttribute(name, value);
-  CheckXmlNumberRange(stream, name, value, false);
-  ScanXmlInteger(value, number, false);
+  ScanXmlIntegerInRange(stream, name, value, number, false);
 }
 
 namespace {
@@ -216,8 +243,7 @@ bool ScanXmlOid(const CXmlStream& stream, const char* name, std::string_view tex
 void ReadXmlCheckedInteger(CXmlStream& stream, const char* name, std::int32_t& number) {
   std::string value;
   stream.ReadExpectedAttribute(name, value);
-  CheckXmlNumberRange(stream, name, value, true);
-  if (!ScanXmlInteger(value, number, true)) ThrowNotANumber(stream, name);
+  if (!ScanXmlIntegerInRange(stream, name, value, number, true)) ThrowNotANumber(stream, name);
 }
 
 void ReadXmlCheckedUnsigned(CXmlStream& stream, const char* name, std::uint32_t& number) {
@@ -228,8 +254,7 @@ void ReadXmlCheckedUnsigned(CXmlStream& stream, const char* name, std::uint32_t&
 
 void ScanXmlCheckedUnsigned(const CXmlStream& stream, const char* name, std::string_view value,
                             std::uint32_t& number) {
-  CheckXmlNumberRange(stream, name, value, false);
-  if (!ScanXmlUnsigned(value, number)) ThrowNotANumber(stream, name);
+  if (!ScanXmlUnsignedInRange(stream, name, value, number)) ThrowNotANumber(stream, name);
 }
 
 // --- Oids of one project read --------------------------------------------------------------
@@ -245,13 +270,24 @@ void CXmlOidScope::Take(const CXmlStream& stream, std::uint32_t oid) {
   for (CXmlOidScope* scope = g_innermostOidScope; scope; scope = scope->outer_) {
     if (scope->stream_ != &stream) continue;
     // Two instances of one oid would bind references to whichever a search meets first.
-    if (!scope->seen_.insert(oid).second) {
+    if (!scope->seen_.Insert(oid)) {
       throw CzARNPLError(ERR_INVALID_XML, Format("XML file line %d, oid %lu already used\n",
                                                  stream.GetLineNumber(), oid)
                                               .c_str());
     }
     return;
   }
+}
+
+bool CXmlOidScope::CTakenOids::Insert(std::uint32_t oid) {
+  if (oid >= kDenseOids) return sparse_.insert(oid).second;
+  const std::size_t word = oid / 64;
+  if (word >= dense_.size())
+    dense_.resize(std::min<std::size_t>(std::max(word + 1, dense_.size() * 2), kDenseOids / 64));
+  const std::uint64_t bit = std::uint64_t{1} << (oid % 64);
+  if (dense_[word] & bit) return false;
+  dense_[word] |= bit;
+  return true;
 }
 
 // --- Character data ------------------------------------------------------------------------
@@ -350,18 +386,16 @@ void CInstance::ReadXmlIdentity(CXmlStream& stream) {
   for (;;) {
     stream.ReadAttribute(name, value);
     if (name.empty()) break;
-    if (name == "oid") {
+    if (name == "oid"sv) {
       ScanXmlOid(stream, "oid", value, oid_);
-    } else if (name == "version") {
-      CheckXmlNumberRange(stream, "version", value, false);
-      ScanXmlUnsigned(value, version_);
-    } else if (name == "name") {
+    } else if (name == "version"sv) {
+      ScanXmlUnsignedInRange(stream, "version", value, version_);
+    } else if (name == "name"sv) {
       name_ = value;
       XmlUnescapeInPlace(name_);
-    } else if (name == "icon") {
-      CheckXmlNumberRange(stream, "icon", value, false);
-      std::uint32_t icon = static_cast<std::uint32_t>(icon_);
-      if (ScanXmlUnsigned(value, icon)) icon_ = static_cast<int>(icon);
+    } else if (name == "icon"sv) {
+      std::uint32_t icon = 0;
+      if (ScanXmlUnsignedInRange(stream, "icon", value, icon)) icon_ = static_cast<int>(icon);
     } else {
       ReadXmlClassAttribute(stream, name, value);
     }
@@ -377,7 +411,7 @@ void CInstance::ReadXmlChildren(CXmlStream& stream) {
   std::string tag, typeName;
   for (;;) {
     stream.ReadTag(tag);
-    if (tag != "child") {
+    if (tag != "child"sv) {
       stream.UnreadTag();
       return;
     }
@@ -385,7 +419,7 @@ void CInstance::ReadXmlChildren(CXmlStream& stream) {
     XmlUnescapeInPlace(typeName);
     CreateChildFromXml(stream, typeName);
     stream.ReadTag(tag);
-    if (tag != "/child") throw CzARNPLError(ERR_INVALID_XML);
+    if (tag != "/child"sv) throw CzARNPLError(ERR_INVALID_XML);
   }
 }
 
@@ -397,11 +431,10 @@ void CInstance::ReadXmlValues(CXmlStream& stream) {
       continue;
     }
     stream.ReadTag(tag);
-    if (tag != "property") throw CzARNPLError(ERR_INVALID_XML);
+    if (tag != "property"sv) throw CzARNPLError(ERR_INVALID_XML);
     stream.ReadExpectedAttribute("oid", oid);
-    CheckXmlNumberRange(stream, "oid", oid, false);
     std::uint32_t stored = 0;
-    ScanXmlUnsigned(oid, stored);
+    ScanXmlUnsignedInRange(stream, "oid", oid, stored);
     SetSlotOid(slot, stored);
   }
 }

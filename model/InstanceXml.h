@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace zarn {
 
@@ -48,6 +49,12 @@ bool ScanXmlInteger(std::string_view text, std::int32_t& number, bool anyBase);
 void CheckXmlNumberRange(const CXmlStream& stream, const char* name, std::string_view text,
                          bool anyBase);
 
+// CheckXmlNumberRange and then ScanXmlUnsigned or ScanXmlInteger, in one scan of text.
+bool ScanXmlUnsignedInRange(const CXmlStream& stream, const char* name, std::string_view text,
+                            std::uint32_t& number);
+bool ScanXmlIntegerInRange(const CXmlStream& stream, const char* name, std::string_view text,
+                           std::int32_t& number, bool anyBase);
+
 // The value of the attribute name just read from stream as an oid or an oid counter, as
 // ScanXmlUnsigned does; a number outside 1..CInstance::kLastOid raises 106 with the line.
 bool ScanXmlOid(const CXmlStream& stream, const char* name, std::string_view text,
@@ -69,8 +76,21 @@ class CXmlOidScope {
   static void Take(const CXmlStream& stream, std::uint32_t oid);
 
  private:
+  // The oids taken: a bit each below kDenseOids, where a project's counter hands them out in
+  // turn, and a hash set for the few above.
+  class CTakenOids {
+   public:
+    // False when oid was taken before.
+    bool Insert(std::uint32_t oid);
+
+   private:
+    static constexpr std::uint32_t kDenseOids = 1u << 24;
+    std::vector<std::uint64_t> dense_;
+    std::unordered_set<std::uint32_t> sparse_;
+  };
+
   const CXmlStream* stream_;
-  std::unordered_set<std::uint32_t> seen_;
+  CTakenOids seen_;
   CXmlOidScope* outer_;
 };
 

@@ -20,6 +20,8 @@
 #include "platform/OleDate.h"
 
 namespace zarn {
+
+using namespace std::string_view_literals;
 namespace {
 
 // --- Shapes --------------------------------------------------------------------------------
@@ -466,33 +468,63 @@ void ParseScalar(CScriptValue& value, std::uint32_t element, const std::string& 
   }
 }
 
-void ParseElement(CScriptValue& value, std::uint32_t element, std::uint32_t i,
-                  std::string_view piece, const CXmlStream& stream) {
-  std::int32_t integer = 0;
-  std::uint32_t hex = 0;
-  double real = 0;
-  bool fits = true;
+// Each piece's element read into elements[i] by read(piece, element), which returns false for a
+// malformed piece: that element keeps its zero.
+template <class T, class Read>
+void ParsePieces(std::string_view text, std::uint32_t count, T* elements, Read&& read) {
+  const char* piece = text.data();
+  const char* const end = piece + text.size();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    // Pieces are a few bytes long: a loop, not a search call, finds the comma.
+    const char* comma = piece;
+    while (comma != end && *comma != ',') ++comma;
+    read(std::string_view(piece, static_cast<std::size_t>(comma - piece)), elements[i]);
+    if (comma == end) return;
+    piece = comma + 1;
+  }
+}
+
+void ParseElements(CScriptValue& value, std::uint32_t element, std::uint32_t count,
+                   std::string_view text, const CXmlStream& stream) {
+  const auto integer = [&stream](std::string_view piece, std::int32_t& out) {
+    bool fits = true;
+    if (!ScanInteger(piece, out, fits)) return false;
+    if (!fits) ThrowOutOfRange(stream);
+    return true;
+  };
   switch (element) {
     case SV_INTEGER:
-      if (!ScanInteger(piece, integer, fits)) break;
-      if (!fits) ThrowOutOfRange(stream);
-      value.Integers()[i] = integer;
+      ParsePieces(text, count, value.Integers(), [&](std::string_view piece, std::int32_t& out) {
+        std::int32_t number = 0;
+        if (integer(piece, number)) out = number;
+      });
       break;
     case SV_BOOL:
-      if (!ScanInteger(piece, integer, fits)) break;
-      if (!fits) ThrowOutOfRange(stream);
-      value.Bools()[i] = integer != 0 ? 1 : 0;
+      ParsePieces(text, count, value.Bools(), [&](std::string_view piece, std::uint8_t& out) {
+        std::int32_t number = 0;
+        if (integer(piece, number)) out = number != 0 ? 1 : 0;
+      });
       break;
     case SV_REAL:
-      if (ScanReal(piece, real)) value.Reals()[i] = real;
+      ParsePieces(text, count, value.Reals(), [](std::string_view piece, double& out) {
+        ScanReal(piece, out);
+      });
       break;
     // The low byte, so both the two-digit and the eight-digit forms read back.
     case SV_CHAR:
-      if (!ScanHex(piece, hex, fits)) break;
-      if (!fits) ThrowOutOfRange(stream);
-      value.Chars()[i] = static_cast<char>(hex & 0xFF);
+      ParsePieces(text, count, value.Chars(), [&stream](std::string_view piece, char& out) {
+        bool fits = true;
+        std::uint32_t hex = 0;
+        if (!ScanHex(piece, hex, fits)) return;
+        if (!fits) ThrowOutOfRange(stream);
+        out = static_cast<char>(hex & 0xFF);
+      });
       break;
-    case SV_DATE: value.Dates()[i] = ParseXmlDateText(piece); break;
+    case SV_DATE:
+      ParsePieces(text, count, value.Dates(), [](std::string_view piece, DateRecord& out) {
+        out = ParseXmlDateText(piece);
+      });
+      break;
     default: break;
   }
 }
@@ -512,12 +544,7 @@ void ParseArray(CScriptValue& value, std::uint32_t element, std::uint32_t count,
   const std::uint64_t bound = std::max<std::uint64_t>(pieces, kMaxOpenIndex + 1ull);
   if (count > bound) throw CzARNPLError(ERR_INVALID_XML);
   if (!value.Allocate(value.Type(), count, 0)) throw CzARNPLError(ERR_MEMORY);
-  std::string_view rest(text);
-  for (std::uint32_t i = 0; i < count && i < pieces; ++i) {
-    const std::size_t comma = rest.find(',');
-    ParseElement(value, element, i, rest.substr(0, comma), stream);
-    if (comma != std::string_view::npos) rest.remove_prefix(comma + 1);
-  }
+  ParseElements(value, element, count, text, stream);
 }
 
 // --- Date texts ----------------------------------------------------------------------------
@@ -646,7 +673,7 @@ void WriteXml(CScriptValue& value, Form form, std::uint32_t element, CXmlStream&
 void ReadXml(CScriptValue& value, Form form, std::uint32_t element, CXmlStream& stream) {
   std::string tag;
   stream.ReadTag(tag);
-  if (tag != "value") throw CzARNPLError(ERR_INVALID_XML);
+  if (tag != "value"sv) throw CzARNPLError(ERR_INVALID_XML);
   std::uint32_t count = 0;
   std::string text;
   if (form == Form::Array) {

@@ -161,6 +161,9 @@ TEST(XmlStream, TagsAreToleratedAsStoredFilesWriteThem) {
       {"<a>text<b>", {"a", ""}},
       {"", {""}},
       {"<", {""}},
+      // A blank right after the '<' on the same line ends an empty name there.
+      {"< child>", {"", ""}},
+      {"<a\tb>", {"a", ""}},
   };
   for (const Case& c : cases) {
     XmlReader r(c.text);
@@ -168,6 +171,24 @@ TEST(XmlStream, TagsAreToleratedAsStoredFilesWriteThem) {
     for (std::size_t i = 0; i < c.tags.size(); ++i) tags.push_back(r.Tag());
     EXPECT_EQ(tags, c.tags) << c.text;
   }
+}
+
+TEST(XmlStream, NamesKeepEveryByteButTheirStops) {
+  XmlReader r(std::string("<A\0b\xC9 N\0=\"v\0\"/>", 15));
+  EXPECT_EQ(r.Tag(), std::string("a\0b\xC9", 4));
+  EXPECT_EQ(Next(r.xml), (Attribute{std::string("n\0", 2), std::string("v\0", 2), true}));
+}
+
+TEST(XmlStream, DeepIndentationIsWrittenWhole) {
+  CMemFile file;
+  CXmlStream xml;
+  ASSERT_EQ(xml.Open(&file, CArchive::store), ERR_NONE);
+  for (int level = 0; level < 100; ++level) xml.Indent();
+  xml.WriteIndent();
+  xml.WriteRaw("<a/>");
+  xml.Close();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.Data()), file.GetLength()),
+            std::string(200, ' ') + "<a/>");
 }
 
 TEST(XmlStream, CharacterDataStopsAtTheNextTag) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "model/Blob.h"
 #include "model/ContentInstances.h"
@@ -497,6 +498,26 @@ TEST_F(InstanceXmlTest, TwoInstancesOfOneOidInAProjectAreRefusedNamingTheLine) {
   const std::string distinct = " next_oid=\"9\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
                                Element("Thing", "", "2") + Element("Thing", "", "3");
   EXPECT_EQ(Import(FileAround(distinct)), ERR_NONE) << LastBoxText();
+
+  // Oids of any size and spacing: each repeat is found, and no two distinct oids collide.
+  struct Case {
+    std::vector<std::string> oids;
+    error_t result;
+  } cases[] = {
+      {{"63", "64", "127", "128"}, ERR_NONE},
+      {{"2", "100000", "2"}, ERR_INVALID_XML},
+      {{"100000", "3", "100000"}, ERR_INVALID_XML},
+      {{"16777215", "16777216", "16777217"}, ERR_NONE},
+      {{"16777216", "16777216"}, ERR_INVALID_XML},
+      {{"16777215", "3", "16777215"}, ERR_INVALID_XML},
+      {{"2", "16777218", "4294967290", "4294967290"}, ERR_INVALID_XML},
+      {{"2", "16777218", "33554434", "4294967290"}, ERR_NONE},
+  };
+  for (const Case& c : cases) {
+    std::string body = " next_oid=\"9\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">";
+    for (const std::string& oid : c.oids) body += Element("Thing", "", oid);
+    EXPECT_EQ(Import(FileAround(body)), c.result) << body << LastBoxText();
+  }
 }
 
 // A number that would wrap is refused with its line, wherever it stands; the two spellings of

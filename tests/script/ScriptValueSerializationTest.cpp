@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,12 @@ TEST(ScriptValueXmlTest, ValueTextsByType) {
   greater.SetChar('>');
   CScriptValue nul;
   nul.SetChar('\0');
+  CScriptValue infinite;
+  infinite.SetReal(std::numeric_limits<double>::infinity());
+  CScriptValue minusInfinite;
+  minusInfinite.SetReal(-std::numeric_limits<double>::infinity());
+  CScriptValue negativeZero;
+  negativeZero.SetReal(-0.0);
   CScriptValue oid;
   oid.SetOid(&object);
   CScriptValue bools(0x4000, 2, 0);
@@ -316,6 +323,9 @@ TEST(ScriptValueXmlTest, ValueTextsByType) {
       {"bool", boolean, "value=\"1\""},
       {"real", real, "value=\"1.500000\""},
       {"real losing digits", small, "value=\"1e-07\""},
+      {"infinity", infinite, "value=\"inf\""},
+      {"minus infinity", minusInfinite, "value=\"-inf\""},
+      {"negative zero", negativeZero, "value=\"-0.000000\""},
       {"char", letter, "value=\"A\""},
       {"quote", quote, "value=\"&quot;\""},
       {"less", less, "value=\"&lt;\""},
@@ -341,7 +351,8 @@ TEST(ScriptValueXmlTest, ValueTextsByType) {
 
 TEST(ScriptValueXmlTest, ValuesReadBackAsTheyWereWritten) {
   std::vector<CScriptValue> values;
-  for (double d : {0.1, 1e-7, -0.0, 1e300, 123456.5, -2.5e-300}) {
+  for (double d : {0.1, 1e-7, -0.0, 1e300, 123456.5, -2.5e-300, -1.7976931348623157e308,
+                   0.0078125, 4.9e-324}) {
     CScriptValue real;
     real.SetReal(d);
     values.push_back(real);
