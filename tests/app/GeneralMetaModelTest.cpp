@@ -305,9 +305,6 @@ class RecordingReportWindow final : public IReportWindow {
   IReportWindow* previous_;
 };
 
-// The project's menu options of its report, by running index.
-constexpr int kPrintReport = 3, kPreviewReport = 4, kWriteReport = 5;
-
 // A start point and a block in the first diagram, as a new user's first drawing.
 class GeneralReportTest : public GeneralMetaModelTest {
  protected:
@@ -320,6 +317,14 @@ class GeneralReportTest : public GeneralMetaModelTest {
     PlaceAt({2400, 600});
     Run("Palette", 0, diagram);
     ASSERT_NE(Child(diagram, "Block"), nullptr);
+  }
+  // The running index of the project menu's option with that text.
+  int ProjectOption(const std::string& text) {
+    CMenuDef* menu = Menu("ProjectMenu");
+    for (int index = 0; menu != nullptr && menu->GetOption(index) != nullptr; ++index)
+      if (menu->GetOption(index)->GetText() == text) return index;
+    ADD_FAILURE() << "no option " << text;
+    return -1;
   }
   void Set(CInstance* instance, const char* path, const CScriptValue& value) {
     CScriptValue copy;
@@ -335,7 +340,7 @@ TEST_F(GeneralReportTest, TheProjectsMenuWritesTheReportToTheChosenFile) {
   ScriptedSaveDialog save;
   save.answer = folder + "/report.htm";
   lines.Clear();
-  Run("ProjectMenu", kWriteReport, Root());
+  Run("ProjectMenu", ProjectOption("Write the report as HTML..."), Root());
   ASSERT_EQ(save.asked.size(), 1u);
   EXPECT_EQ(save.asked[0].fileName, "report.htm");
   EXPECT_EQ(save.asked[0].defaultExtension, "htm");
@@ -348,10 +353,10 @@ TEST_F(GeneralReportTest, TheProjectsMenuWritesTheReportToTheChosenFile) {
   std::filesystem::remove(save.answer);
   save.answer.clear();
   lines.Clear();
-  Run("ProjectMenu", kWriteReport, Root());
+  Run("ProjectMenu", ProjectOption("Write the report as HTML..."), Root());
   EXPECT_FALSE(std::filesystem::exists(folder + "/report.htm"));
   save.answer = folder + "/missing/report.htm";
-  Run("ProjectMenu", kWriteReport, Root());
+  Run("ProjectMenu", ProjectOption("Write the report as HTML..."), Root());
   EXPECT_FALSE(std::filesystem::exists(save.answer));
   EXPECT_EQ(lines.GetCount(), 0) << "nothing said to be written";
   ASSERT_EQ(ui.boxes.size(), 1u);
@@ -370,12 +375,12 @@ TEST_F(GeneralReportTest, ThePrintedReportSumsUpEachDiagramsBlocksAndTheDiagrams
   Set(Child(diagram, "Block"), "Name", Text("Pack <it> & send"));
   Set(Child(diagram, "Pack <it> & send"), "Priority", Integer(3));
   Set(Root(), "Author", Text("Ann"));
-  Run("ProjectMenu", 0, Root());  // a second diagram, without blocks
-  Run("ProjectMenu", 1, Root());  // notes, which the report leaves out
+  Run("ProjectMenu", ProjectOption("New diagram"), Root());  // without blocks
+  Run("ProjectMenu", ProjectOption("New notes"), Root());    // which the report leaves out
 
   RecordingReportWindow window;
-  Run("ProjectMenu", kPrintReport, Root());
-  Run("ProjectMenu", kPreviewReport, Root());
+  Run("ProjectMenu", ProjectOption("Print the report"), Root());
+  Run("ProjectMenu", ProjectOption("Preview the report"), Root());
   EXPECT_EQ(window.previews, (std::vector<bool>{false, true}));
   ASSERT_NE(window.report, nullptr);
   EXPECT_EQ(window.instance, Root());
