@@ -2,13 +2,16 @@
 // application object as a user's New Project loads it: its definitions, the first diagram
 // that its creation event makes, objects and links placed through its palette and menus under
 // its link rules, its forms opened where they are meant to be with exchanges its objects can
-// answer, and a saved project that reopens with the same XML export.
+// answer, a saved project that reopens with the same XML export, and its report printed and
+// written as HTML from the project's menu.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "SampleMetaModelFixture.h"
+#include "app/DocumentSeams.h"
 #include "diagram/ImageList.h"
 #include "diagram/Link.h"
 #include "diagram/MetaLink.h"
@@ -18,11 +21,15 @@
 #include "forms/FormContainer.h"
 #include "forms/FormFakes.h"
 #include "forms/FormItem.h"
+#include "forms/Report.h"
 #include "model/define/MetaModelDefinition.h"
 #include "model/MenuDef.h"
 #include "model/MetaDocumentTypes.h"
 #include "model/files/XmlProject.h"
 #include "script/ScriptValue.h"
+#include "support/RecordingDC.h"
+#include "support/ScriptValues.h"
+#include "support/ScriptedOpenDialog.h"
 
 namespace zarn::testing {
 namespace {
@@ -93,7 +100,7 @@ TEST_F(GeneralMetaModelTest, EveryDefinitionLoadsWithoutAScriptError) {
     bool toolbar;
     int options;  // by running index, separators and sub-menus not counted
   } menus[] = {{"Palette", true, 7},   {"DiagramMenu", false, 8}, {"NewLink", false, 2},
-               {"ProjectMenu", false, 4}, {"DiagramTreeMenu", false, 2},
+               {"ProjectMenu", false, 7}, {"DiagramTreeMenu", false, 2},
                {"BlockMenu", false, 7}, {"NodeMenu", false, 4},   {"CommentMenu", false, 2},
                {"LinkMenu", false, 5},  {"HeadingMenu", false, 2}};
   for (const auto& expected : menus) {
@@ -108,6 +115,7 @@ TEST_F(GeneralMetaModelTest, EveryDefinitionLoadsWithoutAScriptError) {
   EXPECT_EQ(diagram->GetRootToolBar(), general->FindToolBar("Palette"));
   EXPECT_EQ(diagram->GetRootMenu(), general->FindMenu("DiagramMenu"));
   EXPECT_EQ(Type("Project")->GetTreeMenu(), general->FindMenu("ProjectMenu"));
+  EXPECT_EQ(general->GetReports().GetCount(), 1) << "the project report";
 }
 
 TEST_F(GeneralMetaModelTest, TheLinkRulesJoinTheStepsOfAProcessAndCommentsToAnything) {
@@ -366,6 +374,125 @@ TEST_F(GeneralMetaModelTest, ASavedProjectReopensWithTheSameExport) {
   ASSERT_TRUE(app->CloseCurrentProject());
   ASSERT_NE(app->OpenDocumentFile(path), nullptr);
   EXPECT_EQ(Export("after.xml"), before);
+}
+
+// --- Reports ---------------------------------------------------------------------------------
+
+const std::string kGolden =
+    (std::filesystem::path(__FILE__).parent_path() / "golden" / "general-report.htm").string();
+
+// The report window as the document hands it a report: what it was given, to lay out here.
+class RecordingReportWindow final : public IReportWindow {
+ public:
+  RecordingReportWindow() : previous_(SetReportWindow(this)) {}
+  ~RecordingReportWindow() override { SetReportWindow(previous_); }
+  void PrintReport(CReport& given, CInstance& object, bool preview) override {
+    report = &given;
+    instance = &object;
+    previews.push_back(preview);
+  }
+  CReport* report = nullptr;
+  CInstance* instance = nullptr;
+  std::vector<bool> previews;
+
+ private:
+  IReportWindow* previous_;
+};
+
+// A start point and a block in the first diagram, as a new user's first drawing.
+class GeneralReportTest : public GeneralMetaModelTest {
+ protected:
+  void DrawFirstSteps() {
+    ASSERT_NO_FATAL_FAILURE(NewGeneralProject());
+    diagram = Child(Root(), "Main diagram");
+    ASSERT_NE(diagram, nullptr);
+    PlaceAt({800, 600});
+    Run("Palette", 2, diagram);
+    PlaceAt({2400, 600});
+    Run("Palette", 0, diagram);
+    ASSERT_NE(Child(diagram, "Block"), nullptr);
+  }
+  // The running index of the project menu's option with that text.
+  int ProjectOption(const std::string& text) {
+    CMenuDef* menu = Menu("ProjectMenu");
+    for (int index = 0; menu != nullptr && menu->GetOption(index) != nullptr; ++index)
+      if (menu->GetOption(index)->GetText() == text) return index;
+    ADD_FAILURE() << "no option " << text;
+    return -1;
+  }
+  void Set(CInstance* instance, const char* path, const CScriptValue& value) {
+    CScriptValue copy;
+    copy.Copy(value);
+    ASSERT_EQ(Document()->AccessPropertyByPath(instance, path, copy, true), ERR_NONE) << path;
+  }
+
+  CInstance* diagram = nullptr;
+};
+
+TEST_F(GeneralReportTest, TheProjectsMenuWritesTheReportToTheChosenFile) {
+  ASSERT_NO_FATAL_FAILURE(DrawFirstSteps());
+  ScriptedSaveDialog save;
+  save.answer = folder + "/report.htm";
+  lines.Clear();
+  Run("ProjectMenu", ProjectOption("Write the report as HTML..."), Root());
+  ASSERT_EQ(save.asked.size(), 1u);
+  EXPECT_EQ(save.asked[0].fileName, "report.htm");
+  EXPECT_EQ(save.asked[0].defaultExtension, "htm");
+  EXPECT_EQ(ReadWholeFile(save.answer), ReadWholeFile(kGolden));
+  ASSERT_EQ(lines.GetCount(), 1);
+  EXPECT_EQ(lines.GetLine(0)->text, "Report written to " + save.answer);
+
+  // Cancelled, nothing is written; a file in a folder that does not exist is refused in the
+  // script error box.
+  std::filesystem::remove(save.answer);
+  save.answer.clear();
+  lines.Clear();
+  Run("ProjectMenu", ProjectOption("Write the report as HTML..."), Root());
+  EXPECT_FALSE(std::filesystem::exists(folder + "/report.htm"));
+  save.answer = folder + "/missing/report.htm";
+  Run("ProjectMenu", ProjectOption("Write the report as HTML..."), Root());
+  EXPECT_FALSE(std::filesystem::exists(save.answer));
+  EXPECT_EQ(lines.GetCount(), 0) << "nothing said to be written";
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text.rfind("ZARN-PL Error: 38 Can't Open File", 0), 0u)
+      << ui.boxes[0].text;
+  ui.boxes.clear();
+}
+
+// Printed, the report repeats a diagram's band over its blocks only, and the summaries count the
+// blocks of each diagram with their average priority and then the diagrams.
+TEST_F(GeneralReportTest, ThePrintedReportSumsUpEachDiagramsBlocksAndTheDiagrams) {
+  ASSERT_NO_FATAL_FAILURE(DrawFirstSteps());
+  Set(Child(diagram, "Block"), "Name", Text("Take the order"));
+  PlaceAt({2400, 1600});
+  Run("Palette", 0, diagram);
+  Set(Child(diagram, "Block"), "Name", Text("Pack <it> & send"));
+  Set(Child(diagram, "Pack <it> & send"), "Priority", Integer(3));
+  Set(Root(), "Author", Text("Ann"));
+  Run("ProjectMenu", ProjectOption("New diagram"), Root());  // without blocks
+  Run("ProjectMenu", ProjectOption("New notes"), Root());    // which the report leaves out
+
+  RecordingReportWindow window;
+  Run("ProjectMenu", ProjectOption("Print the report"), Root());
+  Run("ProjectMenu", ProjectOption("Preview the report"), Root());
+  EXPECT_EQ(window.previews, (std::vector<bool>{false, true}));
+  ASSERT_NE(window.report, nullptr);
+  EXPECT_EQ(window.instance, Root());
+
+  RecordingDC dc;
+  dc.SetMapMode(MM_LOMETRIC);
+  const CRect page{0, 0, 2000, 2800};
+  EXPECT_FALSE(PrintReportPage(dc, page, *window.report, Root(), 1)) << "one page";
+  std::vector<std::string> texts;
+  for (const RecordedText& text : dc.texts) texts.push_back(text.text);
+  const std::string name = Root()->GetName();
+  const std::vector<std::string> expected = {
+      "Project report", name, "A General project: diagrams and notes.", "Author: Ann",
+      "Diagram Main diagram", "Take the order", "priority 2", "Pack <it> & send", "priority 3",
+      "Blocks:", "2", "average priority:", "2.500000",
+      "Diagram Diagram", "Blocks:", "0", "average priority:", "0",
+      "Diagrams:", "2", "Page 1"};
+  EXPECT_EQ(texts, expected);
 }
 
 }  // namespace

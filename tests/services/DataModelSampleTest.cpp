@@ -14,7 +14,10 @@
 #include "app/SampleMetaModelFixture.h"
 #include "app/TmlBuiltins.h"
 #include "diagram/Link.h"
+#include "forms/Report.h"
+#include "model/define/MetaModelDefinition.h"
 #include "services/DbServices.h"
+#include "support/RecordingDC.h"
 
 namespace zarn::testing {
 namespace {
@@ -186,6 +189,23 @@ TEST_F(DataModelSampleTest, AnExtractedSchemaIsDrawnAndListed) {
   const std::string html = folder + "/tables.htm";
   ASSERT_EQ(Document()->GenerateHtml(database, "Tables", html), ERR_NONE);
   EXPECT_EQ(ReadWholeFile(html), ReadWholeFile(kGolden + "/datamodel-tables.htm"));
+
+  // Printed, its summary after the last table counts the tables.
+  auto* report = dynamic_cast<CReport*>(CMetaModelDefinition(*model).FindReport("Tables"));
+  ASSERT_NE(report, nullptr);
+  RecordingDC dc;
+  dc.SetMapMode(MM_LOMETRIC);
+  for (int page = 1; page < 10 && PrintReportPage(dc, CRect{0, 0, 2000, 2800}, *report, database,
+                                                  page);
+       ++page) {
+  }
+  std::vector<std::string> texts;
+  for (const RecordedText& text : dc.texts) texts.push_back(text.text);
+  const auto summary = std::find(texts.begin(), texts.end(), "Tables:");
+  ASSERT_NE(summary, texts.end());
+  ASSERT_LT(summary + 2, texts.end());
+  EXPECT_EQ(summary[1], "2");
+  EXPECT_EQ(summary[2].rfind("Page ", 0), 0u) << "the last page's footer follows";
 }
 
 TEST_F(DataModelSampleTest, EveryOptionAndPreConditionRunsOnItsObjects) {

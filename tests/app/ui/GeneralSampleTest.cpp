@@ -5,7 +5,8 @@
 // same XML export; the outline of every node type while it is placed and moved, the flow's menu
 // and label, and the diagram saved as an image; the forms: the project's opened from its menu
 // in the Navigator, a block's opened with a double click, the colour dialog, and every form on
-// its object closed with OK without an error box.
+// its object closed with OK without an error box; the project report written as HTML and
+// printed from the project's menu.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -24,30 +25,21 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
-#include <QToolBar>
 #include <QTreeView>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/ui/ChildFrame.h"
-#include "app/ui/IconMenu.h"
-#include "app/ui/MainFrame.h"
 #include "app/ui/NavigatorBar.h"
-#include "app/ui/NewProjectDialog.h"
-#include "app/ui/RunningProgram.h"
-#include "app/ui/Startup.h"
-#include "app/zARNWin32Doc.h"
+#include "app/ui/NavigatorMenu.h"
+#include "app/ui/PrintingProgram.h"
+#include "app/ui/SampleProgram.h"
 #include "diagram/Drawable.h"
-#include "diagram/Geometry.h"
 #include "diagram/Link.h"
 #include "diagram/TextDrawable.h"
 #include "diagram/view/MxDiagramView.h"
@@ -57,161 +49,16 @@
 #include "model/files/XmlProject.h"
 #include "platform/qt/CommandRouter.h"
 #include "platform/qt/ScrollView.h"
+#include "support/qt/PdfPages.h"
 
 namespace zarn {
 namespace {
 
-const std::filesystem::path kSample =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-    "data" / "MetaModels" / "General";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class GeneralSampleTest : public ::testing::Test {
+class GeneralSampleTest : public SampleProgramTest {
  protected:
-  GeneralSampleTest() {
-    folder.Folder("MetaModels");
-    std::filesystem::copy(kSample, folder.path + "/MetaModels/General",
-                          std::filesystem::copy_options::recursive);
-    // A second meta-model, so that the dialog asks which one.
-    for (const char* script : {"Def.tdl", "OnInit.tml", "OnLoad.tml"})
-      folder.Write(std::string("MetaModels/Blank/") + script, "BEGIN\nEND;\n");
-    folder.Write("help/startup.htm", "<html><body>Welcome</body></html>");
-    folder.Write("help/help.htm", "<html><body>Help</body></html>");
-    program = std::make_unique<CProgramShell>(folder.path);
-  }
+  GeneralSampleTest() : SampleProgramTest("General") {}
 
-  CzARNWin32App& App() { return program->Application(); }
-  CInstance* Root() { return App().GetCurrentDocument()->GetProjectRoot(); }
-  CInstance* Child(CInstance* parent, const std::string& name) {
-    for (POSITION position = parent->GetHeadPosition(); position;) {
-      CInstance* child = parent->GetNextChild(position);
-      if (child->GetName() == name) return child;
-    }
-    return nullptr;
-  }
-  std::string Export(const std::string& name) {
-    const std::string path = folder.path + "/" + name;
-    EXPECT_EQ(WriteProjectXmlFile(*Root(), path), ERR_NONE);
-    return ReadFile(path);
-  }
-
-  // The view's client point of the model point (x, y).
-  QPoint At(std::int32_t x, std::int32_t y) {
-    CClientDC dc(*view);
-    const CPoint at = dc.LPtoDP(
-        CPoint{ModelToLogicalX(x, view->GetZoom()), ModelToLogicalY(y, view->GetZoom())});
-    return {at.x, at.y};
-  }
-  void Move(std::int32_t x, std::int32_t y, Qt::MouseButtons held = Qt::NoButton) {
-    const QPoint to = At(x, y);
-    QMouseEvent event(QEvent::MouseMove, QPointF(to), view->viewport()->mapToGlobal(QPointF(to)),
-                      Qt::NoButton, held, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &event);
-    QApplication::processEvents();
-  }
-  void Click(std::int32_t x, std::int32_t y) {
-    Move(x, y);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y));
-    QApplication::processEvents();
-  }
-  // Clicks the palette button with that tool tip while input places what it creates.
-  void UsePalette(const std::string& tip, const std::function<void()>& input) {
-    CPaletteBar* palette = frame->GetPalette();
-    ASSERT_NE(palette, nullptr);
-    for (QAction* action : palette->actions()) {
-      std::string text;
-      if (!frame->GetToolTipText(CCommandRouter::CommandOf(*action), text) || text != tip)
-        continue;
-      QTimer::singleShot(0, [&] {
-        QApplication::processEvents();
-        input();
-      });
-      QTest::mouseClick(palette->widgetForAction(action), Qt::LeftButton);
-      QApplication::processEvents();
-      return;
-    }
-    FAIL() << "no palette button " << tip;
-  }
-  void Centre(CInstance* drawable, std::int32_t& x, std::int32_t& y) {
-    CDrawable::From(drawable)->GetCentre(x, y);
-  }
-  // A left press at the point, moves there in three steps and the release.
-  void Drag(std::int32_t x, std::int32_t y, std::int32_t toX, std::int32_t toY,
-            const std::function<void()>& beforeRelease = {}) {
-    Move(x, y);
-    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y));
-    QApplication::processEvents();
-    for (int step = 1; step <= 3; ++step) {
-      Move(x + (toX - x) * step / 3, y + (toY - y) * step / 3, Qt::LeftButton);
-      Paint();
-    }
-    if (beforeRelease) beforeRelease();
-    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(toX, toY));
-    Paint();
-  }
-  // Runs the paint passes that are due.
-  void Paint() {
-    QApplication::processEvents();
-    view->UpdateWindow();
-  }
-  QImage Fresh() {
-    view->Invalidate(true);
-    Paint();
-    return view->BackBuffer().copy();
-  }
-  // A right click at the point whose menu's items are recorded and answered with the item
-  // labelled choose (none when empty).
-  std::vector<std::string> RightClick(std::int32_t x, std::int32_t y,
-                                      const std::string& choose = "") {
-    std::vector<std::string> shown;
-    const CMxDiagramView::ContextMenuTracker previous =
-        CMxDiagramView::SetContextMenuTracker([&](CIconMenu& menu, const QPoint&) {
-          unsigned chosen = 0;
-          for (const QAction* action : menu.Menu().actions()) {
-            if (action->isSeparator()) continue;
-            shown.push_back(action->text().toStdString());
-            if (shown.back() == choose) chosen = menu.CommandOf(action);
-          }
-          return chosen;
-        });
-    Move(x, y);
-    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, At(x, y));
-    Paint();
-    CMxDiagramView::SetContextMenuTracker(previous);
-    return shown;
-  }
-
-  // A new General project made in the New Project dialog, its first diagram opened from the
-  // Navigator with a double click.
-  void OpenMainDiagram() {
-    ASSERT_TRUE(program->Start({{}, 0}));
-    // The window starts within the offscreen screen, smaller than a desktop's; the drags
-    // below need a desktop's room.
-    program->MainFrame().resize(1024, 768);
-    Settle();
-    WhenModal<CNewProjectDialog>([](CNewProjectDialog& dialog) {
-      dialog.Combo()->setCurrentText("General");
-      dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-    });
-    ASSERT_TRUE(App().NewProject(nullptr, false));
-    ASSERT_EQ(Root()->GetMetaType()->GetMetaModel()->GetName(), "General");
-    diagram = Child(Root(), "Main diagram");
-    ASSERT_NE(diagram, nullptr) << "the project's creation made its first diagram";
-    Settle();
-
-    ASSERT_TRUE(DoubleClickNavigatorItem(program->MainFrame(), "Main diagram"));
-    for (QMdiSubWindow* window : program->MainFrame().MdiArea()->subWindowList()) {
-      auto* shown = qobject_cast<CzARNWin32ChildFrame*>(window);
-      if (shown != nullptr && shown->GetShownInstance() == diagram) frame = shown;
-    }
-    ASSERT_NE(frame, nullptr) << "the diagram's window opened";
-    view = qobject_cast<CMxDiagramView*>(frame->GetView());
-    ASSERT_FALSE(view.isNull());
-  }
+  void OpenMainDiagram() { OpenDiagram("Main diagram"); }
   // A start point and a block placed with the palette and a flow drawn between them.
   void DrawFlow() {
     UsePalette("Start or end", [&] { Click(800, 600); });
@@ -290,21 +137,9 @@ class GeneralSampleTest : public ::testing::Test {
         tree.model()->match(tree.model()->index(0, 0), Qt::DisplayRole, name, 1,
                             Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_FALSE(found.isEmpty()) << name.toStdString();
-    bool chosen = false;
-    CNavigatorBar::SetContextMenuTracker([&](CIconMenu& menu, const QPoint&) -> unsigned {
-      for (const QAction* action : menu.Menu().actions()) {
-        if (action->text().toStdString() != choose) continue;
-        chosen = true;
-        return menu.CommandOf(action);
-      }
-      return 0u;
-    });
-    const QPoint at = tree.visualRect(found.front()).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
-    QApplication::sendEvent(tree.viewport(), &event);
-    CNavigatorBar::SetContextMenuTracker(nullptr);
+    const std::vector<std::string> texts = ChooseFromContextMenu(tree, found.front(), choose);
     Settle();
-    EXPECT_TRUE(chosen) << "no entry " << choose;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), choose), texts.end()) << "no entry " << choose;
   }
   bool NavigatorShows(const QString& name) {
     auto* navigator = qobject_cast<CNavigatorBar*>(program->MainFrame().NavigatorBar()->widget());
@@ -325,11 +160,6 @@ class GeneralSampleTest : public ::testing::Test {
     return caption != nullptr ? caption->GetText() : "(no caption)";
   }
 
-  TempFolder folder;
-  std::unique_ptr<CProgramShell> program;
-  CInstance* diagram = nullptr;
-  CzARNWin32ChildFrame* frame = nullptr;
-  QPointer<CMxDiagramView> view;
   CInstance* start = nullptr;
   CInstance* step = nullptr;
   CLink* flow = nullptr;
@@ -371,18 +201,9 @@ TEST_F(GeneralSampleTest, ANewUserDrawsAProcessSavesItAndOpensItAgain) {
   EXPECT_EQ(diagram->GetCount(), children) << "nothing was made";
   EXPECT_EQ(view->GetState(), STATE_IDLE);
 
-  const std::string saved = folder.path + "/process.zarn";
-  ChooseFile(saved);
-  App().OnSaveProject();
-  ASSERT_TRUE(std::filesystem::exists(saved));
-  const std::string before = Export("before.xml");
-
-  App().OnCloseProject();
-  EXPECT_TRUE(App().IsStartupShown());
-  ChooseFile(saved);
-  App().OnOpenProject();
-  ASSERT_EQ(Root()->GetMetaType()->GetMetaModel()->GetName(), "General");
-  EXPECT_EQ(Export("after.xml"), before);
+  std::string before, after;
+  ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen("process.zarn", before, after));
+  EXPECT_EQ(after, before);
 }
 
 // The outline that follows the mouse is drawn inverted, so a figure drawn twice (once filled,
@@ -633,6 +454,47 @@ TEST_F(GeneralSampleTest, EveryFormOpensOnItsObjectsAndClosesWithoutAnError) {
   ASSERT_NE(label, nullptr) << "the label's first text made it";
   EXPECT_EQ(label->GetText(), "yes");
   EXPECT_EQ(CaptionOf(step), "Block (priority 2)") << "OK with nothing changed keeps the block";
+}
+
+// --- Reports ---------------------------------------------------------------------------------
+
+// The project's menu in the Navigator asks for a file in the save dialog, where the user types a
+// name, and writes the report there.
+TEST_F(GeneralSampleTest, TheProjectsMenuWritesTheReportAsHtmlToATypedFileName) {
+  ASSERT_NO_FATAL_FAILURE(OpenMainDiagram());
+  ASSERT_NO_FATAL_FAILURE(DrawFlow());
+  auto* navigator = qobject_cast<CNavigatorBar*>(program->MainFrame().NavigatorBar()->widget());
+  ASSERT_NE(navigator, nullptr);
+  QTreeView& tree = *navigator->TreeView();
+
+  const std::string picture = "/tmp/zarn-general-report-dialog.png";
+  std::filesystem::remove(picture);
+  TypeFileName(folder.path, "report.htm", picture);
+  const std::vector<std::string> shown =
+      ChooseFromContextMenu(tree, tree.model()->index(0, 0), "Write the report as HTML...");
+  for (const char* option : {"Print the report", "Preview the report"})
+    EXPECT_NE(std::find(shown.begin(), shown.end(), option), shown.end()) << option;
+  EXPECT_TRUE(std::filesystem::exists(picture)) << "the save dialog was shown";
+  const std::filesystem::path golden = kSourceFolder / "tests/app/golden/general-report.htm";
+  EXPECT_EQ(ReadFile(folder.path + "/report.htm"), ReadFile(golden.string()));
+
+  // Printed from the same menu, after the print dialog, on one page.
+  QPrinter printer{QPrinter::HighResolution};
+  ScriptedPrintDialog dialog;
+  const std::string pdf = folder.path + "/report.pdf";
+  PrintIntoPdf(printer, pdf);
+  {
+    ProgramPrinterScope printing(printer, dialog);
+    ChooseFromContextMenu(tree, tree.model()->index(0, 0), "Print the report");
+    Settle();
+  }
+  EXPECT_EQ(dialog.shown, 1);
+  EXPECT_EQ(testing::CountPdfPages(pdf), 1);
+  if (!testing::HasPdfRenderer()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  const QImage page = testing::RenderPdfPage(pdf, 1, 100);
+  ASSERT_FALSE(page.isNull());
+  // Looked at: the header, the diagram with its block and their counts, the page number.
+  page.save("/tmp/zarn-general-report-page.png");
 }
 
 }  // namespace

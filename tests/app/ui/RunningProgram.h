@@ -61,14 +61,16 @@ inline void ChooseFile(const std::string& path) {
 }
 
 // Answers the next file dialog as a user does once in folder: name typed in its name box, then
-// a click on its Open or Save button.
-inline void TypeFileName(const std::string& folder, const std::string& name) {
-  WhenModal<QFileDialog>([folder, name](QFileDialog& dialog) {
+// a click on its Open or Save button; with a picture path, the dialog as shown is saved there.
+inline void TypeFileName(const std::string& folder, const std::string& name,
+                         const std::string& picture = {}) {
+  WhenModal<QFileDialog>([folder, name, picture](QFileDialog& dialog) {
     auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
     auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
     ASSERT_NE(edit, nullptr);
     ASSERT_NE(buttons, nullptr);
     dialog.setDirectory(QString::fromStdString(folder));
+    if (!picture.empty()) dialog.grab().save(QString::fromStdString(picture));
     edit->clear();
     QTest::keyClicks(edit, QString::fromStdString(name));
     for (QAbstractButton* button : buttons->buttons()) {

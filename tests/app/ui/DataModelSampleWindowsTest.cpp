@@ -1,0 +1,170 @@
+// The sample meta-model "DataModel" used as a new user uses it, in the running program
+// offscreen: a project made in the New Project dialog, its diagram opened from the Navigator,
+// two entities placed with the palette and the mouse and a relationship drawn between them, one
+// the rules forbid refused in its rule box, and the project saved, closed and opened again with
+// the same XML export; a SQLite schema extracted from the project's menu through a data source
+// chosen in the data-source dialog, its tables shown in the Navigator and drawn in the diagram.
+#include <gtest/gtest.h>
+
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/ui/NavigatorBar.h"
+#include "app/ui/NavigatorMenu.h"
+#include "app/ui/SampleProgram.h"
+#include "diagram/Link.h"
+#include "services/OdbcTestFolder.h"
+#include "services/ui/DataSourceDialog.h"
+
+namespace zarn {
+namespace {
+
+class DataModelSampleWindowsTest : public SampleProgramTest {
+ protected:
+  DataModelSampleWindowsTest() : SampleProgramTest("DataModel") {}
+
+  static std::vector<CInstance*> ChildrenOf(CInstance* parent, const std::string& type) {
+    std::vector<CInstance*> found;
+    for (POSITION position = parent->GetHeadPosition(); position;) {
+      CInstance* child = parent->GetNextChild(position);
+      if (child->GetMetaType()->GetTypeName() == type) found.push_back(child);
+    }
+    return found;
+  }
+  static std::vector<std::string> NamesOf(const std::vector<CInstance*>& instances) {
+    std::vector<std::string> names;
+    for (CInstance* instance : instances) names.push_back(instance->GetName());
+    return names;
+  }
+  QTreeView& Navigator() {
+    auto* navigator = qobject_cast<CNavigatorBar*>(program->MainFrame().NavigatorBar()->widget());
+    EXPECT_NE(navigator, nullptr);
+    return *navigator->TreeView();
+  }
+  // The texts of the Navigator's items under parent, expanded first as a user opens it.
+  std::vector<std::string> NavigatorChildren(const QModelIndex& parent) {
+    QTreeView& tree = Navigator();
+    tree.expand(parent);
+    Settle();
+    std::vector<std::string> texts;
+    for (int row = 0; row < tree.model()->rowCount(parent); ++row)
+      texts.push_back(tree.model()->index(row, 0, parent).data().toString().toStdString());
+    return texts;
+  }
+  QModelIndex NavigatorItem(const QModelIndex& parent, const std::string& text) {
+    QTreeView& tree = Navigator();
+    for (int row = 0; row < tree.model()->rowCount(parent); ++row) {
+      const QModelIndex item = tree.model()->index(row, 0, parent);
+      if (item.data().toString().toStdString() == text) return item;
+    }
+    return {};
+  }
+  void SavePicture(const std::string& path) {
+    Fresh();
+    EXPECT_TRUE(frame->grab().save(QString::fromStdString(path)));
+  }
+
+  testing::OdbcTestFolder odbc;
+};
+
+TEST_F(DataModelSampleWindowsTest, ANewUserRelatesTwoEntitiesSavesTheModelAndOpensItAgain) {
+  ASSERT_NO_FATAL_FAILURE(OpenDiagram("Data model"));
+  UsePalette("Entity", [&] { Click(500, 700); });
+  UsePalette("Entity", [&] { Click(1700, 700); });
+  const std::vector<CInstance*> entities = ChildrenOf(diagram, "Entity");
+  ASSERT_EQ(entities.size(), 2u);
+  std::int32_t fx = 0, fy = 0, tx = 0, ty = 0;
+  Centre(entities[0], fx, fy);
+  Centre(entities[1], tx, ty);
+  EXPECT_EQ(fx, 500) << "placed where the user clicked";
+  UsePalette("Relationship", [&] {
+    Click(fx, fy);
+    Click(tx, ty);
+  });
+  const std::vector<CInstance*> made = ChildrenOf(diagram, "Relationship");
+  ASSERT_EQ(made.size(), 1u);
+  CLink* relationship = CLink::From(made[0]);
+  ASSERT_NE(relationship, nullptr);
+  EXPECT_EQ(relationship->GetLinkSource(), entities[0]);
+  EXPECT_EQ(relationship->GetLinkDestination(), entities[1]);
+
+  // A relationship from an entity to the bare diagram is refused by the rules.
+  QString refusal;
+  WhenModal<QMessageBox>([&](QMessageBox& box) {
+    refusal = box.text();
+    box.button(QMessageBox::Cancel)->click();
+  });
+  const int children = diagram->GetCount();
+  UsePalette("Relationship", [&] {
+    Click(fx - 200, fy + 80);
+    Click(1600, 1400);
+  });
+  EXPECT_EQ(refusal.toStdString(), "'Relationship' must link from 'Entity' to:  \n\nEntity");
+  EXPECT_EQ(diagram->GetCount(), children) << "nothing was made";
+  SavePicture("/tmp/zarn-datamodel-diagram.png");
+
+  std::string before, after;
+  ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen("shop.zarn", before, after));
+  EXPECT_EQ(after, before);
+  EXPECT_NE(before.find("Relationship"), std::string::npos) << "the export holds the model";
+}
+
+TEST_F(DataModelSampleWindowsTest, ASchemaExtractedFromTheProjectsMenuShowsItsTables) {
+  if (!odbc.HasDriver()) GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+  const std::string database = odbc.MakeDatabase(
+      "shop.db", {"CREATE TABLE customer (id INTEGER PRIMARY KEY, name TEXT)",
+                  "CREATE TABLE orders (no INTEGER, customer_id INTEGER REFERENCES customer(id))"});
+  // The test's data source, named in the driver manager's list of data sources.
+  testing::OdbcTestFolder::WriteDataSources("[Shop]\nDriver=SQLite3\nDatabase=" + database + "\n");
+  ASSERT_NO_FATAL_FAILURE(OpenDiagram("Data model"));
+
+  bool asked = false;
+  WhenModal<CDataSourceDialog>([&](CDataSourceDialog& dialog) {
+    asked = true;
+    const QList<QListWidgetItem*> found =
+        dialog.Sources()->findItems("Shop (SQLite3)", Qt::MatchExactly);
+    if (found.size() != 1) {
+      std::string listed;
+      for (int row = 0; row < dialog.Sources()->count(); ++row)
+        listed += dialog.Sources()->item(row)->text().toStdString() + "\n";
+      ADD_FAILURE() << "the data source is not listed once among:\n" << listed;
+      dialog.reject();
+      return;
+    }
+    QTest::mouseClick(dialog.Sources()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      dialog.Sources()->visualItemRect(found[0]).center());
+    dialog.grab().save("/tmp/zarn-datamodel-data-source.png");
+    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+  });
+  QTreeView& tree = Navigator();
+  const QModelIndex top = tree.model()->index(0, 0);
+  const std::vector<std::string> shown =
+      ChooseFromContextMenu(tree, top, "Extract Database Schema");
+  Settle();
+  ASSERT_TRUE(asked) << "the option asks for the data source; it offered:\n"
+                     << ::testing::PrintToString(shown);
+
+  const std::vector<CInstance*> databases = ChildrenOf(Root(), "DB");
+  ASSERT_EQ(databases.size(), 1u);
+  const QModelIndex item = NavigatorItem(top, databases[0]->GetName());
+  ASSERT_TRUE(item.isValid()) << "the schema shows in the Navigator";
+  EXPECT_EQ(NavigatorChildren(item), (std::vector<std::string>{"customer", "orders"}));
+  EXPECT_TRUE(Navigator().grab().save("/tmp/zarn-datamodel-navigator.png"));
+
+  // The diagram's own menu draws an entity for each table.
+  RightClick(1600, 1400, "Draw extracted tables");
+  EXPECT_EQ(NamesOf(ChildrenOf(diagram, "Entity")),
+            (std::vector<std::string>{"customer", "orders"}));
+  SavePicture("/tmp/zarn-datamodel-tables.png");
+}
+
+}  // namespace
+}  // namespace zarn
