@@ -1,6 +1,8 @@
-// Lines, polygons and the convex figures (rectangles, rounded rectangles, ellipses, chords)
-// rasterised into a mask of the figure's pixels first, so that outline and fill share no pixel
-// and no pixel is drawn twice, then written through the raster operation.
+// Lines, polygons and the convex figures (rectangles, rounded rectangles, ellipses, chords).
+// Inverting figures, and those whose styled lines fill their gaps, are rasterised into a mask of
+// the figure's pixels first, so that outline and fill share no pixel and no pixel is drawn
+// twice, then written through the raster operation; copied ones go straight into the image,
+// fill first, which leaves the same pixels.
 #include "platform/qt/Rasteriser.h"
 
 #include <algorithm>

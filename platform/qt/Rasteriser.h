@@ -1,5 +1,5 @@
 // The raster backend's own rasteriser: figures in device pixels onto a QImage, without
-// antialiasing, every pixel of a figure touched once, so that a figure drawn twice in NOT-XOR
+// antialiasing; in NOT-XOR every pixel of a figure is touched once, so that a figure drawn twice
 // leaves the pixels exactly as they were.
 #pragma once
 

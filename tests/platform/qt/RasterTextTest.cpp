@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "platform/qt/QtFonts.h"
@@ -147,6 +148,54 @@ TEST_F(RasterText, RaisedFramesAndBrushFillsAreDrawnPixelForPixel) {
             "W..##W\n"
             "W..#W#\n"
             "#####W\n");
+}
+
+// Screen fonts are kept by their whole description: a font that differs in any one part, asked
+// for between uses of another, or after more fonts than are kept, is made afresh, never an older
+// one handed back.
+TEST(ScreenFonts, EachDescriptionGetsItsOwnFontWhateverWasAskedForBefore) {
+  DeviceFont base;
+  base.face = "Arial";
+  base.height = 20;
+  struct Case {
+    const char* part;
+    std::function<void(DeviceFont&)> change;
+    std::function<bool(const QFont&, const QFont&)> differs;
+  };
+  const Case cases[] = {
+      {"height", [](DeviceFont& f) { f.height = 31; },
+       [](const QFont& a, const QFont& b) { return a.pixelSize() != b.pixelSize(); }},
+      {"cell height", [](DeviceFont& f) { f.cellHeight = true; },
+       [](const QFont& a, const QFont& b) { return a.pixelSize() != b.pixelSize(); }},
+      {"weight", [](DeviceFont& f) { f.weight = FW_BOLD; },
+       [](const QFont& a, const QFont& b) { return a.weight() != b.weight(); }},
+      {"italic", [](DeviceFont& f) { f.italic = true; },
+       [](const QFont& a, const QFont& b) { return a.italic() != b.italic(); }},
+      {"underline", [](DeviceFont& f) { f.underline = true; },
+       [](const QFont& a, const QFont& b) { return a.underline() != b.underline(); }},
+      {"strike-out", [](DeviceFont& f) { f.strikeOut = true; },
+       [](const QFont& a, const QFont& b) { return a.strikeOut() != b.strikeOut(); }},
+      {"face", [](DeviceFont& f) { f.face = "Courier New"; },
+       [](const QFont& a, const QFont& b) { return a.family() != b.family(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    DeviceFont changed = base;
+    c.change(changed);
+    const QFont before = ScreenFont(base);
+    const QFont after = ScreenFont(changed);
+    EXPECT_TRUE(c.differs(before, after));
+    EXPECT_EQ(ScreenFont(base), before);
+    EXPECT_EQ(ScreenFont(changed), after);
+  }
+  // More sizes in turn than any handful kept, twice over.
+  for (int round = 0; round < 2; ++round) {
+    for (int height = 10; height < 30; ++height) {
+      DeviceFont sized = base;
+      sized.height = height;
+      EXPECT_EQ(ScreenFont(sized).pixelSize(), height);
+    }
+  }
 }
 
 }  // namespace
