@@ -155,7 +155,8 @@ TEST_F(DataModelSampleTest, AnExtractedSchemaIsDrawnAndListed) {
   if (!odbc.HasDriver()) GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
   const std::string path = odbc.MakeDatabase(
       "shop.db", {"CREATE TABLE customer (id INTEGER, name TEXT)",
-                  "CREATE TABLE orders (no INTEGER, customer_id INTEGER REFERENCES customer(id))"});
+                  "CREATE TABLE orders (no INTEGER, customer_id INTEGER REFERENCES customer(id))",
+                  "CREATE UNIQUE INDEX customer_by_name ON customer (name)"});
   ASSERT_NO_FATAL_FAILURE(NewSampleProject());
   CInstance* diagram = Child(Root(), "Data model");
   ASSERT_NE(diagram, nullptr);
@@ -185,7 +186,8 @@ TEST_F(DataModelSampleTest, AnExtractedSchemaIsDrawnAndListed) {
                                                "Table orders", "  no INTEGER",
                                                "  customer_id INTEGER"}));
 
-  // The report of tables and columns, written as HTML.
+  // The report of tables and columns, written as HTML: a table's unique index, a child of the
+  // table beside its columns, is not listed among them.
   const std::string html = folder + "/tables.htm";
   ASSERT_EQ(Document()->GenerateHtml(database, "Tables", html), ERR_NONE);
   EXPECT_EQ(ReadWholeFile(html), ReadWholeFile(kGolden + "/datamodel-tables.htm"));
@@ -195,10 +197,11 @@ TEST_F(DataModelSampleTest, AnExtractedSchemaIsDrawnAndListed) {
   ASSERT_NE(report, nullptr);
   RecordingDC dc;
   dc.SetMapMode(MM_LOMETRIC);
-  for (int page = 1; page < 10 && PrintReportPage(dc, CRect{0, 0, 2000, 2800}, *report, database,
-                                                  page);
-       ++page) {
-  }
+  int pages = 1;
+  while (pages < 10 &&
+         PrintReportPage(dc, CRect{0, 0, 2000, 2800}, *report, database, pages))
+    ++pages;
+  EXPECT_EQ(pages, 1) << "two small tables fit on one page";
   std::vector<std::string> texts;
   for (const RecordedText& text : dc.texts) texts.push_back(text.text);
   const auto summary = std::find(texts.begin(), texts.end(), "Tables:");
