@@ -87,9 +87,9 @@ TEST_F(DataModelSampleTest, EveryDefinitionLoadsWithoutAScriptError) {
   const struct {
     const char* name;
     int options;
-  } menus[] = {{"Palette", 2},      {"DiagramMenu", 3},      {"ProjectMenu", 3},
-               {"TreeMenu", 1},     {"DatabaseMenu", 2},     {"EntityMenu", 2},
-               {"RelationshipMenu", 5}};
+  } menus[] = {{"Palette", 2},      {"DiagramMenu", 3},      {"ProjectMenu", 4},
+               {"TreeMenu", 2},     {"DatabaseMenu", 2},     {"EntityMenu", 3},
+               {"RelationshipMenu", 6}};
   for (const auto& expected : menus) {
     CMenuDef* menu = Menu(expected.name);
     ASSERT_NE(menu, nullptr) << expected.name;

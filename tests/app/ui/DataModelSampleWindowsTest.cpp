@@ -3,10 +3,12 @@
 // two entities placed with the palette and the mouse and a relationship drawn between them, one
 // the rules forbid refused in its rule box, and the project saved, closed and opened again with
 // the same XML export; a SQLite schema extracted from the project's menu through a data source
-// chosen in the data-source dialog, its tables shown in the Navigator and drawn in the diagram.
+// chosen in the data-source dialog, its tables shown in the Navigator and drawn in the diagram;
+// an entity renamed in the form its double click opens.
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -114,6 +116,31 @@ TEST_F(DataModelSampleWindowsTest, ANewUserRelatesTwoEntitiesSavesTheModelAndOpe
   ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen("shop.zarn", before, after));
   EXPECT_EQ(after, before);
   EXPECT_NE(before.find("Relationship"), std::string::npos) << "the export holds the model";
+}
+
+TEST_F(DataModelSampleWindowsTest, ADoubleClickOnAnEntityOpensItsFormAndOkRenamesIt) {
+  ASSERT_NO_FATAL_FAILURE(OpenDiagram("Data model"));
+  UsePalette("Entity", [&] { Click(800, 700); });
+  const std::vector<CInstance*> entities = ChildrenOf(diagram, "Entity");
+  ASSERT_EQ(entities.size(), 1u);
+  std::int32_t x = 0, y = 0;
+  Centre(entities[0], x, y);
+  Move(x, y);
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y));
+  Settle();
+  CUserFormView* form = ShownForm();
+  ASSERT_NE(form, nullptr) << "the double click opened the entity's form";
+  QWidget* window = Activate(*form);
+  auto* name = Control<QLineEdit>(*form, "Name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text().toStdString(), entities[0]->GetName()) << "the form shows the entity";
+  TypeInto(name, "Customer");
+  window->grab().save("/tmp/zarn-datamodel-name-form.png");
+  Press(*form, "Ok");
+  EXPECT_EQ(ShownForm(), nullptr);
+  EXPECT_EQ(entities[0]->GetName(), "Customer");
+  EXPECT_EQ(CaptionOf(entities[0]), "Customer") << "the diagram shows the new name";
+  SavePicture("/tmp/zarn-datamodel-renamed.png");
 }
 
 TEST_F(DataModelSampleWindowsTest, ASchemaExtractedFromTheProjectsMenuShowsItsTables) {

@@ -88,46 +88,6 @@ class GeneralSampleTest : public SampleProgramTest {
     Centre(step, x, y);
   }
 
-  // The form that opened last; null when none is open.
-  CUserFormView* ShownForm() {
-    auto& views = App().GetCurrentDocument()->GetScriptFormViews();
-    for (auto it = views.rbegin(); it != views.rend(); ++it) {
-      auto* form = dynamic_cast<CUserFormView*>(*it);
-      if (form != nullptr && !form->IsClosed()) return form;
-    }
-    return nullptr;
-  }
-  // The form's window, made active as a user's click on it makes it.
-  QWidget* Activate(CUserFormView& form) {
-    QWidget* window = form.Widget()->window();
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-    return window;
-  }
-  // The widget of type W that shows the form's item.
-  template <class W>
-  static W* Control(CUserFormView& form, const char* item) {
-    CFormNode* node = form.FindNodeByName(item);
-    auto* window = node != nullptr ? dynamic_cast<CQtWidgetWindow*>(node->GetControl()) : nullptr;
-    if (window == nullptr) return nullptr;
-    if (auto* widget = dynamic_cast<W*>(window->Widget())) return widget;
-    for (QWidget* child : window->Widget()->findChildren<QWidget*>())
-      if (auto* widget = dynamic_cast<W*>(child)) return widget;
-    return nullptr;
-  }
-  // Replaces the entry's text by typing.
-  static void TypeInto(QWidget* entry, const QString& text) {
-    ASSERT_NE(entry, nullptr);
-    entry->setFocus();
-    QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(entry, text);
-  }
-  static void Press(CUserFormView& form, const char* button) {
-    QPushButton* push = Control<QPushButton>(form, button);
-    ASSERT_NE(push, nullptr) << button;
-    QTest::mouseClick(push, Qt::LeftButton);
-    Settle();
-  }
   // A right click on the Navigator's item of instance answered with the entry labelled choose.
   void NavigatorMenu(const QString& name, const std::string& choose) {
     auto* navigator = qobject_cast<CNavigatorBar*>(program->MainFrame().NavigatorBar()->widget());
@@ -152,12 +112,6 @@ class GeneralSampleTest : public SampleProgramTest {
     CScriptValue value;
     EXPECT_TRUE(App().GetCurrentDocument()->GetPropertyByPath(instance, path, value)) << path;
     return value.IsString() ? std::string(value.GetString()) : std::to_string(value.GetInteger());
-  }
-  std::string CaptionOf(CInstance* node) {
-    CScriptValue value;
-    EXPECT_TRUE(App().GetCurrentDocument()->GetPropertyByPath(node, "Caption", value));
-    auto* caption = dynamic_cast<CTextDrawable*>(static_cast<CInstance*>(value.GetOid()));
-    return caption != nullptr ? caption->GetText() : "(no caption)";
   }
 
   CInstance* start = nullptr;

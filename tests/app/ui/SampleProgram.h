@@ -35,6 +35,9 @@
 #include "app/zARNWin32Doc.h"
 #include "diagram/Drawable.h"
 #include "diagram/Geometry.h"
+#include "diagram/TextDrawable.h"
+#include "forms/FormNode.h"
+#include "forms/view/FormWindows.h"
 #include "diagram/view/MxDiagramView.h"
 #include "model/files/XmlProject.h"
 #include "platform/qt/CommandRouter.h"
@@ -209,6 +212,56 @@ class SampleProgramTest : public ::testing::Test {
     Paint();
     CMxDiagramView::SetContextMenuTracker(previous);
     return shown;
+  }
+
+  // --- Forms
+
+  // The form that opened last; null when none is open.
+  CUserFormView* ShownForm() {
+    auto& views = App().GetCurrentDocument()->GetScriptFormViews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+      auto* form = dynamic_cast<CUserFormView*>(*it);
+      if (form != nullptr && !form->IsClosed()) return form;
+    }
+    return nullptr;
+  }
+  // The form's window, made active as a user's click on it makes it.
+  QWidget* Activate(CUserFormView& form) {
+    QWidget* window = form.Widget()->window();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    return window;
+  }
+  // The widget of type W that shows the form's item.
+  template <class W>
+  static W* Control(CUserFormView& form, const char* item) {
+    CFormNode* node = form.FindNodeByName(item);
+    auto* window = node != nullptr ? dynamic_cast<CQtWidgetWindow*>(node->GetControl()) : nullptr;
+    if (window == nullptr) return nullptr;
+    if (auto* widget = dynamic_cast<W*>(window->Widget())) return widget;
+    for (QWidget* child : window->Widget()->findChildren<QWidget*>())
+      if (auto* widget = dynamic_cast<W*>(child)) return widget;
+    return nullptr;
+  }
+  // Replaces the entry's text by typing.
+  static void TypeInto(QWidget* entry, const QString& text) {
+    ASSERT_NE(entry, nullptr);
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(entry, text);
+  }
+  static void Press(CUserFormView& form, const char* button) {
+    QPushButton* push = Control<QPushButton>(form, button);
+    ASSERT_NE(push, nullptr) << button;
+    QTest::mouseClick(push, Qt::LeftButton);
+    Settle();
+  }
+  // The text its caption shows.
+  std::string CaptionOf(CInstance* node) {
+    CScriptValue value;
+    EXPECT_TRUE(App().GetCurrentDocument()->GetPropertyByPath(node, "Caption", value));
+    auto* caption = dynamic_cast<CTextDrawable*>(static_cast<CInstance*>(value.GetOid()));
+    return caption != nullptr ? caption->GetText() : "(no caption)";
   }
 
   TempFolder folder;
