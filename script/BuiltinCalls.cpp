@@ -22,6 +22,15 @@ error_t CScriptInterpreter::CallBuiltin(int id, Position& position, CScriptValue
   const std::uint64_t handlersBefore = handlersRun_;
   ArgumentLevel level(*this);
   CArgList& arguments = level.Arguments();
+  if (error_t error = EvaluateArguments(position, arguments, level, scope); error != ERR_NONE) {
+    return error;
+  }
+  return InvokeBuiltin(id, position, arguments, result, handlersBefore);
+}
+
+// From the first argument (just after the "(") to just after the ")".
+error_t CScriptInterpreter::EvaluateArguments(Position& position, CArgList& arguments,
+                                              const ArgumentLevel& level, CSymbolTable* scope) {
   if (Byte(position) != ')') {
     for (;;) {
       std::unique_ptr<CScriptValue> argument = level.NewArgument();
@@ -34,7 +43,12 @@ error_t CScriptInterpreter::CallBuiltin(int id, Position& position, CScriptValue
     if (Byte(position) != ')') return ERR_EXPECTED_CLOSE_PAREN_ARGS;
   }
   ++position;
+  return ERR_NONE;
+}
 
+// The handler of builtin `id` on its evaluated arguments, `position` just after the call.
+error_t CScriptInterpreter::InvokeBuiltin(int id, Position position, CArgList& arguments,
+                                          CScriptValue& result, std::uint64_t handlersBefore) {
   int slot = id - kFirstBuiltinId;
   BuiltinHandler handler = builtins_.Handler(slot);
   if (handler == nullptr) {

@@ -65,7 +65,7 @@ struct CScriptInterpreter::DecodedKey {
 // loops' conditions, bounds and sums, and the remainder; two REALs take + - * so too.
 enum class IntegerOperator : std::uint8_t {
   kNone, kAdd, kSubtract, kMultiply, kModulus, kLess, kGreater, kLessOrEqual, kGreaterOrEqual,
-  kEqual, kNotEqual, kAnd, kOr
+  kEqual, kNotEqual, kAnd, kOr, kDivide
 };
 
 // An expression of one operand, or of two with one binary operator between them, where each
@@ -144,6 +144,24 @@ struct CScriptInterpreter::FlatExpression {
   const CExprItem* ops[kMaxOperands - 1] = {};
   IntegerOperator integerOps[kMaxOperands - 1] = {};
   Position end = 0;
+  // With calls of general builtins among the operands (and no parenthesis or unary operator):
+  // where each operand starts, and for a call operand its builtin's id (0: no call). Every
+  // operand is then read, left to right, as the full evaluation reads it, before any operator
+  // applies; a call is made only once its arguments have been placed.
+  bool calls = false;
+  Position operandAt[kMaxOperands] = {};
+  std::int16_t callId[kMaxOperands] = {};
+  // Without elements or calls: the operators chosen once for the operand types that the
+  // first evaluation found (kNotTyped: not yet; kUntyped: some operand or step is not of the
+  // kinds that ApplyRaw keeps). While every variable operand still has its type, each step
+  // runs without looking at types.
+  enum Typing : std::uint8_t { kNotTyped, kTyped, kUntyped };
+  Typing typing = kNotTyped;
+  std::uint8_t code[kMaxItems] = {};
+  std::uint8_t variables = 0;  // the variable operands, whose types are checked
+  std::uint8_t variable[kMaxOperands] = {};
+  std::uint32_t variableType[kMaxOperands] = {};
+  std::uint32_t resultType = 0;
 };
 
 // What the decoding of a flat expression has placed so far.
@@ -151,6 +169,7 @@ struct CScriptInterpreter::FlatDecoding {
   int operands = 0, operators = 0, items = 0, groups = 0;
   bool elements = false, shaped = false;  // shaped: a parenthesis or a unary operator
   std::uint64_t steps = 0;
+  bool calls = false;
 };
 
 // A statement `v := e;` with v a plain variable and e a simple expression, decoded like one:
@@ -511,6 +530,10 @@ enum class IntegerOutcome : std::uint8_t { kNone, kInteger, kBool };
       if (b == 0) return IntegerOutcome::kNone;
       value = b == -1 ? 0 : a % b;
       break;
+    case IntegerOperator::kDivide:
+      if (b == 0) return IntegerOutcome::kNone;
+      value = b == -1 ? static_cast<std::int32_t>(0u - ua) : a / b;
+      break;
     case IntegerOperator::kLess: truth = a < b; goto boolean;
     case IntegerOperator::kGreater: truth = a > b; goto boolean;
     case IntegerOperator::kLessOrEqual: truth = a <= b; goto boolean;
@@ -537,13 +560,23 @@ boolean:
   }
 }
 
-// What + - * give for two REAL scalars, as the general operators give it; false for the
-// other operators, which go the general way.
+// What + - * / and the comparisons give for two REAL scalars, as the general operators give
+// it; false for the other operators and for a quotient by 0, which go the general way.
 inline bool ApplyRealOperator(IntegerOperator op, double a, double b, CScriptValue& result) {
   switch (op) {
     case IntegerOperator::kAdd: result.SetReal(a + b); return true;
     case IntegerOperator::kSubtract: result.SetReal(a - b); return true;
     case IntegerOperator::kMultiply: result.SetReal(a * b); return true;
+    case IntegerOperator::kDivide:
+      if (b == 0.0) return false;
+      result.SetReal(a / b);
+      return true;
+    case IntegerOperator::kLess: result.SetBool(a < b); return true;
+    case IntegerOperator::kGreater: result.SetBool(a > b); return true;
+    case IntegerOperator::kLessOrEqual: result.SetBool(a <= b); return true;
+    case IntegerOperator::kGreaterOrEqual: result.SetBool(a >= b); return true;
+    case IntegerOperator::kEqual: result.SetBool(a == b); return true;
+    case IntegerOperator::kNotEqual: result.SetBool(a != b); return true;
     default: return false;
   }
 }
