@@ -813,14 +813,44 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
   frame.operators.clear();
   frame.postfix.clear();
   const int operands = entry.operands;
+  // Each operand where it stands (a plain variable or a literal) or in the frame (a call's
+  // result, anything else); items[k] is null for the first kind.
+  const CScriptValue* values[FlatExpression::kMaxOperands];
   CExprItem* items[FlatExpression::kMaxOperands];
   error_t error = ERR_NONE;
   for (int k = 0; k < operands && error == ERR_NONE; ++k) {
     position = entry.operandAt[k];
-    CScriptValue& value = frame.NewOperand(items[k]);
-    error = EvaluateOperand(position, value, scope);
-    if (error == ERR_NONE && value.Type() == 0) error = ERR_ASSIGN_TO_INVALID;
-    if (entry.callId[k] != 0 && !IsCurrent(entry.key, start, scope)) Decode(start, scope, entry);
+    items[k] = nullptr;
+    const CSymbol* symbol = entry.symbols[k];
+    const int id = entry.callId[k];
+    if (id != 0) {
+      // As EvaluateOperand reaches the call: its step, then the call after the name.
+      if (OutOfRoom()) {
+        error = ERR_MEMORY;
+        break;
+      }
+      CScriptValue& value = frame.NewOperand(items[k]);
+      value.Release();
+      position += 2;
+      error = CallBuiltin(id, position, value, scope);
+      if (error == ERR_NONE && value.Type() == 0) error = ERR_ASSIGN_TO_INVALID;
+      values[k] = &value;
+      if (!IsCurrent(entry.key, start, scope)) Decode(start, scope, entry);
+    } else if (entry.indexCount[k] == 0 &&
+               (symbol == nullptr ||
+                (IsPlainScalar(symbol->value->Type()) && symbol->id != kErrorCodeId))) {
+      // Read where it stands: no later operand changes it (a call changes `error_code` only).
+      if (OutOfRoom()) {
+        error = ERR_MEMORY;
+        break;
+      }
+      values[k] = symbol != nullptr ? symbol->value : &entry.literals[k];
+    } else {
+      CScriptValue& value = frame.NewOperand(items[k]);
+      error = EvaluateOperand(position, value, scope);
+      if (error == ERR_NONE && value.Type() == 0) error = ERR_ASSIGN_TO_INVALID;
+      values[k] = &value;
+    }
   }
   if (error == ERR_NONE) {
     RawScalar stack[FlatExpression::kMaxOperands];
@@ -829,7 +859,7 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
     for (int i = 0; i < entry.items && raw; ++i) {
       const FlatExpression::Item item = entry.postfix[i];
       if (item.kind == FlatExpression::kOperand) {
-        raw = ReadRaw(*items[item.index]->operand, stack[depth++]);
+        raw = ReadRaw(*values[item.index], stack[depth++]);
       } else {
         --depth;
         raw = ApplyRaw(entry.integerOps[item.index], stack[depth - 1], stack[depth]);
@@ -841,13 +871,18 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
       else if (last.type == SV_REAL) result.SetReal(last.real);
       else result.SetBool(last.boolean);
     } else {
-      for (int i = 0; i < entry.items; ++i) {
+      // The general operators apply in place: what stands where it is is copied first.
+      for (int k = 0; k < operands && error == ERR_NONE; ++k) {
+        if (items[k] != nullptr) continue;
+        error = CopyScalar(*values[k], frame.NewOperand(items[k]));
+      }
+      for (int i = 0; i < entry.items && error == ERR_NONE; ++i) {
         const FlatExpression::Item item = entry.postfix[i];
         frame.postfix.push_back(item.kind == FlatExpression::kOperand
                                     ? items[item.index]
                                     : const_cast<CExprItem*>(entry.ops[item.index]));
       }
-      error = EvaluatePostfix(frame, result);
+      if (error == ERR_NONE) error = EvaluatePostfix(frame, result);
     }
     position = entry.end;
   }
