@@ -62,9 +62,17 @@ error_t CScriptInterpreter::InvokeBuiltin(int id, Position position, CArgList& a
   // was shown already. Check mode changes nothing.
   const bool inherits = handlersRun_ != handlersBefore;
   int inherited = 0;
+  // `error_code` is looked up again after the handler only if a scope changed meanwhile.
+  CScriptValue* errorCode = nullptr;
+  const std::uint64_t scopes = CSymbolTable::ChangeCount();
   if (!IsCheckMode()) {
-    error_t error = inherits ? GetErrorCode(inherited) : SetErrorCode(0);
-    if (error != ERR_NONE) return error;
+    errorCode = ErrorCodeValue();
+    if (errorCode == nullptr) return ERR_UNDECLARED_NAME;
+    if (inherits) {
+      inherited = errorCode->GetInteger();
+    } else if (errorCode->SetInteger(0) != 0) {
+      return ERR_MEMORY;
+    }
     ++handlersRun_;
   }
   error_t thrown = ERR_NONE;
@@ -79,10 +87,9 @@ error_t CScriptInterpreter::InvokeBuiltin(int id, Position position, CArgList& a
   }
   if (thrown != ERR_NONE) return thrown;
   if (!IsCheckMode() && traceLevel_ >= 0) {
-    int status = 0;
-    if (GetErrorCode(status) == ERR_NONE && status != 0 && status != inherited) {
-      program_->ReportError(status, position);
-    }
+    if (CSymbolTable::ChangeCount() != scopes) errorCode = ErrorCodeValue();
+    const int status = errorCode != nullptr ? errorCode->GetInteger() : 0;
+    if (status != 0 && status != inherited) program_->ReportError(status, position);
   }
   return ERR_NONE;
 }

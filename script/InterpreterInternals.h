@@ -494,7 +494,8 @@ inline bool CScriptInterpreter::EvaluateSimple(Position& position, CScriptValue&
   if (IsCheckMode()) return false;
   const SimpleExpression& entry = DecodedAt(simpleExpressions_.get(), position, scope);
   if (!ComputeSimple(entry, result, error)) {
-    return entry.operands == 0 && EvaluateFlat(position, result, scope, error);
+    if (entry.operands == 0) return EvaluateFlat(position, result, scope, error);
+    if (!ComputeData(entry, result, error)) return false;
   }
   position = entry.end;
   return true;

@@ -255,6 +255,7 @@ class CScriptInterpreter {
   static bool OperandsAreScalars(const SimpleExpression& entry);
   static bool IntegerResult(const SimpleExpression& entry, std::int32_t& value);
   bool ComputeSimple(const SimpleExpression& entry, CScriptValue& result, error_t& error);
+  static bool ComputeData(const SimpleExpression& entry, CScriptValue& result, error_t& error);
   bool AppendInPlace(Position& position, CSymbol& target, CSymbolTable* scope, error_t& error);
   bool AssignSimple(Position& position, CSymbolTable* scope, error_t& error);
   bool AssignCall(Position& position, const SimpleAssignment& entry, CSymbolTable* scope,

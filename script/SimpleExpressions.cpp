@@ -378,6 +378,23 @@ bool ReadRaw(const CScriptValue& value, RawScalar& raw) {
 
 }  // namespace
 
+// A simple expression whose operands are data of any shape (texts, arrays), as the full
+// evaluation gives it: the first operand copied, the operator applied to it with the second
+// where it stands. False, with nothing done, where an operand is a routine.
+bool CScriptInterpreter::ComputeData(const SimpleExpression& entry, CScriptValue& result,
+                                     error_t& error) {
+  const auto isData = [](const CScriptValue& value) {
+    return value.Type() != 0 && !(value.Type() & (SV_PROCEDURE | SV_FUNCTION | SV_UNKNOWN));
+  };
+  const CScriptValue& left = SimpleOperand(entry, 0);
+  if (!isData(left) || (entry.operands == 2 && !isData(SimpleOperand(entry, 1)))) return false;
+  error = static_cast<error_t>(result.Copy(left));
+  if (error == ERR_NONE && entry.operands == 2) {
+    error = static_cast<error_t>(entry.op->operation(result, SimpleOperand(entry, 1), false));
+  }
+  return true;
+}
+
 // The truth of the condition at position, as IsTrue takes it from the full evaluation's
 // value, by its decoded form when that applies now (its end then in position); false, with
 // nothing done, when the full evaluation has to give it.
@@ -801,6 +818,16 @@ bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
 // expressions into this entry's slot: it is decoded again (to the same form) when they have.
 error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression& entry,
                                               CScriptValue& result, CSymbolTable* scope) {
+  const int operands = entry.operands;
+  if (operands == 1) {
+    // A call alone: its result is the expression's, as EvaluateOperand gives it.
+    if (OutOfRoom()) return ERR_MEMORY;
+    result.Release();
+    position += 2;
+    error_t error = CallBuiltin(entry.callId[0], position, result, scope);
+    if (error == ERR_NONE && result.Type() == 0) error = ERR_ASSIGN_TO_INVALID;
+    return error;
+  }
   const Position start = position;
   if (frameDepth_ == frames_.size()) frames_.push_back(std::make_unique<ExpressionFrame>());
   ExpressionFrame& frame = *frames_[frameDepth_];
@@ -812,7 +839,6 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
   frame.operandsUsed = 0;
   frame.operators.clear();
   frame.postfix.clear();
-  const int operands = entry.operands;
   // Each operand where it stands (a plain variable or a literal) or in the frame (a call's
   // result, anything else); items[k] is null for the first kind.
   const CScriptValue* values[FlatExpression::kMaxOperands];
