@@ -99,5 +99,18 @@ TEST_F(InterpreterFixture, ADecodedCallFollowsEachRunsDeclarationsAndHandlers) {
   EXPECT_EQ(run("INTEGER"), "0 -54");
 }
 
+// An argument decoded while the expression around it is being read may take the same slot
+// of the decoded forms: over a range of text lengths one of them does, and every round still
+// gives the sum.
+TEST_F(InterpreterFixture, AnArgumentDecodedIntoTheSlotOfItsExpressionLeavesItsValue) {
+  ASSERT_EQ(Run("VAR INTEGER i, r;", true), 0);
+  for (std::size_t length = 220; length <= 280; ++length) {
+    std::string text = "BEGIN\n  r := 0;\n  FOR i := 1 TO 3 DO r := r + sizeof(\"" +
+                       std::string(length, 'x') + "\") + abs(i % 7 - 9);\nEND;";
+    ASSERT_EQ(Run(text), 0) << length;
+    EXPECT_EQ(Global("r")->GetInteger(), static_cast<std::int32_t>(3 * length + 24)) << length;
+  }
+}
+
 }  // namespace
 }  // namespace zarn::testing
