@@ -531,10 +531,6 @@ enum class IntegerOutcome : std::uint8_t { kNone, kInteger, kBool };
       if (b == 0) return IntegerOutcome::kNone;
       value = b == -1 ? 0 : a % b;
       break;
-    case IntegerOperator::kDivide:
-      if (b == 0) return IntegerOutcome::kNone;
-      value = b == -1 ? static_cast<std::int32_t>(0u - ua) : a / b;
-      break;
     case IntegerOperator::kLess: truth = a < b; goto boolean;
     case IntegerOperator::kGreater: truth = a > b; goto boolean;
     case IntegerOperator::kLessOrEqual: truth = a <= b; goto boolean;
@@ -559,6 +555,15 @@ boolean:
     case IntegerOutcome::kBool: result.SetBool(value != 0); return true;
     default: return false;
   }
+}
+
+// The INTEGER quotient as the general operator gives it (INT_MIN / -1 wraps); false for a
+// divisor of 0, whose error the general operator gives. Apart from IntegerOperation, whose
+// switch the loops' tight rounds inline.
+inline bool DecodedQuotient(std::int32_t a, std::int32_t b, std::int32_t& value) {
+  if (b == 0) return false;
+  value = b == -1 ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a)) : a / b;
+  return true;
 }
 
 // What + - * / and the comparisons give for two REAL scalars, as the general operators give

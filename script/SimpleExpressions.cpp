@@ -324,6 +324,11 @@ bool ReadRaw(const CScriptValue& value, RawScalar& raw) {
                                             const RawScalar& right) {
   if (left.type == SV_INTEGER && right.type == SV_INTEGER) {
     std::int32_t value = 0;
+    if (op == IntegerOperator::kDivide) {
+      if (!DecodedQuotient(left.integer, right.integer, value)) return false;
+      left.integer = value;
+      return true;
+    }
     const IntegerOutcome outcome = IntegerOperation(op, left.integer, right.integer, value);
     if (outcome == IntegerOutcome::kNone) return false;
     if (outcome == IntegerOutcome::kBool) {
@@ -665,6 +670,9 @@ bool CScriptInterpreter::EvaluateTyped(const FlatExpression& entry, CScriptValue
       case kNotEqualReals: left.integer = left.real != right.real; break;
       case kAndTruths: left.integer = left.integer != 0 && right.integer != 0; break;
       case kOrTruths: left.integer = left.integer != 0 || right.integer != 0; break;
+      case kDivideIntegers:
+        if (!DecodedQuotient(left.integer, right.integer, left.integer)) return false;
+        break;
       default: {
         // INTEGER operators, as the decoded evaluators share them.
         static constexpr IntegerOperator kOperators[] = {
@@ -970,12 +978,14 @@ bool CScriptInterpreter::AssignGeneral(Position& position, const SimpleAssignmen
   const std::uint32_t type = variable.Type();
   const int indexCount = entry.indexCount;
   std::int32_t indexes[2] = {0, 0};
+  bool flatValue = false;  // the right side is a flat expression (and so no simple one)
   if (indexCount == 0) {
     if (!IsPlainScalar(type)) return false;
     // A typed right side of the variable's type is computed into the variable itself: every
     // operand is read before the result is written, and the full store would move it in.
     FlatExpression& flat = DecodedAt(flatExpressions_.get(), entry.value, scope);
-    if (flat.operands != 0 && !flat.elements && !flat.calls) {
+    flatValue = flat.operands != 0;
+    if (flatValue && !flat.elements && !flat.calls) {
       if (flat.typing == FlatExpression::kNotTyped) TypeFlat(flat);
       if (flat.typing == FlatExpression::kTyped && flat.resultType == type &&
           stepsLeft_ >= flat.steps && StackPosition() >= stackLimit_ + kFlatStackRoom &&
@@ -1000,7 +1010,9 @@ bool CScriptInterpreter::AssignGeneral(Position& position, const SimpleAssignmen
   Position at = entry.value;
   ScratchValue scratch(*this);
   CScriptValue& value = *scratch;
-  error = EvaluateExpression(at, value, scope);
+  if (!flatValue || !EvaluateFlat(at, value, scope, error)) {
+    error = EvaluateExpression(at, value, scope);
+  }
   if (error == ERR_NONE) {
     const auto first = static_cast<std::uint32_t>(indexes[0]);
     const auto second = static_cast<std::uint32_t>(indexes[1]);
