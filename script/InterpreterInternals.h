@@ -154,13 +154,10 @@ struct CScriptInterpreter::FlatExpression {
   // Without elements or calls: the operators chosen once for the operand types that the
   // first evaluation found (kNotTyped: not yet; kUntyped: some operand or step is not of the
   // kinds that ApplyRaw keeps). While every variable operand still has its type, each step
-  // runs without looking at types.
+  // runs without looking at types but that one.
   enum Typing : std::uint8_t { kNotTyped, kTyped, kUntyped };
   Typing typing = kNotTyped;
   std::uint8_t code[kMaxItems] = {};
-  std::uint8_t variables = 0;  // the variable operands, whose types are checked
-  std::uint8_t variable[kMaxOperands] = {};
-  std::uint32_t variableType[kMaxOperands] = {};
   std::uint32_t resultType = 0;
 };
 

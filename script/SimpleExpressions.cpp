@@ -574,7 +574,6 @@ void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
   if (entry.elements || entry.calls) return;
   std::uint32_t types[FlatExpression::kMaxOperands];
   int depth = 0;
-  entry.variables = 0;
   for (int i = 0; i < entry.items; ++i) {
     const FlatExpression::Item item = entry.postfix[i];
     std::uint8_t& step = entry.code[i];
@@ -582,20 +581,20 @@ void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
       case FlatExpression::kOperand: {
         const int k = item.index;
         const CSymbol* symbol = entry.symbols[k];
-        const std::uint32_t type = symbol != nullptr ? symbol->value->Type() : entry.literals[k].Type();
+        const std::uint32_t type =
+            symbol != nullptr ? symbol->value->Type() : entry.literals[k].Type();
         if (!IsRawType(type)) return;
         const int kind = type == SV_INTEGER ? 0 : type == SV_REAL ? 1 : 2;
-        step = static_cast<std::uint8_t>((symbol != nullptr ? kPushInteger : kPushIntegerLiteral) + kind);
-        if (symbol != nullptr) {
-          entry.variable[entry.variables] = static_cast<std::uint8_t>(k);
-          entry.variableType[entry.variables++] = type;
-        }
+        step = static_cast<std::uint8_t>((symbol != nullptr ? kPushInteger : kPushIntegerLiteral) +
+                                         kind);
         types[depth++] = type;
         break;
       }
       case FlatExpression::kBinary:
         --depth;
-        if (!TypedBinary(entry.integerOps[item.index], types[depth - 1], types[depth], step)) return;
+        if (!TypedBinary(entry.integerOps[item.index], types[depth - 1], types[depth], step)) {
+          return;
+        }
         break;
       case FlatExpression::kNegate:
         if (types[depth - 1] == SV_INTEGER) step = kNegateInteger;
@@ -618,36 +617,46 @@ void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
 
 // The typed steps on the operands' values; false, with nothing done, when a variable operand
 // has another type now or a quotient or remainder is by 0 (the general operators say why).
+// One dispatch per step: a push checks its variable's type as it reads it.
 bool CScriptInterpreter::EvaluateTyped(const FlatExpression& entry, CScriptValue& result) {
-  for (int v = 0; v < entry.variables; ++v) {
-    if (entry.symbols[entry.variable[v]]->value->Type() != entry.variableType[v]) return false;
-  }
   TypedSlot stack[FlatExpression::kMaxOperands + 1];
   TypedSlot* top = stack;  // one past the top
+  const auto variable = [&entry](int k, std::uint32_t type) -> const CScriptValue* {
+    const CScriptValue* value = entry.symbols[k]->value;
+    return value->Type() == type ? value : nullptr;
+  };
   for (int i = 0; i < entry.items; ++i) {
     const int k = entry.postfix[i].index;
     const std::uint8_t step = entry.code[i];
-    if (step <= kPushBoolLiteral) {
-      const CScriptValue& operand = step < kPushIntegerLiteral ? *entry.symbols[k]->value
-                                                                : entry.literals[k];
-      switch (step) {
-        case kPushInteger:
-        case kPushIntegerLiteral: top->integer = operand.GetInteger(); break;
-        case kPushReal:
-        case kPushRealLiteral: top->real = operand.GetReal(); break;
-        default: top->integer = operand.GetBool() ? 1 : 0; break;
-      }
-      ++top;
-      continue;
-    }
-    TypedSlot& last = top[-1];
     switch (step) {
-      case kNegateInteger:
-        last.integer = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(last.integer));
+      case kPushInteger: {
+        const CScriptValue* value = variable(k, SV_INTEGER);
+        if (value == nullptr) return false;
+        (top++)->integer = value->GetInteger();
         continue;
-      case kNegateReal: last.real = -last.real; continue;
+      }
+      case kPushReal: {
+        const CScriptValue* value = variable(k, SV_REAL);
+        if (value == nullptr) return false;
+        (top++)->real = value->GetReal();
+        continue;
+      }
+      case kPushBool: {
+        const CScriptValue* value = variable(k, SV_BOOL);
+        if (value == nullptr) return false;
+        (top++)->integer = value->GetBool() ? 1 : 0;
+        continue;
+      }
+      case kPushIntegerLiteral: (top++)->integer = entry.literals[k].GetInteger(); continue;
+      case kPushRealLiteral: (top++)->real = entry.literals[k].GetReal(); continue;
+      case kPushBoolLiteral: (top++)->integer = entry.literals[k].GetBool() ? 1 : 0; continue;
+      case kNegateInteger:
+        top[-1].integer =
+            static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(top[-1].integer));
+        continue;
+      case kNegateReal: top[-1].real = -top[-1].real; continue;
       case kNotBool:
-      case kNotInteger: last.integer = last.integer == 0 ? 1 : 0; continue;
+      case kNotInteger: top[-1].integer = top[-1].integer == 0 ? 1 : 0; continue;
       default: break;
     }
     // A binary operator: the left operand below the right one takes the result.

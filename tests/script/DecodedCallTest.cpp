@@ -79,7 +79,8 @@ TEST_F(InterpreterFixture, ADecodedCallFollowsEachRunsDeclarationsAndHandlers) {
                            {"CHAR   ", "13 0"}};
   auto run = [&](const char* type) {
     std::string text = std::string("VAR INTEGER i; ") + type +
-                       " v;\nBEGIN\n  r := 0;\n  FOR i := 1 TO 3 DO r := r + abs(i - v) * 10 + i;\nEND;";
+                       " v;\nBEGIN\n  r := 0;\n"
+                       "  FOR i := 1 TO 3 DO r := r + abs(i - v) * 10 + i;\nEND;";
     int result = Run(text);
     return std::to_string(result) + " " + std::to_string(Global("r")->GetInteger());
   };
