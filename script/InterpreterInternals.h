@@ -62,7 +62,8 @@ struct CScriptInterpreter::DecodedKey {
 };
 
 // The operators that two INTEGER operands take without the general operator: those of the
-// loops' conditions, bounds and sums, and the remainder; two REALs take + - * so too.
+// loops' conditions, bounds and sums, the remainder and the quotient; two REALs take the
+// arithmetic and the comparisons so too.
 enum class IntegerOperator : std::uint8_t {
   kNone, kAdd, kSubtract, kMultiply, kModulus, kLess, kGreater, kLessOrEqual, kGreaterOrEqual,
   kEqual, kNotEqual, kAnd, kOr, kDivide
