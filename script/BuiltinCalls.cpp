@@ -22,6 +22,15 @@ error_t CScriptInterpreter::CallBuiltin(int id, Position& position, CScriptValue
   const std::uint64_t handlersBefore = handlersRun_;
   ArgumentLevel level(*this);
   CArgList& arguments = level.Arguments();
+  if (error_t error = EvaluateArguments(position, arguments, level, scope); error != ERR_NONE) {
+    return error;
+  }
+  return InvokeBuiltin(id, position, arguments, result, handlersBefore);
+}
+
+// From the first argument (just after the "(") to just after the ")".
+error_t CScriptInterpreter::EvaluateArguments(Position& position, CArgList& arguments,
+                                              const ArgumentLevel& level, CSymbolTable* scope) {
   if (Byte(position) != ')') {
     for (;;) {
       std::unique_ptr<CScriptValue> argument = level.NewArgument();
@@ -34,7 +43,12 @@ error_t CScriptInterpreter::CallBuiltin(int id, Position& position, CScriptValue
     if (Byte(position) != ')') return ERR_EXPECTED_CLOSE_PAREN_ARGS;
   }
   ++position;
+  return ERR_NONE;
+}
 
+// The handler of builtin `id` on its evaluated arguments, `position` just after the call.
+error_t CScriptInterpreter::InvokeBuiltin(int id, Position position, CArgList& arguments,
+                                          CScriptValue& result, std::uint64_t handlersBefore) {
   int slot = id - kFirstBuiltinId;
   BuiltinHandler handler = builtins_.Handler(slot);
   if (handler == nullptr) {
@@ -48,9 +62,17 @@ error_t CScriptInterpreter::CallBuiltin(int id, Position& position, CScriptValue
   // was shown already. Check mode changes nothing.
   const bool inherits = handlersRun_ != handlersBefore;
   int inherited = 0;
+  // `error_code` is looked up again after the handler only if a scope changed meanwhile.
+  CScriptValue* errorCode = nullptr;
+  const std::uint64_t scopes = CSymbolTable::ChangeCount();
   if (!IsCheckMode()) {
-    error_t error = inherits ? GetErrorCode(inherited) : SetErrorCode(0);
-    if (error != ERR_NONE) return error;
+    errorCode = ErrorCodeValue();
+    if (errorCode == nullptr) return ERR_UNDECLARED_NAME;
+    if (inherits) {
+      inherited = errorCode->GetInteger();
+    } else if (errorCode->SetInteger(0) != 0) {
+      return ERR_MEMORY;
+    }
     ++handlersRun_;
   }
   error_t thrown = ERR_NONE;
@@ -65,10 +87,9 @@ error_t CScriptInterpreter::CallBuiltin(int id, Position& position, CScriptValue
   }
   if (thrown != ERR_NONE) return thrown;
   if (!IsCheckMode() && traceLevel_ >= 0) {
-    int status = 0;
-    if (GetErrorCode(status) == ERR_NONE && status != 0 && status != inherited) {
-      program_->ReportError(status, position);
-    }
+    if (CSymbolTable::ChangeCount() != scopes) errorCode = ErrorCodeValue();
+    const int status = errorCode != nullptr ? errorCode->GetInteger() : 0;
+    if (status != 0 && status != inherited) program_->ReportError(status, position);
   }
   return ERR_NONE;
 }

@@ -62,10 +62,11 @@ struct CScriptInterpreter::DecodedKey {
 };
 
 // The operators that two INTEGER operands take without the general operator: those of the
-// loops' conditions, bounds and sums, and the remainder; two REALs take + - * so too.
+// loops' conditions, bounds and sums, the remainder and the quotient; two REALs take the
+// arithmetic and the comparisons so too.
 enum class IntegerOperator : std::uint8_t {
   kNone, kAdd, kSubtract, kMultiply, kModulus, kLess, kGreater, kLessOrEqual, kGreaterOrEqual,
-  kEqual, kNotEqual, kAnd, kOr
+  kEqual, kNotEqual, kAnd, kOr, kDivide
 };
 
 // An expression of one operand, or of two with one binary operator between them, where each
@@ -144,6 +145,21 @@ struct CScriptInterpreter::FlatExpression {
   const CExprItem* ops[kMaxOperands - 1] = {};
   IntegerOperator integerOps[kMaxOperands - 1] = {};
   Position end = 0;
+  // With calls of general builtins among the operands (and no parenthesis or unary operator):
+  // where each operand starts, and for a call operand its builtin's id (0: no call). Every
+  // operand is then read, left to right, as the full evaluation reads it, before any operator
+  // applies; a call is made only once its arguments have been placed.
+  bool calls = false;
+  Position operandAt[kMaxOperands] = {};
+  std::int16_t callId[kMaxOperands] = {};
+  // Without elements or calls: the operators chosen once for the operand types that the
+  // first evaluation found (kNotTyped: not yet; kUntyped: some operand or step is not of the
+  // kinds that ApplyRaw keeps). While every variable operand still has its type, each step
+  // runs without looking at types but that one.
+  enum Typing : std::uint8_t { kNotTyped, kTyped, kUntyped };
+  Typing typing = kNotTyped;
+  std::uint8_t code[kMaxItems] = {};
+  std::uint32_t resultType = 0;
 };
 
 // What the decoding of a flat expression has placed so far.
@@ -151,6 +167,7 @@ struct CScriptInterpreter::FlatDecoding {
   int operands = 0, operators = 0, items = 0, groups = 0;
   bool elements = false, shaped = false;  // shaped: a parenthesis or a unary operator
   std::uint64_t steps = 0;
+  bool calls = false;
 };
 
 // A statement `v := e;` with v a plain variable and e a simple expression, decoded like one:
@@ -475,7 +492,8 @@ inline bool CScriptInterpreter::EvaluateSimple(Position& position, CScriptValue&
   if (IsCheckMode()) return false;
   const SimpleExpression& entry = DecodedAt(simpleExpressions_.get(), position, scope);
   if (!ComputeSimple(entry, result, error)) {
-    return entry.operands == 0 && EvaluateFlat(position, result, scope, error);
+    if (entry.operands == 0) return EvaluateFlat(position, result, scope, error);
+    if (!ComputeData(entry, result, error)) return false;
   }
   position = entry.end;
   return true;
@@ -537,13 +555,32 @@ boolean:
   }
 }
 
-// What + - * give for two REAL scalars, as the general operators give it; false for the
-// other operators, which go the general way.
+// The INTEGER quotient as the general operator gives it (INT_MIN / -1 wraps); false for a
+// divisor of 0, whose error the general operator gives. Apart from IntegerOperation, whose
+// switch the loops' tight rounds inline.
+inline bool DecodedQuotient(std::int32_t a, std::int32_t b, std::int32_t& value) {
+  if (b == 0) return false;
+  value = b == -1 ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a)) : a / b;
+  return true;
+}
+
+// What + - * / and the comparisons give for two REAL scalars, as the general operators give
+// it; false for the other operators and for a quotient by 0, which go the general way.
 inline bool ApplyRealOperator(IntegerOperator op, double a, double b, CScriptValue& result) {
   switch (op) {
     case IntegerOperator::kAdd: result.SetReal(a + b); return true;
     case IntegerOperator::kSubtract: result.SetReal(a - b); return true;
     case IntegerOperator::kMultiply: result.SetReal(a * b); return true;
+    case IntegerOperator::kDivide:
+      if (b == 0.0) return false;
+      result.SetReal(a / b);
+      return true;
+    case IntegerOperator::kLess: result.SetBool(a < b); return true;
+    case IntegerOperator::kGreater: result.SetBool(a > b); return true;
+    case IntegerOperator::kLessOrEqual: result.SetBool(a <= b); return true;
+    case IntegerOperator::kGreaterOrEqual: result.SetBool(a >= b); return true;
+    case IntegerOperator::kEqual: result.SetBool(a == b); return true;
+    case IntegerOperator::kNotEqual: result.SetBool(a != b); return true;
     default: return false;
   }
 }

@@ -243,6 +243,11 @@ class CScriptInterpreter {
   bool EvaluateFlat(Position& position, CScriptValue& result, CSymbolTable* scope,
                     error_t& error);
   bool EvaluateRaw(const FlatExpression& entry, CScriptValue& result);
+  static void TypeFlat(FlatExpression& entry);
+  static bool EvaluateTyped(const FlatExpression& entry, CScriptValue& result);
+  bool DecodeCallArguments(Position& position, CSymbolTable* scope);
+  error_t EvaluateWithCalls(Position& position, FlatExpression& entry, CScriptValue& result,
+                            CSymbolTable* scope);
   bool DecodedCondition(Position& position, CSymbolTable* scope, bool& truth);
   bool EvaluateSimple(Position& position, CScriptValue& result, CSymbolTable* scope,
                       error_t& error);
@@ -250,6 +255,7 @@ class CScriptInterpreter {
   static bool OperandsAreScalars(const SimpleExpression& entry);
   static bool IntegerResult(const SimpleExpression& entry, std::int32_t& value);
   bool ComputeSimple(const SimpleExpression& entry, CScriptValue& result, error_t& error);
+  static bool ComputeData(const SimpleExpression& entry, CScriptValue& result, error_t& error);
   bool AppendInPlace(Position& position, CSymbol& target, CSymbolTable* scope, error_t& error);
   bool AssignSimple(Position& position, CSymbolTable* scope, error_t& error);
   bool AssignCall(Position& position, const SimpleAssignment& entry, CSymbolTable* scope,
@@ -272,6 +278,10 @@ class CScriptInterpreter {
 
   // --- Builtin calls (BuiltinCalls.cpp)
   error_t CallBuiltin(int id, Position& position, CScriptValue& result, CSymbolTable* scope);
+  error_t EvaluateArguments(Position& position, CArgList& arguments,
+                            const ArgumentLevel& level, CSymbolTable* scope);
+  error_t InvokeBuiltin(int id, Position position, CArgList& arguments, CScriptValue& result,
+                        std::uint64_t handlersBefore);
   const CScriptValue& FetchArgument(const CArgList& arguments, std::size_t& position,
                                     std::uint32_t typeBit) const;
 
@@ -335,6 +345,7 @@ class CScriptInterpreter {
   CScriptValue conditionValue_;    // scratch of DecodedCondition, which nests nothing
   CScriptValue flatValues_[8];     // scratch of EvaluateFlat, which nests nothing
   CScriptValue elementValues_[8];  // the elements it reads
+  int callDecodeDepth_ = 0;  // builtin calls nested in the argument being decoded
   // The local scopes of the user calls in progress, one per call level, kept for the next
   // call at that level.
   std::vector<std::unique_ptr<CallFrame>> callFrames_;

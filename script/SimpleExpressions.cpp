@@ -20,6 +20,7 @@ IntegerOperator IntegerOperatorOf(const CExprItem& op) {
     case '-': return IntegerOperator::kSubtract;
     case '*': return IntegerOperator::kMultiply;
     case '%': return IntegerOperator::kModulus;
+    case '/': return second == 0 ? IntegerOperator::kDivide : IntegerOperator::kNone;
     case '=': return IntegerOperator::kEqual;
     case '<':
       if (second == 0) return IntegerOperator::kLess;
@@ -98,10 +99,16 @@ bool CScriptInterpreter::DecodeSimpleOperand(Position& position, CSymbolTable* s
 void CScriptInterpreter::Decode(Position position, CSymbolTable* scope, FlatExpression& entry) {
   Stamp(entry.key, position, scope);
   entry.operands = 0;
+  entry.calls = false;
+  entry.typing = FlatExpression::kNotTyped;
   FlatDecoding decoding;
   if (!DecodeFlatGroup(position, scope, entry, decoding)) return;
   // The simple expression's shapes are its own.
-  if (decoding.operands < 3 && !decoding.elements && !decoding.shaped) return;
+  if (decoding.operands < 3 && !decoding.elements && !decoding.shaped && !decoding.calls) return;
+  // A parenthesis or a unary operator applies before the operands after it are read, which
+  // the reading of every operand first would reorder around a call.
+  if (decoding.calls && decoding.shaped) return;
+  entry.calls = decoding.calls;
   entry.operands = decoding.operands;
   entry.elements = decoding.elements;
   entry.items = decoding.items;
@@ -173,10 +180,23 @@ bool CScriptInterpreter::DecodeFlatOperand(Position& position, CSymbolTable* sco
     const int operand = decoding.operands;
     if (operand == FlatExpression::kMaxOperands) return false;
     entry.indexCount[operand] = 0;
-    if (int id = 0; IdentifierAt(position, id) && id > kLastReservedId &&
-                    Byte(position + 2) == '[') {
+    entry.callId[operand] = 0;
+    entry.operandAt[operand] = position;
+    int id = 0;
+    const bool identifier = IdentifierAt(position, id);
+    if (identifier && id > kLastReservedId && Byte(position + 2) == '[') {
       if (!DecodeElement(position, scope, entry, operand)) return false;
       decoding.elements = true;
+    } else if (identifier && id > kFirstBuiltinId && id < kFirstTmlBuiltinId &&
+               Byte(position + 2) == '(') {
+      // A general builtin: it runs no script and changes no variable but `error_code`, which
+      // is read where it stands like every operand.
+      position += 3;
+      if (!DecodeCallArguments(position, scope)) return false;
+      if (Byte(position) == '.' || Byte(position) == '[') return false;
+      entry.symbols[operand] = nullptr;
+      entry.callId[operand] = static_cast<std::int16_t>(id);
+      decoding.calls = true;
     } else if (!DecodeSimpleOperand(position, scope, entry.symbols[operand],
                                     entry.literals[operand])) {
       return false;
@@ -196,6 +216,38 @@ bool CScriptInterpreter::DecodeFlatOperand(Position& position, CSymbolTable* sco
     ++decoding.steps;
   }
   return true;
+}
+
+// A builtin call's arguments, from just after its "(" to just after its ")", when each is an
+// expression of the decoded kinds; nested calls to a small depth.
+bool CScriptInterpreter::DecodeCallArguments(Position& position, CSymbolTable* scope) {
+  constexpr int kMaxCallNesting = 4;
+  if (callDecodeDepth_ == kMaxCallNesting) return false;
+  struct Nesting {
+    int& depth;
+    explicit Nesting(int& d) : depth(d) { ++depth; }
+    ~Nesting() { --depth; }
+  } nesting(callDecodeDepth_);
+  if (Byte(position) == ')') {
+    ++position;
+    return true;
+  }
+  for (;;) {
+    // Decoded aside: the tables' entries may be in use by the expression around the call.
+    SimpleExpression simple;
+    Decode(position, scope, simple);
+    if (simple.operands != 0) {
+      position = simple.end;
+    } else {
+      auto flat = std::make_unique<FlatExpression>();
+      Decode(position, scope, *flat);
+      if (flat->operands == 0) return false;
+      position = flat->end;
+    }
+    const std::uint8_t next = Byte(position++);
+    if (next == ')') return true;
+    if (next != ',') return false;
+  }
 }
 
 // `v[i]` or `v[i][j]`, each index a plain variable or an INTEGER literal, or two of them under
@@ -272,6 +324,11 @@ bool ReadRaw(const CScriptValue& value, RawScalar& raw) {
                                             const RawScalar& right) {
   if (left.type == SV_INTEGER && right.type == SV_INTEGER) {
     std::int32_t value = 0;
+    if (op == IntegerOperator::kDivide) {
+      if (!DecodedQuotient(left.integer, right.integer, value)) return false;
+      left.integer = value;
+      return true;
+    }
     const IntegerOutcome outcome = IntegerOperation(op, left.integer, right.integer, value);
     if (outcome == IntegerOutcome::kNone) return false;
     if (outcome == IntegerOutcome::kBool) {
@@ -288,13 +345,24 @@ bool ReadRaw(const CScriptValue& value, RawScalar& raw) {
       case IntegerOperator::kAdd: left.real = a + b; return true;
       case IntegerOperator::kSubtract: left.real = a - b; return true;
       case IntegerOperator::kMultiply: left.real = a * b; return true;
+      case IntegerOperator::kDivide:
+        if (b == 0.0) return false;
+        left.real = a / b;
+        return true;
       case IntegerOperator::kLess: left.boolean = a < b; break;
       case IntegerOperator::kGreater: left.boolean = a > b; break;
       case IntegerOperator::kLessOrEqual: left.boolean = a <= b; break;
       case IntegerOperator::kGreaterOrEqual: left.boolean = a >= b; break;
+      case IntegerOperator::kEqual: left.boolean = a == b; break;
+      case IntegerOperator::kNotEqual: left.boolean = a != b; break;
       default: return false;
     }
     left.type = SV_BOOL;
+    return true;
+  }
+  if (left.type == SV_BOOL && right.type == SV_BOOL &&
+      (op == IntegerOperator::kEqual || op == IntegerOperator::kNotEqual)) {
+    left.boolean = (left.boolean == right.boolean) == (op == IntegerOperator::kEqual);
     return true;
   }
   const auto logical = [](const RawScalar& v, bool& truth) {
@@ -315,6 +383,23 @@ bool ReadRaw(const CScriptValue& value, RawScalar& raw) {
 
 }  // namespace
 
+// A simple expression whose operands are data of any shape (texts, arrays), as the full
+// evaluation gives it: the first operand copied, the operator applied to it with the second
+// where it stands. False, with nothing done, where an operand is a routine.
+bool CScriptInterpreter::ComputeData(const SimpleExpression& entry, CScriptValue& result,
+                                     error_t& error) {
+  const auto isData = [](const CScriptValue& value) {
+    return value.Type() != 0 && !(value.Type() & (SV_PROCEDURE | SV_FUNCTION | SV_UNKNOWN));
+  };
+  const CScriptValue& left = SimpleOperand(entry, 0);
+  if (!isData(left) || (entry.operands == 2 && !isData(SimpleOperand(entry, 1)))) return false;
+  error = static_cast<error_t>(result.Copy(left));
+  if (error == ERR_NONE && entry.operands == 2) {
+    error = static_cast<error_t>(entry.op->operation(result, SimpleOperand(entry, 1), false));
+  }
+  return true;
+}
+
 // The truth of the condition at position, as IsTrue takes it from the full evaluation's
 // value, by its decoded form when that applies now (its end then in position); false, with
 // nothing done, when the full evaluation has to give it.
@@ -322,6 +407,8 @@ bool CScriptInterpreter::DecodedCondition(Position& position, CSymbolTable* scop
   if (IsCheckMode()) return false;
   const SimpleExpression& entry = DecodedAt(simpleExpressions_.get(), position, scope);
   if (entry.operands == 0) {
+    // A call's error would have to be given here: the full evaluation gives it.
+    if (DecodedAt(flatExpressions_.get(), position, scope).calls) return false;
     error_t error = ERR_NONE;
     if (!EvaluateFlat(position, conditionValue_, scope, error)) return false;
     truth = conditionValue_.IsTrue();
@@ -399,11 +486,248 @@ bool CScriptInterpreter::EvaluateRaw(const FlatExpression& entry, CScriptValue& 
   return true;
 }
 
+namespace {
+
+// The steps of a typed flat expression: each operand pushed by its kind, each operator for the
+// types of its operands. A BOOL is held as the INTEGER 0 or 1, so AND and OR take either.
+enum TypedStep : std::uint8_t {
+  kPushInteger, kPushReal, kPushBool, kPushIntegerLiteral, kPushRealLiteral, kPushBoolLiteral,
+  kAddIntegers, kSubtractIntegers, kMultiplyIntegers, kModulusIntegers, kDivideIntegers,
+  kLessIntegers, kGreaterIntegers, kLessOrEqualIntegers, kGreaterOrEqualIntegers,
+  kEqualIntegers, kNotEqualIntegers, kAndTruths, kOrTruths,
+  kAddReals, kSubtractReals, kMultiplyReals, kDivideReals, kLessReals, kGreaterReals,
+  kLessOrEqualReals, kGreaterOrEqualReals, kEqualReals, kNotEqualReals,
+  kNegateInteger, kNegateReal, kNotBool, kNotInteger
+};
+
+union TypedSlot {
+  std::int32_t integer;
+  double real;
+};
+
+// The typed step of a binary operator for two operand types, as ApplyRaw chooses it; false
+// where ApplyRaw keeps none. `type` becomes the result's.
+bool TypedBinary(IntegerOperator op, std::uint32_t& type, std::uint32_t right,
+                 std::uint8_t& step) {
+  const std::uint32_t left = type;
+  if (left == SV_INTEGER && right == SV_INTEGER) {
+    switch (op) {
+      case IntegerOperator::kAdd: step = kAddIntegers; return true;
+      case IntegerOperator::kSubtract: step = kSubtractIntegers; return true;
+      case IntegerOperator::kMultiply: step = kMultiplyIntegers; return true;
+      case IntegerOperator::kModulus: step = kModulusIntegers; return true;
+      case IntegerOperator::kDivide: step = kDivideIntegers; return true;
+      case IntegerOperator::kLess: step = kLessIntegers; break;
+      case IntegerOperator::kGreater: step = kGreaterIntegers; break;
+      case IntegerOperator::kLessOrEqual: step = kLessOrEqualIntegers; break;
+      case IntegerOperator::kGreaterOrEqual: step = kGreaterOrEqualIntegers; break;
+      case IntegerOperator::kEqual: step = kEqualIntegers; break;
+      case IntegerOperator::kNotEqual: step = kNotEqualIntegers; break;
+      case IntegerOperator::kAnd: step = kAndTruths; break;
+      case IntegerOperator::kOr: step = kOrTruths; break;
+      default: return false;
+    }
+    type = SV_BOOL;
+    return true;
+  }
+  if (left == SV_REAL && right == SV_REAL) {
+    switch (op) {
+      case IntegerOperator::kAdd: step = kAddReals; return true;
+      case IntegerOperator::kSubtract: step = kSubtractReals; return true;
+      case IntegerOperator::kMultiply: step = kMultiplyReals; return true;
+      case IntegerOperator::kDivide: step = kDivideReals; return true;
+      case IntegerOperator::kLess: step = kLessReals; break;
+      case IntegerOperator::kGreater: step = kGreaterReals; break;
+      case IntegerOperator::kLessOrEqual: step = kLessOrEqualReals; break;
+      case IntegerOperator::kGreaterOrEqual: step = kGreaterOrEqualReals; break;
+      case IntegerOperator::kEqual: step = kEqualReals; break;
+      case IntegerOperator::kNotEqual: step = kNotEqualReals; break;
+      default: return false;
+    }
+    type = SV_BOOL;
+    return true;
+  }
+  if (left == SV_BOOL && right == SV_BOOL &&
+      (op == IntegerOperator::kEqual || op == IntegerOperator::kNotEqual)) {
+    step = op == IntegerOperator::kEqual ? kEqualIntegers : kNotEqualIntegers;
+    return true;
+  }
+  const auto logical = [](std::uint32_t t) { return t == SV_BOOL || t == SV_INTEGER; };
+  if ((op == IntegerOperator::kAnd || op == IntegerOperator::kOr) && logical(left) &&
+      logical(right)) {
+    step = op == IntegerOperator::kAnd ? kAndTruths : kOrTruths;
+    type = SV_BOOL;
+    return true;
+  }
+  return false;
+}
+
+bool IsRawType(std::uint32_t type) {
+  return type == SV_INTEGER || type == SV_REAL || type == SV_BOOL;
+}
+
+}  // namespace
+
+// Chooses the typed steps for the operand types as they are now.
+void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
+  entry.typing = FlatExpression::kUntyped;
+  if (entry.elements || entry.calls) return;
+  std::uint32_t types[FlatExpression::kMaxOperands];
+  int depth = 0;
+  for (int i = 0; i < entry.items; ++i) {
+    const FlatExpression::Item item = entry.postfix[i];
+    std::uint8_t& step = entry.code[i];
+    switch (item.kind) {
+      case FlatExpression::kOperand: {
+        const int k = item.index;
+        const CSymbol* symbol = entry.symbols[k];
+        const std::uint32_t type =
+            symbol != nullptr ? symbol->value->Type() : entry.literals[k].Type();
+        if (!IsRawType(type)) return;
+        const int kind = type == SV_INTEGER ? 0 : type == SV_REAL ? 1 : 2;
+        step = static_cast<std::uint8_t>((symbol != nullptr ? kPushInteger : kPushIntegerLiteral) +
+                                         kind);
+        types[depth++] = type;
+        break;
+      }
+      case FlatExpression::kBinary:
+        --depth;
+        if (!TypedBinary(entry.integerOps[item.index], types[depth - 1], types[depth], step)) {
+          return;
+        }
+        break;
+      case FlatExpression::kNegate:
+        if (types[depth - 1] == SV_INTEGER) step = kNegateInteger;
+        else if (types[depth - 1] == SV_REAL) step = kNegateReal;
+        else return;
+        break;
+      case FlatExpression::kNot:
+        if (types[depth - 1] == SV_BOOL) step = kNotBool;
+        else if (types[depth - 1] == SV_INTEGER) step = kNotInteger;
+        else return;
+        types[depth - 1] = SV_BOOL;
+        break;
+      default:
+        return;
+    }
+  }
+  entry.resultType = types[0];
+  entry.typing = FlatExpression::kTyped;
+}
+
+// The typed steps on the operands' values; false, with nothing done, when a variable operand
+// has another type now or a quotient or remainder is by 0 (the general operators say why).
+// One dispatch per step: a push checks its variable's type as it reads it.
+bool CScriptInterpreter::EvaluateTyped(const FlatExpression& entry, CScriptValue& result) {
+  TypedSlot stack[FlatExpression::kMaxOperands + 1];
+  TypedSlot* top = stack;  // one past the top
+  const auto variable = [&entry](int k, std::uint32_t type) -> const CScriptValue* {
+    const CScriptValue* value = entry.symbols[k]->value;
+    return value->Type() == type ? value : nullptr;
+  };
+  for (int i = 0; i < entry.items; ++i) {
+    const int k = entry.postfix[i].index;
+    const std::uint8_t step = entry.code[i];
+    switch (step) {
+      case kPushInteger: {
+        const CScriptValue* value = variable(k, SV_INTEGER);
+        if (value == nullptr) return false;
+        (top++)->integer = value->GetInteger();
+        continue;
+      }
+      case kPushReal: {
+        const CScriptValue* value = variable(k, SV_REAL);
+        if (value == nullptr) return false;
+        (top++)->real = value->GetReal();
+        continue;
+      }
+      case kPushBool: {
+        const CScriptValue* value = variable(k, SV_BOOL);
+        if (value == nullptr) return false;
+        (top++)->integer = value->GetBool() ? 1 : 0;
+        continue;
+      }
+      case kPushIntegerLiteral: (top++)->integer = entry.literals[k].GetInteger(); continue;
+      case kPushRealLiteral: (top++)->real = entry.literals[k].GetReal(); continue;
+      case kPushBoolLiteral: (top++)->integer = entry.literals[k].GetBool() ? 1 : 0; continue;
+      case kNegateInteger:
+        top[-1].integer =
+            static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(top[-1].integer));
+        continue;
+      case kNegateReal: top[-1].real = -top[-1].real; continue;
+      case kNotBool:
+      case kNotInteger: top[-1].integer = top[-1].integer == 0 ? 1 : 0; continue;
+      default: break;
+    }
+    // A binary operator: the left operand below the right one takes the result.
+    --top;
+    const TypedSlot right = *top;
+    TypedSlot& left = top[-1];
+    switch (step) {
+      case kAddReals: left.real += right.real; break;
+      case kSubtractReals: left.real -= right.real; break;
+      case kMultiplyReals: left.real *= right.real; break;
+      case kDivideReals:
+        if (right.real == 0.0) return false;
+        left.real /= right.real;
+        break;
+      case kLessReals: left.integer = left.real < right.real; break;
+      case kGreaterReals: left.integer = left.real > right.real; break;
+      case kLessOrEqualReals: left.integer = left.real <= right.real; break;
+      case kGreaterOrEqualReals: left.integer = left.real >= right.real; break;
+      case kEqualReals: left.integer = left.real == right.real; break;
+      case kNotEqualReals: left.integer = left.real != right.real; break;
+      case kAndTruths: left.integer = left.integer != 0 && right.integer != 0; break;
+      case kOrTruths: left.integer = left.integer != 0 || right.integer != 0; break;
+      case kDivideIntegers:
+        if (!DecodedQuotient(left.integer, right.integer, left.integer)) return false;
+        break;
+      default: {
+        // INTEGER operators, as the decoded evaluators share them.
+        static constexpr IntegerOperator kOperators[] = {
+            IntegerOperator::kAdd,         IntegerOperator::kSubtract,
+            IntegerOperator::kMultiply,    IntegerOperator::kModulus,
+            IntegerOperator::kDivide,      IntegerOperator::kLess,
+            IntegerOperator::kGreater,     IntegerOperator::kLessOrEqual,
+            IntegerOperator::kGreaterOrEqual, IntegerOperator::kEqual,
+            IntegerOperator::kNotEqual};
+        std::int32_t value = 0;
+        if (IntegerOperation(kOperators[step - kAddIntegers], left.integer, right.integer,
+                             value) == IntegerOutcome::kNone) {
+          return false;
+        }
+        left.integer = value;
+        break;
+      }
+    }
+  }
+  switch (entry.resultType) {
+    case SV_INTEGER: result.SetInteger(stack[0].integer); break;
+    case SV_REAL: result.SetReal(stack[0].real); break;
+    default: result.SetBool(stack[0].integer != 0); break;
+  }
+  return true;
+}
+
 bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
                                       CSymbolTable* scope, error_t& error) {
-  const FlatExpression& entry = DecodedAt(flatExpressions_.get(), position, scope);
+  FlatExpression& entry = DecodedAt(flatExpressions_.get(), position, scope);
   const int operands = entry.operands;
   if (operands == 0) return false;
+  if (entry.calls) {
+    error = EvaluateWithCalls(position, entry, result, scope);
+    return true;
+  }
+  if (!entry.elements) {
+    if (entry.typing == FlatExpression::kNotTyped) TypeFlat(entry);
+    if (entry.typing == FlatExpression::kTyped && stepsLeft_ >= entry.steps &&
+        StackPosition() >= stackLimit_ + kFlatStackRoom && EvaluateTyped(entry, result)) {
+      stepsLeft_ -= entry.steps;
+      error = ERR_NONE;
+      position = entry.end;
+      return true;
+    }
+  }
   std::uint32_t indexes[FlatExpression::kMaxOperands][2];
   for (int i = 0; i < operands; ++i) {
     const CScriptValue& operand = entry.symbols[i] ? *entry.symbols[i]->value : entry.literals[i];
@@ -504,6 +828,111 @@ bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
   return true;
 }
 
+// A flat expression with calls among its operands, read as the full evaluation reads it: every
+// operand, left to right, by EvaluateOperand at its own position (so its steps, errors and
+// positions are the full evaluation's), then the operators, on plain data where ApplyRaw
+// keeps them and by the general operators otherwise. The calls' arguments may decode other
+// expressions into this entry's slot: it is decoded again (to the same form) when they have.
+error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression& entry,
+                                              CScriptValue& result, CSymbolTable* scope) {
+  const int operands = entry.operands;
+  if (operands == 1) {
+    // A call alone: its result is the expression's, as EvaluateOperand gives it.
+    if (OutOfRoom()) return ERR_MEMORY;
+    result.Release();
+    position += 2;
+    error_t error = CallBuiltin(entry.callId[0], position, result, scope);
+    if (error == ERR_NONE && result.Type() == 0) error = ERR_ASSIGN_TO_INVALID;
+    return error;
+  }
+  const Position start = position;
+  if (frameDepth_ == frames_.size()) frames_.push_back(std::make_unique<ExpressionFrame>());
+  ExpressionFrame& frame = *frames_[frameDepth_];
+  struct FrameDepth {
+    std::size_t& depth;
+    explicit FrameDepth(std::size_t& d) : depth(d) { ++depth; }
+    ~FrameDepth() { --depth; }
+  } frameDepth(frameDepth_);
+  frame.operandsUsed = 0;
+  frame.operators.clear();
+  frame.postfix.clear();
+  // Each operand where it stands (a plain variable or a literal) or in the frame (a call's
+  // result, anything else); items[k] is null for the first kind.
+  const CScriptValue* values[FlatExpression::kMaxOperands];
+  CExprItem* items[FlatExpression::kMaxOperands];
+  error_t error = ERR_NONE;
+  for (int k = 0; k < operands && error == ERR_NONE; ++k) {
+    position = entry.operandAt[k];
+    items[k] = nullptr;
+    const CSymbol* symbol = entry.symbols[k];
+    const int id = entry.callId[k];
+    if (id != 0) {
+      // As EvaluateOperand reaches the call: its step, then the call after the name.
+      if (OutOfRoom()) {
+        error = ERR_MEMORY;
+        break;
+      }
+      CScriptValue& value = frame.NewOperand(items[k]);
+      value.Release();
+      position += 2;
+      error = CallBuiltin(id, position, value, scope);
+      if (error == ERR_NONE && value.Type() == 0) error = ERR_ASSIGN_TO_INVALID;
+      values[k] = &value;
+      if (!IsCurrent(entry.key, start, scope)) Decode(start, scope, entry);
+    } else if (entry.indexCount[k] == 0 &&
+               (symbol == nullptr ||
+                (IsPlainScalar(symbol->value->Type()) && symbol->id != kErrorCodeId))) {
+      // Read where it stands: no later operand changes it (a call changes `error_code` only).
+      if (OutOfRoom()) {
+        error = ERR_MEMORY;
+        break;
+      }
+      values[k] = symbol != nullptr ? symbol->value : &entry.literals[k];
+    } else {
+      CScriptValue& value = frame.NewOperand(items[k]);
+      error = EvaluateOperand(position, value, scope);
+      if (error == ERR_NONE && value.Type() == 0) error = ERR_ASSIGN_TO_INVALID;
+      values[k] = &value;
+    }
+  }
+  if (error == ERR_NONE) {
+    RawScalar stack[FlatExpression::kMaxOperands];
+    int depth = 0;
+    bool raw = true;
+    for (int i = 0; i < entry.items && raw; ++i) {
+      const FlatExpression::Item item = entry.postfix[i];
+      if (item.kind == FlatExpression::kOperand) {
+        raw = ReadRaw(*values[item.index], stack[depth++]);
+      } else {
+        --depth;
+        raw = ApplyRaw(entry.integerOps[item.index], stack[depth - 1], stack[depth]);
+      }
+    }
+    if (raw) {
+      const RawScalar& last = stack[0];
+      if (last.type == SV_INTEGER) result.SetInteger(last.integer);
+      else if (last.type == SV_REAL) result.SetReal(last.real);
+      else result.SetBool(last.boolean);
+    } else {
+      // The general operators apply in place: what stands where it is is copied first.
+      for (int k = 0; k < operands && error == ERR_NONE; ++k) {
+        if (items[k] != nullptr) continue;
+        error = CopyScalar(*values[k], frame.NewOperand(items[k]));
+      }
+      for (int i = 0; i < entry.items && error == ERR_NONE; ++i) {
+        const FlatExpression::Item item = entry.postfix[i];
+        frame.postfix.push_back(item.kind == FlatExpression::kOperand
+                                    ? items[item.index]
+                                    : const_cast<CExprItem*>(entry.ops[item.index]));
+      }
+      if (error == ERR_NONE) error = EvaluatePostfix(frame, result);
+    }
+    position = entry.end;
+  }
+  FreeExprList(frame);
+  return error;
+}
+
 void CScriptInterpreter::Decode(Position position, CSymbolTable* scope,
                                 SimpleAssignment& entry) {
   Stamp(entry.key, position, scope);
@@ -558,8 +987,25 @@ bool CScriptInterpreter::AssignGeneral(Position& position, const SimpleAssignmen
   const std::uint32_t type = variable.Type();
   const int indexCount = entry.indexCount;
   std::int32_t indexes[2] = {0, 0};
+  bool flatValue = false;  // the right side is a flat expression (and so no simple one)
   if (indexCount == 0) {
     if (!IsPlainScalar(type)) return false;
+    // A typed right side of the variable's type is computed into the variable itself: every
+    // operand is read before the result is written, and the full store would move it in.
+    FlatExpression& flat = DecodedAt(flatExpressions_.get(), entry.value, scope);
+    flatValue = flat.operands != 0;
+    if (flatValue && !flat.elements && !flat.calls) {
+      if (flat.typing == FlatExpression::kNotTyped) TypeFlat(flat);
+      if (flat.typing == FlatExpression::kTyped && flat.resultType == type &&
+          stepsLeft_ >= flat.steps && StackPosition() >= stackLimit_ + kFlatStackRoom &&
+          EvaluateTyped(flat, variable)) {
+        stepsLeft_ -= flat.steps;
+        Position at = flat.end;
+        error = ExpectTerminator(at);
+        position = at;
+        return true;
+      }
+    }
   } else {
     if (!(type & SV_ARRAY_MASK) || (type & (SV_PROCEDURE | SV_FUNCTION | SV_UNKNOWN))) {
       return false;
@@ -573,7 +1019,9 @@ bool CScriptInterpreter::AssignGeneral(Position& position, const SimpleAssignmen
   Position at = entry.value;
   ScratchValue scratch(*this);
   CScriptValue& value = *scratch;
-  error = EvaluateExpression(at, value, scope);
+  if (!flatValue || !EvaluateFlat(at, value, scope, error)) {
+    error = EvaluateExpression(at, value, scope);
+  }
   if (error == ERR_NONE) {
     const auto first = static_cast<std::uint32_t>(indexes[0]);
     const auto second = static_cast<std::uint32_t>(indexes[1]);
