@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/SmallBlocks.h"
 #include "script/ScriptValueSerialization.h"
 
 namespace zarn {
@@ -91,6 +92,16 @@ CLiveInstanceSet& LiveInstances() {
   return *live;
 }
 
+// What CInstance::operator new puts ahead of each instance: its size, in a space that keeps
+// the object aligned.
+constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+
+void FreeInstanceBlock(void* object) noexcept {
+  if (object == nullptr) return;
+  unsigned char* block = static_cast<unsigned char*>(object) - kBlockHeader;
+  FreeSmallBlock(block, *reinterpret_cast<const std::size_t*>(block) + kBlockHeader);
+}
+
 // Whether a provisional oid scope lives on this thread.
 thread_local bool g_provisionalOids = false;
 
@@ -132,10 +143,20 @@ void CInstance::operator delete(CInstance* instance, std::destroying_delete_t) {
   Free(instance);
 }
 
+void* CInstance::operator new(std::size_t bytes) {
+  // The block keeps its size ahead of the object, as the destroying delete does not know
+  // the most derived class's.
+  auto* block = static_cast<unsigned char*>(AllocateSmallBlock(bytes + kBlockHeader));
+  *reinterpret_cast<std::size_t*>(block) = bytes;
+  return block + kBlockHeader;
+}
+
+void CInstance::operator delete(void* object, std::size_t) noexcept { FreeInstanceBlock(object); }
+
 void CInstance::Free(CInstance* instance) {
   void* whole = dynamic_cast<void*>(instance);  // the most derived object, as it was allocated
   instance->~CInstance();
-  ::operator delete(whole);
+  FreeInstanceBlock(whole);
 }
 
 void CInstance::EndNotification() {
