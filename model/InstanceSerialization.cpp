@@ -38,8 +38,9 @@ struct ChildTypeCache {
   CMetaType* type = nullptr;
   // The type's defaults, which its property table keeps unchanged while records are read.
   CInstance::DefaultList defaults;
-  // The parent's home document, found for its first child.
+  // The parent's home document (which may be none), found for its first child.
   CInstance* home = nullptr;
+  bool homeFound = false;
 };
 
 // The instance whose record ReadChild reads now, and its type's defaults: its record read
@@ -90,7 +91,10 @@ CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTyp
         }
         ~LeaveScope() { CInstance::LeaveNextSlotsToRecord(nullptr); }
       } leave(&cache->defaults);
-      if (cache->home == nullptr) cache->home = parent.GetHomeDocument();
+      if (!cache->homeFound) {
+        cache->home = parent.GetHomeDocument();
+        cache->homeFound = true;
+      }
       child.reset(type->CreateInstance(&parent, cache->home));
     }
     if (child == nullptr) throw CzARNPLError(ERR_CREATION);

@@ -17,41 +17,31 @@ CUndoHistory::~CUndoHistory() { Clear(); }
 
 void CUndoHistory::Clear() {
   for (auto& slot : slots_) slot.reset();
-  spare_.reset();
   count_ = 0;
   lastError_ = ERR_NONE;
 }
 
 bool CUndoHistory::SaveState(CInstance& root, const std::string& projectFilePath) {
   // The state is complete before any slot moves, so a failed write changes nothing.
-  std::unique_ptr<CMemFile> file = std::move(spare_);
+  std::unique_ptr<CMemFile> file;
   lastError_ = RunProjectFileWork([&] {
-    if (file == nullptr) file = std::make_unique<CMemFile>(kGrowBytes);
-    file->SetLength(0);
+    file = std::make_unique<CMemFile>(kGrowBytes);
     CDataStream stream;
     stream.OpenFile(file.get(), CArchive::store, false, kBufferSize);
     CBlobFolderScope blobFolder(stream, projectFilePath, BlobMissingFile::kWriteEmpty);
     root.SerializeBinary(stream);
     stream.Close();
   });
-  if (lastError_ != ERR_NONE) {
-    KeepAsSpare(std::move(file));
-    return false;
-  }
+  if (lastError_ != ERR_NONE) return false;
   if (count_ == kSlotCount) {
     std::rotate(slots_.begin(), slots_.begin() + 1, slots_.end());
-    KeepAsSpare(std::move(slots_.back()));
+    slots_.back().reset();
     count_ = kSlotCount - 1;
   }
   slots_[count_] = std::move(file);
   ++count_;
-  for (int slot = count_; slot < kSlotCount; ++slot) KeepAsSpare(std::move(slots_[slot]));
+  for (int slot = count_; slot < kSlotCount; ++slot) slots_[slot].reset();
   return true;
-}
-
-void CUndoHistory::KeepAsSpare(std::unique_ptr<CMemFile> file) {
-  if (file == nullptr) return;
-  if (spare_ == nullptr || file->GetLength() > spare_->GetLength()) spare_ = std::move(file);
 }
 
 bool CUndoHistory::Undo(CInstance& root, const std::string& projectFilePath) {

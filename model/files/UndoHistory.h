@@ -64,13 +64,8 @@ class CUndoHistory : public CObject {
 
  private:
   bool ReadState(int slot, CInstance& root, const std::string& projectFilePath);
-  // Keeps the larger of file and the spare for the next state.
-  void KeepAsSpare(std::unique_ptr<CMemFile> file);
 
   std::array<std::unique_ptr<CMemFile>, kSlotCount> slots_;
-  // The memory of a state that went, written over by the next SaveState: a full history drops
-  // a state at each checkpoint, and a large project's state is megabytes of fresh memory.
-  std::unique_ptr<CMemFile> spare_;
   int count_ = 0;
   error_t lastError_ = ERR_NONE;
 };

@@ -95,26 +95,6 @@ TEST_F(UndoHistoryTest, RedoBringsBackWhatWasUndoneUntilANewStateIsStored) {
   EXPECT_EQ(Step(true), "d");
 }
 
-TEST_F(UndoHistoryTest, AStateWrittenOverTheMemoryOfAnOlderOneIsOnlyItself) {
-  // States that go (the oldest of a full history, the redo states) leave their memory to the
-  // next state, which must read back without their longer bytes.
-  for (int state = 1; state <= 7; ++state) {
-    ASSERT_TRUE(Store(std::string(state == 1 ? 5000 : 1, static_cast<char>('0' + state))));
-  }
-  const std::uint64_t small = history.GetStateSize(1);
-  ASSERT_TRUE(Store("8"));  // over the memory of the long state 1
-  ASSERT_TRUE(Store("9"));
-  EXPECT_EQ(history.GetStateSize(5), small);
-  EXPECT_EQ(history.GetStateSize(6), small);
-  EXPECT_EQ(Step(), "8");
-  EXPECT_EQ(Step(), "7");
-  ASSERT_TRUE(Store(std::string(3000, 'x')));  // the redo states go
-  ASSERT_TRUE(Store("y"));
-  EXPECT_EQ(history.GetStateSize(history.GetCount() - 1), small);
-  EXPECT_EQ(Step(), std::string(3000, 'x'));
-  EXPECT_EQ(Step(true), "y");
-}
-
 TEST_F(UndoHistoryTest, AFullHistoryHasNoRedoOnceItsLastStateIsCurrent) {
   for (int state = 1; state <= 7; ++state) ASSERT_TRUE(Store(std::to_string(state)));
   EXPECT_FALSE(history.CanRedo());
