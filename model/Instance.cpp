@@ -216,14 +216,15 @@ void CInstance::InitialiseValues() {
   const DefaultList* leaveToRecord = std::exchange(leaveSlotsToRecord_, nullptr);
   const int count = metaType_->GetValueSlotCount();
   if (count <= 0) return;
-  values_.resize(static_cast<std::size_t>(count));
+  const auto slots = static_cast<std::size_t>(count);
+  values_.resize(slots);
   // A list found before the type's table changed is not this type's any more: then every
   // default is copied.
-  if (leaveToRecord != nullptr && leaveToRecord->size() == values_.size()) {
+  if (leaveToRecord != nullptr && leaveToRecord->size() == slots) {
     // A default that the read replaces whole is not copied first: such slots stay without a
     // type until the read gives them their default's.
     const DefaultList& defaults = *leaveToRecord;
-    for (std::size_t slot = 0; slot < values_.size(); ++slot) {
+    for (std::size_t slot = 0; slot < slots; ++slot) {
       if (BinaryReadReplaces(defaults[slot]->Type())) continue;
       if (values_[slot].Copy(*defaults[slot]) != ERR_NONE) throw std::bad_alloc();
     }
@@ -231,10 +232,10 @@ void CInstance::InitialiseValues() {
     // Losing a property's value silently is worse than not making the instance.
     throw std::bad_alloc();
   }
-  for (std::size_t slot = 0; slot < values_.size(); ++slot) {
+  for (std::size_t slot = 0; slot < slots; ++slot) {
     if (!(values_[slot].Type() & SV_OID)) continue;
     // Only instances with an instance-valued slot pay for the links.
-    if (links_.empty()) links_.resize(values_.size());
+    if (links_.empty()) links_.resize(slots);
     // The default of an instance-valued property names its declared type, never an instance.
     links_[slot].declaredType = static_cast<CMetaType*>(values_[slot].GetOid());
     values_[slot].SetOid(nullptr);
