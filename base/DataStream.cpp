@@ -280,6 +280,19 @@ void CDataStream::ReadString(std::string& text) {
   ReadBytesInto(text, ReadStoredLength());
 }
 
+std::string_view CDataStream::ReadStringView(std::string& scratch) {
+  RequireOpen();
+  if (!socketStream_) {
+    // The length is read once: the bytes are either in the buffer or read into scratch.
+    const std::uint32_t length = ReadStoredLength();
+    if (const char* buffered = archive_->TakeBuffered(length)) return {buffered, length};
+    ReadBytesInto(scratch, length);
+    return scratch;
+  }
+  ReadString(scratch);
+  return scratch;
+}
+
 std::unique_ptr<char[]> CDataStream::ReadNewBuffer(std::uint32_t* length) {
   RequireOpen();
   std::string bytes;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/SocketStreamPort.h"
@@ -103,6 +104,9 @@ class CDataStream : public CObject {
   }
   // Strings are always read with their length, raw-strings mode or not.
   void ReadString(std::string& text);
+  // The same string, seen in place where the stream's buffer holds it whole (valid until the
+  // next read), else read into scratch.
+  std::string_view ReadStringView(std::string& scratch);
   // A stored string into a new block of length + 1 bytes ending in NUL (85 when it cannot be
   // had); `length` receives the stored length when given.
   std::unique_ptr<char[]> ReadNewBuffer(std::uint32_t* length = nullptr);

@@ -7,8 +7,17 @@
 #include <cstdint>
 #include <new>
 
+#include "platform/SmallBlocks.h"
+
 namespace zarn {
 namespace {
+
+// Nodes come from small blocks: every instance's referrer set is a tree, and a large project
+// makes and frees them by the hundred thousand.
+void FreeNode(CTreeNode* node) noexcept {
+  node->~CTreeNode();
+  FreeSmallBlock(node, sizeof(CTreeNode));
+}
 
 CTreeNode* Leftmost(CTreeNode* node) {
   if (node) {
@@ -117,7 +126,7 @@ CTreeNode* CTree::InsertOrThrow(CObject* item, bool append) {
       link = &parent->right;  // an equal item goes after those already present
     }
   }
-  auto* node = new CTreeNode;
+  auto* node = new (AllocateSmallBlock(sizeof(CTreeNode))) CTreeNode;
   node->item = item;
   node->key = key;
   node->parent = parent;
@@ -197,7 +206,7 @@ CObject* CTree::RemoveNode(CTreeNode* node) {
   (node->next ? node->next->prev : last_) = node->prev;
   --count_;
   CObject* item = node->item;
-  delete node;
+  FreeNode(node);
   if (OwnsItems()) {
     delete item;
     return nullptr;
@@ -216,7 +225,7 @@ void CTree::RemoveAll() {
   }
   while (node) {
     CTreeNode* next = node->next;
-    delete node;
+    FreeNode(node);
     node = next;
   }
 }

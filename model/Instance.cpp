@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/SmallBlocks.h"
 #include "script/ScriptValueSerialization.h"
 
 namespace zarn {
@@ -91,6 +92,16 @@ CLiveInstanceSet& LiveInstances() {
   return *live;
 }
 
+// What CInstance::operator new puts ahead of each instance: its size, in a space that keeps
+// the object aligned.
+constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+
+void FreeInstanceBlock(void* object) noexcept {
+  if (object == nullptr) return;
+  unsigned char* block = static_cast<unsigned char*>(object) - kBlockHeader;
+  FreeSmallBlock(block, *reinterpret_cast<const std::size_t*>(block) + kBlockHeader);
+}
+
 // Whether a provisional oid scope lives on this thread.
 thread_local bool g_provisionalOids = false;
 
@@ -132,10 +143,20 @@ void CInstance::operator delete(CInstance* instance, std::destroying_delete_t) {
   Free(instance);
 }
 
+void* CInstance::operator new(std::size_t bytes) {
+  // The block keeps its size ahead of the object, as the destroying delete does not know
+  // the most derived class's.
+  auto* block = static_cast<unsigned char*>(AllocateSmallBlock(bytes + kBlockHeader));
+  *reinterpret_cast<std::size_t*>(block) = bytes;
+  return block + kBlockHeader;
+}
+
+void CInstance::operator delete(void* object, std::size_t) noexcept { FreeInstanceBlock(object); }
+
 void CInstance::Free(CInstance* instance) {
   void* whole = dynamic_cast<void*>(instance);  // the most derived object, as it was allocated
   instance->~CInstance();
-  ::operator delete(whole);
+  FreeInstanceBlock(whole);
 }
 
 void CInstance::EndNotification() {
@@ -195,14 +216,15 @@ void CInstance::InitialiseValues() {
   const DefaultList* leaveToRecord = std::exchange(leaveSlotsToRecord_, nullptr);
   const int count = metaType_->GetValueSlotCount();
   if (count <= 0) return;
-  values_.resize(static_cast<std::size_t>(count));
+  const auto slots = static_cast<std::size_t>(count);
+  values_.resize(slots);
   // A list found before the type's table changed is not this type's any more: then every
   // default is copied.
-  if (leaveToRecord != nullptr && leaveToRecord->size() == values_.size()) {
+  if (leaveToRecord != nullptr && leaveToRecord->size() == slots) {
     // A default that the read replaces whole is not copied first: such slots stay without a
     // type until the read gives them their default's.
     const DefaultList& defaults = *leaveToRecord;
-    for (std::size_t slot = 0; slot < values_.size(); ++slot) {
+    for (std::size_t slot = 0; slot < slots; ++slot) {
       if (BinaryReadReplaces(defaults[slot]->Type())) continue;
       if (values_[slot].Copy(*defaults[slot]) != ERR_NONE) throw std::bad_alloc();
     }
@@ -210,10 +232,10 @@ void CInstance::InitialiseValues() {
     // Losing a property's value silently is worse than not making the instance.
     throw std::bad_alloc();
   }
-  for (std::size_t slot = 0; slot < values_.size(); ++slot) {
+  for (std::size_t slot = 0; slot < slots; ++slot) {
     if (!(values_[slot].Type() & SV_OID)) continue;
     // Only instances with an instance-valued slot pay for the links.
-    if (links_.empty()) links_.resize(values_.size());
+    if (links_.empty()) links_.resize(slots);
     // The default of an instance-valued property names its declared type, never an instance.
     links_[slot].declaredType = static_cast<CMetaType*>(values_[slot].GetOid());
     values_[slot].SetOid(nullptr);

@@ -4,6 +4,7 @@
 // InstanceEvents.cpp, InstanceSerialization.cpp, InstanceXml.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -16,6 +17,7 @@
 #include "model/InstanceSeams.h"
 #include "model/MetaType.h"
 #include "platform/ObList.h"
+#include "platform/SmallBlocks.h"
 #include "script/ScriptValue.h"
 
 namespace zarn {
@@ -72,6 +74,13 @@ class CInstance : public CObList {
   // its own change or deletion notice) would pull its referrer set from under the walk: the
   // instance is then freed when its last notification ends.
   void operator delete(CInstance* instance, std::destroying_delete_t);
+  // Instances come from small blocks, as a large project is a hundred thousand of them.
+  static void* operator new(std::size_t bytes);
+  // Gives back the block of an instance whose constructor threw.
+  static void operator delete(void* object, std::size_t bytes) noexcept;
+  // Construction in the storage of an instance just destroyed, which keeps its block.
+  static void* operator new(std::size_t, void* storage) noexcept { return storage; }
+  static void operator delete(void*, void*) noexcept {}
 
   // --- Identity and labels
 
@@ -278,7 +287,7 @@ class CInstance : public CObList {
   unsigned char busy_ = 0;
   unsigned char deleted_ = 0;
   unsigned char referenced_ = 0;
-  std::vector<CScriptValue> values_;
+  std::vector<CScriptValue, SmallBlockAllocator<CScriptValue>> values_;
   // Parallel to values_ when a slot is instance-valued, else empty; used by those slots.
   std::vector<InstanceLink> links_;
   std::uint32_t oid_ = 0;

@@ -110,6 +110,8 @@ error_t CInstance::CreatePropertyInstances() {
 }
 
 int CInstance::ResolvePropertyReferences(int flags) {
+  // Without links no slot is instance-valued; most instances of a large project have none.
+  if (links_.empty()) return 0;
   for (int slot = 0; slot < GetSlotCount(); ++slot) {
     if (!IsInstanceSlot(slot) || links_[slot].resolved) continue;
     const std::uint32_t oid = links_[slot].storedOid;

@@ -38,6 +38,9 @@ struct ChildTypeCache {
   CMetaType* type = nullptr;
   // The type's defaults, which its property table keeps unchanged while records are read.
   CInstance::DefaultList defaults;
+  // The parent's home document (which may be none), found for its first child.
+  CInstance* home = nullptr;
+  bool homeFound = false;
 };
 
 // The instance whose record ReadChild reads now, and its type's defaults: its record read
@@ -51,7 +54,7 @@ const CInstance::DefaultList* TakeRecordDefaults(const CInstance* instance) {
   return std::exchange(g_recordDefaults, nullptr);
 }
 
-CMetaType* FindChildType(const CInstance& parent, const std::string& typeName,
+CMetaType* FindChildType(const CInstance& parent, std::string_view typeName,
                          ChildTypeCache* cache) {
   if (cache->type && cache->name == typeName) return cache->type;
   IMetaModel* metaModel = parent.GetMetaType()->GetMetaModel();
@@ -75,9 +78,8 @@ CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTyp
   CRecordNestingScope depth(g_recordDepth, ERR_INVALID_FILE_FORMAT);
   ChildTypeCache own;
   if (cache == nullptr) cache = &own;
-  std::string typeName;
-  stream.ReadString(typeName);
-  CMetaType* type = FindChildType(parent, typeName, cache);
+  std::string scratch;
+  CMetaType* type = FindChildType(parent, stream.ReadStringView(scratch), cache);
   try {
     std::unique_ptr<CInstance> child;
     {
@@ -89,7 +91,11 @@ CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTyp
         }
         ~LeaveScope() { CInstance::LeaveNextSlotsToRecord(nullptr); }
       } leave(&cache->defaults);
-      child.reset(type->CreateInstance(&parent, parent.GetHomeDocument()));
+      if (!cache->homeFound) {
+        cache->home = parent.GetHomeDocument();
+        cache->homeFound = true;
+      }
+      child.reset(type->CreateInstance(&parent, cache->home));
     }
     if (child == nullptr) throw CzARNPLError(ERR_CREATION);
     {
@@ -137,8 +143,10 @@ void CInstance::WriteRecord(CDataStream& stream) {
     child->SerializeBinary(stream);
   }
   WriteDword(stream, static_cast<std::uint32_t>(values_.size()));
+  // Only instances with links have instance-valued slots.
+  const bool linked = !links_.empty();
   for (int slot = 0; slot < GetSlotCount(); ++slot) {
-    if (IsInstanceSlot(slot))
+    if (linked && IsInstanceSlot(slot))
       WriteDword(stream, GetSlotOid(slot));
     else
       zarn::SerializeBinary(values_[slot], stream);
@@ -183,9 +191,10 @@ void CInstance::ReadValues(CDataStream& stream, const DefaultList* given) {
     }
     return *defaults[slot];
   };
+  const bool linked = !links_.empty();
   for (std::uint32_t slot = 0; slot < stored; ++slot) {
     const int index = static_cast<int>(slot);
-    if (IsInstanceSlot(index))
+    if (linked && IsInstanceSlot(index))
       SetSlotOid(index, stream.ReadDword());
     else if (values_[slot].Type() == 0)
       ReadBinaryArray(values_[slot], defaultOf(slot).Type(), stream);

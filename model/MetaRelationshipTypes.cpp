@@ -2,9 +2,12 @@
 // relationship rows, and the forwarding of target notifications to the relationship instances.
 #include "model/MetaRelationshipTypes.h"
 
+#include <typeinfo>
+
 #include "model/Instance.h"
 #include "model/KindAccessors.h"
 #include "model/KindInstanceSeams.h"
+#include "model/Relationship.h"
 
 namespace zarn {
 namespace {
@@ -27,6 +30,14 @@ class RelationshipTypeNotifier final : public IRefNotifier {
 };
 
 RelationshipTypeNotifier g_relationshipNotifier;
+
+// The relationship operations of an instance. The cross cast costs more than the rest of a
+// relationship's resolution; most relationships are of the one class, which a type check finds.
+IRelationshipOperations* OperationsOf(CInstance* instance) {
+  if (instance != nullptr && typeid(*instance) == typeid(CRelationship))
+    return static_cast<CRelationship*>(instance);
+  return dynamic_cast<IRelationshipOperations*>(instance);
+}
 
 }  // namespace
 
@@ -64,18 +75,18 @@ CInstance* CMetaRelationship::CreateInstance(CInstance* parent, CInstance* home)
 }
 
 int CMetaRelationship::ResolveReferences(CInstance* instance, int flags) {
-  if (auto* relationship = dynamic_cast<IRelationshipOperations*>(instance))
+  if (auto* relationship = OperationsOf(instance))
     relationship->ResolveTarget(flags);
   return CMetaType::ResolveReferences(instance, flags);
 }
 
 void CMetaRelationship::FireRefDelete(CInstance* relationship) {
-  if (auto* operations = dynamic_cast<IRelationshipOperations*>(relationship))
+  if (auto* operations = OperationsOf(relationship))
     operations->FireTargetDeleted();
 }
 
 void CMetaRelationship::FireRefUpdate(CInstance* relationship) {
-  if (auto* operations = dynamic_cast<IRelationshipOperations*>(relationship))
+  if (auto* operations = OperationsOf(relationship))
     operations->FireTargetUpdated();
 }
 

@@ -50,6 +50,14 @@ class CArchive final : public IOpenFile {
     }
     return ReadBuffered(buffer, count);
   }
+  // The next `count` bytes where the buffer holds them all, read past; else null and nothing
+  // read. Valid until the next read.
+  const char* TakeBuffered(std::size_t count) {
+    if (count == 0 || count > end_ - cursor_) return nullptr;
+    const char* at = reinterpret_cast<const char*>(buffer_.get() + cursor_);
+    cursor_ += count;
+    return at;
+  }
   // Exactly `count` bytes; endOfFile, as a fixed-size read raises, when fewer are left.
   void ReadExact(void* buffer, std::size_t count) {
     if (Read(buffer, count) != count) ThrowEndOfFile();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -22,25 +23,26 @@ bool CMemFile::Open(const std::string& path, unsigned, CFileException* error) {
   return false;
 }
 
+void CMemFile::FreeBytes::operator()(unsigned char* bytes) const { std::free(bytes); }
+
 void CMemFile::Reserve(std::uint64_t needed) {
-  if (needed <= bytes_.size()) return;
-  if (growBytes_ == 0 || needed > bytes_.max_size()) throw CMemoryException();
-  std::uint64_t steps = (needed + growBytes_ - 1) / growBytes_;
-  std::uint64_t capacity = steps * growBytes_;
-  if (capacity / growBytes_ != steps || capacity > bytes_.max_size()) capacity = needed;
-  try {
-    bytes_.resize(static_cast<std::size_t>(capacity));
-  } catch (const std::bad_alloc&) {
-    throw CMemoryException();
-  } catch (const std::length_error&) {
-    throw CMemoryException();
-  }
+  if (needed <= capacity_) return;
+  constexpr std::uint64_t kMost = std::numeric_limits<std::size_t>::max() / 2;
+  if (growBytes_ == 0 || needed > kMost) throw CMemoryException();
+  const std::uint64_t wanted = std::max<std::uint64_t>(needed, std::uint64_t{capacity_} * 2);
+  std::uint64_t capacity = (wanted + growBytes_ - 1) / growBytes_ * growBytes_;
+  if (capacity < needed || capacity > kMost) capacity = needed;
+  void* grown = std::realloc(bytes_.get(), static_cast<std::size_t>(capacity));
+  if (grown == nullptr) throw CMemoryException();
+  (void)bytes_.release();
+  bytes_.reset(static_cast<unsigned char*>(grown));
+  capacity_ = static_cast<std::size_t>(capacity);
 }
 
 std::size_t CMemFile::Read(void* buffer, std::size_t count) {
   if (position_ >= length_) return 0;
   std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, length_ - position_));
-  if (n) std::memcpy(buffer, bytes_.data() + position_, n);
+  if (n) std::memcpy(buffer, bytes_.get() + position_, n);
   position_ += n;
   return n;
 }
@@ -51,8 +53,8 @@ void CMemFile::Write(const void* buffer, std::size_t count) {
   if (end < position_) throw CMemoryException();
   Reserve(end);
   if (position_ > length_)
-    std::memset(bytes_.data() + length_, 0, static_cast<std::size_t>(position_ - length_));
-  std::memcpy(bytes_.data() + position_, buffer, count);
+    std::memset(bytes_.get() + length_, 0, static_cast<std::size_t>(position_ - length_));
+  std::memcpy(bytes_.get() + position_, buffer, count);
   position_ = end;
   length_ = std::max(length_, end);
 }
@@ -71,31 +73,34 @@ std::uint64_t CMemFile::Seek(std::int64_t offset, SeekPosition from) {
 void CMemFile::SetLength(std::uint64_t length) {
   if (length > length_) {
     Reserve(length);
-    std::memset(bytes_.data() + length_, 0, static_cast<std::size_t>(length - length_));
+    std::memset(bytes_.get() + length_, 0, static_cast<std::size_t>(length - length_));
   }
   length_ = length;
   position_ = std::min(position_, length_);
 }
 
 void CMemFile::Close() {
-  std::vector<unsigned char>().swap(bytes_);
+  bytes_.reset();
+  capacity_ = 0;
   length_ = 0;
   position_ = 0;
 }
 
 void CMemFile::Attach(std::vector<unsigned char> bytes, std::size_t growBytes) {
-  bytes_ = std::move(bytes);
-  length_ = bytes_.size();
-  position_ = 0;
+  Close();
+  if (!bytes.empty()) {
+    bytes_.reset(static_cast<unsigned char*>(std::malloc(bytes.size())));
+    if (!bytes_) throw CMemoryException();
+    std::memcpy(bytes_.get(), bytes.data(), bytes.size());
+    capacity_ = bytes.size();
+  }
+  length_ = capacity_;
   growBytes_ = growBytes;
 }
 
 std::vector<unsigned char> CMemFile::Detach() {
-  bytes_.resize(static_cast<std::size_t>(length_));
-  std::vector<unsigned char> out;
-  out.swap(bytes_);
-  length_ = 0;
-  position_ = 0;
+  std::vector<unsigned char> out(bytes_.get(), bytes_.get() + length_);
+  Close();
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/File.h"
@@ -39,12 +40,19 @@ class CMemFile : public CFile {
   // Gives the content up to its length away; the file is left empty.
   std::vector<unsigned char> Detach();
   // The content, valid until the next write or detach.
-  const unsigned char* Data() const { return bytes_.data(); }
+  const unsigned char* Data() const { return bytes_.get(); }
 
  private:
+  struct FreeBytes {
+    void operator()(unsigned char* bytes) const;
+  };
+
   void Reserve(std::uint64_t needed);
 
-  std::vector<unsigned char> bytes_;  // capacity in grow steps; the first length_ bytes count
+  // Capacity in grow steps, doubling at least, never zeroed ahead of writing: a large state
+  // is written once, and a block moved by realloc is mostly remapped, not copied.
+  std::unique_ptr<unsigned char[], FreeBytes> bytes_;
+  std::size_t capacity_ = 0;
   std::uint64_t length_ = 0;
   std::uint64_t position_ = 0;
   std::size_t growBytes_;

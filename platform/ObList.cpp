@@ -3,12 +3,21 @@
 
 #include <new>
 
+#include "platform/SmallBlocks.h"
+
 namespace zarn {
+
+namespace {
+
+void FreeNode(CObListNode* node) noexcept { FreeSmallBlock(node, sizeof(CObListNode)); }
+
+}  // namespace
 
 CObList::~CObList() { RemoveAll(); }
 
 CObListNode* CObList::NewNode(CObject* element, CObListNode* prev, CObListNode* next) {
-  auto* node = new CObListNode{next, prev, element, this};
+  void* block = AllocateSmallBlock(sizeof(CObListNode));
+  auto* node = new (block) CObListNode{next, prev, element, this};
   (prev ? prev->next : head_) = node;
   (next ? next->prev : tail_) = node;
   ++count_;
@@ -41,7 +50,7 @@ void CObList::RemoveAt(POSITION position) {
   (node->prev ? node->prev->next : head_) = node->next;
   (node->next ? node->next->prev : tail_) = node->prev;
   --count_;
-  delete node;
+  FreeNode(node);
 }
 
 CObject* CObList::RemoveHead() {
@@ -62,7 +71,7 @@ void CObList::RemoveAll() {
   count_ = 0;
   while (node) {
     CObListNode* next = node->next;
-    delete node;
+    FreeNode(node);
     node = next;
   }
 }

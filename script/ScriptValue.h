@@ -56,9 +56,10 @@ inline constexpr std::int32_t kDateNull = 2;
 // or re-typing. Operations return error numbers (0 for success) and never throw.
 class CScriptValue {
  public:
+  // No type; inline, as property tables and instances make them by the thousand.
+  CScriptValue() { std::memset(&payload_, 0, sizeof payload_); }
   // A value of that shape (see Allocate); left without a type when memory is exhausted.
-  explicit CScriptValue(std::uint32_t type = 0, std::uint32_t count = 0,
-                        std::uint32_t rowLength = 0);
+  explicit CScriptValue(std::uint32_t type, std::uint32_t count = 0, std::uint32_t rowLength = 0);
   CScriptValue(const CScriptValue& other);
   CScriptValue(CScriptValue&& other) noexcept;
   CScriptValue& operator=(const CScriptValue& other);

@@ -168,6 +168,35 @@ TEST_F(InstanceRecordTest, AProjectReadsBackAsItWasWritten) {
   EXPECT_EQ(Record(*copy), bytes);
 }
 
+TEST_F(InstanceRecordTest, ARecordReadsTheSameThroughAnyBufferSize) {
+  // Type names, names and texts that run past the stream's buffer are read whole, and
+  // children of alternating types each get their own type, in their order.
+  for (int i = 0; i < 6; ++i) {
+    CInstance* child = Add(i % 2 ? partType : thingType, project.get());
+    child->SetName("child number " + std::to_string(i));
+    const std::string label = "the label of " + std::to_string(i);
+    if (i % 2 == 0) child->GetSlotValue(1)->SetString(label.c_str());
+  }
+  const Bytes bytes = Record(*project);
+  for (const int bufferSize : {1, 3, 7, 64, 4096}) {
+    SCOPED_TRACE(bufferSize);
+    auto copy = NewProject();
+    CMemFile file;
+    file.Attach(bytes);
+    CDataStream stream;
+    ASSERT_EQ(stream.OpenFile(&file, CArchive::load, false, bufferSize), ERR_NONE);
+    copy->SerializeBinary(stream);
+    ASSERT_EQ(copy->GetCount(), 6);
+    int i = 0;
+    for (POSITION position = copy->GetHeadPosition(); position; ++i) {
+      CInstance* child = copy->GetNextChild(position);
+      EXPECT_EQ(child->GetMetaType(), i % 2 ? partType : thingType);
+      EXPECT_EQ(child->GetName(), "child number " + std::to_string(i));
+    }
+    EXPECT_EQ(Record(*copy), bytes);
+  }
+}
+
 TEST_F(InstanceRecordTest, SlotsTheDataPredatesKeepTheirDefaults) {
   CMetaType& older = model.AddType("Older", OBJECT);
   model.AddProperty(older, "a", SV_INTEGER);

@@ -38,6 +38,30 @@ TEST(MemFile, OverwritesInPlaceAndFillsGapsWithZeros) {
   EXPECT_THROW(file.Seek(-1, CFile::begin), CFileException);
 }
 
+TEST(MemFile, GrowingKeepsWhatWasWrittenAndZeroesOnlyTheGaps) {
+  // Growth moves the bytes into larger, unzeroed room: what was written survives each move,
+  // and a gap left by a seek or a longer length reads as zeros.
+  CMemFile file(16);
+  std::string expected;
+  for (int i = 0; i < 300; ++i) {
+    if (i % 60 == 59) {
+      file.Seek(1000, CFile::current);
+      expected.append(1000, '\0');
+    }
+    const std::string chunk(static_cast<std::size_t>(i % 37 + 1), static_cast<char>('a' + i % 26));
+    file.Write(chunk.data(), chunk.size());
+    expected += chunk;
+  }
+  EXPECT_EQ(Content(file), expected);
+  file.SetLength(expected.size() + 5000);
+  expected.append(5000, '\0');
+  EXPECT_EQ(Content(file), expected);
+  file.SeekToBegin();
+  std::string read(expected.size(), 'x');
+  EXPECT_EQ(file.Read(read.data(), read.size()), expected.size());
+  EXPECT_EQ(read, expected);
+}
+
 TEST(MemFile, DetachGivesTheBytesAndAttachTakesThem) {
   CMemFile file;
   file.Write("snapshot", 8);

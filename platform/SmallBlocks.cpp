@@ -1,0 +1,106 @@
+// Free lists by size class over slabs that live as long as the process. Under
+// AddressSanitizer every block is a plain allocation, so that a use after free is still found.
+#include "platform/SmallBlocks.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace zarn {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPlainAllocation = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPlainAllocation = true;
+#else
+constexpr bool kPlainAllocation = false;
+#endif
+#else
+constexpr bool kPlainAllocation = false;
+#endif
+
+constexpr std::size_t kGranule = alignof(std::max_align_t);
+constexpr std::size_t kLargest = 512;
+constexpr std::size_t kClasses = kLargest / kGranule;
+constexpr std::size_t kSlabBytes = std::size_t{64} * 1024;
+
+struct FreeEntry {
+  FreeEntry* next;
+};
+
+// What one thread holds of one size class: blocks given back, and the rest of its slab.
+struct ClassPool {
+  FreeEntry* free = nullptr;
+  unsigned char* next = nullptr;
+  unsigned char* end = nullptr;
+};
+
+thread_local ClassPool t_pools[kClasses];
+
+// Every slab ever made, so that a thread's end (whose pools are then lost) leaves its blocks
+// reachable, and blocks freed on another thread never dangle.
+std::vector<void*>& Slabs() {
+  static auto* slabs = new std::vector<void*>();
+  return *slabs;
+}
+std::mutex& SlabsMutex() {
+  static auto* mutex = new std::mutex();
+  return *mutex;
+}
+
+std::size_t ClassOf(std::size_t bytes) { return (bytes + kGranule - 1) / kGranule - 1; }
+
+void* NewSlab() {
+  std::lock_guard<std::mutex> lock(SlabsMutex());
+  std::vector<void*>& slabs = Slabs();
+  slabs.reserve(slabs.size() + 1);  // first, so that a failure leaks nothing
+  void* slab = std::malloc(kSlabBytes);
+  if (slab == nullptr) throw std::bad_alloc();
+  slabs.push_back(slab);
+  return slab;
+}
+
+// Starts the pool on a new slab (the rest of the old one stays unused) and takes its first
+// block.
+[[gnu::noinline]] void* BlockOfNewSlab(ClassPool& pool, std::size_t blockBytes) {
+  pool.next = static_cast<unsigned char*>(NewSlab());
+  pool.end = pool.next + kSlabBytes;
+  void* block = pool.next;
+  pool.next += blockBytes;
+  return block;
+}
+
+}  // namespace
+
+void* AllocateSmallBlock(std::size_t bytes) {
+  if (kPlainAllocation || bytes == 0 || bytes > kLargest) return ::operator new(bytes);
+  const std::size_t sizeClass = ClassOf(bytes);
+  ClassPool& pool = t_pools[sizeClass];
+  if (FreeEntry* entry = pool.free) {
+    pool.free = entry->next;
+    return entry;
+  }
+  const std::size_t blockBytes = (sizeClass + 1) * kGranule;
+  if (static_cast<std::size_t>(pool.end - pool.next) < blockBytes) [[unlikely]]
+    return BlockOfNewSlab(pool, blockBytes);
+  void* block = pool.next;
+  pool.next += blockBytes;
+  return block;
+}
+
+void FreeSmallBlock(void* block, std::size_t bytes) noexcept {
+  if (block == nullptr) return;
+  if (kPlainAllocation || bytes == 0 || bytes > kLargest) {
+    ::operator delete(block);
+    return;
+  }
+  ClassPool& pool = t_pools[ClassOf(bytes)];
+  auto* entry = static_cast<FreeEntry*>(block);
+  entry->next = pool.free;
+  pool.free = entry;
+}
+
+}  // namespace zarn
