@@ -693,4 +693,14 @@ inline error_t CScriptInterpreter::CopyScalar(const CScriptValue& variable, CScr
   return static_cast<error_t>(error);
 }
 
+// The bodies worth a tree: a block, a statement that nests others, or a call, whose callee the
+// tree resolves once. A single assignment is decoded as it stands (and a FOR runs such a body
+// its own way).
+inline bool CScriptInterpreter::RunsAsTree(Position position) const {
+  int id = 0;
+  if (!IdentifierAt(position, id)) return false;
+  if (id > kLastReservedId) return Byte(position + 2) == '(';
+  return id == KW_BEGIN || id == KW_IF || id == KW_WHILE;
+}
+
 }  // namespace zarn

@@ -205,6 +205,8 @@ class CScriptInterpreter {
   error_t RunTree(StatementTree& tree, Position& position, CSymbolTable* scope,
                   CScriptValue* result);
   int DecodeTreeNode(StatementTree& tree, Position position, CSymbolTable* scope, bool body);
+  int AddTreeNode(StatementTree& tree, Position position, CSymbolTable* scope, bool body);
+  static bool AddTreeStatement(std::vector<int>& statements, int statement);
   error_t RunTreeBody(StatementTree& tree, int& node, Position& position, CSymbolTable* scope,
                       CScriptValue* result);
   error_t RunTreeStatement(StatementTree& tree, int node, Position& position,
@@ -218,6 +220,8 @@ class CScriptInterpreter {
   error_t RunTreeCall(const CSymbol& callee, Position& position, CSymbolTable* scope);
   bool RunsAsTree(Position position) const;
   bool TreeCondition(const SimpleExpression& condition, Position& position, bool& holds) const;
+  error_t TreeHead(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
+                   bool& holds, int keyword, error_t missing);
   error_t TreeConditionAt(const StatementTree& tree, int node, Position& position,
                           CSymbolTable* scope, bool& holds);
   error_t SkipTreeBody(int which, StatementTree& tree, int node, Position& position,

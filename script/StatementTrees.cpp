@@ -1,6 +1,8 @@
 // Bodies decoded into statement trees (see StatementTree): each node runs as the statement it
 // stands for runs in Statements.cpp, paying the same steps, returning the same errors at the
 // same positions, and handing over to the general statements where it is not of its kind.
+#include <new>
+
 #include "script/InterpreterInternals.h"
 
 namespace zarn {
@@ -22,16 +24,78 @@ bool CScriptInterpreter::TreeHolds(const StatementTree& tree) const {
   return tree.key.tokens == tokenGeneration_ && tree.key.scopes == CSymbolTable::ChangeCount();
 }
 
-// The bodies worth a tree: a block, or a statement that nests others. A single assignment or
-// call gains nothing from one (and a FOR runs such a body its own way).
-bool CScriptInterpreter::RunsAsTree(Position position) const {
-  return IsKeywordAt(position, KW_BEGIN) || IsKeywordAt(position, KW_IF) ||
-         IsKeywordAt(position, KW_WHILE);
+// The condition of an IF or WHILE and the THEN or DO after it; position then at the body.
+[[gnu::always_inline]] inline error_t CScriptInterpreter::TreeHead(
+    StatementTree& tree, int node, Position& position, CSymbolTable* scope, bool& holds,
+    int keyword, error_t missing) {
+  if (error_t error = TreeConditionAt(tree, node, position, scope, holds); error != ERR_NONE) {
+    return error;
+  }
+  StatementTree::Node& decoded = tree.nodes[node];
+  if (position == decoded.afterCondition) {
+    position = decoded.body;
+    return ERR_NONE;
+  }
+  if (!IsKeywordAt(position, keyword)) return missing;
+  decoded.afterCondition = position;
+  position += 2;
+  SkipLineMarkers(position);
+  decoded.body = position;
+  return ERR_NONE;
 }
 
-// A new node for the statement (or, with `body`, the body) at position.
+// The condition of an IF or WHILE from its keyword on, as EvaluateCondition gives it.
+[[gnu::always_inline]] inline error_t CScriptInterpreter::TreeConditionAt(
+    const StatementTree& tree, int node, Position& position, CSymbolTable* scope, bool& holds) {
+  const StatementTree::Node& decoded = tree.nodes[node];
+  if (TreeCondition(*decoded.condition, position, holds)) return ERR_NONE;
+  position = decoded.start + 2;
+  return EvaluateCondition(position, scope, holds);
+}
+
+// A decoded simple condition of INTEGER or BOOL scalars, as the general operators give its
+// truth; false, with nothing done, for any other (a remainder by 0 included), which the full
+// condition then reads.
+[[gnu::always_inline]] inline bool CScriptInterpreter::TreeCondition(
+    const SimpleExpression& condition, Position& position, bool& holds) const {
+  if (condition.operands == 0) return false;
+  const CScriptValue& left = SimpleOperand(condition, 0);
+  const std::uint32_t type = left.Type();
+  if (condition.operands == 1) {
+    if (type == SV_BOOL) {
+      holds = left.GetBool();
+    } else if (type == SV_INTEGER) {
+      holds = left.GetInteger() != 0;
+    } else {
+      return false;
+    }
+  } else {
+    const CScriptValue& right = SimpleOperand(condition, 1);
+    std::int32_t value = 0;
+    if (type != SV_INTEGER || right.Type() != SV_INTEGER ||
+        IntegerOperation(condition.integerOperator, left.GetInteger(), right.GetInteger(),
+                         value) == IntegerOutcome::kNone) {
+      return false;
+    }
+    holds = value != 0;
+  }
+  position = condition.end;
+  return true;
+}
+
+// A new node for the statement (or, with `body`, the body) at position, or -1 without memory
+// (the statement then runs as it stands).
 int CScriptInterpreter::DecodeTreeNode(StatementTree& tree, Position position,
                                        CSymbolTable* scope, bool body) {
+  try {
+    return AddTreeNode(tree, position, scope, body);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}
+
+int CScriptInterpreter::AddTreeNode(StatementTree& tree, Position position, CSymbolTable* scope,
+                                    bool body) {
   using Node = StatementTree::Node;
   Node node;
   node.start = position;
@@ -89,12 +153,22 @@ error_t CScriptInterpreter::RunTree(StatementTree& tree, Position& position, CSy
   return RunTreeBody(tree, root, position, scope, result);
 }
 
+bool CScriptInterpreter::AddTreeStatement(std::vector<int>& statements, int statement) {
+  try {
+    statements.push_back(statement);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 // As ExecuteBody: a block, or one statement with its step.
 error_t CScriptInterpreter::RunTreeBody(StatementTree& tree, int& node, Position& position,
                                         CSymbolTable* scope, CScriptValue* result) {
   using Node = StatementTree::Node;
   if (!TreeHolds(tree)) return ExecuteBodyAsRead(position, scope, result);
   if (node < 0) node = DecodeTreeNode(tree, position, scope, true);
+  if (node < 0) return ExecuteBodyAsRead(position, scope, result);
   if (tree.nodes[node].kind == Node::kBlock) {
     return RunTreeBlock(tree, node, position, scope, result);
   }
@@ -103,10 +177,9 @@ error_t CScriptInterpreter::RunTreeBody(StatementTree& tree, int& node, Position
   return error == kNotHere ? ERR_STATEMENT : error;
 }
 
-// As PerformStatement, the step paid.
+// As PerformStatement, the step paid, in a tree that holds.
 error_t CScriptInterpreter::RunTreeStatement(StatementTree& tree, int node, Position& position,
                                              CSymbolTable* scope, CScriptValue* result) {
-  if (!TreeHolds(tree)) return PerformStatement(position, scope, result);
   using Node = StatementTree::Node;
   const Node& decoded = tree.nodes[node];
   switch (decoded.kind) {
@@ -154,38 +227,41 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
                                          CSymbolTable* scope, CScriptValue* result) {
   position = tree.nodes[node].body;
   if (OutOfRoom()) return ERR_MEMORY;
+  error_t error = ERR_NONE;
   for (std::size_t k = 0;; ++k) {
-    if (!TreeHolds(tree)) {
-      if (error_t error = RunStatements(position, scope, result, false); error != ERR_NONE) {
-        return error;
-      }
-      break;
-    }
+    // Statement k, decoded when it is new; read as it stands where the tree no longer holds,
+    // the statement is not where the first run found it, or there is no memory for it.
     int statement = -1;
-    if (k < tree.nodes[node].statements.size()) {
-      statement = tree.nodes[node].statements[k];
-      if (tree.nodes[statement].start != position) {
-        // Not where the first run found it: the statements read as they stand.
-        if (error_t error = RunStatements(position, scope, result, false); error != ERR_NONE) {
-          return error;
+    if (TreeHolds(tree)) {
+      if (const std::vector<int>& statements = tree.nodes[node].statements;
+          k < statements.size()) {
+        statement = statements[k];
+        if (tree.nodes[statement].start != position) statement = -1;
+      } else {
+        statement = DecodeTreeNode(tree, position, scope, false);
+        if (statement >= 0 && !AddTreeStatement(tree.nodes[node].statements, statement)) {
+          statement = -1;
         }
-        break;
       }
-    } else {
-      statement = DecodeTreeNode(tree, position, scope, false);
-      tree.nodes[node].statements.push_back(statement);
+    }
+    if (statement < 0) {
+      error = RunStatements(position, scope, result, false);
+      break;
     }
     if (OutOfRoom()) return ERR_MEMORY;
     const bool isReturn = tree.nodes[statement].isReturn;
-    error_t error = RunTreeStatement(tree, statement, position, scope, result);
-    if (error == kNotHere) break;
+    error = RunTreeStatement(tree, statement, position, scope, result);
+    if (error == kNotHere) {
+      error = ERR_NONE;
+      break;
+    }
     if (error != ERR_NONE) return error;
     if (checkMode_ != 0) {
       error = ExecuteChecked(position, scope, result, isReturn ? kRestAfterReturn : kRest);
-      if (error != ERR_NONE) return error;
       break;
     }
   }
+  if (error != ERR_NONE) return error;
   if (!IsKeywordAt(position, KW_END)) return ERR_EXPECTED_END;
   position += 2;
   return ExpectTerminator(position);
@@ -197,17 +273,9 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
   using Node = StatementTree::Node;
   for (;;) {
     bool holds = false;
-    if (error_t error = TreeConditionAt(tree, node, position, scope, holds); error != ERR_NONE) {
+    if (error_t error = TreeHead(tree, node, position, scope, holds, KW_THEN, ERR_EXPECTED_THEN);
+        error != ERR_NONE) {
       return error;
-    }
-    if (Node& decoded = tree.nodes[node]; position == decoded.afterCondition) {
-      position = decoded.body;
-    } else {
-      if (!IsKeywordAt(position, KW_THEN)) return ERR_EXPECTED_THEN;
-      decoded.afterCondition = position;
-      position += 2;
-      SkipLineMarkers(position);
-      decoded.body = position;
     }
     const bool taken = !IsCheckMode() && holds;
     error_t error = ERR_NONE;
@@ -234,6 +302,7 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
     if (taken) return SkipTreeBody(1, tree, node, position, scope, result);
     if (decoded.elseNode < 0) {
       const int elseNode = DecodeTreeNode(tree, position, scope, true);
+      if (elseNode < 0) return ExecuteBodyAsRead(position, scope, result);
       tree.nodes[node].elseNode = elseNode;
     }
     const int elseNode = tree.nodes[node].elseNode;
@@ -250,19 +319,10 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
 // As ExecuteWhile, from the WHILE.
 error_t CScriptInterpreter::RunTreeWhile(StatementTree& tree, int node, Position& position,
                                          CSymbolTable* scope, CScriptValue* result) {
-  using Node = StatementTree::Node;
   bool holds = false;
-  if (error_t error = TreeConditionAt(tree, node, position, scope, holds); error != ERR_NONE) {
+  if (error_t error = TreeHead(tree, node, position, scope, holds, KW_DO, ERR_EXPECTED_DO);
+      error != ERR_NONE) {
     return error;
-  }
-  if (Node& decoded = tree.nodes[node]; position == decoded.afterCondition) {
-    position = decoded.body;
-  } else {
-    if (!IsKeywordAt(position, KW_DO)) return ERR_EXPECTED_DO;
-    decoded.afterCondition = position;
-    position += 2;
-    SkipLineMarkers(position);
-    decoded.body = position;
   }
   const Position body = position;
   if (IsCheckMode()) return ExecuteBody(position, scope, result);
@@ -284,46 +344,6 @@ error_t CScriptInterpreter::RunTreeWhile(StatementTree& tree, int node, Position
       return ERR_NONE;
     }
   }
-}
-
-// The condition of an IF or WHILE from its keyword on, as EvaluateCondition gives it.
-error_t CScriptInterpreter::TreeConditionAt(const StatementTree& tree, int node,
-                                            Position& position, CSymbolTable* scope,
-                                            bool& holds) {
-  const StatementTree::Node& decoded = tree.nodes[node];
-  if (TreeCondition(*decoded.condition, position, holds)) return ERR_NONE;
-  position = decoded.start + 2;
-  return EvaluateCondition(position, scope, holds);
-}
-
-// A decoded simple condition of INTEGER or BOOL scalars, as the general operators give its
-// truth; false, with nothing done, for any other (a remainder by 0 included), which the full
-// condition then reads.
-bool CScriptInterpreter::TreeCondition(const SimpleExpression& condition, Position& position,
-                                       bool& holds) const {
-  if (condition.operands == 0) return false;
-  const CScriptValue& left = SimpleOperand(condition, 0);
-  const std::uint32_t type = left.Type();
-  if (condition.operands == 1) {
-    if (type == SV_BOOL) {
-      holds = left.GetBool();
-    } else if (type == SV_INTEGER) {
-      holds = left.GetInteger() != 0;
-    } else {
-      return false;
-    }
-  } else {
-    const CScriptValue& right = SimpleOperand(condition, 1);
-    std::int32_t value = 0;
-    if (type != SV_INTEGER || right.Type() != SV_INTEGER ||
-        IntegerOperation(condition.integerOperator, left.GetInteger(), right.GetInteger(),
-                         value) == IntegerOutcome::kNone) {
-      return false;
-    }
-    holds = value != 0;
-  }
-  position = condition.end;
-  return true;
 }
 
 // A body the statement skips, checked as ExecuteChecked checks it: passed over, paying its
