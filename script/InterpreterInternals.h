@@ -210,6 +210,48 @@ struct CScriptInterpreter::CheckedBody {
   Position end = 0;
 };
 
+// A body (a BEGIN..END block or one IF or WHILE statement) decoded into a tree of statements
+// that runs without reading their keywords again: blocks as lists of their statements, IF and
+// WHILE with the positions of their conditions and bodies, assignments with their decoded
+// form, and calls of user routines with the callee resolved. Positions that only reading the
+// statements finds (where a condition or a body ends) are learnt from the first run that passes
+// them: in one token generation a statement read without error always ends at the same token.
+// Every node runs as the general statement would, step for step; a node that is not of a
+// decoded kind now, or a tree that is no longer current, goes the general way.
+struct CScriptInterpreter::StatementTree {
+  struct Node {
+    enum Kind : std::uint8_t { kGeneral, kNone, kAssign, kCall, kIf, kWhile, kBlock };
+    Kind kind = kGeneral;
+    bool isReturn = false;
+    Position start = 0;  // the first token; a block's BEGIN
+    std::unique_ptr<SimpleAssignment> assignment;  // kAssign
+    CSymbol* callee = nullptr;                     // kCall
+    // kIf, kWhile: where the condition ended (0: not yet known) and the body after THEN or DO;
+    // kBlock: its first statement.
+    Position afterCondition = 0, body = 0;
+    int bodyNode = -1;
+    // kIf: where the body ended (0: not yet known), whether ELSE follows, and its body.
+    Position afterBody = 0, elseBody = 0;
+    bool hasElse = false;
+    int elseNode = -1;
+    std::vector<int> statements;  // kBlock, the last one where the list ends (kNone)
+    std::unique_ptr<SimpleExpression> condition;  // kIf, kWhile
+    // A body it skips (kIf: THEN, ELSE; kWhile: its body) that ExecuteChecked remembered as
+    // checked clean: passed over on the same terms.
+    struct Skipped {
+      bool known = false;
+      std::uint32_t resultType = 0;
+      std::uintptr_t stack = 0;
+      std::uint64_t steps = 0;
+      Position end = 0;
+    };
+    Skipped skipped[2];
+  };
+  DecodedKey key;
+  std::vector<Node> nodes;  // nodes[0] the root, once decoded
+  int active = 0;           // runs of it in progress: it is not decoded anew meanwhile
+};
+
 // The local scope of one call level. It stays from call to call: while the tokens are the same
 // (the same token generation) and the next call at this level is of the same routine, the
 // parameters and VAR locals are only reset to their declared shapes instead of being
@@ -634,7 +676,13 @@ inline bool CScriptInterpreter::IntegerResult(const SimpleExpression& entry,
 inline bool CScriptInterpreter::AssignSimple(Position& position, CSymbolTable* scope,
                                              error_t& error) {
   if (IsCheckMode()) return false;
-  const SimpleAssignment& entry = DecodedAt(simpleAssignments_.get(), position, scope);
+  return AssignDecoded(position, DecodedAt(simpleAssignments_.get(), position, scope), scope,
+                       error);
+}
+
+// A decoded assignment, performed as AssignSimple performs it.
+inline bool CScriptInterpreter::AssignDecoded(Position& position, const SimpleAssignment& entry,
+                                              CSymbolTable* scope, error_t& error) {
   if (entry.target == nullptr) return false;
   if (entry.general) return AssignGeneral(position, entry, scope, error);
   if (entry.callee != nullptr) return AssignCall(position, entry, scope, error);
@@ -680,6 +728,16 @@ inline error_t CScriptInterpreter::CopyScalar(const CScriptValue& variable, CScr
   int error = variable.Type() == SV_INTEGER ? value.SetInteger(variable.GetInteger())
                                             : value.Copy(variable);
   return static_cast<error_t>(error);
+}
+
+// The bodies worth a tree: a block, a statement that nests others, or a call, whose callee the
+// tree resolves once. A single assignment is decoded as it stands (and a FOR runs such a body
+// its own way).
+inline bool CScriptInterpreter::RunsAsTree(Position position) const {
+  int id = 0;
+  if (!IdentifierAt(position, id)) return false;
+  if (id > kLastReservedId) return Byte(position + 2) == '(';
+  return id == KW_BEGIN || id == KW_IF || id == KW_WHILE;
 }
 
 }  // namespace zarn

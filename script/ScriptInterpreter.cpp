@@ -19,7 +19,8 @@ CScriptInterpreter::CScriptInterpreter()
       simpleCalls_(std::make_unique<SimpleCall[]>(kSimpleExpressionSlots)),
       flatExpressions_(std::make_unique<FlatExpression[]>(kSimpleExpressionSlots)),
       checkedBodies_(std::make_unique<CheckedBody[]>(kSimpleExpressionSlots)),
-      checkedRests_(std::make_unique<CheckedBody[]>(kSimpleExpressionSlots)) {
+      checkedRests_(std::make_unique<CheckedBody[]>(kSimpleExpressionSlots)),
+      statementTrees_(std::make_unique<StatementTree[]>(kSimpleExpressionSlots)) {
   RegisterNames();
   operators_ = BuildOperatorTable(KW_AND, KW_OR);
   for (const auto& op : operators_) {

@@ -127,6 +127,7 @@ class CScriptInterpreter {
   struct FlatExpression;
   struct FlatDecoding;
   struct CheckedBody;
+  struct StatementTree;
   struct RunRecord;
   class RunState;
   class ScratchValue;
@@ -197,6 +198,44 @@ class CScriptInterpreter {
   error_t AssignProperty(Position& position, const CScriptValue& variable, int indexCount,
                          const std::uint32_t (&indexes)[2], void*& object, int& propertyId);
   error_t StoreProperty(void* object, int propertyId, const CScriptValue& value);
+
+  // --- Bodies decoded into statement trees (StatementTrees.cpp)
+  StatementTree* TreeAt(Position position, CSymbolTable* scope);
+  bool TreeHolds(const StatementTree& tree) const;
+  error_t RunTree(StatementTree& tree, Position& position, CSymbolTable* scope,
+                  CScriptValue* result);
+  int DecodeTreeNode(StatementTree& tree, Position position, CSymbolTable* scope, bool body);
+  int AddTreeNode(StatementTree& tree, Position position, CSymbolTable* scope, bool body);
+  static bool AddTreeStatement(std::vector<int>& statements, int statement);
+  error_t RunTreeBody(StatementTree& tree, int& node, Position& position, CSymbolTable* scope,
+                      CScriptValue* result);
+  error_t RunTreeStatement(StatementTree& tree, int node, Position& position,
+                           CSymbolTable* scope, CScriptValue* result);
+  error_t RunTreeBlock(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
+                       CScriptValue* result);
+  error_t RunTreeIf(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
+                    CScriptValue* result);
+  error_t RunTreeWhile(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
+                       CScriptValue* result);
+  error_t RunTreeCall(const CSymbol& callee, Position& position, CSymbolTable* scope);
+  bool RunsAsTree(Position position) const;
+  bool TreeCondition(const SimpleExpression& condition, Position& position, bool& holds) const;
+  error_t TreeHead(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
+                   bool& holds, int keyword, error_t missing);
+  error_t TreeConditionAt(const StatementTree& tree, int node, Position& position,
+                          CSymbolTable* scope, bool& holds);
+  error_t SkipTreeBody(int which, StatementTree& tree, int node, Position& position,
+                       CSymbolTable* scope, CScriptValue* result);
+  [[gnu::noinline]] error_t CheckTreeBody(int which, StatementTree& tree, int node,
+                                          Position& position, CSymbolTable* scope,
+                                          CScriptValue* result);
+  error_t RunTreeAssignment(const SimpleAssignment& assignment, Position& position,
+                            CSymbolTable* scope, CScriptValue* result);
+  error_t PerformStatement(Position& position, CSymbolTable* scope, CScriptValue* result);
+  error_t ExecuteBodyAsRead(Position& position, CSymbolTable* scope, CScriptValue* result);
+  error_t ExecuteBlockAsRead(Position& position, CSymbolTable* scope, CScriptValue* result);
+  bool AssignDecoded(Position& position, const SimpleAssignment& entry, CSymbolTable* scope,
+                     error_t& error);
 
   // --- User calls (UserCalls.cpp)
   error_t CallProcedure(Position& position, const CScriptValue& callee, CSymbolTable* scope,
@@ -338,6 +377,7 @@ class CScriptInterpreter {
   std::unique_ptr<FlatExpression[]> flatExpressions_;
   std::unique_ptr<CheckedBody[]> checkedBodies_;
   std::unique_ptr<CheckedBody[]> checkedRests_;  // the rests of statement lists after a RETURN
+  std::unique_ptr<StatementTree[]> statementTrees_;
   // Counts the reads of a check whose outcome may change within a run (the model's properties
   // and builtins, the shapes of arrays): a check that made any is not remembered.
   std::uint64_t unstableReads_ = 0;

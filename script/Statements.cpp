@@ -17,6 +17,17 @@ std::uint32_t ElementType(std::uint32_t type) { return (type & SV_ARRAY_MASK) >>
 error_t CScriptInterpreter::ExecuteBlock(Position& position, CSymbolTable* scope,
                                          CScriptValue* result) {
   if (!IsKeywordAt(position, KW_BEGIN)) return kNotHere;
+  if (checkMode_ == 0) {
+    if (StatementTree* tree = TreeAt(position, scope)) {
+      return RunTree(*tree, position, scope, result);
+    }
+  }
+  return ExecuteBlockAsRead(position, scope, result);
+}
+
+error_t CScriptInterpreter::ExecuteBlockAsRead(Position& position, CSymbolTable* scope,
+                                               CScriptValue* result) {
+  if (!IsKeywordAt(position, KW_BEGIN)) return kNotHere;
   position += 2;
   SkipLineMarkers(position);
   error_t error = ExecuteStatementList(position, scope, result);
@@ -56,7 +67,17 @@ error_t CScriptInterpreter::RunStatements(Position& position, CSymbolTable* scop
 
 error_t CScriptInterpreter::ExecuteBody(Position& position, CSymbolTable* scope,
                                         CScriptValue* result) {
-  error_t error = IsKeywordAt(position, KW_BEGIN) ? ExecuteBlock(position, scope, result)
+  if (checkMode_ == 0 && RunsAsTree(position)) {
+    if (StatementTree* tree = TreeAt(position, scope)) {
+      return RunTree(*tree, position, scope, result);
+    }
+  }
+  return ExecuteBodyAsRead(position, scope, result);
+}
+
+error_t CScriptInterpreter::ExecuteBodyAsRead(Position& position, CSymbolTable* scope,
+                                              CScriptValue* result) {
+  error_t error = IsKeywordAt(position, KW_BEGIN) ? ExecuteBlockAsRead(position, scope, result)
                                                   : ExecuteStatement(position, scope, result);
   return error == kNotHere ? ERR_STATEMENT : error;
 }
@@ -122,6 +143,12 @@ bool CScriptInterpreter::MayRememberCheck(const CSymbolTable* scope) const {
 error_t CScriptInterpreter::ExecuteStatement(Position& position, CSymbolTable* scope,
                                              CScriptValue* result) {
   if (OutOfRoom()) return ERR_MEMORY;
+  return PerformStatement(position, scope, result);
+}
+
+// A statement whose step is paid.
+error_t CScriptInterpreter::PerformStatement(Position& position, CSymbolTable* scope,
+                                             CScriptValue* result) {
   int id = 0;
   if (!IdentifierAt(position, id)) return kNotHere;
   if (id > kLastReservedId) {

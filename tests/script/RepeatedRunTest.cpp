@@ -286,6 +286,45 @@ TEST_F(RepeatedRunTest, AForBodyAtTheSameTokensRunsAsItsOwnRunDeclaresIt) {
   EXPECT_EQ(IntegerOf("a"), 12);
 }
 
+// Dropped runs of one routine whose loop body changes between runs at the same tokens: each
+// run's statements take their own kinds, variables and callees, and an error inside the loop
+// body, or after a RETURN inside a block inside it, is the one the statement gives, at its line.
+TEST_F(RepeatedRunTest, ALoopBodyAtTheSameTokensRunsAsEachRunDeclaresIt) {
+  struct Case {
+    const char* type;  // of k
+    const char* statement;
+    int error;
+    const char* outcome;  // the value of r, or the line of the error box
+  };
+  const Case cases[] = {
+      {"INTEGER", "IF n % 2 = 0 THEN r := r + n;", 0, "12"},
+      {"INTEGER", "IF n % 2 = 1 THEN r := r + n;", 0, "8"},
+      {"INTEGER", "r := r + n * 10 + 0 + 0 + 1;", 0, "208"},
+      {"INTEGER", "q(r);", 0, "800"},
+      {"INTEGER", "IF n = 2 THEN BEGIN r := r + 1; RETURN; END;", 0, "2"},
+      {"INTEGER", "WHILE n > 2 DO BEGIN n := n - 1; r := r + n; END;", 0, "10"},
+      {"INTEGER", "k := n;", 0, "0"},
+      {"REAL   ", "k := n;", ERR_TYPE_MISMATCH, "line 10"},
+      {"INTEGER", "r := r + 12 % (n - 2);", ERR_MODULUS_BY_ZERO, "line 10"},
+      {"INTEGER", "IF 10 % (n - 3) = 0 THEN r := 1;", ERR_MODULUS_BY_ZERO, "line 10"},
+      {"INTEGER", "IF n = 3 THEN BEGIN RETURN; r := 1; END;", ERR_UNREACHABLE_CODE, "line 10"},
+      {"INTEGER", "IF n % 2 = 0 THEN r := r + n;", 0, "12"}};
+  ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
+  for (const Case& c : cases) {
+    std::string text = std::string("VAR ") + c.type + " k;\n"
+                       "PROCEDURE q(INTEGER VAR v);\nBEGIN\n  v := v + 100;\nEND;\n"
+                       "PROCEDURE p(INTEGER n);\nBEGIN\n  WHILE n > 0 DO\n  BEGIN\n    " +
+                       c.statement + "\n    n := n - 1;\n  END;\nEND;\n"
+                       "BEGIN\n  r := 0;\n  p(4);\n  p(4);\nEND;";
+    EXPECT_EQ(Run(text), c.error) << c.statement << ": " << LastBox();
+    if (c.error == 0) {
+      EXPECT_EQ(std::to_string(IntegerOf("r")), c.outcome) << c.statement;
+    } else {
+      EXPECT_NE(LastBox().find(c.outcome), std::string::npos) << c.statement << ": " << LastBox();
+    }
+  }
+}
+
 struct LoopCase {
   const char* statements;
   const char* values;  // of i, n and r afterwards

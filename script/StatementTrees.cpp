@@ -1,0 +1,386 @@
+// Bodies decoded into statement trees (see StatementTree): each node runs as the statement it
+// stands for runs in Statements.cpp, paying the same steps, returning the same errors at the
+// same positions, and handing over to the general statements where it is not of its kind.
+#include <new>
+
+#include "script/InterpreterInternals.h"
+
+namespace zarn {
+
+// The tree of the body at position, current or decoded anew; null while a run of another body
+// holds its slot.
+CScriptInterpreter::StatementTree* CScriptInterpreter::TreeAt(Position position,
+                                                              CSymbolTable* scope) {
+  StatementTree& tree = statementTrees_[SlotOf(position, scope)];
+  if (IsCurrent(tree.key, position, scope)) return &tree;
+  if (tree.active != 0) return nullptr;
+  tree.nodes.clear();
+  Stamp(tree.key, position, scope);
+  return &tree;
+}
+
+// Whether the symbols and positions the tree holds are still those of the tokens and scopes.
+bool CScriptInterpreter::TreeHolds(const StatementTree& tree) const {
+  return tree.key.tokens == tokenGeneration_ && tree.key.scopes == CSymbolTable::ChangeCount();
+}
+
+// The condition of an IF or WHILE and the THEN or DO after it; position then at the body.
+[[gnu::always_inline]] inline error_t CScriptInterpreter::TreeHead(
+    StatementTree& tree, int node, Position& position, CSymbolTable* scope, bool& holds,
+    int keyword, error_t missing) {
+  if (error_t error = TreeConditionAt(tree, node, position, scope, holds); error != ERR_NONE) {
+    return error;
+  }
+  StatementTree::Node& decoded = tree.nodes[node];
+  if (position == decoded.afterCondition) {
+    position = decoded.body;
+    return ERR_NONE;
+  }
+  if (!IsKeywordAt(position, keyword)) return missing;
+  decoded.afterCondition = position;
+  position += 2;
+  SkipLineMarkers(position);
+  decoded.body = position;
+  return ERR_NONE;
+}
+
+// The condition of an IF or WHILE from its keyword on, as EvaluateCondition gives it.
+[[gnu::always_inline]] inline error_t CScriptInterpreter::TreeConditionAt(
+    const StatementTree& tree, int node, Position& position, CSymbolTable* scope, bool& holds) {
+  const StatementTree::Node& decoded = tree.nodes[node];
+  if (TreeCondition(*decoded.condition, position, holds)) return ERR_NONE;
+  position = decoded.start + 2;
+  return EvaluateCondition(position, scope, holds);
+}
+
+// A decoded simple condition of INTEGER or BOOL scalars, as the general operators give its
+// truth; false, with nothing done, for any other (a remainder by 0 included), which the full
+// condition then reads.
+[[gnu::always_inline]] inline bool CScriptInterpreter::TreeCondition(
+    const SimpleExpression& condition, Position& position, bool& holds) const {
+  if (condition.operands == 0) return false;
+  const CScriptValue& left = SimpleOperand(condition, 0);
+  const std::uint32_t type = left.Type();
+  if (condition.operands == 1) {
+    if (type == SV_BOOL) {
+      holds = left.GetBool();
+    } else if (type == SV_INTEGER) {
+      holds = left.GetInteger() != 0;
+    } else {
+      return false;
+    }
+  } else {
+    const CScriptValue& right = SimpleOperand(condition, 1);
+    std::int32_t value = 0;
+    if (type != SV_INTEGER || right.Type() != SV_INTEGER ||
+        IntegerOperation(condition.integerOperator, left.GetInteger(), right.GetInteger(),
+                         value) == IntegerOutcome::kNone) {
+      return false;
+    }
+    holds = value != 0;
+  }
+  position = condition.end;
+  return true;
+}
+
+// A new node for the statement (or, with `body`, the body) at position, or -1 without memory
+// (the statement then runs as it stands).
+int CScriptInterpreter::DecodeTreeNode(StatementTree& tree, Position position,
+                                       CSymbolTable* scope, bool body) {
+  try {
+    return AddTreeNode(tree, position, scope, body);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}
+
+int CScriptInterpreter::AddTreeNode(StatementTree& tree, Position position, CSymbolTable* scope,
+                                    bool body) {
+  using Node = StatementTree::Node;
+  Node node;
+  node.start = position;
+  int id = 0;
+  if (!IdentifierAt(position, id)) {
+    node.kind = Node::kNone;
+  } else if (id > kLastReservedId) {
+    CSymbol* symbol = LookupSymbol(id, scope);
+    if (symbol != nullptr && (symbol->value->Type() & (SV_PROCEDURE | SV_FUNCTION)) &&
+        Byte(position + 2) == '(') {
+      node.kind = Node::kCall;
+      node.callee = symbol;
+    } else {
+      node.assignment = std::make_unique<SimpleAssignment>();
+      Decode(position, scope, *node.assignment);
+      node.kind = node.assignment->target != nullptr ? Node::kAssign : Node::kGeneral;
+    }
+  } else if (body && id == KW_BEGIN) {
+    node.kind = Node::kBlock;
+    node.body = position + 2;
+    SkipLineMarkers(node.body);
+  } else if (id >= kFirstBuiltinId) {
+    node.kind = Node::kGeneral;
+  } else {
+    switch (id) {
+      case KW_IF:
+      case KW_WHILE:
+        node.kind = id == KW_IF ? Node::kIf : Node::kWhile;
+        node.condition = std::make_unique<SimpleExpression>();
+        Decode(position + 2, scope, *node.condition);
+        break;
+      case KW_FOR: node.kind = Node::kGeneral; break;
+      case KW_RETURN:
+        node.kind = Node::kGeneral;
+        node.isReturn = true;
+        break;
+      default: node.kind = Node::kNone; break;
+    }
+  }
+  tree.nodes.push_back(std::move(node));
+  return static_cast<int>(tree.nodes.size()) - 1;
+}
+
+// The body at position run from its tree, which no other body takes over meanwhile.
+error_t CScriptInterpreter::RunTree(StatementTree& tree, Position& position, CSymbolTable* scope,
+                                    CScriptValue* result) {
+  struct Active {
+    int& count;
+    explicit Active(int& held) : count(held) { ++count; }
+    ~Active() { --count; }
+    Active(const Active&) = delete;
+    Active& operator=(const Active&) = delete;
+  } active(tree.active);
+  int root = tree.nodes.empty() ? -1 : 0;
+  return RunTreeBody(tree, root, position, scope, result);
+}
+
+bool CScriptInterpreter::AddTreeStatement(std::vector<int>& statements, int statement) {
+  try {
+    statements.push_back(statement);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// As ExecuteBody: a block, or one statement with its step.
+error_t CScriptInterpreter::RunTreeBody(StatementTree& tree, int& node, Position& position,
+                                        CSymbolTable* scope, CScriptValue* result) {
+  using Node = StatementTree::Node;
+  if (!TreeHolds(tree)) return ExecuteBodyAsRead(position, scope, result);
+  if (node < 0) node = DecodeTreeNode(tree, position, scope, true);
+  if (node < 0) return ExecuteBodyAsRead(position, scope, result);
+  if (tree.nodes[node].kind == Node::kBlock) {
+    return RunTreeBlock(tree, node, position, scope, result);
+  }
+  if (OutOfRoom()) return ERR_MEMORY;
+  error_t error = RunTreeStatement(tree, node, position, scope, result);
+  return error == kNotHere ? ERR_STATEMENT : error;
+}
+
+// As PerformStatement, the step paid, in a tree that holds.
+error_t CScriptInterpreter::RunTreeStatement(StatementTree& tree, int node, Position& position,
+                                             CSymbolTable* scope, CScriptValue* result) {
+  using Node = StatementTree::Node;
+  const Node& decoded = tree.nodes[node];
+  switch (decoded.kind) {
+    case Node::kNone: return kNotHere;
+    case Node::kAssign: return RunTreeAssignment(*decoded.assignment, position, scope, result);
+    case Node::kCall:
+      if (traceLevel_ <= 1 && (decoded.callee->value->Type() & (SV_PROCEDURE | SV_FUNCTION))) {
+        return RunTreeCall(*decoded.callee, position, scope);
+      }
+      break;
+    case Node::kIf: return RunTreeIf(tree, node, position, scope, result);
+    case Node::kWhile: return RunTreeWhile(tree, node, position, scope, result);
+    default: break;
+  }
+  return PerformStatement(position, scope, result);
+}
+
+error_t CScriptInterpreter::RunTreeAssignment(const SimpleAssignment& assignment,
+                                              Position& position, CSymbolTable* scope,
+                                              CScriptValue* result) {
+  if (error_t error = ERR_NONE; AssignDecoded(position, assignment, scope, error)) return error;
+  return PerformStatement(position, scope, result);
+}
+
+// As ExecuteAssignment reaches a routine: the call and its dropped result.
+error_t CScriptInterpreter::RunTreeCall(const CSymbol& callee, Position& position,
+                                        CSymbolTable* scope) {
+  position += 2;
+  const CScriptValue& routine = *callee.value;
+  error_t error = ERR_NONE;
+  if (!(routine.Type() & SV_FUNCTION)) {
+    error = CallProcedure(position, routine, scope, nullptr);
+  } else {
+    CScriptValue dropped;
+    error = CallProcedure(position, routine, scope, &dropped);
+    if (error == ERR_NONE && dropped.Type() == 0) error = ERR_NO_VALUE_RETURNED;
+  }
+  if (error != ERR_NONE) return error;
+  return ExpectTerminator(position);
+}
+
+// As ExecuteBlock: the list's step, its statements one after another until one does not start
+// (with that one's step), and once a RETURN has run, the rest only checked.
+error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position& position,
+                                         CSymbolTable* scope, CScriptValue* result) {
+  position = tree.nodes[node].body;
+  if (OutOfRoom()) return ERR_MEMORY;
+  error_t error = ERR_NONE;
+  for (std::size_t k = 0;; ++k) {
+    // Statement k, decoded when it is new; read as it stands where the tree no longer holds,
+    // the statement is not where the first run found it, or there is no memory for it.
+    int statement = -1;
+    if (TreeHolds(tree)) {
+      if (const std::vector<int>& statements = tree.nodes[node].statements;
+          k < statements.size()) {
+        statement = statements[k];
+        if (tree.nodes[statement].start != position) statement = -1;
+      } else {
+        statement = DecodeTreeNode(tree, position, scope, false);
+        if (statement >= 0 && !AddTreeStatement(tree.nodes[node].statements, statement)) {
+          statement = -1;
+        }
+      }
+    }
+    if (statement < 0) {
+      error = RunStatements(position, scope, result, false);
+      break;
+    }
+    if (OutOfRoom()) return ERR_MEMORY;
+    const bool isReturn = tree.nodes[statement].isReturn;
+    error = RunTreeStatement(tree, statement, position, scope, result);
+    if (error == kNotHere) {
+      error = ERR_NONE;
+      break;
+    }
+    if (error != ERR_NONE) return error;
+    if (checkMode_ != 0) {
+      error = ExecuteChecked(position, scope, result, isReturn ? kRestAfterReturn : kRest);
+      break;
+    }
+  }
+  if (error != ERR_NONE) return error;
+  if (!IsKeywordAt(position, KW_END)) return ERR_EXPECTED_END;
+  position += 2;
+  return ExpectTerminator(position);
+}
+
+// As ExecuteIf, from the IF.
+error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& position,
+                                      CSymbolTable* scope, CScriptValue* result) {
+  using Node = StatementTree::Node;
+  for (;;) {
+    bool holds = false;
+    if (error_t error = TreeHead(tree, node, position, scope, holds, KW_THEN, ERR_EXPECTED_THEN);
+        error != ERR_NONE) {
+      return error;
+    }
+    const bool taken = !IsCheckMode() && holds;
+    error_t error = ERR_NONE;
+    if (taken) {
+      int body = tree.nodes[node].bodyNode;
+      error = RunTreeBody(tree, body, position, scope, result);
+      tree.nodes[node].bodyNode = body;
+    } else {
+      error = SkipTreeBody(0, tree, node, position, scope, result);
+    }
+    if (error != ERR_NONE) return error;
+    Node& decoded = tree.nodes[node];
+    if (position == decoded.afterBody) {
+      if (!decoded.hasElse) return ERR_NONE;
+      position = decoded.elseBody;
+    } else {
+      decoded.afterBody = position;
+      decoded.hasElse = IsKeywordAt(position, KW_ELSE);
+      if (!decoded.hasElse) return ERR_NONE;
+      position += 2;
+      SkipLineMarkers(position);
+      decoded.elseBody = position;
+    }
+    if (taken) return SkipTreeBody(1, tree, node, position, scope, result);
+    if (decoded.elseNode < 0) {
+      const int elseNode = DecodeTreeNode(tree, position, scope, true);
+      if (elseNode < 0) return ExecuteBodyAsRead(position, scope, result);
+      tree.nodes[node].elseNode = elseNode;
+    }
+    const int elseNode = tree.nodes[node].elseNode;
+    if (tree.nodes[elseNode].kind != Node::kIf || !TreeHolds(tree)) {
+      int body = elseNode;
+      return RunTreeBody(tree, body, position, scope, result);
+    }
+    // ELSE IF: the nested IF as RunTreeBody would reach it, its step paid, without nesting.
+    if (OutOfRoom()) return ERR_MEMORY;
+    node = elseNode;
+  }
+}
+
+// As ExecuteWhile, from the WHILE.
+error_t CScriptInterpreter::RunTreeWhile(StatementTree& tree, int node, Position& position,
+                                         CSymbolTable* scope, CScriptValue* result) {
+  bool holds = false;
+  if (error_t error = TreeHead(tree, node, position, scope, holds, KW_DO, ERR_EXPECTED_DO);
+      error != ERR_NONE) {
+    return error;
+  }
+  const Position body = position;
+  if (IsCheckMode()) return ExecuteBody(position, scope, result);
+  if (!holds) return SkipTreeBody(0, tree, node, position, scope, result);
+  for (;;) {
+    position = body;
+    int bodyNode = tree.nodes[node].bodyNode;
+    error_t error = RunTreeBody(tree, bodyNode, position, scope, result);
+    tree.nodes[node].bodyNode = bodyNode;
+    if (error != ERR_NONE) return error;
+    // A RETURN in the body ends the loop, as it does a FOR.
+    if (IsCheckMode()) return ERR_NONE;
+    const Position after = position;
+    if (error = TreeConditionAt(tree, node, position, scope, holds); error != ERR_NONE) {
+      return error;
+    }
+    if (!holds) {
+      position = after;
+      return ERR_NONE;
+    }
+  }
+}
+
+// A body the statement skips, checked as ExecuteChecked checks it: passed over, paying its
+// steps, on the terms on which ExecuteChecked remembered it, with the stack room measured here.
+error_t CScriptInterpreter::SkipTreeBody(int which, StatementTree& tree, int node,
+                                         Position& position, CSymbolTable* scope,
+                                         CScriptValue* result) {
+  const std::uint32_t resultType = result != nullptr ? result->Type() : ~0u;
+  if (const auto& memo = tree.nodes[node].skipped[which];
+      memo.known && checkMode_ == 0 && memo.resultType == resultType &&
+      StackPosition() >= memo.stack && stepsLeft_ >= memo.steps && MayRememberCheck(scope)) {
+    stepsLeft_ -= memo.steps;
+    position = memo.end;
+    return ERR_NONE;
+  }
+  return CheckTreeBody(which, tree, node, position, scope, result);
+}
+
+// SkipTreeBody's check, and what ExecuteChecked remembered of it.
+error_t CScriptInterpreter::CheckTreeBody(int which, StatementTree& tree, int node,
+                                          Position& position, CSymbolTable* scope,
+                                          CScriptValue* result) {
+  const std::uint32_t resultType = result != nullptr ? result->Type() : ~0u;
+  const std::uintptr_t stack = StackPosition();
+  const bool running = checkMode_ == 0;
+  const Position start = position;
+  error_t error = ExecuteChecked(position, scope, result, kBody);
+  const CheckedBody& checked = checkedBodies_[SlotOf(start, scope)];
+  auto& memo = tree.nodes[node].skipped[which];
+  memo.known = running && error == ERR_NONE && IsCurrent(checked.key, start, scope) &&
+               checked.kind == kBody && checked.result == nullptr &&
+               checked.resultType == resultType && checked.end == position;
+  memo.resultType = resultType;
+  memo.stack = stack;
+  memo.steps = checked.steps;
+  memo.end = position;
+  return error;
+}
+
+}  // namespace zarn
