@@ -97,7 +97,7 @@ error_t CXmlStream::Open(CFile* file, unsigned archiveMode) {
   SetRawStrings(IsStoring());
   line_ = {};
   position_ = 0;
-  lastTag_.clear();
+  lastTag_ = {};
   pushedBack_ = false;
   lineNumber_ = 0;
   indent_ = 0;
@@ -190,7 +190,7 @@ std::string_view CXmlStream::ReadTag() {
     pushedBack_ = false;
     return lastTag_;
   }
-  lastTag_.clear();
+  lastTag_ = {};
   // What is left of the previous tag ("/>" or ">") goes first.
   for (;;) {
     SkipBlanks();
@@ -211,12 +211,19 @@ std::string_view CXmlStream::ReadTag() {
   bool capitals = false;
   position_ = TokenEnd(kClose, capitals);
   if (position_ > start && line_[position_ - 1] == '/') --position_;
-  // Kept as a copy: an unread tag outlives the line it came from.
-  return TakeLowered(start, position_, lastTag_);
+  lastTag_ = capitals ? TakeLowered(start, position_, tagBuffer_)
+                     : line_.substr(start, position_ - start);
+  return lastTag_;
 }
 
 void CXmlStream::UnreadTag() {
-  if (!lastTag_.empty()) pushedBack_ = true;
+  if (lastTag_.empty()) return;
+  // An unread tag may outlive the line it came from.
+  if (lastTag_.data() != tagBuffer_.data()) {
+    tagBuffer_.assign(lastTag_);
+    lastTag_ = tagBuffer_;
+  }
+  pushedBack_ = true;
 }
 
 std::string_view CXmlStream::ReadQuotedValue(std::string_view& name) {

@@ -38,7 +38,7 @@ class CXmlStream : public CDataStream {
   bool ReadLine();
   // The next tag's name, or empty when character data or the end of the file comes first.
   void ReadTag(std::string& tag);
-  // As ReadTag, the name as a view that holds until the next ReadTag.
+  // As ReadTag, the name as a view that holds until the stream's next read.
   std::string_view ReadTag();
   // The next ReadTag returns the last tag again, when there was one.
   void UnreadTag();
@@ -84,7 +84,8 @@ class CXmlStream : public CDataStream {
   std::string nameBuffer_;
   std::string valueBuffer_;
   std::size_t position_ = 0;  // the current line is line_ from here on
-  std::string lastTag_;
+  std::string_view lastTag_;  // into the line, or tagBuffer_
+  std::string tagBuffer_;
   bool pushedBack_ = false;
   int lineNumber_ = 0;
   int indent_ = 0;
