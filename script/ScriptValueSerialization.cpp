@@ -537,12 +537,11 @@ std::size_t PieceCount(std::string_view text) {
 
 void ParseArray(CScriptValue& value, std::uint32_t element, std::uint32_t count,
                 std::string_view text, const CXmlStream& stream) {
-  const std::size_t pieces = PieceCount(text);
   // Elements beyond the pieces keep their zero, but only up to the largest array a script can
   // make, so that a damaged size cannot ask for a large block; a text as long as its size is
-  // never refused (strings grow past that bound).
-  const std::uint64_t bound = std::max<std::uint64_t>(pieces, kMaxOpenIndex + 1ull);
-  if (count > bound) throw CzARNPLError(ERR_INVALID_XML);
+  // never refused (strings grow past that bound). The pieces are counted only past that bound.
+  if (count > kMaxOpenIndex + 1ull && count > PieceCount(text))
+    throw CzARNPLError(ERR_INVALID_XML);
   if (!value.Allocate(value.Type(), count, 0)) throw CzARNPLError(ERR_MEMORY);
   ParseElements(value, element, count, text, stream);
 }
