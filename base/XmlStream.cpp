@@ -199,6 +199,12 @@ std::string_view CXmlStream::ReadTag() {
     SkipBlanks();
     if (!AtEnd()) break;
     if (!ReadLine()) return {};
+    // A new line's indentation goes eight blanks at a time.
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
+    for (std::uint64_t word; position_ + 8 <= line_.size(); position_ += 8) {
+      std::memcpy(&word, line_.data() + position_, 8);
+      if (word != kEightBlanks) break;
+    }
   }
   if (Peek() != '<') return {};  // character data
   SkipRun('<');
