@@ -279,6 +279,10 @@ bool CXmlStream::SkipBlankLinesKeeping(std::string_view& name, std::string_view&
 bool CXmlStream::ReadAttribute(std::string_view& name, std::string_view& value) {
   name = {};
   value = {};
+  // Most often the next byte is no blank: no call is needed to find that out.
+  const auto more = [this, &name, &value] {
+    return (!AtEnd() && !IsBlank(Peek())) || SkipBlankLinesKeeping(name, value);
+  };
   if (!SkipBlankLines()) return false;
   if (Peek() != '/' && Peek() != '>') {
     const std::size_t start = position_;
@@ -286,9 +290,9 @@ bool CXmlStream::ReadAttribute(std::string_view& name, std::string_view& value) 
     position_ = TokenEnd(kSlash | kClose | kEquals, capitals);
     name = capitals ? TakeLowered(start, position_, nameBuffer_)
                     : line_.substr(start, position_ - start);
-    if (SkipBlankLinesKeeping(name, value) && Peek() == '=') {
+    if (more() && Peek() == '=') {
       ++position_;
-      if (SkipBlankLinesKeeping(name, value)) {
+      if (more()) {
         if (Peek() == '"') {
           value = ReadQuotedValue(name);
         } else {
@@ -299,7 +303,7 @@ bool CXmlStream::ReadAttribute(std::string_view& name, std::string_view& value) 
       }
     }
   }
-  if (!SkipBlankLinesKeeping(name, value)) return false;
+  if (!more()) return false;
   return line_.compare(position_, 2, "/>") == 0;
 }
 
