@@ -283,7 +283,7 @@ bool CXmlStream::ReadAttribute(std::string_view& name, std::string_view& value) 
   const auto more = [this, &name, &value] {
     return (!AtEnd() && !IsBlank(Peek())) || SkipBlankLinesKeeping(name, value);
   };
-  if (!SkipBlankLines()) return false;
+  if ((AtEnd() || IsBlank(Peek())) && !SkipBlankLines()) return false;
   if (Peek() != '/' && Peek() != '>') {
     const std::size_t start = position_;
     bool capitals = false;
