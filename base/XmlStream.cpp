@@ -19,6 +19,7 @@ enum CharClass : unsigned char {
   kSlash = 2,
   kClose = 4,  // '>'
   kEquals = 8,
+  kCapital = 16,
 };
 
 struct CharClasses {
@@ -29,6 +30,7 @@ struct CharClasses {
     of[static_cast<unsigned char>('/')] = kSlash;
     of[static_cast<unsigned char>('>')] = kClose;
     of[static_cast<unsigned char>('=')] = kEquals;
+    for (char c = 'A'; c <= 'Z'; ++c) of[static_cast<unsigned char>(c)] = kCapital;
   }
   unsigned char of[256] = {};
 };
@@ -41,7 +43,7 @@ bool IsBlank(char c) { return (ClassOf(c) & kBlank) != 0; }
 char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether found, a name read (so lower-cased), is name.
-bool IsLoweredName(const std::string& found, const char* name) {
+bool IsLoweredName(std::string_view found, const char* name) {
   std::size_t i = 0;
   for (; name[i] != '\0'; ++i)
     if (i == found.size() || found[i] != LowerChar(name[i])) return false;
@@ -93,9 +95,9 @@ error_t CXmlStream::Open(CFile* file, unsigned archiveMode) {
   error_t error = OpenFile(file, archiveMode, false, 4096);
   if (error != ERR_NONE) return error;
   SetRawStrings(IsStoring());
-  line_.clear();
+  line_ = {};
   position_ = 0;
-  lastTag_.clear();
+  lastTag_ = {};
   pushedBack_ = false;
   lineNumber_ = 0;
   indent_ = 0;
@@ -129,11 +131,11 @@ void CXmlStream::WriteDecimal(std::int32_t number) {
 // --- reading ---------------------------------------------------------------------------------
 
 bool CXmlStream::ReadLine() {
-  line_.clear();
+  line_ = {};
   position_ = 0;
   CArchive* archive = GetArchive();
-  if (!archive || !archive->IsLoading() || !archive->ReadString(line_)) {
-    line_.clear();
+  if (!archive || !archive->IsLoading() || !archive->ReadLine(line_, spill_)) {
+    line_ = {};
     return false;
   }
   ++lineNumber_;
@@ -156,30 +158,39 @@ void CXmlStream::SkipRun(char c) {
   while (!AtEnd() && Peek() == c) ++position_;
 }
 
-std::size_t CXmlStream::TokenEnd(unsigned stops) const {
+std::size_t CXmlStream::TokenEnd(unsigned stops, bool& capitals) const {
   const char* const data = line_.data();
   const std::size_t size = line_.size();
   stops |= kBlank;
+  unsigned seen = 0;
   std::size_t end = position_;
-  while (end < size && (ClassOf(data[end]) & stops) == 0) ++end;
+  for (; end < size; ++end) {
+    const unsigned c = ClassOf(data[end]);
+    if (c & stops) break;
+    seen |= c;
+  }
+  capitals = (seen & kCapital) != 0;
   return end;
 }
 
-void CXmlStream::TakeLowered(std::size_t start, std::size_t end, std::string& out) const {
+std::string_view CXmlStream::TakeLowered(std::size_t start, std::size_t end,
+                                         std::string& out) const {
+  const std::string_view bytes = line_.substr(start, end - start);
   // An append into the kept capacity costs less than a general assign.
   out.clear();
-  out.append(line_.data() + start, end - start);
+  out.append(bytes);
   for (char* c = out.data(), *last = c + out.size(); c != last; ++c) *c = LowerChar(*c);
+  return out;
 }
 
-void CXmlStream::ReadTag(std::string& tag) {
+void CXmlStream::ReadTag(std::string& tag) { tag.assign(ReadTag()); }
+
+std::string_view CXmlStream::ReadTag() {
   if (pushedBack_) {
     pushedBack_ = false;
-    tag = lastTag_;
-    return;
+    return lastTag_;
   }
-  lastTag_.clear();
-  tag.clear();
+  lastTag_ = {};
   // What is left of the previous tag ("/>" or ">") goes first.
   for (;;) {
     SkipBlanks();
@@ -187,77 +198,138 @@ void CXmlStream::ReadTag(std::string& tag) {
     SkipRun('>');
     SkipBlanks();
     if (!AtEnd()) break;
-    if (!ReadLine()) return;
+    if (!ReadLine()) return {};
+    // A new line's indentation goes eight blanks at a time.
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
+    for (std::uint64_t word; position_ + 8 <= line_.size(); position_ += 8) {
+      std::memcpy(&word, line_.data() + position_, 8);
+      if (word != kEightBlanks) break;
+    }
   }
-  if (Peek() != '<') return;  // character data
+  if (Peek() != '<') return {};  // character data
   SkipRun('<');
   // Nothing but blanks after the '<': the name is on a later line. Blanks before a name on the
   // same line are not passed over.
   std::size_t next = position_;
   while (next < line_.size() && IsBlank(line_[next])) ++next;
-  if (next == line_.size() && !SkipBlankLines()) return;
+  if (next == line_.size() && !SkipBlankLines()) return {};
   const std::size_t start = position_;
-  position_ = TokenEnd(kClose);
+  bool capitals = false;
+  position_ = TokenEnd(kClose, capitals);
   if (position_ > start && line_[position_ - 1] == '/') --position_;
-  TakeLowered(start, position_, lastTag_);
-  tag = lastTag_;
+  lastTag_ = capitals ? TakeLowered(start, position_, tagBuffer_)
+                     : line_.substr(start, position_ - start);
+  return lastTag_;
 }
 
 void CXmlStream::UnreadTag() {
-  if (!lastTag_.empty()) pushedBack_ = true;
+  if (lastTag_.empty()) return;
+  // An unread tag may outlive the line it came from.
+  if (lastTag_.data() != tagBuffer_.data()) {
+    tagBuffer_.assign(lastTag_);
+    lastTag_ = tagBuffer_;
+  }
+  pushedBack_ = true;
 }
 
-void CXmlStream::ReadQuotedValue(std::string& value) {
+std::string_view CXmlStream::ReadQuotedValue(std::string_view& name) {
   ++position_;  // the opening quote
+  std::size_t quote = line_.find('"', position_);
+  if (quote != std::string_view::npos) {
+    const std::string_view value = line_.substr(position_, quote - position_);
+    position_ = quote + 1;
+    return value;
+  }
+  if (name.data() != nameBuffer_.data()) {
+    nameBuffer_.assign(name);
+    name = nameBuffer_;
+  }
+  valueBuffer_.clear();
   for (;;) {
-    std::size_t quote = line_.find('"', position_);
-    if (quote != std::string::npos) {
-      value.append(line_.data() + position_, quote - position_);
-      position_ = quote + 1;
-      return;
-    }
     // Files of the original layout carry line breaks inside values as they are.
-    value.append(line_, position_, std::string::npos);
-    value += '\n';
+    valueBuffer_.append(line_.substr(position_));
+    valueBuffer_ += '\n';
     if (!ReadLine())
       throw CzARNPLError(ERR_INVALID_XML,
                          Format("XML file line %d, unterminated attribute value\n", lineNumber_)
                              .c_str());
+    quote = line_.find('"');
+    if (quote != std::string_view::npos) {
+      valueBuffer_.append(line_.substr(0, quote));
+      position_ = quote + 1;
+      return valueBuffer_;
+    }
   }
 }
 
-bool CXmlStream::ReadAttribute(std::string& name, std::string& value) {
-  name.clear();
-  value.clear();
-  if (!SkipBlankLines()) return false;
+bool CXmlStream::SkipBlankLinesKeeping(std::string_view& name, std::string_view& value) {
+  SkipBlanks();
+  if (!AtEnd()) return true;
+  // The next line may take the place of the bytes the views show.
+  const auto keep = [](std::string_view& view, std::string& buffer) {
+    if (view.data() == buffer.data()) return;
+    buffer.assign(view);
+    view = buffer;
+  };
+  keep(name, nameBuffer_);
+  keep(value, valueBuffer_);
+  return SkipBlankLines();
+}
+
+bool CXmlStream::ReadAttribute(std::string_view& name, std::string_view& value) {
+  name = {};
+  value = {};
+  // Most often the next byte is no blank: no call is needed to find that out.
+  const auto more = [this, &name, &value] {
+    return (!AtEnd() && !IsBlank(Peek())) || SkipBlankLinesKeeping(name, value);
+  };
+  if ((AtEnd() || IsBlank(Peek())) && !SkipBlankLines()) return false;
   if (Peek() != '/' && Peek() != '>') {
     const std::size_t start = position_;
-    position_ = TokenEnd(kSlash | kClose | kEquals);
-    TakeLowered(start, position_, name);
-    if (SkipBlankLines() && Peek() == '=') {
+    bool capitals = false;
+    position_ = TokenEnd(kSlash | kClose | kEquals, capitals);
+    name = capitals ? TakeLowered(start, position_, nameBuffer_)
+                    : line_.substr(start, position_ - start);
+    if (more() && Peek() == '=') {
       ++position_;
-      if (SkipBlankLines()) {
+      if (more()) {
         if (Peek() == '"') {
-          ReadQuotedValue(value);
+          value = ReadQuotedValue(name);
         } else {
           const std::size_t valueStart = position_;
-          position_ = TokenEnd(kSlash | kClose);
-          value.assign(line_, valueStart, position_ - valueStart);
+          position_ = TokenEnd(kSlash | kClose, capitals);
+          value = line_.substr(valueStart, position_ - valueStart);
         }
       }
     }
   }
-  if (!SkipBlankLines()) return false;
+  if (!more()) return false;
   return line_.compare(position_, 2, "/>") == 0;
 }
 
-bool CXmlStream::ReadExpectedAttribute(const char* name, std::string& value) {
-  const bool ends = ReadAttribute(foundName_, value);
-  if (!IsLoweredName(foundName_, name ? name : ""))
+bool CXmlStream::ReadAttribute(std::string& name, std::string& value) {
+  std::string_view nameView, valueView;
+  const bool ends = ReadAttribute(nameView, valueView);
+  name.assign(nameView);
+  value.assign(valueView);
+  return ends;
+}
+
+bool CXmlStream::ReadExpectedAttribute(const char* name, std::string_view& value) {
+  std::string_view found;
+  const bool ends = ReadAttribute(found, value);
+  if (!IsLoweredName(found, name ? name : ""))
     throw CzARNPLError(ERR_INVALID_XML,
                        Format("XML file line %d, expected '%s' attribute\n", lineNumber_,
                               name ? name : "")
                            .c_str());
+  return ends;
+}
+
+bool CXmlStream::ReadExpectedAttribute(const char* name, std::string& value) {
+  std::string_view view;
+  const bool ends = ReadExpectedAttribute(name, view);
+  value.assign(view);
   return ends;
 }
 
@@ -297,6 +369,13 @@ std::string XmlUnescape(const std::string& text) {
   std::string out = text;
   XmlUnescapeInPlace(out);
   return out;
+}
+
+std::string_view XmlUnescapeView(std::string_view text, std::string& buffer) {
+  if (text.find('&') == std::string_view::npos) return text;
+  buffer.assign(text);
+  XmlUnescapeInPlace(buffer);
+  return buffer;
 }
 
 void XmlUnescapeInPlace(std::string& text) {

@@ -38,6 +38,8 @@ class CXmlStream : public CDataStream {
   bool ReadLine();
   // The next tag's name, or empty when character data or the end of the file comes first.
   void ReadTag(std::string& tag);
+  // As ReadTag, the name as a view that holds until the stream's next read.
+  std::string_view ReadTag();
   // The next ReadTag returns the last tag again, when there was one.
   void UnreadTag();
   // The next attribute of the open tag, name lower-cased, value as written without its
@@ -46,12 +48,16 @@ class CXmlStream : public CDataStream {
   bool ReadAttribute(std::string& name, std::string& value);
   // As ReadAttribute; raises 106 when the attribute has another name.
   bool ReadExpectedAttribute(const char* name, std::string& value);
+  // The same reads giving views, which hold until the stream's next read: no bytes are copied
+  // unless a name has capitals or a value runs over several lines.
+  bool ReadAttribute(std::string_view& name, std::string_view& value);
+  bool ReadExpectedAttribute(const char* name, std::string_view& value);
   // Character data up to the next '<', lines joined by LF.
   void ReadText(std::string& text);
 
   int GetLineNumber() const { return lineNumber_; }
   // The unread rest of the current line.
-  std::string CurrentLine() const { return line_.substr(position_); }
+  std::string CurrentLine() const { return std::string(line_.substr(position_)); }
 
  private:
   bool AtEnd() const { return position_ >= line_.size(); }
@@ -60,18 +66,26 @@ class CXmlStream : public CDataStream {
   // Skips blanks and lines that hold only blanks; false at the end of the file.
   bool SkipBlankLines();
   void SkipRun(char c);
-  void ReadQuotedValue(std::string& value);
+  // The quoted value from the opening quote on; `name` is kept in nameBuffer_ before a line
+  // is read that could end the bytes it shows.
+  std::string_view ReadQuotedValue(std::string_view& name);
+  // SkipBlankLines, keeping both views first when it must read a line.
+  bool SkipBlankLinesKeeping(std::string_view& name, std::string_view& value);
 
   // Where the bytes from the current position up to the first blank or byte of the classes
-  // stops end.
-  std::size_t TokenEnd(unsigned stops) const;
-  // The bytes from start to end of the current line into out, lower-cased.
-  void TakeLowered(std::size_t start, std::size_t end, std::string& out) const;
+  // stops end; capitals tells whether any of them is one.
+  std::size_t TokenEnd(unsigned stops, bool& capitals) const;
+  // The bytes from start to end of the current line, lower-cased: a view of the line when
+  // they hold no capitals, else a view of out.
+  std::string_view TakeLowered(std::size_t start, std::size_t end, std::string& out) const;
 
-  std::string line_;
+  std::string_view line_;  // into the archive's buffer or spill_
+  std::string spill_;
+  std::string nameBuffer_;
+  std::string valueBuffer_;
   std::size_t position_ = 0;  // the current line is line_ from here on
-  std::string foundName_;     // ReadExpectedAttribute's name read, kept for its capacity
-  std::string lastTag_;
+  std::string_view lastTag_;  // into the line, or tagBuffer_
+  std::string tagBuffer_;
   bool pushedBack_ = false;
   int lineNumber_ = 0;
   int indent_ = 0;
@@ -82,6 +96,8 @@ std::string XmlEscape(const char* text);
 std::string XmlEscapeString(const std::string& text);
 // Turns those entities back in one left-to-right pass; any other '&' stays as it is.
 std::string XmlUnescape(const std::string& text);
+// The same pass as a view: text itself without an '&', else the result put in buffer.
+std::string_view XmlUnescapeView(std::string_view text, std::string& buffer);
 // The same pass over text itself, which never grows; nothing to do without an '&'.
 void XmlUnescapeInPlace(std::string& text);
 // Two upper-case hexadecimal digits per byte.

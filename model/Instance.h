@@ -246,7 +246,7 @@ class CInstance : public CObList {
   // stream's exceptions.
   virtual void SerializeXml(CXmlStream& stream);
   // Reads one child element body of the named type and appends the child.
-  CInstance* CreateChildFromXml(CXmlStream& stream, const std::string& typeName);
+  CInstance* CreateChildFromXml(CXmlStream& stream, std::string_view typeName);
 
  protected:
   // An attribute of the element that is none of the instance's own (oid, version, name, icon),

@@ -381,7 +381,7 @@ void CInstance::WriteXmlBody(CXmlStream& stream) {
 
 void CInstance::ReadXmlIdentity(CXmlStream& stream) {
   oldOid_ = 0;
-  std::string name, value;
+  std::string_view name, value;
   // Any order, and names of no use here are passed over.
   for (;;) {
     stream.ReadAttribute(name, value);
@@ -391,13 +391,13 @@ void CInstance::ReadXmlIdentity(CXmlStream& stream) {
     } else if (name == "version"sv) {
       ScanXmlUnsignedInRange(stream, "version", value, version_);
     } else if (name == "name"sv) {
-      name_ = value;
+      name_.assign(value);
       XmlUnescapeInPlace(name_);
     } else if (name == "icon"sv) {
       std::uint32_t icon = 0;
       if (ScanXmlUnsignedInRange(stream, "icon", value, icon)) icon_ = static_cast<int>(icon);
     } else {
-      ReadXmlClassAttribute(stream, name, value);
+      ReadXmlClassAttribute(stream, std::string(name), std::string(value));
     }
   }
   // No stored oid replaced the provisional one: the top document had none left to give.
@@ -408,30 +408,27 @@ void CInstance::ReadXmlIdentity(CXmlStream& stream) {
 void CInstance::ReadXmlClassAttribute(const CXmlStream&, const std::string&, const std::string&) {}
 
 void CInstance::ReadXmlChildren(CXmlStream& stream) {
-  std::string tag, typeName;
+  std::string unescaped;
   for (;;) {
-    stream.ReadTag(tag);
-    if (tag != "child"sv) {
+    if (stream.ReadTag() != "child"sv) {
       stream.UnreadTag();
       return;
     }
+    std::string_view typeName;
     stream.ReadExpectedAttribute("metatype", typeName);
-    XmlUnescapeInPlace(typeName);
-    CreateChildFromXml(stream, typeName);
-    stream.ReadTag(tag);
-    if (tag != "/child"sv) throw CzARNPLError(ERR_INVALID_XML);
+    CreateChildFromXml(stream, XmlUnescapeView(typeName, unescaped));
+    if (stream.ReadTag() != "/child"sv) throw CzARNPLError(ERR_INVALID_XML);
   }
 }
 
 void CInstance::ReadXmlValues(CXmlStream& stream) {
-  std::string tag, oid;
   for (int slot = 0; slot < GetSlotCount(); ++slot) {
     if (!IsInstanceSlot(slot)) {
       zarn::SerializeXml(values_[slot], stream);
       continue;
     }
-    stream.ReadTag(tag);
-    if (tag != "property"sv) throw CzARNPLError(ERR_INVALID_XML);
+    if (stream.ReadTag() != "property"sv) throw CzARNPLError(ERR_INVALID_XML);
+    std::string_view oid;
     stream.ReadExpectedAttribute("oid", oid);
     std::uint32_t stored = 0;
     ScanXmlUnsignedInRange(stream, "oid", oid, stored);
@@ -439,7 +436,7 @@ void CInstance::ReadXmlValues(CXmlStream& stream) {
   }
 }
 
-CInstance* CInstance::CreateChildFromXml(CXmlStream& stream, const std::string& typeName) {
+CInstance* CInstance::CreateChildFromXml(CXmlStream& stream, std::string_view typeName) {
   CRecordNestingScope depth(g_elementDepth, ERR_INVALID_XML);
   IMetaModel* metaModel = metaType_->GetMetaModel();
   CMetaType* type = metaModel ? metaModel->FindType(typeName) : nullptr;

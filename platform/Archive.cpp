@@ -125,6 +125,23 @@ bool CArchive::ReadString(std::string& line) {
   }
 }
 
+bool CArchive::ReadLine(std::string_view& line, std::string& spill) {
+  if (file_ && loading_ && cursor_ != end_) {
+    const unsigned char* start = buffer_.get() + cursor_;
+    const void* found = std::memchr(start, '\n', end_ - cursor_);
+    if (found) {
+      std::size_t n = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - start);
+      cursor_ += n + 1;
+      if (n != 0 && start[n - 1] == '\r') --n;
+      line = std::string_view(reinterpret_cast<const char*>(start), n);
+      return true;
+    }
+  }
+  const bool read = ReadString(spill);
+  line = read ? std::string_view(spill) : std::string_view();
+  return read;
+}
+
 void CArchive::WriteString(std::string_view text) { Write(text.data(), text.size()); }
 
 bool CArchive::GetRemaining(std::uint64_t& remaining) const {

@@ -113,6 +113,9 @@ class CArchive final : public IOpenFile {
   // The next line without its line end (LF, or CR LF); false at the end of the file when
   // nothing was left to read.
   bool ReadString(std::string& line);
+  // As ReadString, but a line that lies whole in the buffer comes back as a view of it, valid
+  // until the next read; any other is put together in `spill`, which the view then shows.
+  bool ReadLine(std::string_view& line, std::string& spill);
   // The bytes as given; no line end is added.
   void WriteString(std::string_view text);
 

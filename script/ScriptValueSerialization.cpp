@@ -443,7 +443,7 @@ void WriteArrayText(CScriptValue& value, std::uint32_t element, CXmlStream& stre
 }
 
 // A malformed number leaves the value as it was, as the scanning functions do.
-void ParseScalar(CScriptValue& value, std::uint32_t element, const std::string& text,
+void ParseScalar(CScriptValue& value, std::uint32_t element, std::string_view text,
                  const CXmlStream& stream) {
   std::int32_t integer = 0;
   double real = 0;
@@ -536,13 +536,12 @@ std::size_t PieceCount(std::string_view text) {
 }
 
 void ParseArray(CScriptValue& value, std::uint32_t element, std::uint32_t count,
-                const std::string& text, const CXmlStream& stream) {
-  const std::size_t pieces = PieceCount(text);
+                std::string_view text, const CXmlStream& stream) {
   // Elements beyond the pieces keep their zero, but only up to the largest array a script can
   // make, so that a damaged size cannot ask for a large block; a text as long as its size is
-  // never refused (strings grow past that bound).
-  const std::uint64_t bound = std::max<std::uint64_t>(pieces, kMaxOpenIndex + 1ull);
-  if (count > bound) throw CzARNPLError(ERR_INVALID_XML);
+  // never refused (strings grow past that bound). The pieces are counted only past that bound.
+  if (count > kMaxOpenIndex + 1ull && count > PieceCount(text))
+    throw CzARNPLError(ERR_INVALID_XML);
   if (!value.Allocate(value.Type(), count, 0)) throw CzARNPLError(ERR_MEMORY);
   ParseElements(value, element, count, text, stream);
 }
@@ -671,17 +670,16 @@ void WriteXml(CScriptValue& value, Form form, std::uint32_t element, CXmlStream&
 }
 
 void ReadXml(CScriptValue& value, Form form, std::uint32_t element, CXmlStream& stream) {
-  std::string tag;
-  stream.ReadTag(tag);
-  if (tag != "value"sv) throw CzARNPLError(ERR_INVALID_XML);
+  if (stream.ReadTag() != "value"sv) throw CzARNPLError(ERR_INVALID_XML);
   std::uint32_t count = 0;
-  std::string text;
+  std::string_view text;
   if (form == Form::Array) {
     stream.ReadExpectedAttribute("size", text);
     if (!ScanCount(text, count)) throw CzARNPLError(ERR_INVALID_XML);
   }
   stream.ReadExpectedAttribute("value", text);
-  XmlUnescapeInPlace(text);
+  std::string unescaped;
+  text = XmlUnescapeView(text, unescaped);
   if (form == Form::Scalar) ParseScalar(value, element, text, stream);
   if (form == Form::Array) ParseArray(value, element, count, text, stream);
 }

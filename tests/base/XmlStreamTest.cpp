@@ -240,6 +240,25 @@ TEST(XmlStream, QuotedValuesMayRunOverLines) {
   EXPECT_EQ(Next(r.xml), (Attribute{"next", "2", true}));
 }
 
+// The views a read gives show the reader's buffer: an element whose bytes straddle the point
+// where the buffer is filled again reads as one that does not.
+TEST(XmlStream, ViewsHoldWhereTheBufferIsFilledAgain) {
+  const std::string element = "<Val Ab=\"x\"\n c=\"one\r\ntwo\"\n  d = 4\n/>\n<next/>\n";
+  const std::vector<Attribute> want = {
+      {"ab", "x", false}, {"c", "one\ntwo", false}, {"d", "4", true}};
+  for (std::size_t pad = 4096 - element.size() - 2; pad < 4096 + 2; ++pad) {
+    // What follows fills the whole buffer again.
+    XmlReader r(std::string(pad, ' ') + "\n" + element + std::string(8192, '-'));
+    EXPECT_EQ(r.xml.ReadTag(), "val") << pad;
+    for (const Attribute& expected : want) {
+      std::string_view name, value;
+      const bool ends = r.xml.ReadAttribute(name, value);
+      EXPECT_EQ((Attribute{std::string(name), std::string(value), ends}), expected) << pad;
+    }
+    EXPECT_EQ(r.Tag(), "next") << pad;
+  }
+}
+
 TEST(XmlStream, AnUnterminatedValueFailsAtTheEnd) {
   XmlReader r("<c body=\"never\nclosed\n");
   EXPECT_EQ(r.Tag(), "c");
