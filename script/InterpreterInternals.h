@@ -151,7 +151,10 @@ struct CScriptInterpreter::FlatExpression {
   // applies; a call is made only once its arguments have been placed.
   bool calls = false;
   Position operandAt[kMaxOperands] = {};
-  std::int16_t callId[kMaxOperands] = {};
+  std::int16_t callId[kMaxOperands] = {};  // kUserCall: a user FUNCTION's
+  static constexpr std::int16_t kUserCall = -1;
+  // A user FUNCTION may change any variable, so no operand is then read where it stands.
+  bool userCalls = false;
   // Without elements or calls: the operators chosen once for the operand types that the
   // first evaluation found (kNotTyped: not yet; kUntyped: some operand or step is not of the
   // kinds that ApplyRaw keeps). While every variable operand still has its type, each step
@@ -167,7 +170,7 @@ struct CScriptInterpreter::FlatDecoding {
   int operands = 0, operators = 0, items = 0, groups = 0;
   bool elements = false, shaped = false;  // shaped: a parenthesis or a unary operator
   std::uint64_t steps = 0;
-  bool calls = false;
+  bool calls = false, userCalls = false;
 };
 
 // A statement `v := e;` with v a plain variable and e a simple expression, decoded like one:
@@ -534,7 +537,10 @@ inline bool CScriptInterpreter::EvaluateSimple(Position& position, CScriptValue&
   if (IsCheckMode()) return false;
   const SimpleExpression& entry = DecodedAt(simpleExpressions_.get(), position, scope);
   if (!ComputeSimple(entry, result, error)) {
-    if (entry.operands == 0) return EvaluateFlat(position, result, scope, error);
+    // A name before "(" is a call, which only the flat form can hold.
+    if (entry.operands == 0 || Byte(entry.end) == '(') {
+      return EvaluateFlat(position, result, scope, error);
+    }
     if (!ComputeData(entry, result, error)) return false;
   }
   position = entry.end;

@@ -100,6 +100,7 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope, FlatExpr
   Stamp(entry.key, position, scope);
   entry.operands = 0;
   entry.calls = false;
+  entry.userCalls = false;
   entry.typing = FlatExpression::kNotTyped;
   FlatDecoding decoding;
   if (!DecodeFlatGroup(position, scope, entry, decoding)) return;
@@ -109,6 +110,7 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope, FlatExpr
   // the reading of every operand first would reorder around a call.
   if (decoding.calls && decoding.shaped) return;
   entry.calls = decoding.calls;
+  entry.userCalls = decoding.userCalls;
   entry.operands = decoding.operands;
   entry.elements = decoding.elements;
   entry.items = decoding.items;
@@ -197,6 +199,17 @@ bool CScriptInterpreter::DecodeFlatOperand(Position& position, CSymbolTable* sco
       entry.symbols[operand] = nullptr;
       entry.callId[operand] = static_cast<std::int16_t>(id);
       decoding.calls = true;
+    } else if (identifier && id > kLastReservedId && Byte(position + 2) == '(') {
+      // A user FUNCTION now: the name found here stands while the decoding is current.
+      CSymbol* callee = LookupSymbol(id, scope);
+      if (callee == nullptr || !(callee->value->Type() & SV_FUNCTION)) return false;
+      position += 3;
+      if (!DecodeCallArguments(position, scope)) return false;
+      if (Byte(position) == '.' || Byte(position) == '[') return false;
+      entry.symbols[operand] = callee;
+      entry.callId[operand] = FlatExpression::kUserCall;
+      decoding.calls = true;
+      decoding.userCalls = true;
     } else if (!DecodeSimpleOperand(position, scope, entry.symbols[operand],
                                     entry.literals[operand])) {
       return false;
@@ -836,6 +849,12 @@ bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
 error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression& entry,
                                               CScriptValue& result, CSymbolTable* scope) {
   const int operands = entry.operands;
+  if (operands == 1 && entry.callId[0] == FlatExpression::kUserCall) {
+    result.Release();
+    error_t error = EvaluateOperand(position, result, scope);
+    if (error == ERR_NONE && result.Type() == 0) error = ERR_ASSIGN_TO_INVALID;
+    return error;
+  }
   if (operands == 1) {
     // A call alone: its result is the expression's, as EvaluateOperand gives it.
     if (OutOfRoom()) return ERR_MEMORY;
@@ -866,7 +885,7 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
     items[k] = nullptr;
     const CSymbol* symbol = entry.symbols[k];
     const int id = entry.callId[k];
-    if (id != 0) {
+    if (id > 0) {
       // As EvaluateOperand reaches the call: its step, then the call after the name.
       if (OutOfRoom()) {
         error = ERR_MEMORY;
@@ -879,7 +898,21 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
       if (error == ERR_NONE && value.Type() == 0) error = ERR_ASSIGN_TO_INVALID;
       values[k] = &value;
       if (!IsCurrent(entry.key, start, scope)) Decode(start, scope, entry);
-    } else if (entry.indexCount[k] == 0 &&
+    } else if (id == FlatExpression::kUserCall && (symbol->value->Type() & SV_FUNCTION)) {
+      // As EvaluateIdentifier calls it, with the name found when it was decoded.
+      if (OutOfRoom()) {
+        error = ERR_MEMORY;
+        break;
+      }
+      CScriptValue& value = frame.NewOperand(items[k]);
+      value.Release();
+      if (traceLevel_ > 1) TraceCallStart(symbol->id, true);
+      position += 2;
+      error = CallProcedure(position, *symbol->value, scope, &value);
+      if (error == ERR_NONE && value.Type() == 0) error = ERR_NO_VALUE_RETURNED;
+      values[k] = &value;
+      if (!IsCurrent(entry.key, start, scope)) Decode(start, scope, entry);
+    } else if (entry.indexCount[k] == 0 && !entry.userCalls &&
                (symbol == nullptr ||
                 (IsPlainScalar(symbol->value->Type()) && symbol->id != kErrorCodeId))) {
       // Read where it stands: no later operand changes it (a call changes `error_code` only).
@@ -893,6 +926,7 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
       error = EvaluateOperand(position, value, scope);
       if (error == ERR_NONE && value.Type() == 0) error = ERR_ASSIGN_TO_INVALID;
       values[k] = &value;
+      if (id != 0 && !IsCurrent(entry.key, start, scope)) Decode(start, scope, entry);
     }
   }
   if (error == ERR_NONE) {

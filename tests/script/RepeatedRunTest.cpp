@@ -225,7 +225,8 @@ TEST_F(RepeatedRunTest, AFunctionRedefinedAtTheSameTokensReturnsByItsNewBody) {
                              {"RETURN a * b;", "30"}, {"RETURN a + 0;", "10"}};
   for (const auto& body : bodies) {
     std::string text = std::string("FUNCTION f(INTEGER a, INTEGER b) INTEGER;\nBEGIN\n  ") +
-                       body[0] + "\nEND;\nBEGIN\n  r := f(10, 3);\n  r := f(10, 3);\nEND;";
+                       body[0] + "\nEND;\nBEGIN\n  r := f(10, 3);\n  r := f(10, 3);\n"
+                       "  r := f(10, 3) + f(10, 3) - r;\nEND;";
     ASSERT_EQ(Run(text), 0) << body[0];
     EXPECT_EQ(std::to_string(IntegerOf("r")), body[1]) << body[0];
   }
@@ -406,7 +407,19 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"r := bump(q);", ERR_TYPE_MISMATCH, "line 2"},
         CallCase{"r := bump(3);", ERR_INVALID_EXPRESSION, "line 2"},
         CallCase{"q := quot(4, 2);", ERR_TYPE_MISMATCH, "line 2"},
-        CallCase{"r := half(1.0);", ERR_TYPE_MISMATCH, "line 2"}));
+        CallCase{"r := half(1.0);", ERR_TYPE_MISMATCH, "line 2"},
+        // Among an expression's operands: each operand is read when its turn comes, so a
+        // variable before the call is read before the call changes it.
+        CallCase{"FOR i := 1 TO 3 DO r := r + quot(12, i) * 2;", ERR_NONE, "44"},
+        CallCase{"i := 5;\n  r := i + bump(i) * 10;", ERR_NONE, "65"},
+        CallCase{"i := 5;\n  r := bump(i) * 10 + i;", ERR_NONE, "66"},
+        CallCase{"i := 5;\n  FOR r := 1 TO 2 DO m[r - 1] := bump(i) - i + quot(8, i);\n"
+                 "  r := m[0] * 10 + m[1];",
+                 ERR_NONE, "11"},
+        CallCase{"FOR i := -2 TO 1 DO\n    r := 1 + quot(12, i);", ERR_DIVIDE_BY_ZERO,
+                 "line 4"},
+        CallCase{"r := 1 + quot(1, 2.0) * 2;", ERR_TYPE_MISMATCH, "line 2"},
+        CallCase{"r := 1 + half(1.0) * 2;", ERR_TYPE_MISMATCH, "line 2"}));
 
 struct AppendCase {
   const char* statements;

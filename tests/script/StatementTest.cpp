@@ -484,6 +484,11 @@ TEST_F(StatementTest, DeepRecursionIsAMemoryErrorNotACrash) {
   EXPECT_EQ(Run("PROCEDURE down(INTEGER n);\nBEGIN\n  down(n + 1);\nEND;\nBEGIN\n  down(0);\nEND;"),
             ERR_MEMORY);
   EXPECT_EQ(LastBox(), "ZARN-PL Error: 1 Memory Error on or before line 3\ntest");
+  // The same with the call among an expression's operands.
+  EXPECT_EQ(Run("VAR INTEGER r;\nFUNCTION down(INTEGER n) INTEGER;\nBEGIN\n"
+                "  RETURN 1 + down(n + 1) * 2;\nEND;\nBEGIN\n  r := down(0);\nEND;"),
+            ERR_MEMORY);
+  EXPECT_EQ(LastBox(), "ZARN-PL Error: 1 Memory Error on or before line 4\ntest");
   // Moderate depths work.
   EXPECT_EQ(Run("VAR INTEGER deepest;\nPROCEDURE down(INTEGER n);\nBEGIN\n  deepest := n;\n"
                 "  IF n < 200 THEN down(n + 1);\nEND;\nBEGIN\n  down(0);\nEND;"),
