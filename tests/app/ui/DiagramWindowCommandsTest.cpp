@@ -308,8 +308,10 @@ TEST_F(DiagramWindowCommandsTest, EditKeysWorkWhereTheMenuLastShowedTheirCommand
   Settle();
   EXPECT_EQ(sheet->GetCount(), 6) << "copied and pasted";
   QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-  Settle();
-  // The project is restored as a new root: the view has found its diagram again.
+  // The project is restored as a new root: the view has found its diagram again. On a loaded
+  // machine that can take longer than one settling pass.
+  (void)QTest::qWaitFor(
+      [&] { return view->GetDiagram() != nullptr && view->GetDiagram()->GetCount() == 3; }, 5000);
   ASSERT_NE(view->GetDiagram(), nullptr);
   EXPECT_EQ(view->GetDiagram()->GetCount(), 3) << "the paste undone";
 }
