@@ -98,17 +98,9 @@ TEST_F(DataModelSampleWindowsTest, ANewUserRelatesTwoEntitiesSavesTheModelAndOpe
   EXPECT_EQ(relationship->GetLinkDestination(), entities[1]);
 
   // A relationship from an entity to the bare diagram is refused by the rules.
-  QString refusal;
-  WhenModal<QMessageBox>([&](QMessageBox& box) {
-    refusal = box.text();
-    box.button(QMessageBox::Cancel)->click();
-  });
   const int children = diagram->GetCount();
-  UsePalette("Relationship", [&] {
-    Click(fx - 200, fy + 80);
-    Click(1600, 1400);
-  });
-  EXPECT_EQ(refusal.toStdString(), "'Relationship' must link from 'Entity' to:  \n\nEntity");
+  EXPECT_EQ(RefusedLink("Relationship", fx - 200, fy + 80, 1600, 1400),
+            "'Relationship' must link from 'Entity' to:  \n\nEntity");
   EXPECT_EQ(diagram->GetCount(), children) << "nothing was made";
   SavePicture("/tmp/zarn-datamodel-diagram.png");
 
@@ -125,9 +117,7 @@ TEST_F(DataModelSampleWindowsTest, ADoubleClickOnAnEntityOpensItsFormAndOkRename
   ASSERT_EQ(entities.size(), 1u);
   std::int32_t x = 0, y = 0;
   Centre(entities[0], x, y);
-  Move(x, y);
-  QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y));
-  Settle();
+  DoubleClick(x, y);
   CUserFormView* form = ShownForm();
   ASSERT_NE(form, nullptr) << "the double click opened the entity's form";
   QWidget* window = Activate(*form);

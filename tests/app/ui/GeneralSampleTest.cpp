@@ -140,17 +140,9 @@ TEST_F(GeneralSampleTest, ANewUserDrawsAProcessSavesItAndOpensItAgain) {
   EXPECT_EQ(flow->GetLinkDestination(), step);
 
   // A flow from the start point to nowhere is refused by the rules; Cancel ends it.
-  QString refusal;
-  WhenModal<QMessageBox>([&](QMessageBox& box) {
-    refusal = box.text();
-    box.button(QMessageBox::Cancel)->click();
-  });
   const int children = diagram->GetCount();
-  UsePalette("Flow", [&] {
-    Click(sx - 100, sy);
-    Click(1600, 1400);
-  });
-  EXPECT_EQ(refusal.toStdString(), "'Flow' must link from 'Start or end' to:  \n\nBlock\nDecision")
+  EXPECT_EQ(RefusedLink("Flow", sx - 100, sy, 1600, 1400),
+            "'Flow' must link from 'Start or end' to:  \n\nBlock\nDecision")
       << "the box names what a start point may be joined to";
   EXPECT_EQ(diagram->GetCount(), children) << "nothing was made";
   EXPECT_EQ(view->GetState(), STATE_IDLE);
@@ -286,9 +278,7 @@ TEST_F(GeneralSampleTest, ADoubleClickOnABlockOpensItsFormAndOkNamesIt) {
   ASSERT_NO_FATAL_FAILURE(OpenMainDiagram());
   std::int32_t x = 0, y = 0;
   ASSERT_NO_FATAL_FAILURE(PlaceBlock(x, y));
-  Move(x, y);
-  QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y));
-  Settle();
+  DoubleClick(x, y);
   CUserFormView* form = ShownForm();
   ASSERT_NE(form, nullptr) << "the double click opened the block's form";
   QWidget* window = Activate(*form);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QImage>
+#include <QMessageBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -146,6 +147,26 @@ class SampleProgramTest : public ::testing::Test {
     Move(x, y);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y));
     QApplication::processEvents();
+  }
+  void DoubleClick(std::int32_t x, std::int32_t y) {
+    Move(x, y);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y));
+    Settle();
+  }
+  // The text of the rule box that refuses the link drawn with that palette tool from one point
+  // to the other, answered with Cancel.
+  std::string RefusedLink(const std::string& tool, std::int32_t fromX, std::int32_t fromY,
+                          std::int32_t toX, std::int32_t toY) {
+    QString refusal;
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+      refusal = box.text();
+      box.button(QMessageBox::Cancel)->click();
+    });
+    UsePalette(tool, [&] {
+      Click(fromX, fromY);
+      Click(toX, toY);
+    });
+    return refusal.toStdString();
   }
   // Clicks the palette button with that tool tip while input places what it creates.
   void UsePalette(const std::string& tip, const std::function<void()>& input) {
