@@ -180,6 +180,7 @@ void CzARNWin32Doc::DropClosedForms() {
   for (bool dropped = true; dropped;) {
     dropped = false;
     for (IFormView* form : scriptForms_) {
+      if (std::find(modalWaits_.begin(), modalWaits_.end(), form) != modalWaits_.end()) continue;
       if (form->DestroyIfClosed()) {
         scriptForms_.erase(std::remove(scriptForms_.begin(), scriptForms_.end(), form),
                            scriptForms_.end());

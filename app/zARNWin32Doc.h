@@ -582,6 +582,8 @@ class CzARNWin32Doc : public CDocument,
   CUndoHistory undo_;
   std::vector<CInstance*> deleted_;  // owned
   std::vector<IFormView*> scriptForms_;
+  // Modal forms whose ShowForm still waits: kept when closed, so the caller gets them back.
+  std::vector<const IFormView*> modalWaits_;
   std::vector<IFormView*> drawableForms_;
   std::vector<std::unique_ptr<CNavQuery>> queries_;
   std::vector<std::unique_ptr<CObject>> collections_;

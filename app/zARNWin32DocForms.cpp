@@ -110,9 +110,13 @@ error_t CzARNWin32Doc::ShowForm(CInstance* instance, const std::string& formName
     window->ModifyStyleEx(0, WS_EX_CONTROLPARENT, false);
   IDocumentFrames& frames = DocumentFrames();
   if (modal && !frames.IsModalState()) {
+    // Idle work runs inside the loop and would drop the form the moment it closes, before the
+    // loop sees it closed; the caller reads a closed form's items, so it is kept until then.
+    modalWaits_.push_back(view);
     frames.RunModalLoop([this, view] {
       return FindFormView(static_cast<IDocumentView*>(view), false) == nullptr || view->IsClosed();
     });
+    modalWaits_.erase(std::find(modalWaits_.begin(), modalWaits_.end(), view));
   }
   // The loop's handlers may have closed the project or destroyed the form.
   out = FindFormView(static_cast<IDocumentView*>(view), false);

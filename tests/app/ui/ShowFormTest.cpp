@@ -146,8 +146,12 @@ TEST_F(ShowFormTest, AModalFormWaitsUntilTheUserClosesItAndWhatIsTypedReachesThe
 
 TEST_F(ShowFormTest, ClosingAModalFormOrDestroyingItUnclosedEndsTheWait) {
   ASSERT_NE(root, nullptr);
-  // Closed by the script: the view stays, closed, until the document drops it.
-  WhileModal([&](CUserFormView& view) { EXPECT_EQ(document->DeleteForm(&view, false), ERR_NONE); });
+  // Closed by the script: the view stays, closed, until the document drops it; an idle pass
+  // before the loop looks again does not drop it under the waiting caller.
+  WhileModal([&](CUserFormView& view) {
+    EXPECT_EQ(document->DeleteForm(&view, false), ERR_NONE);
+    document->IdleWork(0);
+  });
   IFormView* out = nullptr;
   EXPECT_EQ(document->ShowForm(root, "Card", out, true), ERR_NONE);
   ASSERT_NE(out, nullptr);
