@@ -52,6 +52,10 @@ class CXmlStream : public CDataStream {
   // unless a name has capitals or a value runs over several lines.
   bool ReadAttribute(std::string_view& name, std::string_view& value);
   bool ReadExpectedAttribute(const char* name, std::string_view& value);
+  // As the view ReadAttribute; when the attribute is likely (a lower-case name without blanks,
+  // '/', '>' or '=') as written, followed by '=' and a quote, its name is taken without
+  // lowering and comes back as a view of likely. ReadExpectedAttribute tries its name so.
+  bool ReadAttribute(std::string_view& name, std::string_view& value, const char* likely);
   // Character data up to the next '<', lines joined by LF.
   void ReadText(std::string& text);
 
@@ -62,6 +66,9 @@ class CXmlStream : public CDataStream {
  private:
   bool AtEnd() const { return position_ >= line_.size(); }
   char Peek() const { return line_[position_]; }
+  bool AtEmptyTagEnd() const {
+    return position_ + 1 < line_.size() && line_[position_] == '/' && line_[position_ + 1] == '>';
+  }
   void SkipBlanks();
   // Skips blanks and lines that hold only blanks; false at the end of the file.
   bool SkipBlankLines();
@@ -71,6 +78,11 @@ class CXmlStream : public CDataStream {
   std::string_view ReadQuotedValue(std::string_view& name);
   // SkipBlankLines, keeping both views first when it must read a line.
   bool SkipBlankLinesKeeping(std::string_view& name, std::string_view& value);
+
+  // Passes over blanks and lines to the next attribute; when it is name exactly as given
+  // (which holds no blank, '/', '>' or '='), followed by '=' and a quote, stops at the quote
+  // and returns the name's length, else npos.
+  std::size_t TakeExpectedName(const char* name);
 
   // Where the bytes from the current position up to the first blank or byte of the classes
   // stops end; capitals tells whether any of them is one.

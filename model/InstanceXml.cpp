@@ -3,6 +3,7 @@
 #include "model/InstanceXml.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -81,6 +82,21 @@ struct ScannedNumber {
 
 // Leading blanks, a sign and the digits, as "%lu" and "%d" read them, or "%i" with anyBase.
 ScannedNumber ScanNumber(std::string_view text, bool anyBase) {
+  // The writer's own form, up to ten decimal digits (a leading zero being octal with anyBase),
+  // needs none of the checks below; modulo 2^32 at the end is modulo 2^32 at every step.
+  if (!text.empty() && text.size() <= 10 && (!anyBase || text[0] != '0' || text.size() == 1)) {
+    std::uint64_t sum = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      sum = sum * 10 + static_cast<unsigned>(text[i] - '0');
+    if (i == text.size()) {
+      ScannedNumber number;
+      number.found = true;
+      number.overflowed = sum > 0xFFFFFFFFull;
+      number.magnitude = static_cast<std::uint32_t>(sum);
+      return number;
+    }
+  }
   Scan scan{text};
   scan.SkipBlanks();
   ScannedNumber number;
@@ -382,9 +398,10 @@ void CInstance::WriteXmlBody(CXmlStream& stream) {
 void CInstance::ReadXmlIdentity(CXmlStream& stream) {
   oldOid_ = 0;
   std::string_view name, value;
-  // Any order, and names of no use here are passed over.
-  for (;;) {
-    stream.ReadAttribute(name, value);
+  // Any order, and names of no use here are passed over; the writer's order is tried first.
+  static constexpr const char* kWritten[] = {"oid", "version", "name", "icon"};
+  for (std::size_t read = 0;; ++read) {
+    stream.ReadAttribute(name, value, read < std::size(kWritten) ? kWritten[read] : nullptr);
     if (name.empty()) break;
     if (name == "oid"sv) {
       ScanXmlOid(stream, "oid", value, oid_);

@@ -295,6 +295,18 @@ bool IsThirtyTwoBit(const Scanner& s, bool negative, std::uint32_t magnitude) {
 // "%li" and "%i": decimal, "0x" hexadecimal or "0" octal, with a sign; fits tells whether the
 // number is a 32-bit value (one that is not wraps).
 bool ScanInteger(std::string_view text, std::int32_t& out, bool& fits) {
+  // The writer's own form, up to nine digits without a leading zero, needs none of the checks.
+  if (!text.empty() && text.size() <= 9 && (text[0] != '0' || text.size() == 1)) {
+    std::int32_t number = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      number = number * 10 + (text[i] - '0');
+    if (i == text.size()) {
+      out = number;
+      fits = true;
+      return true;
+    }
+  }
   Scanner s{text};
   s.SkipBlanks();
   const bool negative = s.Sign();
@@ -513,6 +525,14 @@ void ParseElements(CScriptValue& value, std::uint32_t element, std::uint32_t cou
     // The low byte, so both the two-digit and the eight-digit forms read back.
     case SV_CHAR:
       ParsePieces(text, count, value.Chars(), [&stream](std::string_view piece, char& out) {
+        // Two digits, as every byte below 0x80 is written, read as ScanHex reads them.
+        if (piece.size() == 2) {
+          const int high = DigitValue(piece[0]), low = DigitValue(piece[1]);
+          if (high >= 0 && low >= 0) {
+            out = static_cast<char>(high * 16 + low);
+            return;
+          }
+        }
         bool fits = true;
         std::uint32_t hex = 0;
         if (!ScanHex(piece, hex, fits)) return;

@@ -407,6 +407,10 @@ TEST(ScriptValueXmlTest, TheReaderTakesTheOriginalForms) {
       {"<value value=\"0\"/>", SV_BOOL, "false"},
       {"<value value=\"\"/>", SV_CHAR, ""},
       {"<value size=\"4\" value=\"41,FFFFFFE9,e9,00\"/>", SV_STRING, "A\xE9\xE9"},
+      {"<value size=\"4\" value=\"9,0x41, 42,00\"/>", SV_STRING, "\tAB"},
+      {"<value value=\"999999999\"/>", SV_INTEGER, "999999999"},
+      {"<value value=\"2147483648\"/>", SV_INTEGER, "-2147483648"},
+      {"<value value=\"12x\"/>", SV_INTEGER, "12"},
   };
   for (const Case& c : cases) {
     CScriptValue read(c.type, (c.type & SV_ARRAY_MASK) ? 1 : 0, 0);
