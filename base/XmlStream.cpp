@@ -334,26 +334,29 @@ bool CXmlStream::ReadAttribute(std::string_view& name, std::string_view& value) 
 
 bool CXmlStream::ReadAttribute(std::string_view& name, std::string_view& value,
                                const char* likely) {
-  const std::size_t length = likely ? TakeExpectedName(likely) : std::string_view::npos;
-  if (length == std::string_view::npos) return ReadAttribute(name, value);
-  name = std::string_view(likely, length);
-  value = ReadQuotedValue(name);
-  if ((AtEnd() || IsBlank(Peek())) && !SkipBlankLinesKeeping(name, value)) return false;
-  return AtEmptyTagEnd();
-}
-
-std::size_t CXmlStream::TakeExpectedName(const char* name) {
-  if ((AtEnd() || IsBlank(Peek())) && !SkipBlankLines()) return std::string_view::npos;
-  // The name as it stands, then '=' and the opening quote: the bytes that the general read
-  // would take as this name and a quoted value, without lowering or a search.
-  const char* const start = line_.data() + position_;
-  const char* const end = line_.data() + line_.size();
-  const char* at = start;
-  for (; *name != '\0'; ++name, ++at)
-    if (at == end || *at != *name) return std::string_view::npos;
-  if (end - at < 2 || at[0] != '=' || at[1] != '"') return std::string_view::npos;
-  position_ += static_cast<std::size_t>(at + 1 - start);
-  return static_cast<std::size_t>(at - start);
+  if (likely && ((!AtEnd() && !IsBlank(Peek())) || SkipBlankLines())) {
+    // The name as it stands, then '=' and the opening quote: the bytes that the general read
+    // would take as this name and a quoted value, without lowering or a search.
+    const char* const data = line_.data();
+    const char* const end = data + line_.size();
+    const char* at = data + position_;
+    const char* expected = likely;
+    for (; *expected != '\0' && at != end && *at == *expected; ++expected) ++at;
+    if (*expected == '\0' && end - at >= 2 && at[0] == '=' && at[1] == '"') {
+      name = std::string_view(likely, static_cast<std::size_t>(expected - likely));
+      const char* const quote = FindByte(at + 2, end, '"');
+      if (quote != end) {
+        value = std::string_view(at + 2, static_cast<std::size_t>(quote - at - 2));
+        position_ = static_cast<std::size_t>(quote + 1 - data);
+      } else {
+        position_ = static_cast<std::size_t>(at + 1 - data);
+        value = ReadQuotedValue(name);
+      }
+      if ((AtEnd() || IsBlank(Peek())) && !SkipBlankLinesKeeping(name, value)) return false;
+      return AtEmptyTagEnd();
+    }
+  }
+  return ReadAttribute(name, value);
 }
 
 bool CXmlStream::ReadAttribute(std::string& name, std::string& value) {

@@ -79,11 +79,6 @@ class CXmlStream : public CDataStream {
   // SkipBlankLines, keeping both views first when it must read a line.
   bool SkipBlankLinesKeeping(std::string_view& name, std::string_view& value);
 
-  // Passes over blanks and lines to the next attribute; when it is name exactly as given
-  // (which holds no blank, '/', '>' or '='), followed by '=' and a quote, stops at the quote
-  // and returns the name's length, else npos.
-  std::size_t TakeExpectedName(const char* name);
-
   // Where the bytes from the current position up to the first blank or byte of the classes
   // stops end; capitals tells whether any of them is one.
   std::size_t TokenEnd(unsigned stops, bool& capitals) const;
