@@ -227,6 +227,9 @@ std::string_view CXmlStream::ReadTag() {
       std::memcpy(&word, line_.data() + position_, 8);
       if (word != kEightBlanks) break;
     }
+    // Most lines start a tag after their indentation: nothing else is to be passed over.
+    while (!AtEnd() && Peek() == ' ') ++position_;
+    if (!AtEnd() && Peek() == '<') break;
   }
   if (Peek() != '<') return {};  // character data
   SkipRun('<');
@@ -351,6 +354,12 @@ bool CXmlStream::ReadAttribute(std::string_view& name, std::string_view& value,
       } else {
         position_ = static_cast<std::size_t>(at + 1 - data);
         value = ReadQuotedValue(name);
+      }
+      // Most often one blank and the next attribute follow.
+      if (position_ + 1 < line_.size() && line_[position_] == ' ' &&
+          !IsBlank(line_[position_ + 1])) {
+        ++position_;
+        return AtEmptyTagEnd();
       }
       if ((AtEnd() || IsBlank(Peek())) && !SkipBlankLinesKeeping(name, value)) return false;
       return AtEmptyTagEnd();

@@ -304,7 +304,7 @@ TEST(XmlStream, ANameLookedForReadsAsTheGeneralReadTakesIt) {
       "oid=\"1\"/>",  "oid=\"1\" v=\"2\">", "oidx=\"1\">", "oi=\"1\">",     "OID=\"1\">",
       "oid = \"1\">", "oid=1>",            "\n\n  oid=\"1\" >", "oid=\"a\nb\"/>", "oid=\"\"\n/>",
       "oid",          "",                  "oid=",             "oid=\"",         "/>",
-      "oid=\"never\nclosed\n",
+      "oid=\"never\nclosed\n", "oid=\"1\" />", "oid=\"1\" \t/>", "oid=\"1\" \n/>",
   };
   const auto outcome = [](const std::string& input, auto&& read) {
     XmlReader r("<c " + input);
