@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "base/XmlStream.h"
 #include "model/Instance.h"
@@ -59,6 +60,38 @@ struct Scan {
     return at > start;
   }
 };
+
+// The type of the child read last among one parent's children, as siblings mostly share one;
+// the meta-model's types stay as they are while a file is read.
+struct SiblingType {
+  const IMetaModel* model = nullptr;
+  CMetaType* type = nullptr;
+};
+thread_local SiblingType* g_siblingType = nullptr;
+
+class SiblingTypeScope {
+ public:
+  SiblingTypeScope() : outer_(std::exchange(g_siblingType, &own_)) {}
+  ~SiblingTypeScope() { g_siblingType = outer_; }
+  SiblingTypeScope(const SiblingTypeScope&) = delete;
+  SiblingTypeScope& operator=(const SiblingTypeScope&) = delete;
+
+ private:
+  SiblingType own_;
+  SiblingType* outer_;
+};
+
+// The meta-model's type of that name, as FindType gives it; 185 for none or the root-link type.
+CMetaType* FindChildType(IMetaModel* metaModel, std::string_view typeName) {
+  SiblingType* const last = g_siblingType;
+  if (last && last->model == metaModel && last->type && last->type->GetTypeName() == typeName)
+    return last->type;
+  CMetaType* type = metaModel ? metaModel->FindType(typeName) : nullptr;
+  // The hidden root-link type is never a child: a file naming it is no file of ours.
+  if (type == nullptr || type->IsRootLinkType()) throw CzARNPLError(ERR_UNKNOWN_META_TYPE_NAME);
+  if (last) *last = {metaModel, type};
+  return type;
+}
 
 // The innermost oid scope; scopes live on the stack of the one thread that reads.
 CXmlOidScope* g_innermostOidScope = nullptr;
@@ -426,6 +459,7 @@ void CInstance::ReadXmlClassAttribute(const CXmlStream&, const std::string&, con
 
 void CInstance::ReadXmlChildren(CXmlStream& stream) {
   std::string unescaped;
+  SiblingTypeScope siblings;
   for (;;) {
     if (stream.ReadTag() != "child"sv) {
       stream.UnreadTag();
@@ -455,10 +489,7 @@ void CInstance::ReadXmlValues(CXmlStream& stream) {
 
 CInstance* CInstance::CreateChildFromXml(CXmlStream& stream, std::string_view typeName) {
   CRecordNestingScope depth(g_elementDepth, ERR_INVALID_XML);
-  IMetaModel* metaModel = metaType_->GetMetaModel();
-  CMetaType* type = metaModel ? metaModel->FindType(typeName) : nullptr;
-  // The hidden root-link type is never a child: a file naming it is no file of ours.
-  if (type == nullptr || type->IsRootLinkType()) throw CzARNPLError(ERR_UNKNOWN_META_TYPE_NAME);
+  CMetaType* type = FindChildType(metaType_->GetMetaModel(), typeName);
   try {
     std::unique_ptr<CInstance> child;
     {
