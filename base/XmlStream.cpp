@@ -110,7 +110,10 @@ constexpr std::string_view kBlanks = "                                          
 // --- writing ---------------------------------------------------------------------------------
 
 error_t CXmlStream::Open(CFile* file, unsigned archiveMode) {
-  error_t error = OpenFile(file, archiveMode, false, 4096);
+  // A file written goes out in fewer, larger writes, which its flush to disk takes much less
+  // time over; reading keeps the buffer that lines are views into.
+  const bool storing = (archiveMode & CArchive::load) == 0;
+  error_t error = OpenFile(file, archiveMode, false, storing ? 65536 : 4096);
   if (error != ERR_NONE) return error;
   SetRawStrings(IsStoring());
   line_ = {};
