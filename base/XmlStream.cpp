@@ -3,6 +3,7 @@
 #include "base/XmlStream.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -85,6 +86,23 @@ void ForEachEscapedPiece(std::string_view text, Write&& write) {
   if (run != text.size()) write(text.substr(run));
 }
 
+// The first c in [at, end), or end: eight bytes at a time, as most searches cross a few words.
+const char* FindByte(const char* at, const char* end, char c) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+  for (; end - at >= 8; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    const std::uint64_t x = word ^ pattern;
+    // The lowest byte flagged is the first equal one; bytes above it may be flagged wrongly.
+    const std::uint64_t found = (x - kOnes) & ~x & kHighs;
+    if (found) return at + (std::countr_zero(found) >> 3);
+  }
+  while (at != end && *at != c) ++at;
+  return at;
+}
+
 constexpr std::string_view kBlanks = "                                                                ";
 
 }  // namespace
@@ -92,7 +110,10 @@ constexpr std::string_view kBlanks = "                                          
 // --- writing ---------------------------------------------------------------------------------
 
 error_t CXmlStream::Open(CFile* file, unsigned archiveMode) {
-  error_t error = OpenFile(file, archiveMode, false, 4096);
+  // A file written goes out in fewer, larger writes, which its flush to disk takes much less
+  // time over; reading keeps the buffer that lines are views into.
+  const bool storing = (archiveMode & CArchive::load) == 0;
+  error_t error = OpenFile(file, archiveMode, false, storing ? 65536 : 4096);
   if (error != ERR_NONE) return error;
   SetRawStrings(IsStoring());
   line_ = {};
@@ -193,11 +214,15 @@ std::string_view CXmlStream::ReadTag() {
   lastTag_ = {};
   // What is left of the previous tag ("/>" or ">") goes first.
   for (;;) {
-    SkipBlanks();
-    SkipRun('/');
-    SkipRun('>');
-    SkipBlanks();
-    if (!AtEnd()) break;
+    const char* const data = line_.data();
+    const char* const end = data + line_.size();
+    const char* at = data + position_;
+    while (at != end && IsBlank(*at)) ++at;
+    while (at != end && *at == '/') ++at;
+    while (at != end && *at == '>') ++at;
+    while (at != end && IsBlank(*at)) ++at;
+    position_ = static_cast<std::size_t>(at - data);
+    if (at != end) break;
     if (!ReadLine()) return {};
     // A new line's indentation goes eight blanks at a time.
     constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
@@ -205,6 +230,9 @@ std::string_view CXmlStream::ReadTag() {
       std::memcpy(&word, line_.data() + position_, 8);
       if (word != kEightBlanks) break;
     }
+    // Most lines start a tag after their indentation: nothing else is to be passed over.
+    while (!AtEnd() && Peek() == ' ') ++position_;
+    if (!AtEnd() && Peek() == '<') break;
   }
   if (Peek() != '<') return {};  // character data
   SkipRun('<');
@@ -234,10 +262,13 @@ void CXmlStream::UnreadTag() {
 
 std::string_view CXmlStream::ReadQuotedValue(std::string_view& name) {
   ++position_;  // the opening quote
-  std::size_t quote = line_.find('"', position_);
-  if (quote != std::string_view::npos) {
-    const std::string_view value = line_.substr(position_, quote - position_);
-    position_ = quote + 1;
+  const char* const data = line_.data();
+  const char* const end = data + line_.size();
+  const char* const quote = FindByte(data + position_, end, '"');
+  if (quote != end) {
+    const std::size_t closing = static_cast<std::size_t>(quote - data);
+    const std::string_view value = line_.substr(position_, closing - position_);
+    position_ = closing + 1;
     return value;
   }
   if (name.data() != nameBuffer_.data()) {
@@ -253,10 +284,10 @@ std::string_view CXmlStream::ReadQuotedValue(std::string_view& name) {
       throw CzARNPLError(ERR_INVALID_XML,
                          Format("XML file line %d, unterminated attribute value\n", lineNumber_)
                              .c_str());
-    quote = line_.find('"');
-    if (quote != std::string_view::npos) {
-      valueBuffer_.append(line_.substr(0, quote));
-      position_ = quote + 1;
+    const std::size_t closing = line_.find('"');
+    if (closing != std::string_view::npos) {
+      valueBuffer_.append(line_.substr(0, closing));
+      position_ = closing + 1;
       return valueBuffer_;
     }
   }
@@ -304,7 +335,40 @@ bool CXmlStream::ReadAttribute(std::string_view& name, std::string_view& value) 
     }
   }
   if (!more()) return false;
-  return line_.compare(position_, 2, "/>") == 0;
+  return AtEmptyTagEnd();
+}
+
+bool CXmlStream::ReadAttribute(std::string_view& name, std::string_view& value,
+                               const char* likely) {
+  if (likely && ((!AtEnd() && !IsBlank(Peek())) || SkipBlankLines())) {
+    // The name as it stands, then '=' and the opening quote: the bytes that the general read
+    // would take as this name and a quoted value, without lowering or a search.
+    const char* const data = line_.data();
+    const char* const end = data + line_.size();
+    const char* at = data + position_;
+    const char* expected = likely;
+    for (; *expected != '\0' && at != end && *at == *expected; ++expected) ++at;
+    if (*expected == '\0' && end - at >= 2 && at[0] == '=' && at[1] == '"') {
+      name = std::string_view(likely, static_cast<std::size_t>(expected - likely));
+      const char* const quote = FindByte(at + 2, end, '"');
+      if (quote != end) {
+        value = std::string_view(at + 2, static_cast<std::size_t>(quote - at - 2));
+        position_ = static_cast<std::size_t>(quote + 1 - data);
+      } else {
+        position_ = static_cast<std::size_t>(at + 1 - data);
+        value = ReadQuotedValue(name);
+      }
+      // Most often one blank and the next attribute follow.
+      if (position_ + 1 < line_.size() && line_[position_] == ' ' &&
+          !IsBlank(line_[position_ + 1])) {
+        ++position_;
+        return AtEmptyTagEnd();
+      }
+      if ((AtEnd() || IsBlank(Peek())) && !SkipBlankLinesKeeping(name, value)) return false;
+      return AtEmptyTagEnd();
+    }
+  }
+  return ReadAttribute(name, value);
 }
 
 bool CXmlStream::ReadAttribute(std::string& name, std::string& value) {
@@ -317,8 +381,8 @@ bool CXmlStream::ReadAttribute(std::string& name, std::string& value) {
 
 bool CXmlStream::ReadExpectedAttribute(const char* name, std::string_view& value) {
   std::string_view found;
-  const bool ends = ReadAttribute(found, value);
-  if (!IsLoweredName(found, name ? name : ""))
+  const bool ends = ReadAttribute(found, value, name);
+  if (found.data() != name && !IsLoweredName(found, name ? name : ""))
     throw CzARNPLError(ERR_INVALID_XML,
                        Format("XML file line %d, expected '%s' attribute\n", lineNumber_,
                               name ? name : "")

@@ -52,6 +52,10 @@ class CXmlStream : public CDataStream {
   // unless a name has capitals or a value runs over several lines.
   bool ReadAttribute(std::string_view& name, std::string_view& value);
   bool ReadExpectedAttribute(const char* name, std::string_view& value);
+  // As the view ReadAttribute; when the attribute is likely (a lower-case name without blanks,
+  // '/', '>' or '=') as written, followed by '=' and a quote, its name is taken without
+  // lowering and comes back as a view of likely. ReadExpectedAttribute tries its name so.
+  bool ReadAttribute(std::string_view& name, std::string_view& value, const char* likely);
   // Character data up to the next '<', lines joined by LF.
   void ReadText(std::string& text);
 
@@ -62,6 +66,9 @@ class CXmlStream : public CDataStream {
  private:
   bool AtEnd() const { return position_ >= line_.size(); }
   char Peek() const { return line_[position_]; }
+  bool AtEmptyTagEnd() const {
+    return position_ + 1 < line_.size() && line_[position_] == '/' && line_[position_ + 1] == '>';
+  }
   void SkipBlanks();
   // Skips blanks and lines that hold only blanks; false at the end of the file.
   bool SkipBlankLines();

@@ -3,8 +3,10 @@
 #include "model/InstanceXml.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "base/XmlStream.h"
 #include "model/Instance.h"
@@ -59,6 +61,38 @@ struct Scan {
   }
 };
 
+// The type of the child read last among one parent's children, as siblings mostly share one;
+// the meta-model's types stay as they are while a file is read.
+struct SiblingType {
+  const IMetaModel* model = nullptr;
+  CMetaType* type = nullptr;
+};
+thread_local SiblingType* g_siblingType = nullptr;
+
+class SiblingTypeScope {
+ public:
+  SiblingTypeScope() : outer_(std::exchange(g_siblingType, &own_)) {}
+  ~SiblingTypeScope() { g_siblingType = outer_; }
+  SiblingTypeScope(const SiblingTypeScope&) = delete;
+  SiblingTypeScope& operator=(const SiblingTypeScope&) = delete;
+
+ private:
+  SiblingType own_;
+  SiblingType* outer_;
+};
+
+// The meta-model's type of that name, as FindType gives it; 185 for none or the root-link type.
+CMetaType* FindChildType(IMetaModel* metaModel, std::string_view typeName) {
+  SiblingType* const last = g_siblingType;
+  if (last && last->model == metaModel && last->type && last->type->GetTypeName() == typeName)
+    return last->type;
+  CMetaType* type = metaModel ? metaModel->FindType(typeName) : nullptr;
+  // The hidden root-link type is never a child: a file naming it is no file of ours.
+  if (type == nullptr || type->IsRootLinkType()) throw CzARNPLError(ERR_UNKNOWN_META_TYPE_NAME);
+  if (last) *last = {metaModel, type};
+  return type;
+}
+
 // The innermost oid scope; scopes live on the stack of the one thread that reads.
 CXmlOidScope* g_innermostOidScope = nullptr;
 
@@ -81,6 +115,21 @@ struct ScannedNumber {
 
 // Leading blanks, a sign and the digits, as "%lu" and "%d" read them, or "%i" with anyBase.
 ScannedNumber ScanNumber(std::string_view text, bool anyBase) {
+  // The writer's own form, up to ten decimal digits (a leading zero being octal with anyBase),
+  // needs none of the checks below; modulo 2^32 at the end is modulo 2^32 at every step.
+  if (!text.empty() && text.size() <= 10 && (!anyBase || text[0] != '0' || text.size() == 1)) {
+    std::uint64_t sum = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      sum = sum * 10 + static_cast<unsigned>(text[i] - '0');
+    if (i == text.size()) {
+      ScannedNumber number;
+      number.found = true;
+      number.overflowed = sum > 0xFFFFFFFFull;
+      number.magnitude = static_cast<std::uint32_t>(sum);
+      return number;
+    }
+  }
   Scan scan{text};
   scan.SkipBlanks();
   ScannedNumber number;
@@ -382,9 +431,10 @@ void CInstance::WriteXmlBody(CXmlStream& stream) {
 void CInstance::ReadXmlIdentity(CXmlStream& stream) {
   oldOid_ = 0;
   std::string_view name, value;
-  // Any order, and names of no use here are passed over.
-  for (;;) {
-    stream.ReadAttribute(name, value);
+  // Any order, and names of no use here are passed over; the writer's order is tried first.
+  static constexpr const char* kWritten[] = {"oid", "version", "name", "icon"};
+  for (std::size_t read = 0;; ++read) {
+    stream.ReadAttribute(name, value, read < std::size(kWritten) ? kWritten[read] : nullptr);
     if (name.empty()) break;
     if (name == "oid"sv) {
       ScanXmlOid(stream, "oid", value, oid_);
@@ -409,6 +459,7 @@ void CInstance::ReadXmlClassAttribute(const CXmlStream&, const std::string&, con
 
 void CInstance::ReadXmlChildren(CXmlStream& stream) {
   std::string unescaped;
+  SiblingTypeScope siblings;
   for (;;) {
     if (stream.ReadTag() != "child"sv) {
       stream.UnreadTag();
@@ -438,10 +489,7 @@ void CInstance::ReadXmlValues(CXmlStream& stream) {
 
 CInstance* CInstance::CreateChildFromXml(CXmlStream& stream, std::string_view typeName) {
   CRecordNestingScope depth(g_elementDepth, ERR_INVALID_XML);
-  IMetaModel* metaModel = metaType_->GetMetaModel();
-  CMetaType* type = metaModel ? metaModel->FindType(typeName) : nullptr;
-  // The hidden root-link type is never a child: a file naming it is no file of ours.
-  if (type == nullptr || type->IsRootLinkType()) throw CzARNPLError(ERR_UNKNOWN_META_TYPE_NAME);
+  CMetaType* type = FindChildType(metaType_->GetMetaModel(), typeName);
   try {
     std::unique_ptr<CInstance> child;
     {

@@ -295,6 +295,18 @@ bool IsThirtyTwoBit(const Scanner& s, bool negative, std::uint32_t magnitude) {
 // "%li" and "%i": decimal, "0x" hexadecimal or "0" octal, with a sign; fits tells whether the
 // number is a 32-bit value (one that is not wraps).
 bool ScanInteger(std::string_view text, std::int32_t& out, bool& fits) {
+  // The writer's own form, up to nine digits without a leading zero, needs none of the checks.
+  if (!text.empty() && text.size() <= 9 && (text[0] != '0' || text.size() == 1)) {
+    std::int32_t number = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      number = number * 10 + (text[i] - '0');
+    if (i == text.size()) {
+      out = number;
+      fits = true;
+      return true;
+    }
+  }
   Scanner s{text};
   s.SkipBlanks();
   const bool negative = s.Sign();
@@ -333,8 +345,36 @@ bool ScanHex(std::string_view text, std::uint32_t& out, bool& fits) {
   return true;
 }
 
+// The writer's "%lf" form, an optional minus, digits, a point and digits, fifteen digits at
+// most: their integer is exact, and dividing it by the exact power of ten rounds once, as the
+// full conversion does. False for any other text.
+bool ScanPlainReal(std::string_view text, double& out) {
+  constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  const bool negative = at != end && *at == '-';
+  if (negative) ++at;
+  std::uint64_t digits = 0;
+  int count = 0, decimals = -1;
+  for (; at != end; ++at) {
+    if (*at == '.' && decimals < 0 && count > 0) {
+      decimals = 0;
+      continue;
+    }
+    if (*at < '0' || *at > '9' || ++count > 15) return false;
+    digits = digits * 10 + static_cast<unsigned>(*at - '0');
+    if (decimals >= 0) ++decimals;
+  }
+  if (decimals <= 0) return false;
+  const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
+  out = negative ? -magnitude : magnitude;
+  return true;
+}
+
 // "%lf".
 bool ScanReal(std::string_view text, double& out) {
+  if (ScanPlainReal(text, out)) return true;
   Scanner s{text};
   s.SkipBlanks();
   if (s.at < text.size() && text[s.at] == '+') ++s.at;
@@ -484,6 +524,27 @@ void ParsePieces(std::string_view text, std::uint32_t count, T* elements, Read&&
   }
 }
 
+constexpr std::uint32_t kAllPiecesTaken = 0xFFFFFFFFu;
+
+// The leading pieces of two hexadecimal digits, the writer's form of every byte below 0x80,
+// into out, as ScanHex reads them; text is left at the first piece not taken. Returns how many
+// were taken, or kAllPiecesTaken when the text or the count ended with them.
+std::uint32_t TakeTwoDigitPieces(std::string_view& text, std::uint32_t count, char* out) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  std::uint32_t i = 0;
+  for (; i < count && end - at >= 2; ++i) {
+    const int high = DigitValue(at[0]), low = DigitValue(at[1]);
+    if (high < 0 || low < 0 || (end - at > 2 && at[2] != ',')) break;
+    out[i] = static_cast<char>(high * 16 + low);
+    if (end - at == 2) return kAllPiecesTaken;
+    at += 3;
+  }
+  if (i == count) return kAllPiecesTaken;
+  text.remove_prefix(static_cast<std::size_t>(at - text.data()));
+  return i;
+}
+
 void ParseElements(CScriptValue& value, std::uint32_t element, std::uint32_t count,
                    std::string_view text, const CXmlStream& stream) {
   const auto integer = [&stream](std::string_view piece, std::int32_t& out) {
@@ -511,8 +572,11 @@ void ParseElements(CScriptValue& value, std::uint32_t element, std::uint32_t cou
       });
       break;
     // The low byte, so both the two-digit and the eight-digit forms read back.
-    case SV_CHAR:
-      ParsePieces(text, count, value.Chars(), [&stream](std::string_view piece, char& out) {
+    case SV_CHAR: {
+      char* chars = value.Chars();
+      const std::uint32_t taken = TakeTwoDigitPieces(text, count, chars);
+      if (taken == kAllPiecesTaken) break;
+      ParsePieces(text, count - taken, chars + taken, [&stream](std::string_view piece, char& out) {
         bool fits = true;
         std::uint32_t hex = 0;
         if (!ScanHex(piece, hex, fits)) return;
@@ -520,6 +584,7 @@ void ParseElements(CScriptValue& value, std::uint32_t element, std::uint32_t cou
         out = static_cast<char>(hex & 0xFF);
       });
       break;
+    }
     case SV_DATE:
       ParsePieces(text, count, value.Dates(), [](std::string_view piece, DateRecord& out) {
         out = ParseXmlDateText(piece);

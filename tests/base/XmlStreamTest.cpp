@@ -286,6 +286,75 @@ TEST(XmlStream, AnUnexpectedAttributeNamesLineAndName) {
   EXPECT_EQ(value, "1");
 }
 
+// The value of an attribute read, or the error of an expected "oid" that it is not.
+std::string OidRead(const CXmlStream& xml, std::string_view name, std::string_view value,
+                    bool ends) {
+  if (name != "oid") {
+    const std::string text =
+        "XML file line " + std::to_string(xml.GetLineNumber()) + ", expected 'oid' attribute\n";
+    throw CzARNPLError(ERR_INVALID_XML, text.c_str());
+  }
+  return std::string(value) + (ends ? " ends" : "");
+}
+
+// What a read for an expected or a likely name gives is what the general read gives for the same
+// bytes, then checked against the name.
+TEST(XmlStream, ANameLookedForReadsAsTheGeneralReadTakesIt) {
+  const char* inputs[] = {
+      "oid=\"1\"/>",  "oid=\"1\" v=\"2\">", "oidx=\"1\">", "oi=\"1\">",     "OID=\"1\">",
+      "oid = \"1\">", "oid=1>",            "\n\n  oid=\"1\" >", "oid=\"a\nb\"/>", "oid=\"\"\n/>",
+      "oid",          "",                  "oid=",             "oid=\"",         "/>",
+      "oid=\"never\nclosed\n", "oid=\"1\" />", "oid=\"1\" \t/>", "oid=\"1\" \n/>",
+  };
+  const auto outcome = [](const std::string& input, auto&& read) {
+    XmlReader r("<c " + input);
+    EXPECT_EQ(r.Tag(), "c");
+    std::string said;
+    try {
+      said = read(r.xml);
+      said += "|" + r.xml.CurrentLine() + "|" + std::to_string(r.xml.GetLineNumber());
+    } catch (const CzARNPLError& e) {
+      said = "error " + std::to_string(e.code) + " " + (e.text.Text() ? e.text.Text() : "");
+    }
+    return said;
+  };
+  for (const char* input : inputs) {
+    const std::string general = outcome(input, [](CXmlStream& xml) {
+      std::string_view name, value;
+      const bool ends = xml.ReadAttribute(name, value);
+      return OidRead(xml, name, value, ends);
+    });
+    const std::string expected = outcome(input, [](CXmlStream& xml) {
+      std::string_view value;
+      const bool ends = xml.ReadExpectedAttribute("oid", value);
+      return std::string(value) + (ends ? " ends" : "");
+    });
+    const std::string likely = outcome(input, [](CXmlStream& xml) {
+      std::string_view name, value;
+      const bool ends = xml.ReadAttribute(name, value, "oid");
+      return OidRead(xml, name, value, ends);
+    });
+    EXPECT_EQ(expected, general) << input;
+    EXPECT_EQ(likely, general) << input;
+  }
+}
+
+// A quoted value ends at its own quote, wherever that falls against the words the search reads,
+// among bytes that differ from a quote in a bit or two.
+TEST(XmlStream, QuotedValuesOfEveryLengthEndAtTheirQuote) {
+  const std::string near = "!#\xA2\xA3\x02b";
+  for (std::size_t length = 0; length <= 25; ++length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += near[i % near.size()];
+    XmlReader r("<c a=\"" + text + "\" b=\"" + text + "\"/>\n");
+    EXPECT_EQ(r.Tag(), "c");
+    EXPECT_EQ(Next(r.xml), (Attribute{"a", text, false})) << length;
+    std::string_view value;
+    EXPECT_TRUE(r.xml.ReadExpectedAttribute("b", value)) << length;
+    EXPECT_EQ(value, text) << length;
+  }
+}
+
 TEST(XmlStream, TextRunsOverLinesUpToTheNextTag) {
   XmlReader r("<child a=\"1\">  Hello\n  world\n\n    </child>\n");
   EXPECT_EQ(r.Tag(), "child");

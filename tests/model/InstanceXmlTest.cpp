@@ -451,6 +451,28 @@ TEST_F(InstanceXmlTest, AnUnknownTypeEndsTheReadAndTheChildrenReadBeforeStay) {
   EXPECT_EQ(Import(FileAround(link)), ERR_UNKNOWN_META_TYPE_NAME);
 }
 
+// Each child gets the type its element names, whatever type its sibling before it or its
+// parent had.
+TEST_F(InstanceXmlTest, SiblingsOfMixedTypesEachGetTheirOwn) {
+  CMetaType* partType = &model.AddType("Part", OBJECT);
+  const std::string body = " next_oid=\"7\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
+                           Element("Thing", "", "2") +
+                           Element("Part", "", "3", Element("Part", "", "4") +
+                                                        Element("Thing", "", "5")) +
+                           Element("Part", "", "6") + Element("Thing", "", "7");
+  ASSERT_EQ(Import(FileAround(body)), ERR_NONE) << LastBoxText();
+  ASSERT_EQ(imported->GetCount(), 4);
+  const CMetaType* expected[] = {thingType, partType, partType, thingType};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ChildAt(*imported, i)->GetMetaType(), expected[i]) << i;
+  CInstance* middle = ChildAt(*imported, 1);
+  ASSERT_EQ(middle->GetCount(), 2);
+  EXPECT_EQ(ChildAt(*middle, 0)->GetMetaType(), partType);
+  EXPECT_EQ(ChildAt(*middle, 1)->GetMetaType(), thingType);
+  const std::string longer = " next_oid=\"3\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">" +
+                             Element("Thing", "", "2") + Element("Things", "", "3");
+  EXPECT_EQ(Import(FileAround(longer)), ERR_UNKNOWN_META_TYPE_NAME);
+}
+
 TEST_F(InstanceXmlTest, ChildrenNestNoDeeperThanTheRecordLimit) {
   auto nested = [](int depth) {
     std::string body = " next_oid=\"1\" oid=\"1\" version=\"0\" name=\"p\" icon=\"0\">";
@@ -559,6 +581,10 @@ TEST_F(InstanceXmlTest, NumberAttributesScanAsTheCLibraryDoes) {
       {"  +7", true, 7, 7},
       {"-1", true, 0xFFFFFFFFu, -1},
       {"99999999999", true, 0xFFFFFFFFu, static_cast<std::int32_t>(99999999999ull & 0xFFFFFFFF)},
+      {"4294967295", true, 0xFFFFFFFFu, -1},
+      {"4294967296", true, 0xFFFFFFFFu, 0},
+      {"0123456789", true, 123456789, 01234567},
+      {"0", true, 0, 0},
       {"010", true, 10, 8},
       {"0x1F", true, 0, 31},
       {"12abc", true, 12, 12},

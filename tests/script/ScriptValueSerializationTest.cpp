@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -407,6 +409,10 @@ TEST(ScriptValueXmlTest, TheReaderTakesTheOriginalForms) {
       {"<value value=\"0\"/>", SV_BOOL, "false"},
       {"<value value=\"\"/>", SV_CHAR, ""},
       {"<value size=\"4\" value=\"41,FFFFFFE9,e9,00\"/>", SV_STRING, "A\xE9\xE9"},
+      {"<value size=\"4\" value=\"9,0x41, 42,00\"/>", SV_STRING, "\tAB"},
+      {"<value value=\"999999999\"/>", SV_INTEGER, "999999999"},
+      {"<value value=\"2147483648\"/>", SV_INTEGER, "-2147483648"},
+      {"<value value=\"12x\"/>", SV_INTEGER, "12"},
   };
   for (const Case& c : cases) {
     CScriptValue read(c.type, (c.type & SV_ARRAY_MASK) ? 1 : 0, 0);
@@ -429,6 +435,57 @@ TEST(ScriptValueXmlTest, TheReaderTakesTheOriginalForms) {
   LoadXml("<value size=\"65536\" value=\"\"/>", largest);
   ASSERT_EQ(largest.Count(), 65536u);
   EXPECT_EQ(largest.Integers()[0], 0);
+}
+
+// Character pieces: the two-digit form and every other form, in any mix, each piece read alone.
+TEST(ScriptValueXmlTest, CharacterPiecesOfEveryFormReadAlone) {
+  struct Case {
+    const char* text;
+    std::uint32_t size;
+    std::string expected;  // every element
+  };
+  const Case cases[] = {
+      {"41,42,43", 3, "ABC"},
+      {"41,42,43", 2, "AB"},
+      {"41,42", 4, std::string("AB\0\0", 4)},
+      {"41,42,", 3, std::string("AB\0", 3)},
+      {"41,4142,43", 3, "ABC"},
+      {"41,4,43", 3, "A\x04" "C"},
+      {"41,x,43", 3, std::string("A\0C", 3)},
+      {"4,41", 2, "\x04" "A"},
+      {"", 2, std::string(2, '\0')},
+  };
+  for (const Case& c : cases) {
+    CScriptValue read(SV_STRING, 1, 0);
+    LoadXml("<value size=\"" + std::to_string(c.size) + "\" value=\"" + c.text + "\"/>", read);
+    ASSERT_EQ(read.Count(), c.size) << c.text;
+    EXPECT_EQ(std::string(read.Chars(), c.size), c.expected) << c.text;
+  }
+}
+
+// A REAL text reads back as the full decimal conversion reads it, to the last bit.
+TEST(ScriptValueXmlTest, RealTextsReadAsTheFullConversionReadsThem) {
+  std::vector<std::string> texts = {"0.125000",        "-0.000000",        "0.1",
+                                    "5.",              ".5",               "1e5",
+                                    "1.5x",            "999999999.999999", "9007199254740.993",
+                                    "123456789012345.6", "0.000000000000001", "-2.5"};
+  // Digits of every length to fifteen and past it, the point anywhere among them.
+  std::uint64_t seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    const std::string digits = std::to_string(seed >> 4).substr(0, 1 + (seed >> 58) % 17);
+    const std::size_t point = 1 + (seed >> 8) % digits.size();
+    texts.push_back((i % 3 == 0 ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point));
+  }
+  for (const std::string& text : texts) {
+    double expected = 0;
+    const char* first = text.c_str();
+    if (std::from_chars(first, first + text.size(), expected).ec != std::errc()) continue;
+    CScriptValue read(SV_REAL, 0, 0);
+    LoadXml("<value value=\"" + text + "\"/>", read);
+    const double got = read.GetReal();
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text;
+  }
 }
 
 TEST(ScriptValueXmlTest, AMalformedNumberLeavesTheValueAsItWas) {
