@@ -152,6 +152,11 @@ void CXmlStream::WriteDecimal(std::int32_t number) {
 // --- reading ---------------------------------------------------------------------------------
 
 bool CXmlStream::ReadLine() {
+  // The last tag may still be unread after the line it is a view into has gone.
+  if (!lastTag_.empty() && lastTag_.data() != tagBuffer_.data()) {
+    tagBuffer_.assign(lastTag_);
+    lastTag_ = tagBuffer_;
+  }
   line_ = {};
   position_ = 0;
   CArchive* archive = GetArchive();

@@ -211,6 +211,17 @@ TEST(XmlStream, PushedBackTagComesAgainOnce) {
   EXPECT_EQ(r.Tag(), "");
   r.xml.UnreadTag();  // nothing to push back after an empty tag
   EXPECT_EQ(r.Tag(), "");
+
+  // A tag pushed back after its attributes ran on over lines that filled the buffer again.
+  std::string text = "<item";
+  for (int i = 0; i < 600; ++i) text += "\n a" + std::to_string(i) + "=\"value\"";
+  XmlReader far(text + "/>");
+  EXPECT_EQ(far.Tag(), "item");
+  std::string name, value;
+  do far.xml.ReadAttribute(name, value);
+  while (!name.empty());
+  far.xml.UnreadTag();
+  EXPECT_EQ(far.Tag(), "item");
 }
 
 TEST(XmlStream, AttributeForms) {
