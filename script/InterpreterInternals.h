@@ -272,6 +272,7 @@ struct CScriptInterpreter::CallFrame {
   std::uint32_t byReference = 0;
   std::size_t parameters = 0;
   std::vector<Slot> slots;  // the parameters, then the VAR locals, in declaration order
+  bool integerParameters = false;  // every parameter an INTEGER by value
   Position afterParameters = 0;
   bool hasReturnType = false;
   std::uint32_t returnType = 0, returnCount = 0, returnRowLength = 0;
@@ -286,6 +287,10 @@ struct CScriptInterpreter::CallFrame {
   bool Holds(std::uint64_t tokens, Position at) const {
     return generation == tokens && declaration == at;
   }
+  // Whether the whole layout is known: parameters, return type (of a FUNCTION) and body.
+  bool Learnt(std::uint64_t tokens, Position at, bool function) const {
+    return Holds(tokens, at) && hasBody && (hasReturnType || !function);
+  }
   void Forget() {
     Unbind();
     generation = 0;
@@ -294,6 +299,7 @@ struct CScriptInterpreter::CallFrame {
     hasReturnType = false;
     hasBody = false;
     simpleReturn.key.tokens = 0;
+    integerParameters = false;
   }
   // Records the entries of the local scope from `first` on as slots.
   void AddSlots(std::size_t first) {
@@ -339,9 +345,10 @@ struct CScriptInterpreter::CallFrame {
 // One level of user call: takes the frame of its level and gives it back when the call ends.
 class CScriptInterpreter::CallLevel {
  public:
-  explicit CallLevel(CScriptInterpreter& interpreter) : interpreter_(interpreter) {
+  [[gnu::always_inline]] explicit CallLevel(CScriptInterpreter& interpreter)
+      : interpreter_(interpreter) {
     auto& frames = interpreter.callFrames_;
-    if (interpreter.callDepth_ == frames.size()) frames.push_back(std::make_unique<CallFrame>());
+    if (interpreter.callDepth_ == frames.size()) [[unlikely]] AddFrame(frames);
     frame_ = frames[interpreter.callDepth_++].get();
   }
   ~CallLevel() {
@@ -353,6 +360,10 @@ class CScriptInterpreter::CallLevel {
   CallFrame& Frame() const { return *frame_; }
 
  private:
+  [[gnu::noinline]] static void AddFrame(std::vector<std::unique_ptr<CallFrame>>& frames) {
+    frames.push_back(std::make_unique<CallFrame>());
+  }
+
   CScriptInterpreter& interpreter_;
   CallFrame* frame_;
 };

@@ -14,6 +14,42 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
   const Position open = position++;
   CallLevel level(*this);
   CallFrame& frame = level.Frame();
+  const bool function = (callee.Type() & SV_FUNCTION) != 0;
+  if (checkMode_ != 0 || traceLevel_ > 1 ||
+      !frame.Learnt(tokenGeneration_, callee.Count(), function)) {
+    return CallAsDeclared(position, open, frame, callee, scope, result);
+  }
+  // The layout learnt by an earlier call of this level in this token generation: the
+  // parameters and locals are reset and the arguments bound without reading the declaration.
+  if (!frame.Reset()) {
+    position = frame.declaration;
+    return ERR_MEMORY;
+  }
+  error_t error = ERR_NONE;
+  if (BindSimple(position, open, frame, scope, error)) {
+    if (error != ERR_NONE) return error;
+  } else if (error = BindArguments(position, frame, scope); error != ERR_NONE) {
+    return error;
+  }
+  if (traceLevel_ > 1) {  // an argument's builtin may have raised it
+    WriteTrace(");");
+    WriteTrace("");
+  }
+  Position at = frame.body;
+  if (!ReturnSimple(frame, at, result, error)) {
+    error = ExecuteBlock(at, &frame.local, result);
+    if (error == kNotHere) error = ERR_EXPECTED_BEGIN;
+  }
+  checkMode_ = 0;
+  if (error != ERR_NONE) position = at;
+  return error;
+}
+
+// The call as the declaration reads: its parameters, return type and locals parsed where the
+// frame does not hold them yet, and in check mode only the result's type given.
+error_t CScriptInterpreter::CallAsDeclared(Position& position, Position open, CallFrame& frame,
+                                           const CScriptValue& callee, CSymbolTable* scope,
+                                           CScriptValue* result) {
   Position declaration = callee.Count();
   if (error_t error = PrepareFrame(frame, declaration); error != ERR_NONE) {
     position = declaration;
@@ -82,6 +118,10 @@ error_t CScriptInterpreter::PrepareFrame(CallFrame& frame, Position& declaration
     return ERR_MEMORY;
   }
   frame.parameters = frame.slots.size();
+  frame.integerParameters = frame.byReference == 0;
+  for (const CallFrame::Slot& slot : frame.slots) {
+    if (slot.type != SV_INTEGER) frame.integerParameters = false;
+  }
   frame.afterParameters = declaration;
   frame.declaration = at;
   frame.generation = tokenGeneration_;
@@ -139,6 +179,20 @@ bool CScriptInterpreter::BindSimple(Position& position, Position open, CallFrame
   const SimpleCall& call = DecodedAt(simpleCalls_.get(), open, scope);
   const std::size_t parameters = frame.parameters;
   if (call.arguments < 0 || static_cast<std::size_t>(call.arguments) != parameters) return false;
+  if (frame.integerParameters) {
+    // INTEGER arguments by plain arithmetic, read before any is stored (the caller's scope
+    // is not the frame's, so the order cannot matter).
+    std::int32_t values[SimpleCall::kMaxArguments];
+    std::size_t index = 0;
+    while (index < parameters && IntegerResult(call.argument[index], values[index])) ++index;
+    if (index == parameters) {
+      for (index = 0; index < parameters; ++index) {
+        frame.slots[index].symbol->value->SetInteger(values[index]);
+      }
+      position = call.end;
+      return true;
+    }
+  }
   for (std::size_t index = 0; index < parameters; ++index) {
     const SimpleExpression& argument = call.argument[index];
     const std::uint32_t declared = frame.slots[index].type;
@@ -160,6 +214,10 @@ bool CScriptInterpreter::BindSimple(Position& position, Position open, CallFrame
     }
     const CallFrame::Slot& slot = frame.slots[index];
     CScriptValue& parameter = *slot.symbol->value;
+    if (std::int32_t value = 0; slot.type == SV_INTEGER && IntegerResult(argument, value)) {
+      parameter.SetInteger(value);
+      continue;
+    }
     ComputeSimple(argument, parameter, error);
     if (error == ERR_NONE && parameter.Type() != slot.type) error = ERR_TYPE_MISMATCH;
     if (error != ERR_NONE) {
@@ -202,7 +260,12 @@ bool CScriptInterpreter::ReturnSimple(CallFrame& frame, Position& position,
     }
     frame.afterBody = at;
   }
-  if (!ComputeSimple(expression, *result, error)) return false;
+  if (std::int32_t value = 0; expression.operands != 0 && IntegerResult(expression, value)) {
+    result->SetInteger(value);
+    error = ERR_NONE;
+  } else if (!ComputeSimple(expression, *result, error)) {
+    return false;
+  }
   position = error == ERR_NONE ? frame.afterBody : expression.end;
   return true;
 }
