@@ -272,7 +272,7 @@ struct CScriptInterpreter::CallFrame {
   std::uint32_t byReference = 0;
   std::size_t parameters = 0;
   std::vector<Slot> slots;  // the parameters, then the VAR locals, in declaration order
-  bool integerParameters = false;  // every parameter an INTEGER by value
+  bool integerParameters = false;  // every parameter an INTEGER, by value or VAR
   Position afterParameters = 0;
   bool hasReturnType = false;
   std::uint32_t returnType = 0, returnCount = 0, returnRowLength = 0;

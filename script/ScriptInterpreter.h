@@ -307,6 +307,7 @@ class CScriptInterpreter {
   bool BindSimple(Position& position, Position open, CallFrame& frame, CSymbolTable* scope,
                   error_t& error);
   bool ReturnSimple(CallFrame& frame, Position& position, CScriptValue* result, error_t& error);
+  static bool BindIntegers(const SimpleCall& call, CallFrame& frame);
   // Recognising a binary operator (OperatorAt) and placing it on the operator stack.
   const CExprItem* OperatorAt(Position position) const;
   void PlaceOperator(Position& position, const CExprItem* op, ExpressionFrame& frame);

@@ -118,7 +118,7 @@ error_t CScriptInterpreter::PrepareFrame(CallFrame& frame, Position& declaration
     return ERR_MEMORY;
   }
   frame.parameters = frame.slots.size();
-  frame.integerParameters = frame.byReference == 0;
+  frame.integerParameters = true;
   for (const CallFrame::Slot& slot : frame.slots) {
     if (slot.type != SV_INTEGER) frame.integerParameters = false;
   }
@@ -170,6 +170,44 @@ error_t CScriptInterpreter::BindArguments(Position& position, CallFrame& frame,
   return ERR_NONE;
 }
 
+// The arguments of a call whose parameters are all INTEGERs, when each is an INTEGER by plain
+// arithmetic (by value) or an INTEGER variable (VAR): bound as BindSimple binds them, all read
+// before any is bound (the caller's scope is not the frame's, so the order cannot matter).
+// False, with nothing bound, otherwise.
+[[gnu::always_inline]] inline bool CScriptInterpreter::BindIntegers(const SimpleCall& call, CallFrame& frame) {
+  const std::size_t parameters = frame.parameters;
+  std::int32_t values[SimpleCall::kMaxArguments];
+  if (frame.byReference == 0) {
+    for (std::size_t index = 0; index < parameters; ++index) {
+      if (!IntegerResult(call.argument[index], values[index])) return false;
+    }
+    for (std::size_t index = 0; index < parameters; ++index) {
+      frame.slots[index].symbol->value->SetInteger(values[index]);
+    }
+    return true;
+  }
+  CScriptValue* bound[SimpleCall::kMaxArguments];
+  for (std::size_t index = 0; index < parameters; ++index) {
+    const SimpleExpression& argument = call.argument[index];
+    bound[index] = nullptr;
+    if (frame.byReference & (std::uint32_t{1} << index)) {
+      CSymbol* symbol = argument.operands == 1 ? argument.symbols[0] : nullptr;
+      if (symbol == nullptr || symbol->value->Type() != SV_INTEGER) return false;
+      bound[index] = symbol->value;
+    } else if (!IntegerResult(argument, values[index])) {
+      return false;
+    }
+  }
+  for (std::size_t index = 0; index < parameters; ++index) {
+    if (bound[index] != nullptr) {
+      frame.Bind(index, bound[index]);
+    } else {
+      frame.slots[index].symbol->value->SetInteger(values[index]);
+    }
+  }
+  return true;
+}
+
 // The arguments of the call from the "(" at `open`, when they are simple and every operand is
 // a scalar now: bound as BindArguments binds them, with its errors at its positions. False,
 // with nothing bound, when the full binding has to read them (it then finds what differs).
@@ -179,19 +217,9 @@ bool CScriptInterpreter::BindSimple(Position& position, Position open, CallFrame
   const SimpleCall& call = DecodedAt(simpleCalls_.get(), open, scope);
   const std::size_t parameters = frame.parameters;
   if (call.arguments < 0 || static_cast<std::size_t>(call.arguments) != parameters) return false;
-  if (frame.integerParameters) {
-    // INTEGER arguments by plain arithmetic, read before any is stored (the caller's scope
-    // is not the frame's, so the order cannot matter).
-    std::int32_t values[SimpleCall::kMaxArguments];
-    std::size_t index = 0;
-    while (index < parameters && IntegerResult(call.argument[index], values[index])) ++index;
-    if (index == parameters) {
-      for (index = 0; index < parameters; ++index) {
-        frame.slots[index].symbol->value->SetInteger(values[index]);
-      }
-      position = call.end;
-      return true;
-    }
+  if (frame.integerParameters && BindIntegers(call, frame)) {
+    position = call.end;
+    return true;
   }
   for (std::size_t index = 0; index < parameters; ++index) {
     const SimpleExpression& argument = call.argument[index];
