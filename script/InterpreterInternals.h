@@ -279,6 +279,8 @@ struct CScriptInterpreter::CallFrame {
   Position afterReturnType = 0;
   bool hasBody = false;
   Position body = 0;  // the BEGIN of the body, after the VAR section
+  // What the tokens there say: whether the body is a block, and one that starts with RETURN.
+  bool bodyIsBlock = false, mayReturnSimple = false;
   // A FUNCTION body `BEGIN RETURN e; END;` with e simple, decoded in the local scope
   // (operands 0: the body is not of this shape), and the position after it.
   SimpleExpression simpleReturn;

@@ -36,8 +36,15 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
     WriteTrace("");
   }
   Position at = frame.body;
-  if (!ReturnSimple(frame, at, result, error)) {
-    error = ExecuteBlock(at, &frame.local, result);
+  if (!frame.mayReturnSimple || !ReturnSimple(frame, at, result, error)) {
+    // The block as ExecuteBlock runs it while running.
+    if (!frame.bodyIsBlock) {
+      error = ERR_EXPECTED_BEGIN;
+    } else if (StatementTree* tree = TreeAt(at, &frame.local)) {
+      error = RunTree(*tree, at, &frame.local, result);
+    } else {
+      error = ExecuteBlockAsRead(at, &frame.local, result);
+    }
     if (error == kNotHere) error = ERR_EXPECTED_BEGIN;
   }
   checkMode_ = 0;
@@ -320,6 +327,10 @@ error_t CScriptInterpreter::PrepareBody(CallFrame& frame, Position& declaration)
   }
   frame.body = declaration;
   frame.hasBody = true;
+  frame.bodyIsBlock = IsKeywordAt(declaration, KW_BEGIN);
+  Position first = declaration + 2;
+  if (frame.bodyIsBlock) SkipLineMarkers(first);
+  frame.mayReturnSimple = frame.bodyIsBlock && IsKeywordAt(first, KW_RETURN);
   return ERR_NONE;
 }
 
