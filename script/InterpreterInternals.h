@@ -200,6 +200,7 @@ struct CScriptInterpreter::SimpleCall {
   int arguments = -1;  // -1: not of this shape
   SimpleExpression argument[kMaxArguments];
   Position end = 0;  // after the ")"
+  std::uint64_t used = 0;  // when it was last found (see CallArgumentsAt)
 };
 
 // What a run only checks and found clean (see ExecuteChecked).
@@ -281,6 +282,7 @@ struct CScriptInterpreter::CallFrame {
   Position body = 0;  // the BEGIN of the body, after the VAR section
   // What the tokens there say: whether the body is a block, and one that starts with RETURN.
   bool bodyIsBlock = false, mayReturnSimple = false;
+  StatementTree* bodyTree = nullptr;  // where the body's tree was last found
   // A FUNCTION body `BEGIN RETURN e; END;` with e simple, decoded in the local scope
   // (operands 0: the body is not of this shape), and the position after it.
   SimpleExpression simpleReturn;
@@ -543,6 +545,25 @@ inline Entry& CScriptInterpreter::DecodedAt(Entry* table, Position position,
   Entry& entry = table[SlotOf(position, scope)];
   if (!IsCurrent(entry.key, position, scope)) Decode(position, scope, entry);
   return entry;
+}
+
+// The decoded argument list of the call whose "(" is at `open` in scope, in one of the two
+// entries of its set, the one found least lately taking a new list: the calls of a recursion,
+// whose scopes differ level by level, seldom push each other out.
+inline CScriptInterpreter::SimpleCall& CScriptInterpreter::CallArgumentsAt(Position open,
+                                                                          CSymbolTable* scope) {
+  SimpleCall* set = &simpleCalls_[SlotOf(open, scope) & ~std::size_t{1}];
+  SimpleCall* entry = IsCurrent(set[0].key, open, scope)   ? &set[0]
+                      : IsCurrent(set[1].key, open, scope) ? &set[1]
+                                                           : nullptr;
+  if (entry == nullptr) {
+    entry = set[0].used <= set[1].used ? &set[0] : &set[1];
+    Decode(open, scope, *entry);
+    entry->used = ++callArgumentsClock_;
+  } else if (entry->used != callArgumentsClock_) {
+    entry->used = ++callArgumentsClock_;
+  }
+  return *entry;
 }
 
 inline bool CScriptInterpreter::EvaluateSimple(Position& position, CScriptValue& result,

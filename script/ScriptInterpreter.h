@@ -308,6 +308,8 @@ class CScriptInterpreter {
                   error_t& error);
   bool ReturnSimple(CallFrame& frame, Position& position, CScriptValue* result, error_t& error);
   static bool BindIntegers(const SimpleCall& call, CallFrame& frame);
+  SimpleCall& CallArgumentsAt(Position open, CSymbolTable* scope);
+  StatementTree* BodyTree(CallFrame& frame);
   // Recognising a binary operator (OperatorAt) and placing it on the operator stack.
   const CExprItem* OperatorAt(Position position) const;
   void PlaceOperator(Position& position, const CExprItem* op, ExpressionFrame& frame);
@@ -378,6 +380,7 @@ class CScriptInterpreter {
   std::unique_ptr<SimpleExpression[]> simpleExpressions_;
   std::unique_ptr<SimpleAssignment[]> simpleAssignments_;
   std::unique_ptr<SimpleCall[]> simpleCalls_;
+  std::uint64_t callArgumentsClock_ = 0;
   std::unique_ptr<FlatExpression[]> flatExpressions_;
   std::unique_ptr<CheckedBody[]> checkedBodies_;
   std::unique_ptr<CheckedBody[]> checkedRests_;  // the rests of statement lists after a RETURN

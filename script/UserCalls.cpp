@@ -7,6 +7,16 @@
 
 namespace zarn {
 
+// The tree of the frame's body, as TreeAt finds it: the one the last call found while it is
+// current, else looked up (and remembered) anew.
+inline CScriptInterpreter::StatementTree* CScriptInterpreter::BodyTree(CallFrame& frame) {
+  StatementTree* tree = frame.bodyTree;
+  if (tree != nullptr && IsCurrent(tree->key, frame.body, &frame.local)) return tree;
+  tree = TreeAt(frame.body, &frame.local);
+  frame.bodyTree = tree;
+  return tree;
+}
+
 error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue& callee,
                                           CSymbolTable* scope, CScriptValue* result) {
   if (OutOfRoom()) return ERR_MEMORY;
@@ -40,7 +50,7 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
     // The block as ExecuteBlock runs it while running.
     if (!frame.bodyIsBlock) {
       error = ERR_EXPECTED_BEGIN;
-    } else if (StatementTree* tree = TreeAt(at, &frame.local)) {
+    } else if (StatementTree* tree = BodyTree(frame)) {
       error = RunTree(*tree, at, &frame.local, result);
     } else {
       error = ExecuteBlockAsRead(at, &frame.local, result);
@@ -221,7 +231,7 @@ error_t CScriptInterpreter::BindArguments(Position& position, CallFrame& frame,
 bool CScriptInterpreter::BindSimple(Position& position, Position open, CallFrame& frame,
                                     CSymbolTable* scope, error_t& error) {
   if (IsCheckMode() || traceLevel_ > 1) return false;
-  const SimpleCall& call = DecodedAt(simpleCalls_.get(), open, scope);
+  const SimpleCall& call = CallArgumentsAt(open, scope);
   const std::size_t parameters = frame.parameters;
   if (call.arguments < 0 || static_cast<std::size_t>(call.arguments) != parameters) return false;
   if (frame.integerParameters && BindIntegers(call, frame)) {
