@@ -241,9 +241,9 @@ class CScriptInterpreter {
   error_t CallProcedure(Position& position, const CScriptValue& callee, CSymbolTable* scope,
                         CScriptValue* result);
   error_t PrepareFrame(CallFrame& frame, Position& declaration);
-  [[gnu::noinline]] error_t CallAsDeclared(Position& position, Position open, CallFrame& frame,
-                                           const CScriptValue& callee, CSymbolTable* scope,
-                                           CScriptValue* result);
+  [[gnu::noinline]] bool PrepareCall(Position& position, Position open, CallFrame& frame,
+                                      const CScriptValue& callee, CSymbolTable* scope,
+                                      CScriptValue* result, error_t& error);
   error_t BindArguments(Position& position, CallFrame& frame, CSymbolTable* scope);
   error_t PrepareBody(CallFrame& frame, Position& declaration);
   error_t ParseRefArgument(Position& position, CSymbolTable* scope, CScriptValue*& value);

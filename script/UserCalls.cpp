@@ -25,26 +25,28 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
   CallLevel level(*this);
   CallFrame& frame = level.Frame();
   const bool function = (callee.Type() & SV_FUNCTION) != 0;
-  if (checkMode_ != 0 || traceLevel_ > 1 ||
-      !frame.Learnt(tokenGeneration_, callee.Count(), function)) {
-    return CallAsDeclared(position, open, frame, callee, scope, result);
-  }
-  // The layout learnt by an earlier call of this level in this token generation: the
-  // parameters and locals are reset and the arguments bound without reading the declaration.
-  if (!frame.Reset()) {
-    position = frame.declaration;
-    return ERR_MEMORY;
-  }
   error_t error = ERR_NONE;
-  if (BindSimple(position, open, frame, scope, error)) {
-    if (error != ERR_NONE) return error;
-  } else if (error = BindArguments(position, frame, scope); error != ERR_NONE) {
+  if (checkMode_ == 0 && traceLevel_ <= 1 &&
+      frame.Learnt(tokenGeneration_, callee.Count(), function)) {
+    // The layout learnt by an earlier call of this level in this token generation: the
+    // parameters and locals are reset and the arguments bound without reading the declaration.
+    if (!frame.Reset()) {
+      position = frame.declaration;
+      return ERR_MEMORY;
+    }
+    if (BindSimple(position, open, frame, scope, error)) {
+      if (error != ERR_NONE) return error;
+    } else if (error = BindArguments(position, frame, scope); error != ERR_NONE) {
+      return error;
+    }
+    if (traceLevel_ > 1) {  // an argument's builtin may have raised it
+      WriteTrace(");");
+      WriteTrace("");
+    }
+  } else if (!PrepareCall(position, open, frame, callee, scope, result, error)) {
     return error;
   }
-  if (traceLevel_ > 1) {  // an argument's builtin may have raised it
-    WriteTrace(");");
-    WriteTrace("");
-  }
+  // The body, whose frames are the only ones a level of recursion adds to the stack.
   Position at = frame.body;
   if (!frame.mayReturnSimple || !ReturnSimple(frame, at, result, error)) {
     // The block as ExecuteBlock runs it while running.
@@ -57,59 +59,59 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
     }
     if (error == kNotHere) error = ERR_EXPECTED_BEGIN;
   }
+  // A RETURN switched check mode on for the rest of the body only.
   checkMode_ = 0;
+  // An error inside the callee is reported where it arose, not at the call.
   if (error != ERR_NONE) position = at;
   return error;
 }
 
-// The call as the declaration reads: its parameters, return type and locals parsed where the
-// frame does not hold them yet, and in check mode only the result's type given.
-error_t CScriptInterpreter::CallAsDeclared(Position& position, Position open, CallFrame& frame,
-                                           const CScriptValue& callee, CSymbolTable* scope,
-                                           CScriptValue* result) {
+// The call up to its body as the declaration reads: its parameters, return type and locals
+// parsed where the frame does not hold them yet, the arguments bound. False, with the call's
+// result in `error`, when no body runs: an error, or check mode, where the result only gets
+// its declared type.
+bool CScriptInterpreter::PrepareCall(Position& position, Position open, CallFrame& frame,
+                                     const CScriptValue& callee, CSymbolTable* scope,
+                                     CScriptValue* result, error_t& error) {
   Position declaration = callee.Count();
-  if (error_t error = PrepareFrame(frame, declaration); error != ERR_NONE) {
+  if (error = PrepareFrame(frame, declaration); error != ERR_NONE) {
     position = declaration;
-    return error;
+    return false;
   }
-  if (error_t error = ERR_NONE; BindSimple(position, open, frame, scope, error)) {
-    if (error != ERR_NONE) return error;
+  if (BindSimple(position, open, frame, scope, error)) {
+    if (error != ERR_NONE) return false;
   } else if (error = BindArguments(position, frame, scope); error != ERR_NONE) {
-    return error;
+    return false;
   }
 
   const bool function = (callee.Type() & SV_FUNCTION) != 0;
   if (function && !frame.hasReturnType) {
     declaration = frame.afterParameters;
-    if (error_t error = ParseReturnType(declaration, frame.returnType, frame.returnCount,
-                                        frame.returnRowLength);
+    if (error = ParseReturnType(declaration, frame.returnType, frame.returnCount,
+                                frame.returnRowLength);
         error != ERR_NONE) {
-      return error;
+      return false;
     }
     frame.afterReturnType = declaration;
     frame.hasReturnType = true;
   }
   if (IsCheckMode()) {
-    if (function && result != nullptr &&
-        result->SetType(frame.returnType, frame.returnCount, frame.returnRowLength) != 0) {
-      return ERR_MEMORY;
-    }
-    return ERR_NONE;
+    error = function && result != nullptr && result->SetType(frame.returnType, frame.returnCount,
+                                                             frame.returnRowLength) != 0
+                ? ERR_MEMORY
+                : ERR_NONE;
+    return false;
   }
   if (traceLevel_ > 1) {
     WriteTrace(");");
     WriteTrace("");
   }
-  error_t error = PrepareBody(frame, declaration);
-  if (error == ERR_NONE && !ReturnSimple(frame, declaration, result, error)) {
-    error = ExecuteBlock(declaration, &frame.local, result);
-    if (error == kNotHere) error = ERR_EXPECTED_BEGIN;
+  if (error = PrepareBody(frame, declaration); error != ERR_NONE) {
+    checkMode_ = 0;
+    position = declaration;
+    return false;
   }
-  // A RETURN switched check mode on for the rest of the body only.
-  checkMode_ = 0;
-  // An error inside the callee is reported where it arose, not at the call.
-  if (error != ERR_NONE) position = declaration;
-  return error;
+  return true;
 }
 
 // The parameters of the declaration at `declaration` in the frame's scope, fresh: declared
