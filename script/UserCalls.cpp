@@ -1,6 +1,8 @@
-// Calls of user PROCEDUREs and FUNCTIONs: the callee's declaration is read again from its
-// token position into a fresh local scope, the arguments are matched to its parameters (by
-// value, or bound to the caller's variable for VAR parameters), and its body runs.
+// Calls of user PROCEDUREs and FUNCTIONs: the callee's declaration is read from its token
+// position into the local scope of the call level (or, once the level has learnt its layout in
+// this token generation, that scope is reset as freshly declared), the arguments are matched to
+// its parameters (by value, or bound to the caller's variable for VAR parameters), and its body
+// runs.
 #include <new>
 
 #include "script/InterpreterInternals.h"
