@@ -200,6 +200,7 @@ struct CScriptInterpreter::SimpleCall {
   int arguments = -1;  // -1: not of this shape
   SimpleExpression argument[kMaxArguments];
   Position end = 0;  // after the ")"
+  std::uint64_t used = 0;  // when it was last found (see CallArgumentsAt)
 };
 
 // What a run only checks and found clean (see ExecuteChecked).
@@ -272,12 +273,16 @@ struct CScriptInterpreter::CallFrame {
   std::uint32_t byReference = 0;
   std::size_t parameters = 0;
   std::vector<Slot> slots;  // the parameters, then the VAR locals, in declaration order
+  bool integerParameters = false;  // every parameter an INTEGER, by value or VAR
   Position afterParameters = 0;
   bool hasReturnType = false;
   std::uint32_t returnType = 0, returnCount = 0, returnRowLength = 0;
   Position afterReturnType = 0;
   bool hasBody = false;
   Position body = 0;  // the BEGIN of the body, after the VAR section
+  // What the tokens there say: whether the body is a block, and one that starts with RETURN.
+  bool bodyIsBlock = false, mayReturnSimple = false;
+  StatementTree* bodyTree = nullptr;  // where the body's tree was last found
   // A FUNCTION body `BEGIN RETURN e; END;` with e simple, decoded in the local scope
   // (operands 0: the body is not of this shape), and the position after it.
   SimpleExpression simpleReturn;
@@ -285,6 +290,10 @@ struct CScriptInterpreter::CallFrame {
 
   bool Holds(std::uint64_t tokens, Position at) const {
     return generation == tokens && declaration == at;
+  }
+  // Whether the whole layout is known: parameters, return type (of a FUNCTION) and body.
+  bool Learnt(std::uint64_t tokens, Position at, bool function) const {
+    return Holds(tokens, at) && hasBody && (hasReturnType || !function);
   }
   void Forget() {
     Unbind();
@@ -294,6 +303,7 @@ struct CScriptInterpreter::CallFrame {
     hasReturnType = false;
     hasBody = false;
     simpleReturn.key.tokens = 0;
+    integerParameters = false;
   }
   // Records the entries of the local scope from `first` on as slots.
   void AddSlots(std::size_t first) {
@@ -339,9 +349,10 @@ struct CScriptInterpreter::CallFrame {
 // One level of user call: takes the frame of its level and gives it back when the call ends.
 class CScriptInterpreter::CallLevel {
  public:
-  explicit CallLevel(CScriptInterpreter& interpreter) : interpreter_(interpreter) {
+  [[gnu::always_inline]] explicit CallLevel(CScriptInterpreter& interpreter)
+      : interpreter_(interpreter) {
     auto& frames = interpreter.callFrames_;
-    if (interpreter.callDepth_ == frames.size()) frames.push_back(std::make_unique<CallFrame>());
+    if (interpreter.callDepth_ == frames.size()) [[unlikely]] AddFrame(frames);
     frame_ = frames[interpreter.callDepth_++].get();
   }
   ~CallLevel() {
@@ -353,6 +364,10 @@ class CScriptInterpreter::CallLevel {
   CallFrame& Frame() const { return *frame_; }
 
  private:
+  [[gnu::noinline]] static void AddFrame(std::vector<std::unique_ptr<CallFrame>>& frames) {
+    frames.push_back(std::make_unique<CallFrame>());
+  }
+
   CScriptInterpreter& interpreter_;
   CallFrame* frame_;
 };
@@ -530,6 +545,25 @@ inline Entry& CScriptInterpreter::DecodedAt(Entry* table, Position position,
   Entry& entry = table[SlotOf(position, scope)];
   if (!IsCurrent(entry.key, position, scope)) Decode(position, scope, entry);
   return entry;
+}
+
+// The decoded argument list of the call whose "(" is at `open` in scope, in one of the two
+// entries of its set, the one found least lately taking a new list: the calls of a recursion,
+// whose scopes differ level by level, seldom push each other out.
+inline CScriptInterpreter::SimpleCall& CScriptInterpreter::CallArgumentsAt(Position open,
+                                                                          CSymbolTable* scope) {
+  SimpleCall* set = &simpleCalls_[SlotOf(open, scope) & ~std::size_t{1}];
+  SimpleCall* entry = IsCurrent(set[0].key, open, scope)   ? &set[0]
+                      : IsCurrent(set[1].key, open, scope) ? &set[1]
+                                                           : nullptr;
+  if (entry == nullptr) {
+    entry = set[0].used <= set[1].used ? &set[0] : &set[1];
+    Decode(open, scope, *entry);
+    entry->used = ++callArgumentsClock_;
+  } else if (entry->used != callArgumentsClock_) {
+    entry->used = ++callArgumentsClock_;
+  }
+  return *entry;
 }
 
 inline bool CScriptInterpreter::EvaluateSimple(Position& position, CScriptValue& result,

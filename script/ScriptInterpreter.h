@@ -241,6 +241,9 @@ class CScriptInterpreter {
   error_t CallProcedure(Position& position, const CScriptValue& callee, CSymbolTable* scope,
                         CScriptValue* result);
   error_t PrepareFrame(CallFrame& frame, Position& declaration);
+  [[gnu::noinline]] bool PrepareCall(Position& position, Position open, CallFrame& frame,
+                                      const CScriptValue& callee, CSymbolTable* scope,
+                                      CScriptValue* result, error_t& error);
   error_t BindArguments(Position& position, CallFrame& frame, CSymbolTable* scope);
   error_t PrepareBody(CallFrame& frame, Position& declaration);
   error_t ParseRefArgument(Position& position, CSymbolTable* scope, CScriptValue*& value);
@@ -304,6 +307,9 @@ class CScriptInterpreter {
   bool BindSimple(Position& position, Position open, CallFrame& frame, CSymbolTable* scope,
                   error_t& error);
   bool ReturnSimple(CallFrame& frame, Position& position, CScriptValue* result, error_t& error);
+  static bool BindIntegers(const SimpleCall& call, CallFrame& frame);
+  SimpleCall& CallArgumentsAt(Position open, CSymbolTable* scope);
+  StatementTree* BodyTree(CallFrame& frame);
   // Recognising a binary operator (OperatorAt) and placing it on the operator stack.
   const CExprItem* OperatorAt(Position position) const;
   void PlaceOperator(Position& position, const CExprItem* op, ExpressionFrame& frame);
@@ -374,6 +380,7 @@ class CScriptInterpreter {
   std::unique_ptr<SimpleExpression[]> simpleExpressions_;
   std::unique_ptr<SimpleAssignment[]> simpleAssignments_;
   std::unique_ptr<SimpleCall[]> simpleCalls_;
+  std::uint64_t callArgumentsClock_ = 0;
   std::unique_ptr<FlatExpression[]> flatExpressions_;
   std::unique_ptr<CheckedBody[]> checkedBodies_;
   std::unique_ptr<CheckedBody[]> checkedRests_;  // the rests of statement lists after a RETURN

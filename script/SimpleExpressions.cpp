@@ -997,7 +997,7 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope,
   Position end = expression.end;
   CSymbol* callee = expression.operands == 1 ? expression.symbols[0] : nullptr;
   if (callee != nullptr && (callee->value->Type() & SV_FUNCTION) && Byte(end) == '(') {
-    const SimpleCall& call = DecodedAt(simpleCalls_.get(), end, scope);
+    const SimpleCall& call = CallArgumentsAt(end, scope);
     if (call.arguments < 0) return;
     end = call.end;
   } else {

@@ -1,11 +1,23 @@
-// Calls of user PROCEDUREs and FUNCTIONs: the callee's declaration is read again from its
-// token position into a fresh local scope, the arguments are matched to its parameters (by
-// value, or bound to the caller's variable for VAR parameters), and its body runs.
+// Calls of user PROCEDUREs and FUNCTIONs: the callee's declaration is read from its token
+// position into the local scope of the call level (or, once the level has learnt its layout in
+// this token generation, that scope is reset as freshly declared), the arguments are matched to
+// its parameters (by value, or bound to the caller's variable for VAR parameters), and its body
+// runs.
 #include <new>
 
 #include "script/InterpreterInternals.h"
 
 namespace zarn {
+
+// The tree of the frame's body, as TreeAt finds it: the one the last call found while it is
+// current, else looked up (and remembered) anew.
+inline CScriptInterpreter::StatementTree* CScriptInterpreter::BodyTree(CallFrame& frame) {
+  StatementTree* tree = frame.bodyTree;
+  if (tree != nullptr && IsCurrent(tree->key, frame.body, &frame.local)) return tree;
+  tree = TreeAt(frame.body, &frame.local);
+  frame.bodyTree = tree;
+  return tree;
+}
 
 error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue& callee,
                                           CSymbolTable* scope, CScriptValue* result) {
@@ -14,49 +26,94 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
   const Position open = position++;
   CallLevel level(*this);
   CallFrame& frame = level.Frame();
-  Position declaration = callee.Count();
-  if (error_t error = PrepareFrame(frame, declaration); error != ERR_NONE) {
-    position = declaration;
-    return error;
-  }
-  if (error_t error = ERR_NONE; BindSimple(position, open, frame, scope, error)) {
-    if (error != ERR_NONE) return error;
-  } else if (error = BindArguments(position, frame, scope); error != ERR_NONE) {
-    return error;
-  }
-
   const bool function = (callee.Type() & SV_FUNCTION) != 0;
-  if (function && !frame.hasReturnType) {
-    declaration = frame.afterParameters;
-    if (error_t error = ParseReturnType(declaration, frame.returnType, frame.returnCount,
-                                        frame.returnRowLength);
-        error != ERR_NONE) {
-      return error;
-    }
-    frame.afterReturnType = declaration;
-    frame.hasReturnType = true;
-  }
-  if (IsCheckMode()) {
-    if (function && result != nullptr &&
-        result->SetType(frame.returnType, frame.returnCount, frame.returnRowLength) != 0) {
+  error_t error = ERR_NONE;
+  if (checkMode_ == 0 && traceLevel_ <= 1 &&
+      frame.Learnt(tokenGeneration_, callee.Count(), function)) {
+    // The layout learnt by an earlier call of this level in this token generation: the
+    // parameters and locals are reset and the arguments bound without reading the declaration.
+    if (!frame.Reset()) {
+      position = frame.declaration;
       return ERR_MEMORY;
     }
-    return ERR_NONE;
+    if (BindSimple(position, open, frame, scope, error)) {
+      if (error != ERR_NONE) return error;
+    } else if (error = BindArguments(position, frame, scope); error != ERR_NONE) {
+      return error;
+    }
+    if (traceLevel_ > 1) {  // an argument's builtin may have raised it
+      WriteTrace(");");
+      WriteTrace("");
+    }
+  } else if (!PrepareCall(position, open, frame, callee, scope, result, error)) {
+    return error;
   }
-  if (traceLevel_ > 1) {
-    WriteTrace(");");
-    WriteTrace("");
-  }
-  error_t error = PrepareBody(frame, declaration);
-  if (error == ERR_NONE && !ReturnSimple(frame, declaration, result, error)) {
-    error = ExecuteBlock(declaration, &frame.local, result);
+  // The body, whose frames are the only ones a level of recursion adds to the stack.
+  Position at = frame.body;
+  if (!frame.mayReturnSimple || !ReturnSimple(frame, at, result, error)) {
+    // The block as ExecuteBlock runs it while running.
+    if (!frame.bodyIsBlock) {
+      error = ERR_EXPECTED_BEGIN;
+    } else if (StatementTree* tree = BodyTree(frame)) {
+      error = RunTree(*tree, at, &frame.local, result);
+    } else {
+      error = ExecuteBlockAsRead(at, &frame.local, result);
+    }
     if (error == kNotHere) error = ERR_EXPECTED_BEGIN;
   }
   // A RETURN switched check mode on for the rest of the body only.
   checkMode_ = 0;
   // An error inside the callee is reported where it arose, not at the call.
-  if (error != ERR_NONE) position = declaration;
+  if (error != ERR_NONE) position = at;
   return error;
+}
+
+// The call up to its body as the declaration reads: its parameters, return type and locals
+// parsed where the frame does not hold them yet, the arguments bound. False, with the call's
+// result in `error`, when no body runs: an error, or check mode, where the result only gets
+// its declared type.
+bool CScriptInterpreter::PrepareCall(Position& position, Position open, CallFrame& frame,
+                                     const CScriptValue& callee, CSymbolTable* scope,
+                                     CScriptValue* result, error_t& error) {
+  Position declaration = callee.Count();
+  if (error = PrepareFrame(frame, declaration); error != ERR_NONE) {
+    position = declaration;
+    return false;
+  }
+  if (BindSimple(position, open, frame, scope, error)) {
+    if (error != ERR_NONE) return false;
+  } else if (error = BindArguments(position, frame, scope); error != ERR_NONE) {
+    return false;
+  }
+
+  const bool function = (callee.Type() & SV_FUNCTION) != 0;
+  if (function && !frame.hasReturnType) {
+    declaration = frame.afterParameters;
+    if (error = ParseReturnType(declaration, frame.returnType, frame.returnCount,
+                                frame.returnRowLength);
+        error != ERR_NONE) {
+      return false;
+    }
+    frame.afterReturnType = declaration;
+    frame.hasReturnType = true;
+  }
+  if (IsCheckMode()) {
+    error = function && result != nullptr && result->SetType(frame.returnType, frame.returnCount,
+                                                             frame.returnRowLength) != 0
+                ? ERR_MEMORY
+                : ERR_NONE;
+    return false;
+  }
+  if (traceLevel_ > 1) {
+    WriteTrace(");");
+    WriteTrace("");
+  }
+  if (error = PrepareBody(frame, declaration); error != ERR_NONE) {
+    checkMode_ = 0;
+    position = declaration;
+    return false;
+  }
+  return true;
 }
 
 // The parameters of the declaration at `declaration` in the frame's scope, fresh: declared
@@ -82,6 +139,10 @@ error_t CScriptInterpreter::PrepareFrame(CallFrame& frame, Position& declaration
     return ERR_MEMORY;
   }
   frame.parameters = frame.slots.size();
+  frame.integerParameters = true;
+  for (const CallFrame::Slot& slot : frame.slots) {
+    if (slot.type != SV_INTEGER) frame.integerParameters = false;
+  }
   frame.afterParameters = declaration;
   frame.declaration = at;
   frame.generation = tokenGeneration_;
@@ -130,15 +191,57 @@ error_t CScriptInterpreter::BindArguments(Position& position, CallFrame& frame,
   return ERR_NONE;
 }
 
+// The arguments of a call whose parameters are all INTEGERs, when each is an INTEGER by plain
+// arithmetic (by value) or an INTEGER variable (VAR): bound as BindSimple binds them, all read
+// before any is bound (the caller's scope is not the frame's, so the order cannot matter).
+// False, with nothing bound, otherwise.
+[[gnu::always_inline]] inline bool CScriptInterpreter::BindIntegers(const SimpleCall& call, CallFrame& frame) {
+  const std::size_t parameters = frame.parameters;
+  std::int32_t values[SimpleCall::kMaxArguments];
+  if (frame.byReference == 0) {
+    for (std::size_t index = 0; index < parameters; ++index) {
+      if (!IntegerResult(call.argument[index], values[index])) return false;
+    }
+    for (std::size_t index = 0; index < parameters; ++index) {
+      frame.slots[index].symbol->value->SetInteger(values[index]);
+    }
+    return true;
+  }
+  CScriptValue* bound[SimpleCall::kMaxArguments];
+  for (std::size_t index = 0; index < parameters; ++index) {
+    const SimpleExpression& argument = call.argument[index];
+    bound[index] = nullptr;
+    if (frame.byReference & (std::uint32_t{1} << index)) {
+      CSymbol* symbol = argument.operands == 1 ? argument.symbols[0] : nullptr;
+      if (symbol == nullptr || symbol->value->Type() != SV_INTEGER) return false;
+      bound[index] = symbol->value;
+    } else if (!IntegerResult(argument, values[index])) {
+      return false;
+    }
+  }
+  for (std::size_t index = 0; index < parameters; ++index) {
+    if (bound[index] != nullptr) {
+      frame.Bind(index, bound[index]);
+    } else {
+      frame.slots[index].symbol->value->SetInteger(values[index]);
+    }
+  }
+  return true;
+}
+
 // The arguments of the call from the "(" at `open`, when they are simple and every operand is
 // a scalar now: bound as BindArguments binds them, with its errors at its positions. False,
 // with nothing bound, when the full binding has to read them (it then finds what differs).
 bool CScriptInterpreter::BindSimple(Position& position, Position open, CallFrame& frame,
                                     CSymbolTable* scope, error_t& error) {
   if (IsCheckMode() || traceLevel_ > 1) return false;
-  const SimpleCall& call = DecodedAt(simpleCalls_.get(), open, scope);
+  const SimpleCall& call = CallArgumentsAt(open, scope);
   const std::size_t parameters = frame.parameters;
   if (call.arguments < 0 || static_cast<std::size_t>(call.arguments) != parameters) return false;
+  if (frame.integerParameters && BindIntegers(call, frame)) {
+    position = call.end;
+    return true;
+  }
   for (std::size_t index = 0; index < parameters; ++index) {
     const SimpleExpression& argument = call.argument[index];
     const std::uint32_t declared = frame.slots[index].type;
@@ -160,6 +263,10 @@ bool CScriptInterpreter::BindSimple(Position& position, Position open, CallFrame
     }
     const CallFrame::Slot& slot = frame.slots[index];
     CScriptValue& parameter = *slot.symbol->value;
+    if (std::int32_t value = 0; slot.type == SV_INTEGER && IntegerResult(argument, value)) {
+      parameter.SetInteger(value);
+      continue;
+    }
     ComputeSimple(argument, parameter, error);
     if (error == ERR_NONE && parameter.Type() != slot.type) error = ERR_TYPE_MISMATCH;
     if (error != ERR_NONE) {
@@ -202,7 +309,12 @@ bool CScriptInterpreter::ReturnSimple(CallFrame& frame, Position& position,
     }
     frame.afterBody = at;
   }
-  if (!ComputeSimple(expression, *result, error)) return false;
+  if (std::int32_t value = 0; expression.operands != 0 && IntegerResult(expression, value)) {
+    result->SetInteger(value);
+    error = ERR_NONE;
+  } else if (!ComputeSimple(expression, *result, error)) {
+    return false;
+  }
   position = error == ERR_NONE ? frame.afterBody : expression.end;
   return true;
 }
@@ -229,6 +341,10 @@ error_t CScriptInterpreter::PrepareBody(CallFrame& frame, Position& declaration)
   }
   frame.body = declaration;
   frame.hasBody = true;
+  frame.bodyIsBlock = IsKeywordAt(declaration, KW_BEGIN);
+  Position first = declaration + 2;
+  if (frame.bodyIsBlock) SkipLineMarkers(first);
+  frame.mayReturnSimple = frame.bodyIsBlock && IsKeywordAt(first, KW_RETURN);
   return ERR_NONE;
 }
 

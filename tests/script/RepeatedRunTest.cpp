@@ -375,7 +375,11 @@ TEST_P(CallTest, GivesTheValueAndErrorOfTheFullEvaluation) {
                 "FUNCTION bump(INTEGER VAR v) INTEGER;\nBEGIN\n  v := v + 1;\n  RETURN v;\n"
                 "END;\n"
                 "FUNCTION same(INTEGER VAR v, INTEGER w) INTEGER;\nBEGIN\n  RETURN v - w;\nEND;\n"
-                "FUNCTION size(CHAR t[]) INTEGER;\nBEGIN\n  RETURN sizeof(t);\nEND;",
+                "FUNCTION size(CHAR t[]) INTEGER;\nBEGIN\n  RETURN sizeof(t);\nEND;\n"
+                "PROCEDURE two(INTEGER VAR x, INTEGER VAR y, INTEGER k);\nBEGIN\n"
+                "  x := x + k;\n  y := y * 2;\nEND;\n"
+                "PROCEDURE down(INTEGER VAR x, INTEGER n);\nBEGIN\n  IF n > 0 THEN\n  BEGIN\n"
+                "    x := x + n;\n    down(x, n - 1);\n  END;\nEND;",
                 true),
             0);
   std::string text = std::string("BEGIN\n  ") + c.statements + "\nEND;";
@@ -419,7 +423,13 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"FOR i := -2 TO 1 DO\n    r := 1 + quot(12, i);", ERR_DIVIDE_BY_ZERO,
                  "line 4"},
         CallCase{"r := 1 + quot(1, 2.0) * 2;", ERR_TYPE_MISMATCH, "line 2"},
-        CallCase{"r := 1 + half(1.0) * 2;", ERR_TYPE_MISMATCH, "line 2"}));
+        CallCase{"r := 1 + half(1.0) * 2;", ERR_TYPE_MISMATCH, "line 2"},
+        // VAR parameters bound once the layout is known: one variable for two of them, a
+        // parameter handed down the levels of a recursion, and a variable of another type.
+        CallCase{"i := 3;\n  FOR r := 1 TO 2 DO two(i, i, r);\n  r := i;", ERR_NONE, "20"},
+        CallCase{"down(i, 4);\n  down(i, 4);\n  r := i;", ERR_NONE, "20"},
+        CallCase{"two(i, i, 1);\n  two(i, r, 1);\n  two(i, q, 1);", ERR_TYPE_MISMATCH,
+                 "line 4"}));
 
 struct AppendCase {
   const char* statements;
