@@ -23,7 +23,7 @@ constexpr bool kPlainAllocation = false;
 #endif
 
 constexpr std::size_t kGranule = alignof(std::max_align_t);
-constexpr std::size_t kLargest = 512;
+constexpr std::size_t kLargest = kLargestSmallBlock;
 constexpr std::size_t kClasses = kLargest / kGranule;
 constexpr std::size_t kSlabBytes = std::size_t{64} * 1024;
 

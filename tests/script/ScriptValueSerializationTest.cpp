@@ -245,7 +245,7 @@ TEST(ScriptValueBinaryTest, ACountLargerThanTheStreamHoldsEndsInTheStreamsEnd) {
   EXPECT_THROW(LoadBinary(Concat({Int32(-1), Int32(2021)}), dates), CArchiveException);
 }
 
-void* FailingAllocator(std::size_t, std::size_t) { return nullptr; }
+bool FailingAllocator(std::size_t, std::size_t) { return false; }
 
 TEST(ScriptValueBinaryTest, MemoryExhaustedWhileReallocatingGives1) {
   CScriptValue read = IntegerArray({0});
