@@ -277,7 +277,12 @@ void CDataStream::ReadString(std::string& text) {
     text.assign(buffer.Text(), buffer.Length());
     return;
   }
-  ReadBytesInto(text, ReadStoredLength());
+  const std::uint32_t length = ReadStoredLength();
+  if (const char* buffered = archive_->TakeBuffered(length)) {
+    text.assign(buffered, length);
+    return;
+  }
+  ReadBytesInto(text, length);
 }
 
 std::string_view CDataStream::ReadStringView(std::string& scratch) {

@@ -115,6 +115,12 @@ class CDataStream : public CObject {
     if (!archive_) return ReadFromPort(buffer, count);
     return archive_->Read(buffer, count);
   }
+  // The next `count` bytes where the archive's buffer holds them all, read past; else null
+  // and nothing read. Valid until the next read.
+  const unsigned char* TakeBuffered(std::size_t count) {
+    if (!archive_) return nullptr;
+    return reinterpret_cast<const unsigned char*>(archive_->TakeBuffered(count));
+  }
   // Exactly `count` bytes, or the end-of-file exception that a fixed-size read would raise
   // there (over an archive, the archive's, naming its file).
   void ReadBlock(void* buffer, std::size_t count);

@@ -48,9 +48,9 @@ void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 namespace {
 
 // Value payloads come from their own allocator; counted with the rest.
-void* CountedBlock(std::size_t count, std::size_t size) {
+bool CountedBlock(std::size_t, std::size_t) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::calloc(count, size);
+  return true;
 }
 
 double ProcessSeconds() {

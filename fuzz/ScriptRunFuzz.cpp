@@ -70,11 +70,11 @@ END;
 // Value blocks count against the input's budget, freed or not: it bounds the copying too.
 std::size_t g_valueBytes = 0;
 
-void* BudgetedBlock(std::size_t count, std::size_t size) {
-  if (size != 0 && count > kValueBytesPerInput / size) return nullptr;
-  if (count * size > kValueBytesPerInput - g_valueBytes) return nullptr;
+bool BudgetedBlock(std::size_t count, std::size_t size) {
+  if (size != 0 && count > kValueBytesPerInput / size) return false;
+  if (count * size > kValueBytesPerInput - g_valueBytes) return false;
   g_valueBytes += count * size;
-  return std::calloc(count, size);
+  return true;
 }
 
 class DiscardedOutput final : public IStandardOutput {

@@ -217,20 +217,21 @@ void CInstance::InitialiseValues() {
   const int count = metaType_->GetValueSlotCount();
   if (count <= 0) return;
   const auto slots = static_cast<std::size_t>(count);
-  values_.resize(slots);
   // A list found before the type's table changed is not this type's any more: then every
   // default is copied.
   if (leaveToRecord != nullptr && leaveToRecord->size() == slots) {
+    values_.reserve(slots);
     // A default that the read replaces whole is not copied first: such slots stay without a
     // type until the read gives them their default's.
-    const DefaultList& defaults = *leaveToRecord;
-    for (std::size_t slot = 0; slot < slots; ++slot) {
-      if (BinaryReadReplaces(defaults[slot]->Type())) continue;
-      if (values_[slot].Copy(*defaults[slot]) != ERR_NONE) throw std::bad_alloc();
+    for (const CScriptValue* value : *leaveToRecord) {
+      CScriptValue& slot = values_.emplace_back();
+      if (!BinaryReadReplaces(value->Type()) && slot.Copy(*value) != ERR_NONE)
+        throw std::bad_alloc();
     }
-  } else if (metaType_->CollectDefaultValues(values_) != count) {
+  } else {
+    values_.resize(slots);
     // Losing a property's value silently is worse than not making the instance.
-    throw std::bad_alloc();
+    if (metaType_->CollectDefaultValues(values_) != count) throw std::bad_alloc();
   }
   for (std::size_t slot = 0; slot < slots; ++slot) {
     if (!(values_[slot].Type() & SV_OID)) continue;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "base/DataStream.h"
@@ -76,8 +77,8 @@ CMetaType* FindChildType(const CInstance& parent, std::string_view typeName,
 
 CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTypeCache* cache) {
   CRecordNestingScope depth(g_recordDepth, ERR_INVALID_FILE_FORMAT);
-  ChildTypeCache own;
-  if (cache == nullptr) cache = &own;
+  std::optional<ChildTypeCache> own;
+  if (cache == nullptr) cache = &own.emplace();
   std::string scratch;
   CMetaType* type = FindChildType(parent, stream.ReadStringView(scratch), cache);
   try {
@@ -168,8 +169,10 @@ void CInstance::ReadRecord(CDataStream& stream) {
   // Taken before the children's reads replace it.
   const DefaultList* defaults = TakeRecordDefaults(this);
   const std::uint32_t children = stream.ReadDword();
-  ChildTypeCache cache;
-  for (std::uint32_t i = 0; i < children; ++i) ReadChild(*this, stream, true, &cache);
+  if (children != 0) {
+    ChildTypeCache cache;
+    for (std::uint32_t i = 0; i < children; ++i) ReadChild(*this, stream, true, &cache);
+  }
   ReadValues(stream, defaults);
 }
 

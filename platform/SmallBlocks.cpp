@@ -23,7 +23,7 @@ constexpr bool kPlainAllocation = false;
 #endif
 
 constexpr std::size_t kGranule = alignof(std::max_align_t);
-constexpr std::size_t kLargest = 512;
+constexpr std::size_t kLargest = kLargestSmallBlock;
 constexpr std::size_t kClasses = kLargest / kGranule;
 constexpr std::size_t kSlabBytes = std::size_t{64} * 1024;
 
@@ -81,6 +81,9 @@ void* AllocateSmallBlock(std::size_t bytes) {
   ClassPool& pool = t_pools[sizeClass];
   if (FreeEntry* entry = pool.free) {
     pool.free = entry->next;
+    // Blocks given back by a freed tree lie scattered: fetching the next one now keeps its
+    // link's load from stalling the next allocation, which comes soon when a tree is read.
+    __builtin_prefetch(pool.free, 1);
     return entry;
   }
   const std::size_t blockBytes = (sizeClass + 1) * kGranule;

@@ -8,6 +8,9 @@
 
 namespace zarn {
 
+// The largest block the free lists keep; larger ones are plain allocations.
+inline constexpr std::size_t kLargestSmallBlock = 512;
+
 // A block of at least `bytes`, aligned as operator new aligns; throws std::bad_alloc when
 // memory runs out.
 void* AllocateSmallBlock(std::size_t bytes);

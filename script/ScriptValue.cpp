@@ -18,6 +18,7 @@
 #include "base/zARNPLError.h"
 #include "platform/Format.h"
 #include "platform/OleDate.h"
+#include "platform/SmallBlocks.h"
 #include "script/ScriptValueStorage.h"
 
 namespace zarn {
@@ -25,21 +26,36 @@ namespace {
 
 using namespace value_storage;
 
-ValueBlockAllocator g_allocate = std::calloc;
+ValueBlockAllocator g_allow = nullptr;
 
 // The bytes of the value blocks now held, against kValueMemoryLimit.
 std::atomic<std::size_t> g_valueBytes{0};
 
+// Most payloads are short texts made and freed by the hundred thousand (a project's values):
+// those come from the small-block free lists, larger ones from calloc, which can hand back
+// zeroed pages without touching them.
+void* ZeroedBlock(std::size_t bytes) {
+  if (bytes > kLargestSmallBlock) return std::calloc(bytes, 1);
+  try {
+    void* block = AllocateSmallBlock(bytes);
+    std::memset(block, 0, bytes);
+    return block;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 // A zeroed block of count elements of size bytes, counted against the limit; null when it
-// would pass the limit or memory is exhausted.
+// would pass the limit, is refused, or memory is exhausted.
 void* NewBlock(std::size_t count, std::size_t size) {
   if (size != 0 && count > kValueMemoryLimit / size) return nullptr;
   const std::size_t bytes = count * size;
+  if (g_allow != nullptr && !g_allow(count, size)) return nullptr;
   if (g_valueBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes > kValueMemoryLimit) {
     g_valueBytes.fetch_sub(bytes, std::memory_order_relaxed);
     return nullptr;
   }
-  void* block = g_allocate(count, size);
+  void* block = ZeroedBlock(bytes);
   if (block == nullptr) g_valueBytes.fetch_sub(bytes, std::memory_order_relaxed);
   return block;
 }
@@ -47,8 +63,12 @@ void* NewBlock(std::size_t count, std::size_t size) {
 // Frees a block of NewBlock with the count and size it was made with.
 void FreeBlock(void* block, std::size_t count, std::size_t size) {
   if (block == nullptr) return;
-  std::free(block);
-  g_valueBytes.fetch_sub(count * size, std::memory_order_relaxed);
+  const std::size_t bytes = count * size;
+  if (bytes > kLargestSmallBlock)
+    std::free(block);
+  else
+    FreeSmallBlock(block, bytes);
+  g_valueBytes.fetch_sub(bytes, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -56,9 +76,7 @@ void FreeBlock(void* block, std::size_t count, std::size_t size) {
 std::size_t ValueMemoryInUse() { return g_valueBytes.load(std::memory_order_relaxed); }
 
 ValueBlockAllocator SetValueBlockAllocator(ValueBlockAllocator allocator) {
-  ValueBlockAllocator previous = g_allocate;
-  g_allocate = allocator ? allocator : std::calloc;
-  return previous;
+  return std::exchange(g_allow, allocator);
 }
 
 // --- Construction ------------------------------------------------------------------------

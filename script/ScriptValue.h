@@ -339,9 +339,11 @@ class CScriptValue {
   Payload payload_;
 };
 
-// Where value payloads come from (calloc-like: zeroed, released with std::free); tests
-// install one that fails. Null restores the default. Returns the previous one.
-using ValueBlockAllocator = void* (*)(std::size_t count, std::size_t size);
+// Asked before each value payload of count elements of size bytes is made: false refuses it,
+// which ends as the allocation's failure. Tests install one that refuses or counts; the
+// payloads themselves always come from the values' own pools. Null (the default) allows every
+// payload. Returns the previous one.
+using ValueBlockAllocator = bool (*)(std::size_t count, std::size_t size);
 ValueBlockAllocator SetValueBlockAllocator(ValueBlockAllocator allocator);
 // The bytes that value payloads hold now, counted against kValueMemoryLimit.
 std::size_t ValueMemoryInUse();

@@ -211,10 +211,13 @@ void ReadElements(CScriptValue& value, std::uint32_t type, std::uint32_t count,
   const std::uint64_t bytes = std::uint64_t{count} * Form::kWidth;
   unsigned char block[kBlockBytes];
   std::vector<unsigned char> large;
-  const unsigned char* in = block;
-  if (bytes <= sizeof block) {
+  // Bytes the stream's buffer holds whole stay there until the next read, which comes after
+  // the value is made.
+  const unsigned char* in = stream.TakeBuffered(static_cast<std::size_t>(bytes));
+  if (in == nullptr && bytes <= sizeof block) {
     stream.ReadBlock(block, static_cast<std::size_t>(bytes));
-  } else {
+    in = block;
+  } else if (in == nullptr) {
     stream.ReadBlock(large, bytes);
     in = large.data();
   }

@@ -172,7 +172,7 @@ TEST(PropertyTableTest, AddValueOfANameInThisTableGives178AndTakesNoSlot) {
   EXPECT_EQ(table.Find("Name"), shadow);
 }
 
-void* FailingAllocator(std::size_t, std::size_t) { return nullptr; }
+bool FailingAllocator(std::size_t, std::size_t) { return false; }
 
 TEST(PropertyTableTest, AddValueWhoseValueCannotBeAllocatedGives1AndAddsNothing) {
   CPropertyTable table;

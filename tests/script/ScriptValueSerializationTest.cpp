@@ -199,6 +199,37 @@ TEST(ScriptValueBinaryTest, ValuesReadBackAsTheyWereWritten) {
   }
 }
 
+// One stream of many values: some lie whole in the reader's buffer, others run over its end.
+TEST(ScriptValueBinaryTest, ValuesOnEitherSideOfTheReadBuffersEndReadBackAsWritten) {
+  std::vector<CScriptValue> values;
+  for (std::uint32_t n = 0; n < 160; ++n) {
+    values.push_back(String(std::string(n, static_cast<char>('a' + n % 26)).c_str()));
+    CScriptValue integers(0x10100, n % 7, 0);
+    for (std::uint32_t i = 0; i < integers.Count(); ++i)
+      integers.Integers()[i] = static_cast<std::int32_t>(n * 1000 + i);
+    values.push_back(integers);
+    values.push_back(DateArray({Date(2020, 1 + n % 12, 1, 0, 0, 0).GetDate()}));
+    CScriptValue real;
+    real.SetReal(n / 3.0);
+    values.push_back(real);
+  }
+  CMemFile file;
+  CDataStream out;
+  out.OpenFile(&file, CArchive::store, false, 4096);
+  for (CScriptValue& value : values) SerializeBinary(value, out);
+  out.Close();
+  ASSERT_GT(file.GetLength(), 3u * 4096u);
+  CMemFile bytes;
+  bytes.Attach(Bytes(file.Data(), file.Data() + file.GetLength()));
+  CDataStream in;
+  in.OpenFile(&bytes, CArchive::load, false, 4096);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    CScriptValue read = Empty(values[i]);
+    SerializeBinary(read, in);
+    ExpectSameValue(read, values[i], "value " + std::to_string(i));
+  }
+}
+
 TEST(ScriptValueBinaryTest, ADateKeepsItsDateAndTime) {
   CScriptValue value = Date(2021, 3, 5, 14, 3, 9);
   EXPECT_EQ(StoreBinary(value),
@@ -247,7 +278,7 @@ TEST(ScriptValueBinaryTest, ACountLargerThanTheStreamHoldsEndsInTheStreamsEnd) {
   EXPECT_THROW(LoadBinary(Concat({Int32(-1), Int32(2021)}), dates), CArchiveException);
 }
 
-void* FailingAllocator(std::size_t, std::size_t) { return nullptr; }
+bool FailingAllocator(std::size_t, std::size_t) { return false; }
 
 TEST(ScriptValueBinaryTest, MemoryExhaustedWhileReallocatingGives1) {
   CScriptValue read = IntegerArray({0});

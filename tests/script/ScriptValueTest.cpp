@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -230,6 +231,23 @@ TEST(ScriptValue, AppendDropsOnlyATrailingNulAndResizeKeepsTheFirstElements) {
   EXPECT_FALSE(Int(1).Resize(3));
 }
 
+
+// Freed payloads are kept for the next one of their size, below and above the largest kept.
+TEST(ScriptValue, AReusedPayloadComesBackZeroedAndEveryPayloadIsCountedBackOnFree) {
+  const std::size_t before = ValueMemoryInUse();
+  for (const std::uint32_t count : {1u, 15u, 511u, 512u, 600u}) {
+    {
+      CScriptValue used(SV_CHAR << SV_ARRAY_SHIFT, count, 0);
+      std::memset(used.Chars(), 'x', count + 1);
+    }
+    CScriptValue fresh(SV_CHAR << SV_ARRAY_SHIFT, count, 0);
+    const char* chars = fresh.Chars();
+    EXPECT_EQ(std::count(chars, chars + count + 1, '\0'), count + 1) << count;
+    CScriptValue grown = fresh;
+    ASSERT_TRUE(grown.Append(Str("across the largest kept size")));
+  }
+  EXPECT_EQ(ValueMemoryInUse(), before);
+}
 TEST(ScriptValue, BoolsReadBackAsZeroOrOne) {
   CScriptValue flags(SV_BOOL << SV_ARRAY_SHIFT, 2, 0);
   CScriptValue yes = Bool(true);
@@ -316,7 +334,7 @@ TEST(ScriptValue, StringPredicates) {
   EXPECT_FALSE(Str("a").IsStringArray());
 }
 
-void* FailingAllocator(std::size_t, std::size_t) { return nullptr; }
+bool FailingAllocator(std::size_t, std::size_t) { return false; }
 
 class FailingAllocation {
  public:
