@@ -22,9 +22,14 @@ namespace zarn {
 // endOfFile, while Read and ReadString report the end by their results. File failures pass
 // through as CFileException. As an IOpenFile, a script program can own a text archive and
 // its file.
+class CMemFile;
+
 class CArchive final : public IOpenFile {
  public:
-  enum Mode : unsigned { store = 0, load = 1 };
+  // inPlace, over a memory file, stores straight into the file's bytes and loads from them
+  // without a buffer of the archive's own: stored bytes reach the file only on Flush or Close,
+  // and the file must not be used while the archive is open. Over any other file it is ignored.
+  enum Mode : unsigned { store = 0, load = 1, inPlace = 2 };
 
   // Over a file the caller keeps.
   CArchive(CFile* file, unsigned mode, std::size_t bufferSize = 4096);
@@ -44,7 +49,7 @@ class CArchive final : public IOpenFile {
   // Up to `count` bytes; fewer only at the end.
   std::size_t Read(void* buffer, std::size_t count) {
     if (count != 0 && cursor_ + count <= end_) {
-      std::memcpy(buffer, buffer_.get() + cursor_, count);
+      std::memcpy(buffer, data_ + cursor_, count);
       cursor_ += count;
       return count;
     }
@@ -54,7 +59,7 @@ class CArchive final : public IOpenFile {
   // read. Valid until the next read.
   const char* TakeBuffered(std::size_t count) {
     if (count == 0 || count > end_ - cursor_) return nullptr;
-    const char* at = reinterpret_cast<const char*>(buffer_.get() + cursor_);
+    const char* at = reinterpret_cast<const char*>(data_ + cursor_);
     cursor_ += count;
     return at;
   }
@@ -65,11 +70,20 @@ class CArchive final : public IOpenFile {
   void Write(const void* buffer, std::size_t count) {
     // What fits in the buffer's room goes there, as the general path would put it.
     if (count != 0 && count < bufferSize_ && cursor_ + count <= storeEnd_) {
-      std::memcpy(buffer_.get() + cursor_, buffer, count);
+      std::memcpy(data_ + cursor_, buffer, count);
       cursor_ += count;
       return;
     }
     WriteBuffered(buffer, count);
+  }
+
+  // Room for the next `count` bytes where the buffer has it, taken as stored: the caller fills
+  // it before the archive is used again. Null, and nothing taken, where it has not.
+  unsigned char* TakeRoom(std::size_t count) {
+    if (count == 0 || count >= bufferSize_ || cursor_ + count > storeEnd_) return nullptr;
+    unsigned char* at = data_ + cursor_;
+    cursor_ += count;
+    return at;
   }
 
   CArchive& operator<<(std::uint8_t value) { return Put(value); }
@@ -152,6 +166,8 @@ class CArchive final : public IOpenFile {
 
   void Require(bool forLoading);
   bool Fill();
+  // The next window of an in-place store, with room for at least `count` bytes.
+  void OpenStoreWindow(std::size_t count);
   std::size_t ReadBuffered(void* buffer, std::size_t count);
   void WriteBuffered(const void* buffer, std::size_t count);
   [[noreturn]] void ThrowEndOfFile() const;
@@ -161,10 +177,13 @@ class CArchive final : public IOpenFile {
   std::unique_ptr<CFile> ownedFile_;
   bool loading_;
   std::size_t bufferSize_;
-  std::unique_ptr<unsigned char[]> buffer_;
+  std::unique_ptr<unsigned char[]> buffer_;  // the archive's own; none in place
+  CMemFile* inPlace_ = nullptr;              // the memory file whose bytes are the buffer
+  unsigned char* data_ = nullptr;            // the buffer, or the window of inPlace_'s bytes
   std::size_t cursor_ = 0;  // next byte to read, or the fill when storing
   std::size_t end_ = 0;     // bytes held when loading; 0 when storing or closed
-  std::size_t storeEnd_ = 0;  // the buffer's size while open for storing, else 0
+  // The room of the buffer (or the window) while open for storing, else 0.
+  std::size_t storeEnd_ = 0;
   std::string fileName_;
 };
 
