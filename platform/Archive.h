@@ -17,13 +17,13 @@
 
 namespace zarn {
 
+class CMemFile;
+
 // Loads or stores, never both. Writing to a loading archive raises CArchiveException
 // readOnly, reading from a storing one writeOnly; fixed-size reads past the end raise
 // endOfFile, while Read and ReadString report the end by their results. File failures pass
 // through as CFileException. As an IOpenFile, a script program can own a text archive and
 // its file.
-class CMemFile;
-
 class CArchive final : public IOpenFile {
  public:
   // inPlace, over a memory file, stores straight into the file's bytes and loads from them
