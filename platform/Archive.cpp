@@ -20,7 +20,7 @@ CArchive::CArchive(CFile* file, unsigned mode, std::size_t bufferSize)
       loading_((mode & load) != 0),
       bufferSize_(std::max(bufferSize, kMinimumBuffer)),
       fileName_(file ? file->GetFilePath() : std::string()) {
-  if (mode & inPlace) inPlace_ = dynamic_cast<CMemFile*>(file);
+  if ((mode & inPlace) && !loading_) inPlace_ = dynamic_cast<CMemFile*>(file);
   if (inPlace_) return;  // a store's first window opens with its first write
   buffer_.reset(new unsigned char[bufferSize_]);
   data_ = buffer_.get();
@@ -42,10 +42,6 @@ void CArchive::Require(bool forLoading) {
 
 bool CArchive::Fill() {
   cursor_ = 0;
-  if (inPlace_) {
-    data_ = const_cast<unsigned char*>(inPlace_->TakeRest(end_));
-    return end_ != 0;
-  }
   end_ = file_->Read(data_, bufferSize_);
   return end_ != 0;
 }

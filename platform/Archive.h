@@ -26,9 +26,9 @@ class CMemFile;
 // its file.
 class CArchive final : public IOpenFile {
  public:
-  // inPlace, over a memory file, stores straight into the file's bytes and loads from them
-  // without a buffer of the archive's own: stored bytes reach the file only on Flush or Close,
-  // and the file must not be used while the archive is open. Over any other file it is ignored.
+  // inPlace, when storing over a memory file, writes straight into the file's bytes without a
+  // buffer of the archive's own: they reach the file only on Flush or Close, and the file must
+  // not be used while the archive is open. A load, or a store over any other file, ignores it.
   enum Mode : unsigned { store = 0, load = 1, inPlace = 2 };
 
   // Over a file the caller keeps.
@@ -178,7 +178,7 @@ class CArchive final : public IOpenFile {
   bool loading_;
   std::size_t bufferSize_;
   std::unique_ptr<unsigned char[]> buffer_;  // the archive's own; none in place
-  CMemFile* inPlace_ = nullptr;              // the memory file whose bytes are the buffer
+  CMemFile* inPlace_ = nullptr;              // the memory file stored into in place
   unsigned char* data_ = nullptr;            // the buffer, or the window of inPlace_'s bytes
   std::size_t cursor_ = 0;  // next byte to read, or the fill when storing
   std::size_t end_ = 0;     // bytes held when loading; 0 when storing or closed

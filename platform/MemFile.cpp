@@ -74,13 +74,6 @@ void CMemFile::TakeStored(std::size_t count) {
   length_ = std::max(length_, position_);
 }
 
-const unsigned char* CMemFile::TakeRest(std::size_t& count) {
-  count = position_ < length_ ? static_cast<std::size_t>(length_ - position_) : 0;
-  const unsigned char* rest = bytes_.get() + (count ? position_ : 0);
-  position_ += count;
-  return rest;
-}
-
 std::uint64_t CMemFile::Seek(std::int64_t offset, SeekPosition from) {
   std::int64_t base = from == begin     ? 0
                       : from == current ? static_cast<std::int64_t>(position_)

@@ -46,14 +46,12 @@ class CMemFile : public CFile {
   // The content, valid until the next write or detach.
   const unsigned char* Data() const { return bytes_.get(); }
 
-  // For an archive that works in the file's own bytes. StoreWindow gives room for at least
+  // For an archive that stores in the file's own bytes. StoreWindow gives room for at least
   // `count` bytes at the position (`room` receives all there is), grown as Write would grow
-  // it; TakeStored then makes `count` bytes put there part of the file, past the position.
-  // TakeRest gives the bytes from the position to the end and moves the position past them.
-  // Each window lasts until the next call on the file.
+  // it, and lasting until the next call on the file; TakeStored then makes `count` bytes put
+  // there part of the file, past the position.
   unsigned char* StoreWindow(std::size_t count, std::size_t& room);
   void TakeStored(std::size_t count);
-  const unsigned char* TakeRest(std::size_t& count);
 
  private:
   struct FreeBytes {

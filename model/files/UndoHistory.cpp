@@ -88,7 +88,7 @@ bool CUndoHistory::ReadState(int slot, CInstance& root, const std::string& proje
   lastError_ = RunProjectFileWork([&] {
     file.SeekToBegin();
     CDataStream stream;
-    stream.OpenFile(&file, CArchive::load | CArchive::inPlace, false, kBufferSize);
+    stream.OpenFile(&file, CArchive::load, false, kBufferSize);
     CBlobFolderScope blobFolder(stream, projectFilePath);
     root.SerializeBinary(stream);
     stream.Close();

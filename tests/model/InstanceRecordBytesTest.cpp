@@ -194,7 +194,8 @@ Bytes Unhex(const char* text) {
 }
 
 // The smallest archive buffer, one that splits most values, and the usual one; each with the
-// archive's own buffer and in place in the memory file's bytes (as undo states are kept).
+// archive's own buffer and, for storing, in place in the memory file's bytes (as undo states
+// are written).
 struct Archiving {
   int bufferSize;
   unsigned mode;
@@ -220,7 +221,7 @@ TEST_F(InstanceRecordBytesTest, TheRecordReadsBackToTheSameBytes) {
     CMemFile file;
     file.Attach(bytes);
     CDataStream stream;
-    ASSERT_EQ(stream.OpenFile(&file, CArchive::load | a.mode, false, bufferSize), ERR_NONE);
+    ASSERT_EQ(stream.OpenFile(&file, CArchive::load, false, bufferSize), ERR_NONE);
     copy.SerializeBinary(stream);
     EXPECT_EQ(file.GetPosition(), bytes.size());
     ASSERT_EQ(copy.GetCount(), 2);

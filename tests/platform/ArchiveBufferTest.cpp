@@ -47,7 +47,7 @@ TEST(ArchiveBuffer, ValuesAcrossTheBufferEndKeepTheirBytes) {
     ASSERT_EQ(Content(file), expected) << bufferSize << " " << mode;
 
     file.SeekToBegin();
-    CArchive loading(&file, CArchive::load | mode, bufferSize);
+    CArchive loading(&file, CArchive::load, bufferSize);
     for (int round = 0; round < 3; ++round) {
       std::uint8_t b = 0;
       std::int16_t s = 0;
@@ -128,7 +128,7 @@ TEST(ArchiveBuffer, RoomInTheBufferSkipsNoCheck) {
 }
 
 // In place, bytes reach the file only when flushed, at its position (zeros filling a gap past
-// its end), and a load reads from the position to the end with nothing copied twice.
+// its end); a load asked in place reads through its own buffer as any load does.
 TEST(ArchiveBuffer, InPlaceTheFileTakesTheBytesAtItsPositionWhenFlushed) {
   CMemFile file(1);
   file.Attach(std::vector<unsigned char>{'a', 'b', 'c', 'd'}, 1);
@@ -153,6 +153,7 @@ TEST(ArchiveBuffer, InPlaceTheFileTakesTheBytesAtItsPositionWhenFlushed) {
   EXPECT_EQ(remaining, 44u);
   std::string rest(44, '\0');
   EXPECT_EQ(loading.Read(rest.data(), 45), 44u);
+  EXPECT_EQ(file.GetPosition(), 48u);
   EXPECT_EQ(rest, std::string("\0\0xy", 4) + std::string(40, 'z'));
 }
 
