@@ -75,6 +75,11 @@ class CDataStream : public CObject {
     archive_->Write(data, count);
     return *this;
   }
+  // Room for the next `count` bytes in the archive's buffer, taken as written (the caller
+  // fills it before the next write); null where there is none, and nothing taken.
+  unsigned char* TakeWriteRoom(std::size_t count) {
+    return archive_ ? archive_->TakeRoom(count) : nullptr;
+  }
   // The text and CR LF; nothing at all for an empty text.
   CDataStream& WriteLine(const char* text);
   CDataStream& WriteLineString(const std::string& text);

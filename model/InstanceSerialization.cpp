@@ -3,6 +3,7 @@
 #include "model/Instance.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "base/DataStream.h"
 #include "model/RecordNesting.h"
+#include "platform/LittleEndian.h"
 #include "script/ScriptValueSerialization.h"
 
 namespace zarn {
@@ -26,6 +28,9 @@ bool VersionAtLeast(const CDataStream& stream, int release, int major, int minor
   if (m != major) return m > major;
   return n >= minor;
 }
+
+// Names longer than this take the general path: a buffer never has room for them.
+constexpr std::size_t kMostNameInRoom = 1 << 20;
 
 void WriteDword(CDataStream& stream, std::uint32_t value) {
   stream.WriteInt(static_cast<std::int32_t>(value));
@@ -131,11 +136,26 @@ void CInstance::SerializeBinary(CDataStream& stream) {
 }
 
 void CInstance::WriteRecord(CDataStream& stream) {
-  WriteDword(stream, oid_);
-  WriteDword(stream, version_);
-  stream.WriteString(name_);
-  stream.WriteInt(icon_);
-  WriteDword(stream, static_cast<std::uint32_t>(GetCount()));
+  // The head in one piece where the stream's buffer has room for it, else value by value.
+  constexpr std::size_t kHeadBytes = 5 * 4;
+  unsigned char* head = stream.IsRawStrings() || name_.size() > kMostNameInRoom
+                            ? nullptr
+                            : stream.TakeWriteRoom(kHeadBytes + name_.size());
+  if (head != nullptr) {
+    StoreLittleEndian(oid_, head);
+    StoreLittleEndian(version_, head + 4);
+    StoreLittleEndian(static_cast<std::int32_t>(name_.size()), head + 8);
+    std::memcpy(head + 12, name_.data(), name_.size());
+    head += 12 + name_.size();
+    StoreLittleEndian(static_cast<std::int32_t>(icon_), head);
+    StoreLittleEndian(static_cast<std::uint32_t>(GetCount()), head + 4);
+  } else {
+    WriteDword(stream, oid_);
+    WriteDword(stream, version_);
+    stream.WriteString(name_);
+    stream.WriteInt(icon_);
+    WriteDword(stream, static_cast<std::uint32_t>(GetCount()));
+  }
   for (POSITION pos = GetHeadPosition(); pos;) {
     CInstance* child = GetNextChild(pos);
     // What is written deeper than any reader goes could never be opened again.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/MemFile.h"
+
 namespace zarn {
 
 namespace {
@@ -17,8 +19,11 @@ CArchive::CArchive(CFile* file, unsigned mode, std::size_t bufferSize)
     : file_(file),
       loading_((mode & load) != 0),
       bufferSize_(std::max(bufferSize, kMinimumBuffer)),
-      buffer_(new unsigned char[bufferSize_]),
       fileName_(file ? file->GetFilePath() : std::string()) {
+  if ((mode & inPlace) && !loading_) inPlace_ = dynamic_cast<CMemFile*>(file);
+  if (inPlace_) return;  // a store's first window opens with its first write
+  buffer_.reset(new unsigned char[bufferSize_]);
+  data_ = buffer_.get();
   if (file_ && !loading_) storeEnd_ = bufferSize_;
 }
 
@@ -37,8 +42,13 @@ void CArchive::Require(bool forLoading) {
 
 bool CArchive::Fill() {
   cursor_ = 0;
-  end_ = file_->Read(buffer_.get(), bufferSize_);
+  end_ = file_->Read(data_, bufferSize_);
   return end_ != 0;
+}
+
+void CArchive::OpenStoreWindow(std::size_t count) {
+  Flush();
+  data_ = inPlace_->StoreWindow(std::max(count, bufferSize_), storeEnd_);
 }
 
 std::size_t CArchive::ReadBuffered(void* buffer, std::size_t count) {
@@ -56,7 +66,7 @@ std::size_t CArchive::ReadBuffered(void* buffer, std::size_t count) {
       if (!Fill()) break;
     }
     std::size_t n = std::min(count - done, end_ - cursor_);
-    std::memcpy(out + done, buffer_.get() + cursor_, n);
+    std::memcpy(out + done, data_ + cursor_, n);
     cursor_ += n;
     done += n;
   }
@@ -70,6 +80,13 @@ void CArchive::ThrowEndOfFile() const {
 void CArchive::WriteBuffered(const void* buffer, std::size_t count) {
   Require(false);
   const auto* in = static_cast<const unsigned char*>(buffer);
+  if (inPlace_) {
+    if (count == 0) return;
+    if (cursor_ + count > storeEnd_) OpenStoreWindow(count);
+    std::memcpy(data_ + cursor_, in, count);
+    cursor_ += count;
+    return;
+  }
   if (count >= bufferSize_) {
     Flush();
     file_->Write(in, count);
@@ -78,7 +95,7 @@ void CArchive::WriteBuffered(const void* buffer, std::size_t count) {
   while (count > 0) {
     if (cursor_ == bufferSize_) Flush();
     std::size_t n = std::min(count, bufferSize_ - cursor_);
-    std::memcpy(buffer_.get() + cursor_, in, n);
+    std::memcpy(data_ + cursor_, in, n);
     cursor_ += n;
     in += n;
     count -= n;
@@ -110,7 +127,7 @@ bool CArchive::ReadString(std::string& line) {
   for (;;) {
     if (cursor_ == end_ && !Fill()) return readAny;
     readAny = true;
-    const unsigned char* start = buffer_.get() + cursor_;
+    const unsigned char* start = data_ + cursor_;
     const void* found = std::memchr(start, '\n', end_ - cursor_);
     if (!found) {
       line.append(reinterpret_cast<const char*>(start), end_ - cursor_);
@@ -127,7 +144,7 @@ bool CArchive::ReadString(std::string& line) {
 
 bool CArchive::ReadLine(std::string_view& line, std::string& spill) {
   if (file_ && loading_ && cursor_ != end_) {
-    const unsigned char* start = buffer_.get() + cursor_;
+    const unsigned char* start = data_ + cursor_;
     const void* found = std::memchr(start, '\n', end_ - cursor_);
     if (found) {
       std::size_t n = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - start);
@@ -157,7 +174,14 @@ void CArchive::Flush() {
   // The buffer is emptied first, so that a failed write is reported once, not again on close.
   std::size_t n = cursor_;
   cursor_ = 0;
-  file_->Write(buffer_.get(), n);
+  if (inPlace_) {
+    // The window ends here: the file may move its bytes before the next write.
+    data_ = nullptr;
+    storeEnd_ = 0;
+    inPlace_->TakeStored(n);
+    return;
+  }
+  file_->Write(data_, n);
 }
 
 void CArchive::Release(bool reportFailures) {

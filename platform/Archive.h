@@ -17,6 +17,8 @@
 
 namespace zarn {
 
+class CMemFile;
+
 // Loads or stores, never both. Writing to a loading archive raises CArchiveException
 // readOnly, reading from a storing one writeOnly; fixed-size reads past the end raise
 // endOfFile, while Read and ReadString report the end by their results. File failures pass
@@ -24,7 +26,10 @@ namespace zarn {
 // its file.
 class CArchive final : public IOpenFile {
  public:
-  enum Mode : unsigned { store = 0, load = 1 };
+  // inPlace, when storing over a memory file, writes straight into the file's bytes without a
+  // buffer of the archive's own: they reach the file only on Flush or Close, and the file must
+  // not be used while the archive is open. A load, or a store over any other file, ignores it.
+  enum Mode : unsigned { store = 0, load = 1, inPlace = 2 };
 
   // Over a file the caller keeps.
   CArchive(CFile* file, unsigned mode, std::size_t bufferSize = 4096);
@@ -44,7 +49,7 @@ class CArchive final : public IOpenFile {
   // Up to `count` bytes; fewer only at the end.
   std::size_t Read(void* buffer, std::size_t count) {
     if (count != 0 && cursor_ + count <= end_) {
-      std::memcpy(buffer, buffer_.get() + cursor_, count);
+      std::memcpy(buffer, data_ + cursor_, count);
       cursor_ += count;
       return count;
     }
@@ -54,7 +59,7 @@ class CArchive final : public IOpenFile {
   // read. Valid until the next read.
   const char* TakeBuffered(std::size_t count) {
     if (count == 0 || count > end_ - cursor_) return nullptr;
-    const char* at = reinterpret_cast<const char*>(buffer_.get() + cursor_);
+    const char* at = reinterpret_cast<const char*>(data_ + cursor_);
     cursor_ += count;
     return at;
   }
@@ -65,11 +70,20 @@ class CArchive final : public IOpenFile {
   void Write(const void* buffer, std::size_t count) {
     // What fits in the buffer's room goes there, as the general path would put it.
     if (count != 0 && count < bufferSize_ && cursor_ + count <= storeEnd_) {
-      std::memcpy(buffer_.get() + cursor_, buffer, count);
+      std::memcpy(data_ + cursor_, buffer, count);
       cursor_ += count;
       return;
     }
     WriteBuffered(buffer, count);
+  }
+
+  // Room for the next `count` bytes where the buffer has it, taken as stored: the caller fills
+  // it before the archive is used again. Null, and nothing taken, where it has not.
+  unsigned char* TakeRoom(std::size_t count) {
+    if (count == 0 || count >= bufferSize_ || cursor_ + count > storeEnd_) return nullptr;
+    unsigned char* at = data_ + cursor_;
+    cursor_ += count;
+    return at;
   }
 
   CArchive& operator<<(std::uint8_t value) { return Put(value); }
@@ -152,6 +166,8 @@ class CArchive final : public IOpenFile {
 
   void Require(bool forLoading);
   bool Fill();
+  // The next window of an in-place store, with room for at least `count` bytes.
+  void OpenStoreWindow(std::size_t count);
   std::size_t ReadBuffered(void* buffer, std::size_t count);
   void WriteBuffered(const void* buffer, std::size_t count);
   [[noreturn]] void ThrowEndOfFile() const;
@@ -161,10 +177,13 @@ class CArchive final : public IOpenFile {
   std::unique_ptr<CFile> ownedFile_;
   bool loading_;
   std::size_t bufferSize_;
-  std::unique_ptr<unsigned char[]> buffer_;
+  std::unique_ptr<unsigned char[]> buffer_;  // the archive's own; none in place
+  CMemFile* inPlace_ = nullptr;              // the memory file stored into in place
+  unsigned char* data_ = nullptr;            // the buffer, or the window of inPlace_'s bytes
   std::size_t cursor_ = 0;  // next byte to read, or the fill when storing
   std::size_t end_ = 0;     // bytes held when loading; 0 when storing or closed
-  std::size_t storeEnd_ = 0;  // the buffer's size while open for storing, else 0
+  // The room of the buffer (or the window) while open for storing, else 0.
+  std::size_t storeEnd_ = 0;
   std::string fileName_;
 };
 

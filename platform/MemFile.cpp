@@ -59,6 +59,21 @@ void CMemFile::Write(const void* buffer, std::size_t count) {
   length_ = std::max(length_, end);
 }
 
+unsigned char* CMemFile::StoreWindow(std::size_t count, std::size_t& room) {
+  const std::uint64_t end = position_ + count;
+  if (end < position_) throw CMemoryException();
+  Reserve(end);
+  if (position_ > length_)
+    std::memset(bytes_.get() + length_, 0, static_cast<std::size_t>(position_ - length_));
+  room = capacity_ - static_cast<std::size_t>(position_);
+  return bytes_.get() + position_;
+}
+
+void CMemFile::TakeStored(std::size_t count) {
+  position_ += count;
+  length_ = std::max(length_, position_);
+}
+
 std::uint64_t CMemFile::Seek(std::int64_t offset, SeekPosition from) {
   std::int64_t base = from == begin     ? 0
                       : from == current ? static_cast<std::int64_t>(position_)

@@ -35,6 +35,10 @@ class CMemFile : public CFile {
   bool IsOpen() const override { return true; }
   bool HasKnownLength() const override { return true; }
 
+  // Room for at least `needed` bytes, as writing up to there would make it (CMemoryException
+  // where it cannot be had), so that writing them grows the file no more.
+  void Reserve(std::uint64_t needed);
+
   // Takes `bytes` as the file's content (position 0) with a new grow size.
   void Attach(std::vector<unsigned char> bytes, std::size_t growBytes = 0);
   // Gives the content up to its length away; the file is left empty.
@@ -42,12 +46,17 @@ class CMemFile : public CFile {
   // The content, valid until the next write or detach.
   const unsigned char* Data() const { return bytes_.get(); }
 
+  // For an archive that stores in the file's own bytes. StoreWindow gives room for at least
+  // `count` bytes at the position (`room` receives all there is), grown as Write would grow
+  // it, and lasting until the next call on the file; TakeStored then makes `count` bytes put
+  // there part of the file, past the position.
+  unsigned char* StoreWindow(std::size_t count, std::size_t& room);
+  void TakeStored(std::size_t count);
+
  private:
   struct FreeBytes {
     void operator()(unsigned char* bytes) const;
   };
-
-  void Reserve(std::uint64_t needed);
 
   // Capacity in grow steps, doubling at least, never zeroed ahead of writing: a large state
   // is written once, and a block moved by realloc is mostly remapped, not copied.

@@ -150,6 +150,13 @@ void ReverseBytes(const unsigned char* end, std::size_t n, unsigned char* out) {
     word = __builtin_bswap64(word);
     std::memcpy(out, &word, sizeof word);
   }
+  if (n >= 4) {
+    std::uint32_t word;
+    std::memcpy(&word, end - 4, sizeof word);
+    word = __builtin_bswap32(word);
+    std::memcpy(out, &word, sizeof word);
+    n -= 4, end -= 4, out += 4;
+  }
   while (n-- > 0) *out++ = *--end;
 }
 
@@ -176,6 +183,15 @@ void GetReversed(const unsigned char* in, std::size_t n, T* end) {
 // The count as an int32, then the elements last first, in blocks of their stored bytes.
 template <typename Form, typename T>
 void WriteElements(const T* elements, std::uint32_t count, CDataStream& stream) {
+  // Most arrays are short: they go straight into the stream's buffer where it has room.
+  const std::uint64_t bytes = 4 + std::uint64_t{count} * Form::kWidth;
+  if (bytes <= kBlockBytes) {
+    if (unsigned char* room = stream.TakeWriteRoom(static_cast<std::size_t>(bytes))) {
+      StoreLittleEndian(static_cast<std::int32_t>(count), room);
+      PutReversed<Form>(elements + count, count, room + 4);
+      return;
+    }
+  }
   unsigned char block[kBlockBytes];
   StoreLittleEndian(static_cast<std::int32_t>(count), block);
   std::size_t used = 4;

@@ -26,8 +26,18 @@ bool CUndoHistory::SaveState(CInstance& root, const std::string& projectFilePath
   std::unique_ptr<CMemFile> file;
   lastError_ = RunProjectFileWork([&] {
     file = std::make_unique<CMemFile>(kGrowBytes);
+    // A state is mostly about as large as the one before it: room for that and a little more
+    // at once spares the growth steps and the copies they make of a large state.
+    if (count_ > 0) {
+      const std::uint64_t last = slots_[count_ - 1]->GetLength();
+      try {
+        file->Reserve(last + last / 16);
+      } catch (const CMemoryException&) {
+        // Only a head start: the write grows the file as far as it needs.
+      }
+    }
     CDataStream stream;
-    stream.OpenFile(file.get(), CArchive::store, false, kBufferSize);
+    stream.OpenFile(file.get(), CArchive::store | CArchive::inPlace, false, kBufferSize);
     CBlobFolderScope blobFolder(stream, projectFilePath, BlobMissingFile::kWriteEmpty);
     root.SerializeBinary(stream);
     stream.Close();

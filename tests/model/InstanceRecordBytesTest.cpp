@@ -25,10 +25,12 @@ constexpr std::uint32_t ArrayType(std::uint32_t element, bool open = true) {
   return (element << SV_ARRAY_SHIFT) | (open ? SV_OPEN : 0);
 }
 
-Bytes Record(CInstance& instance, int bufferSize) {
-  CMemFile file;
+// A file that grows by the least it can, so that an archive storing in place gets a new
+// window of it often, and windows end inside values.
+Bytes Record(CInstance& instance, int bufferSize, unsigned mode = 0) {
+  CMemFile file(1);
   CDataStream stream;
-  EXPECT_EQ(stream.OpenFile(&file, CArchive::store, false, bufferSize), ERR_NONE);
+  EXPECT_EQ(stream.OpenFile(&file, CArchive::store | mode, false, bufferSize), ERR_NONE);
   instance.SerializeBinary(stream);
   stream.Close();
   return file.Detach();
@@ -191,17 +193,30 @@ Bytes Unhex(const char* text) {
   return bytes;
 }
 
-// The smallest archive buffer, one that splits most values, and the usual one.
-constexpr int kBufferSizes[] = {16, 19, 4096};
+// The smallest archive buffer, one that splits most values, and the usual one; each with the
+// archive's own buffer and, for storing, in place in the memory file's bytes (as undo states
+// are written).
+struct Archiving {
+  int bufferSize;
+  unsigned mode;
+};
+constexpr Archiving kArchivings[] = {{16, 0},
+                                     {19, 0},
+                                     {4096, 0},
+                                     {16, CArchive::inPlace},
+                                     {19, CArchive::inPlace},
+                                     {4096, CArchive::inPlace}};
 
 TEST_F(InstanceRecordBytesTest, TheRecordKeepsItsLayout) {
-  for (int bufferSize : kBufferSizes)
-    EXPECT_EQ(Hex(Record(*project, bufferSize)), kProjectRecord) << bufferSize;
+  for (const Archiving& a : kArchivings)
+    EXPECT_EQ(Hex(Record(*project, a.bufferSize, a.mode)), kProjectRecord)
+        << a.bufferSize << " " << a.mode;
 }
 
 TEST_F(InstanceRecordBytesTest, TheRecordReadsBackToTheSameBytes) {
   const Bytes bytes = Unhex(kProjectRecord);
-  for (int bufferSize : kBufferSizes) {
+  for (const Archiving& a : kArchivings) {
+    const int bufferSize = a.bufferSize;
     TinyDocument copy(projectType, nullptr, rootLink.get(), &owner);
     CMemFile file;
     file.Attach(bytes);
@@ -216,7 +231,7 @@ TEST_F(InstanceRecordBytesTest, TheRecordReadsBackToTheSameBytes) {
     EXPECT_EQ(alpha->GetSlotValue(3)->Dates()[1].status, kDateInvalid);
     EXPECT_EQ(alpha->GetSlotValue(4)->Bools()[2], 1);
     EXPECT_EQ(alpha->GetSlotValue(5)->Chars()[2], '\x80');
-    EXPECT_EQ(Hex(Record(copy, bufferSize)), kProjectRecord) << bufferSize;
+    EXPECT_EQ(Hex(Record(copy, bufferSize, a.mode)), kProjectRecord) << bufferSize << " " << a.mode;
   }
 }
 

@@ -37,12 +37,14 @@ TEST(ArchiveBuffer, ValuesAcrossTheBufferEndKeepTheirBytes) {
                             "\x08\x07\x06\x05\x04\x03\x02\x01" "xyz"
                             "\x00\x00\x00\x00\x00\x00\xD0\x3F",
                             26);
+  // In place, a file growing by single bytes gives the archive windows that end mid-value.
+  for (unsigned mode : {0u, unsigned{CArchive::inPlace}})
   for (std::size_t bufferSize : {16u, 17u, 23u, 4096u}) {
-    CMemFile file;
-    CArchive storing(&file, CArchive::store, bufferSize);
+    CMemFile file(mode ? 1 : 1024);
+    CArchive storing(&file, CArchive::store | mode, bufferSize);
     WriteValues(storing);
     storing.Close();
-    ASSERT_EQ(Content(file), expected) << bufferSize;
+    ASSERT_EQ(Content(file), expected) << bufferSize << " " << mode;
 
     file.SeekToBegin();
     CArchive loading(&file, CArchive::load, bufferSize);
@@ -105,23 +107,54 @@ TEST(ArchiveBuffer, RoomInTheBufferSkipsNoCheck) {
       {"closed", [](CArchive& ar) { ar.Close(); }},
       {"aborted", [](CArchive& ar) { ar.Abort(); }},
   };
+  for (unsigned mode : {0u, unsigned{CArchive::inPlace}})
   for (const Case& c : ends) {
     CMemFile file;
     file.Attach(std::vector<unsigned char>(64, 0x22));
-    CArchive readBefore(&file, CArchive::load, 32);
+    CArchive readBefore(&file, CArchive::load | mode, 32);
     readBefore >> value;
     c.end(readBefore);
     EXPECT_EQ(CauseOf([&] { readBefore >> value; }), CArchiveException::generic) << c.what;
     EXPECT_EQ(CauseOf([&] { readBefore.Read(&byte, 1); }), CArchiveException::generic) << c.what;
 
     CMemFile out;
-    CArchive wroteBefore(&out, CArchive::store, 32);
+    CArchive wroteBefore(&out, CArchive::store | mode, 32);
     wroteBefore << one;
     c.end(wroteBefore);
     EXPECT_EQ(CauseOf([&] { wroteBefore << one; }), CArchiveException::generic) << c.what;
     EXPECT_EQ(CauseOf([&] { wroteBefore.Write(&byte, 1); }), CArchiveException::generic)
         << c.what;
   }
+}
+
+// In place, bytes reach the file only when flushed, at its position (zeros filling a gap past
+// its end); a load asked in place reads through its own buffer as any load does.
+TEST(ArchiveBuffer, InPlaceTheFileTakesTheBytesAtItsPositionWhenFlushed) {
+  CMemFile file(1);
+  file.Attach(std::vector<unsigned char>{'a', 'b', 'c', 'd'}, 1);
+  file.Seek(6, CFile::begin);
+  CArchive storing(&file, CArchive::store | CArchive::inPlace, 16);
+  storing.WriteString("xy");
+  EXPECT_EQ(Content(file), "abcd");
+  storing.Write(std::string(40, 'z').data(), 40);  // larger than the buffer
+  storing.Flush();
+  EXPECT_EQ(Content(file), std::string("abcd\0\0xy", 8) + std::string(40, 'z'));
+  storing.WriteString("lost");
+  storing.Abort();
+  EXPECT_EQ(file.GetLength(), 48u);
+
+  file.Seek(2, CFile::begin);
+  CArchive loading(&file, CArchive::load | CArchive::inPlace, 16);
+  char two[2] = {};
+  loading.ReadExact(two, 2);
+  EXPECT_EQ(std::string(two, 2), "cd");
+  std::uint64_t remaining = 0;
+  ASSERT_TRUE(loading.GetRemaining(remaining));
+  EXPECT_EQ(remaining, 44u);
+  std::string rest(44, '\0');
+  EXPECT_EQ(loading.Read(rest.data(), 45), 44u);
+  EXPECT_EQ(file.GetPosition(), 48u);
+  EXPECT_EQ(rest, std::string("\0\0xy", 4) + std::string(40, 'z'));
 }
 
 TEST(ArchiveBuffer, AnExactReadPastTheEndNamesTheFile) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "LinkedDocumentsFixture.h"
+#include "XmlProjectFixture.h"
 #include "model/Blob.h"
 #include "model/DocumentInstance.h"
 #include "model/KindInstancesFixture.h"
@@ -307,6 +308,79 @@ TEST_F(UndoHistoryTest, MemoryRunningOutWhileReadingKeepsTheStateForALaterTry) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetText(), "kept");
   }
+}
+
+// --- A state many times larger than the first room its file makes for it ---------------------
+
+class UndoHistoryLargeStateTest : public XmlProjectFixture {
+ protected:
+  // Instances of every content kind with values of every stored type, many times over, so the
+  // state outgrows the room its file starts with over and over.
+  void Fill() {
+    model.AddProperty(*thingType, "count", SV_INTEGER);
+    model.AddProperty(*thingType, "label", SV_STRING);
+    model.AddProperty(*thingType, "when", SV_DATE);
+    model.AddProperty(*thingType, "ratio", SV_REAL);
+    model.AddProperty(*thingType, "done", SV_BOOL);
+    model.AddProperty(*thingType, "mark", SV_CHAR);
+    model.AddProperty(*thingType, "counts", (SV_INTEGER << SV_ARRAY_SHIFT) | SV_OPEN);
+    model.AddProperty(*thingType, "dates", (SV_DATE << SV_ARRAY_SHIFT) | SV_OPEN);
+    for (int round = 0; round < 60; ++round) {
+      const std::string n = std::to_string(round);
+      CInstance* thing = Add(thingType, project.get());
+      thing->SetName("thing " + n);
+      thing->GetSlotValue(0)->SetInteger(-round);
+      thing->GetSlotValue(1)->SetString(("a label of \xE9 some length, " + n).c_str());
+      thing->GetSlotValue(2)->SetDate(DateRecord{45000.25 + round, kDateValid});
+      thing->GetSlotValue(3)->SetReal(round / 3.0);
+      thing->GetSlotValue(4)->SetBool(round % 2);
+      thing->GetSlotValue(5)->SetChar(static_cast<char>('a' + round % 26));
+      ASSERT_TRUE(thing->GetSlotValue(6)->Allocate((SV_INTEGER << SV_ARRAY_SHIFT) | SV_OPEN,
+                                                   static_cast<std::uint32_t>(round % 5), 0));
+      for (int i = 0; i < round % 5; ++i) thing->GetSlotValue(6)->Integers()[i] = i * round;
+      ASSERT_TRUE(thing->GetSlotValue(7)->Allocate((SV_DATE << SV_ARRAY_SHIFT) | SV_OPEN, 2, 0));
+      thing->GetSlotValue(7)->Dates()[0] = DateRecord{40000.5 + round, kDateValid};
+      thing->GetSlotValue(7)->Dates()[1] = DateRecord{0.0, kDateInvalid};
+      auto* page = Add<CTextBox>(textBoxType, project.get());
+      page->SetTitle("Page " + n);
+      page->SetBody("<html><body>Text " + n + " &amp; more</body></html>\n");
+      Add<CTextInstance>(textType, page)->SetText(std::string(round * 7, 'w') + "\nlast");
+      Add<CTextTag>(tagType, thing)->SetText("/tag" + n);
+      Add<CRelationship>(relationshipType, thing)->SetTarget(page);
+      Add<CUrlInstance>(addressType, project.get())->SetUrl("http://x.org/?page=" + n);
+      auto* value = Add<CValueInstance>(valueType, thing);
+      value->Retype(SV_REAL);
+      value->GetValue().SetReal(round * 1.5);
+    }
+  }
+
+  std::unique_ptr<CInstance> Step(bool redo) {
+    std::unique_ptr<CInstance> root(NewRoot(projectType));
+    EXPECT_TRUE(redo ? history.Redo(*root, std::string()) : history.Undo(*root, std::string()));
+    return root;
+  }
+
+  CUndoHistory history;
+};
+
+TEST_F(UndoHistoryLargeStateTest, UndoAndRedoBringBackTheSameRecordAndExport) {
+  Fill();
+  ASSERT_TRUE(history.SaveState(*project));
+  ASSERT_GT(history.GetStateSize(0), 4 * CUndoHistory::kGrowBytes);
+  const Bytes before = Written(*project);
+  const std::string exportedBefore = Exported(*project);
+  project->RemoveAt(project->GetHeadPosition());
+  Add(thingType, project.get())->SetName("later");
+  ASSERT_TRUE(history.SaveState(*project));
+  const Bytes after = Written(*project);
+  const std::string exportedAfter = Exported(*project);
+
+  std::unique_ptr<CInstance> undone = Step(false);
+  EXPECT_EQ(Written(*undone), before);
+  EXPECT_EQ(Exported(*undone), exportedBefore);
+  std::unique_ptr<CInstance> redone = Step(true);
+  EXPECT_EQ(Written(*redone), after);
+  EXPECT_EQ(Exported(*redone), exportedAfter);
 }
 
 // --- A project of the registry, restored as the project document restores it -----------------
