@@ -191,12 +191,17 @@ bool CzARNWin32App::CanSaveProject() {
          document_->HasEditableLinkedDocument(record, false);
 }
 
+// Changes that idle work has not stored yet count as the state an undo takes back, and leave
+// nothing to redo (the undo stores them first).
 bool CzARNWin32App::CanUndo() const {
-  return document_ != nullptr && document_->GetUndoHistory().GetCount() > 1;
+  if (document_ == nullptr) return false;
+  const int states = document_->GetUndoHistory().GetCount();
+  return states > 1 || (states == 1 && document_->HasChangesSinceState());
 }
 
 bool CzARNWin32App::CanRedo() const {
-  return document_ != nullptr && document_->GetUndoHistory().CanRedo();
+  return document_ != nullptr && document_->GetUndoHistory().CanRedo() &&
+         !document_->HasChangesSinceState();
 }
 
 bool CzARNWin32App::IsMailAvailable() { return Mailer().IsAvailable(); }

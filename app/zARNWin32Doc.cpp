@@ -199,12 +199,19 @@ bool CzARNWin32Doc::IdleWork(long count) {
     DropClosedForms();
     return true;
   }
-  if (count == 3) {
-    auto* root = dynamic_cast<CDocumentInstance*>(GetProjectRoot());
-    if (root != nullptr && root->IsTouched() && undo_.SaveState(*root, ProjectFileOf(*root)))
-      root->SetTouched(false);
-  }
+  if (count == 3) StoreChangedState();
   return false;
+}
+
+bool CzARNWin32Doc::HasChangesSinceState() const {
+  const auto* root = dynamic_cast<const CDocumentInstance*>(GetProjectRoot());
+  return root != nullptr && root->IsTouched();
+}
+
+void CzARNWin32Doc::StoreChangedState() {
+  auto* root = dynamic_cast<CDocumentInstance*>(GetProjectRoot());
+  if (root != nullptr && root->IsTouched() && undo_.SaveState(*root, ProjectFileOf(*root)))
+    root->SetTouched(false);
 }
 
 // --- Undo and redo ---------------------------------------------------------------------------
@@ -213,6 +220,9 @@ error_t CzARNWin32Doc::UndoRedo(bool redo) {
   CInstance* root = GetProjectRoot();
   auto* record = rootLink_ ? dynamic_cast<CLinkRecord*>(rootLink_->GetTargetRecord()) : nullptr;
   if (root == nullptr || record == nullptr) return ERR_NONE;
+  // An undo pressed before idle work stored the last changes would otherwise go back past
+  // them, and a redo would put a later state over them: either loses them for good.
+  StoreChangedState();
   std::unique_ptr<CInstance> restored(root->GetMetaType()->CreateInstance(nullptr, rootLink_.get()));
   if (restored == nullptr) return ERR_CREATION;
   // A state is the project's own data: its BLOBs keep their files beside the project's file.

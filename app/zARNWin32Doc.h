@@ -141,9 +141,12 @@ class CzARNWin32Doc : public CDocument,
   void LetGoOfForms();
   // The application's idle pass count (1, 2, 3, ...): more idle time wanted.
   bool IdleWork(long count);
+  // The project root changed since the last undo state, which idle work has not stored yet.
+  bool HasChangesSinceState() const;
   // Brings the state before (or, with redo, after) the current one back into a new project
-  // root. 0 also when there is no such state; a failure leaves the project as it was and is
-  // the result (the history's error).
+  // root. Changes not yet stored as a state are stored first, so an undo takes them back and a
+  // redo cannot drop them. 0 also when there is no such state; a failure leaves the project as
+  // it was and is the result (the history's error).
   error_t UndoRedo(bool redo);
 
   // --- Project lifecycle
@@ -523,6 +526,8 @@ class CzARNWin32Doc : public CDocument,
   void DiscardRootLink();
   error_t FindRootRecord(CInstance* root, CLinkRecord*& record) const;
   error_t RestoreState(CInstance& restored);
+  // The touched project root as a new undo state (its touched byte then cleared).
+  void StoreChangedState();
   void ClearWindowsAfterRelease();
   void ReleaseRootMetaModel();
   // Shared by the two ways of making a sub-project: the relationship, the new root, its

@@ -476,6 +476,21 @@ TEST_F(ApplicationTest, UndoNeedsTwoStatesAndRedoAnUndo) {
   EXPECT_EQ(Root()->GetName(), "first");
   EXPECT_TRUE(app->CanRedo());
   EXPECT_FALSE(app->CanUndo()) << "one state before the current one is left: the first";
+
+  // A change that idle work has not stored yet: the undo keys must take it back, and a redo
+  // must not put the undone state over it.
+  Root()->SetName("third");
+  static_cast<CDocumentInstance*>(Root())->SetTouched(true);
+  EXPECT_TRUE(app->CanUndo());
+  EXPECT_FALSE(app->CanRedo());
+  app->OnRedo();
+  EXPECT_EQ(Root()->GetName(), "third");
+  app->OnUndo();
+  EXPECT_EQ(Root()->GetName(), "first");
+  EXPECT_TRUE(app->CanRedo());
+  app->OnRedo();
+  EXPECT_EQ(Root()->GetName(), "third") << "the change came back; the state it replaced is gone";
+  EXPECT_FALSE(app->CanRedo());
 }
 
 TEST_F(ApplicationTest, CloseProjectEndsWithTheStartupProject) {

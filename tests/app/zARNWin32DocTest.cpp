@@ -129,6 +129,30 @@ TEST_F(DocumentTest, UndoAndRedoSwapTheRootWithoutDeletedHintsAndLeaveItUntouche
   Forget(&view);
 }
 
+// Undo and redo pressed before idle work stored the last change: the change is stored first,
+// so the undo takes back just it and the redo cannot drop it.
+TEST_F(DocumentTest, AChangeNotYetStoredIsWhatUndoTakesBackAndRedoKeeps) {
+  CInstance* root = NewProject();
+  ASSERT_NE(root, nullptr);
+  document->IdleWork(3);
+  AddThing(root, "pump");
+  document->IdleWork(3);
+  AddThing(root, "valve");
+  EXPECT_TRUE(document->HasChangesSinceState());
+  ASSERT_EQ(document->UndoRedo(false), ERR_NONE);
+  EXPECT_EQ(ChildNames(document->GetProjectRoot()), (std::vector<std::string>{"Help", "pump"}));
+  ASSERT_EQ(document->UndoRedo(true), ERR_NONE);
+  EXPECT_EQ(ChildNames(document->GetProjectRoot()),
+            (std::vector<std::string>{"Help", "pump", "valve"}));
+
+  ASSERT_EQ(document->UndoRedo(false), ERR_NONE);
+  AddThing(document->GetProjectRoot(), "gate");
+  ASSERT_EQ(document->UndoRedo(true), ERR_NONE);
+  EXPECT_EQ(ChildNames(document->GetProjectRoot()),
+            (std::vector<std::string>{"Help", "pump", "gate"}));
+  EXPECT_FALSE(document->HasChangesSinceState());
+}
+
 TEST_F(DocumentTest, UndoWithOneStateChangesNothing) {
   CInstance* root = NewProject();
   ASSERT_NE(root, nullptr);
