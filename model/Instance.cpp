@@ -116,7 +116,7 @@ CInstance::CProvisionalOidScope::~CProvisionalOidScope() { g_provisionalOids = o
 bool StrEqual(std::string_view a, std::string_view b) { return a == b; }
 
 CInstance::CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* owner)
-    : name_(metaType->GetDefaultName()),
+    : name_(leaveSlotsToRecord_ != nullptr ? std::string() : metaType->GetDefaultName()),
       icon_(metaType->GetIcon()),
       metaType_(metaType),
       parent_(parent),

@@ -724,11 +724,6 @@ void SerializeBinary(CScriptValue& value, CDataStream& stream) {
   }
 }
 
-bool BinaryReadReplaces(std::uint32_t type) {
-  std::uint32_t element = 0;
-  return FormOf(type, element) == Form::Array && !IsHandle(element);
-}
-
 void ReadBinaryArray(CScriptValue& value, std::uint32_t type, CDataStream& stream) {
   std::uint32_t element = 0;
   if (FormOf(type, element) == Form::Array && !IsHandle(element))
