@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/RecordNesting.h"
 #include "platform/SmallBlocks.h"
 #include "script/ScriptValueSerialization.h"
 
@@ -193,16 +194,24 @@ void CInstance::DeleteChildren() {
   }
 }
 
+thread_local CChildOidSource* CChildOidSource::current = nullptr;
+
 std::uint32_t CInstance::AllocateOid() const {
   if (parent_ == nullptr) return metaType_->IsRootLinkType() ? 0 : 1;
-  int depth = 1;
-  CInstance* top = parent_;
-  for (; top->parent_; top = top->parent_) ++depth;
-  // A tree deeper than its readers go would save but never open again.
-  if (depth > kMaxDepth) throw CzARNPLError(ERR_CREATION);
-  IDocumentRole* document = top->IsRootLink() ? nullptr : top->GetDocumentRole();
-  // Nothing is made below a root link, nor below a top that counts no oids.
-  if (document == nullptr) throw CzARNPLError(ERR_CREATION);
+  CChildOidSource* source = CChildOidSource::current;
+  if (source == nullptr || source->parent != parent_) source = nullptr;
+  IDocumentRole* document = source ? source->document : nullptr;
+  if (document == nullptr) {
+    int depth = 1;
+    CInstance* top = parent_;
+    for (; top->parent_; top = top->parent_) ++depth;
+    // A tree deeper than its readers go would save but never open again.
+    if (depth > kMaxDepth) throw CzARNPLError(ERR_CREATION);
+    document = top->IsRootLink() ? nullptr : top->GetDocumentRole();
+    // Nothing is made below a root link, nor below a top that counts no oids.
+    if (document == nullptr) throw CzARNPLError(ERR_CREATION);
+    if (source != nullptr) source->document = document;
+  }
   const std::uint32_t oid = document->AllocateOid();
   // The top has handed out its last oid.
   if (oid == 0 && !g_provisionalOids) throw CzARNPLError(ERR_CREATION);

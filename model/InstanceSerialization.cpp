@@ -97,6 +97,7 @@ struct ChildTypeCache {
   // The parent's home document (which may be none), found for its first child.
   CInstance* home = nullptr;
   bool homeFound = false;
+  CChildOidSource oids;
 };
 
 // The instance whose record ReadChild reads now, and its type's defaults: its record read
@@ -176,7 +177,9 @@ CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTyp
       if (!cache->homeFound) {
         cache->home = parent.GetHomeDocument();
         cache->homeFound = true;
+        cache->oids.parent = &parent;
       }
+      CChildOidSourceScope oids(cache->oids);
       child.reset(type->CreateInstance(&parent, cache->home));
     }
     if (child == nullptr) throw CzARNPLError(ERR_CREATION);
