@@ -228,12 +228,15 @@ void CInstance::InitialiseValues() {
   const auto slots = static_cast<std::size_t>(count);
   // A list found before the type's table changed is not this type's any more: then every
   // default is copied.
+  bool instanceValued = true;  // until the defaults are known to name no instance type
   if (leaveToRecord != nullptr && leaveToRecord->size() == slots) {
     values_.reserve(slots);
+    instanceValued = false;
     // A default that the read replaces whole is not copied first: such slots stay without a
     // type until the read gives them their default's.
     for (const CScriptValue* value : *leaveToRecord) {
       CScriptValue& slot = values_.emplace_back();
+      instanceValued |= (value->Type() & SV_OID) != 0;
       if (!BinaryReadReplaces(value->Type()) && slot.Copy(*value) != ERR_NONE)
         throw std::bad_alloc();
     }
@@ -242,7 +245,7 @@ void CInstance::InitialiseValues() {
     // Losing a property's value silently is worse than not making the instance.
     if (metaType_->CollectDefaultValues(values_) != count) throw std::bad_alloc();
   }
-  for (std::size_t slot = 0; slot < slots; ++slot) {
+  for (std::size_t slot = 0; instanceValued && slot < slots; ++slot) {
     if (!(values_[slot].Type() & SV_OID)) continue;
     // Only instances with an instance-valued slot pay for the links.
     if (links_.empty()) links_.resize(slots);
