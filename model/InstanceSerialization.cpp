@@ -158,10 +158,24 @@ const RecordType& FindChildType(const CInstance& parent, std::string_view typeNa
   return *kept;
 }
 
+// A child's type name, seen in the stream's buffer where it holds the name whole, else as the
+// stream reads a string (and reports a damaged one).
+std::string_view ReadTypeName(CDataStream& stream, std::string& scratch) {
+  if (const unsigned char* at = stream.PeekBuffered(4)) {
+    const std::int32_t length = LoadLittleEndian<std::int32_t>(at);
+    const auto bytes = static_cast<std::size_t>(length);
+    if (length >= 0 && bytes <= kMostNameInRoom) {
+      if (const unsigned char* name = stream.TakeBuffered(4 + bytes))
+        return {reinterpret_cast<const char*>(name + 4), bytes};
+    }
+  }
+  return stream.ReadStringView(scratch);
+}
+
 CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTypeCache* cache) {
   CRecordNestingScope depth(g_recordDepth, ERR_INVALID_FILE_FORMAT);
   std::string scratch;
-  const RecordType& found = FindChildType(parent, stream.ReadStringView(scratch), cache);
+  const RecordType& found = FindChildType(parent, ReadTypeName(stream, scratch), cache);
   CMetaType* type = found.type;
   try {
     std::unique_ptr<CInstance> child;
