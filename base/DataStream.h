@@ -126,6 +126,10 @@ class CDataStream : public CObject {
     if (!archive_) return nullptr;
     return reinterpret_cast<const unsigned char*>(archive_->TakeBuffered(count));
   }
+  // As TakeBuffered, but nothing is read past.
+  const unsigned char* PeekBuffered(std::size_t count) const {
+    return archive_ ? archive_->PeekBuffered(count) : nullptr;
+  }
   // Exactly `count` bytes, or the end-of-file exception that a fixed-size read would raise
   // there (over an archive, the archive's, naming its file).
   void ReadBlock(void* buffer, std::size_t count);

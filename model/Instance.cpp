@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/RecordNesting.h"
 #include "platform/SmallBlocks.h"
 #include "script/ScriptValueSerialization.h"
 
@@ -116,7 +117,7 @@ CInstance::CProvisionalOidScope::~CProvisionalOidScope() { g_provisionalOids = o
 bool StrEqual(std::string_view a, std::string_view b) { return a == b; }
 
 CInstance::CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* owner)
-    : name_(metaType->GetDefaultName()),
+    : name_(leaveSlotsToRecord_ != nullptr ? std::string() : metaType->GetDefaultName()),
       icon_(metaType->GetIcon()),
       metaType_(metaType),
       parent_(parent),
@@ -193,16 +194,24 @@ void CInstance::DeleteChildren() {
   }
 }
 
+thread_local CChildOidSource* CChildOidSource::current = nullptr;
+
 std::uint32_t CInstance::AllocateOid() const {
   if (parent_ == nullptr) return metaType_->IsRootLinkType() ? 0 : 1;
-  int depth = 1;
-  CInstance* top = parent_;
-  for (; top->parent_; top = top->parent_) ++depth;
-  // A tree deeper than its readers go would save but never open again.
-  if (depth > kMaxDepth) throw CzARNPLError(ERR_CREATION);
-  IDocumentRole* document = top->IsRootLink() ? nullptr : top->GetDocumentRole();
-  // Nothing is made below a root link, nor below a top that counts no oids.
-  if (document == nullptr) throw CzARNPLError(ERR_CREATION);
+  CChildOidSource* source = CChildOidSource::current;
+  if (source == nullptr || source->parent != parent_) source = nullptr;
+  IDocumentRole* document = source ? source->document : nullptr;
+  if (document == nullptr) {
+    int depth = 1;
+    CInstance* top = parent_;
+    for (; top->parent_; top = top->parent_) ++depth;
+    // A tree deeper than its readers go would save but never open again.
+    if (depth > kMaxDepth) throw CzARNPLError(ERR_CREATION);
+    document = top->IsRootLink() ? nullptr : top->GetDocumentRole();
+    // Nothing is made below a root link, nor below a top that counts no oids.
+    if (document == nullptr) throw CzARNPLError(ERR_CREATION);
+    if (source != nullptr) source->document = document;
+  }
   const std::uint32_t oid = document->AllocateOid();
   // The top has handed out its last oid.
   if (oid == 0 && !g_provisionalOids) throw CzARNPLError(ERR_CREATION);
@@ -219,12 +228,15 @@ void CInstance::InitialiseValues() {
   const auto slots = static_cast<std::size_t>(count);
   // A list found before the type's table changed is not this type's any more: then every
   // default is copied.
+  bool instanceValued = true;  // until the defaults are known to name no instance type
   if (leaveToRecord != nullptr && leaveToRecord->size() == slots) {
     values_.reserve(slots);
+    instanceValued = false;
     // A default that the read replaces whole is not copied first: such slots stay without a
     // type until the read gives them their default's.
     for (const CScriptValue* value : *leaveToRecord) {
       CScriptValue& slot = values_.emplace_back();
+      instanceValued |= (value->Type() & SV_OID) != 0;
       if (!BinaryReadReplaces(value->Type()) && slot.Copy(*value) != ERR_NONE)
         throw std::bad_alloc();
     }
@@ -233,7 +245,7 @@ void CInstance::InitialiseValues() {
     // Losing a property's value silently is worse than not making the instance.
     if (metaType_->CollectDefaultValues(values_) != count) throw std::bad_alloc();
   }
-  for (std::size_t slot = 0; slot < slots; ++slot) {
+  for (std::size_t slot = 0; instanceValued && slot < slots; ++slot) {
     if (!(values_[slot].Type() & SV_OID)) continue;
     // Only instances with an instance-valued slot pay for the links.
     if (links_.empty()) links_.resize(slots);

@@ -206,9 +206,10 @@ class CInstance : public CObList {
   static bool IsStillLive(const CInstance* pointer, std::uint32_t oid);
   // The defaults of a meta type's slots in slot order, as FindDefaultValues gives them.
   using DefaultList = std::vector<const CScriptValue*>;
-  // The next instance made on this thread leaves the slots that a binary read fills whole
-  // without their defaults, which it takes from defaults (its meta type's, found before; null
-  // ends the request): for the record reader alone, which reads or frees that instance.
+  // The next instance made on this thread leaves its name, and the slots that a binary read
+  // fills whole, without their defaults, which it takes from defaults (its meta type's, found
+  // before; null ends the request): for the record reader alone, which reads or frees that
+  // instance.
   static void LeaveNextSlotsToRecord(const DefaultList* defaults) {
     leaveSlotsToRecord_ = defaults;
   }
@@ -275,6 +276,8 @@ class CInstance : public CObList {
   const CScriptValue* SlotOf(const CPropertyDef& definition) const;
   void WriteRecord(CDataStream& stream);
   void ReadRecord(CDataStream& stream);
+  bool ReadHeadInPlace(CDataStream& stream, std::uint32_t& children);
+  void TakeStoredOid(const CDataStream& stream, std::uint32_t storedOid);
   void ReadValues(CDataStream& stream, const DefaultList* defaults);
   void WriteXmlBody(CXmlStream& stream);
   void ReadXmlIdentity(CXmlStream& stream);

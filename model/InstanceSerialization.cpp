@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 #include <utility>
 
 #include "base/DataStream.h"
@@ -36,17 +35,68 @@ void WriteDword(CDataStream& stream, std::uint32_t value) {
   stream.WriteInt(static_cast<std::int32_t>(value));
 }
 
-// The type the previous child record of one parent named. Children of one type mostly follow
-// each other, and finding a type by name walks the meta-model's types; the types cannot
-// change while records are read, so the name gives the same type again.
-struct ChildTypeCache {
+// A type that child records named, with its defaults, which its property table keeps
+// unchanged while records are read.
+struct RecordType {
+  const IMetaModel* metaModel = nullptr;
   std::string name;
   CMetaType* type = nullptr;
-  // The type's defaults, which its property table keeps unchanged while records are read.
   CInstance::DefaultList defaults;
+};
+
+// The types named so far by the records of the outermost read running on this thread: finding
+// a type by name walks the meta-model's types, and the types cannot change while records are
+// read, so a name gives the same type again. Entries never move while the read runs.
+class CRecordTypes {
+ public:
+  const RecordType* Find(const IMetaModel* metaModel, std::string_view name) const {
+    for (const auto& entry : entries_) {
+      if (entry->metaModel == metaModel && entry->name == name) return entry.get();
+    }
+    return nullptr;
+  }
+  // Keeps entry, unless so many are kept that a search would cost more than it saves; null
+  // then, and entry stays with the caller.
+  const RecordType* Keep(std::unique_ptr<RecordType>& entry) {
+    if (entries_.size() >= kMostKept) return nullptr;
+    entries_.push_back(std::move(entry));
+    return entries_.back().get();
+  }
+
+ private:
+  static constexpr std::size_t kMostKept = 16;
+  std::vector<std::unique_ptr<RecordType>> entries_;
+};
+
+thread_local CRecordTypes* g_recordTypes = nullptr;
+
+// Opens the read's types where no read outside it has.
+class CRecordTypesScope {
+ public:
+  CRecordTypesScope() : outermost_(g_recordTypes == nullptr) {
+    if (outermost_) g_recordTypes = &types_;
+  }
+  ~CRecordTypesScope() {
+    if (outermost_) g_recordTypes = nullptr;
+  }
+  CRecordTypesScope(const CRecordTypesScope&) = delete;
+  CRecordTypesScope& operator=(const CRecordTypesScope&) = delete;
+
+ private:
+  bool outermost_;
+  CRecordTypes types_;
+};
+
+// What the child records of one parent share: the type the previous one named (children of
+// one type mostly follow each other), and the parent's home document.
+struct ChildTypeCache {
+  const RecordType* type = nullptr;
+  // The type found when the read's types had no room for it.
+  std::unique_ptr<RecordType> own;
   // The parent's home document (which may be none), found for its first child.
   CInstance* home = nullptr;
   bool homeFound = false;
+  CChildOidSource oids;
 };
 
 // The instance whose record ReadChild reads now, and its type's defaults: its record read
@@ -60,32 +110,72 @@ const CInstance::DefaultList* TakeRecordDefaults(const CInstance* instance) {
   return std::exchange(g_recordDefaults, nullptr);
 }
 
-CMetaType* FindChildType(const CInstance& parent, std::string_view typeName,
-                         ChildTypeCache* cache) {
-  if (cache->type && cache->name == typeName) return cache->type;
-  IMetaModel* metaModel = parent.GetMetaType()->GetMetaModel();
+std::unique_ptr<RecordType> LookUpRecordType(IMetaModel* metaModel, std::string_view typeName) {
   CMetaType* type = metaModel ? metaModel->FindType(typeName) : nullptr;
   // The hidden root-link type is never a child: data naming it is no data of ours.
   if (type == nullptr || type->IsRootLinkType()) throw CzARNPLError(ERR_UNKNOWN_META_TYPE_NAME);
-  cache->type = nullptr;
+  std::unique_ptr<RecordType> entry;
   try {
-    cache->defaults.resize(static_cast<std::size_t>(std::max(type->GetValueSlotCount(), 0)));
-    cache->name = typeName;
+    entry = std::make_unique<RecordType>();
+    entry->defaults.resize(static_cast<std::size_t>(std::max(type->GetValueSlotCount(), 0)));
+    entry->name = typeName;
   } catch (const std::bad_alloc&) {
     throw CzARNPLError(ERR_CREATION);
   }
-  if (type->FindDefaultValues(cache->defaults) != static_cast<int>(cache->defaults.size()))
+  if (type->FindDefaultValues(entry->defaults) != static_cast<int>(entry->defaults.size()))
     throw CzARNPLError(ERR_CREATION);
-  cache->type = type;
-  return type;
+  entry->metaModel = metaModel;
+  entry->type = type;
+  return entry;
+}
+
+const RecordType& FindChildType(const CInstance& parent, std::string_view typeName,
+                                ChildTypeCache* cache) {
+  if (cache->type && cache->type->name == typeName) return *cache->type;
+  IMetaModel* metaModel = parent.GetMetaType()->GetMetaModel();
+  if (g_recordTypes != nullptr && metaModel != nullptr) {
+    if (const RecordType* known = g_recordTypes->Find(metaModel, typeName)) {
+      cache->type = known;
+      return *known;
+    }
+  }
+  cache->type = nullptr;
+  std::unique_ptr<RecordType> entry = LookUpRecordType(metaModel, typeName);
+  const RecordType* kept = nullptr;
+  if (g_recordTypes != nullptr) {
+    try {
+      kept = g_recordTypes->Keep(entry);
+    } catch (const std::bad_alloc&) {
+      kept = nullptr;  // entry is still here when the list could not take it
+    }
+  }
+  if (kept == nullptr) {
+    cache->own = std::move(entry);
+    kept = cache->own.get();
+  }
+  cache->type = kept;
+  return *kept;
+}
+
+// A child's type name, seen in the stream's buffer where it holds the name whole, else as the
+// stream reads a string (and reports a damaged one).
+std::string_view ReadTypeName(CDataStream& stream, std::string& scratch) {
+  if (const unsigned char* at = stream.PeekBuffered(4)) {
+    const std::int32_t length = LoadLittleEndian<std::int32_t>(at);
+    const auto bytes = static_cast<std::size_t>(length);
+    if (length >= 0 && bytes <= kMostNameInRoom) {
+      if (const unsigned char* name = stream.TakeBuffered(4 + bytes))
+        return {reinterpret_cast<const char*>(name + 4), bytes};
+    }
+  }
+  return stream.ReadStringView(scratch);
 }
 
 CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTypeCache* cache) {
   CRecordNestingScope depth(g_recordDepth, ERR_INVALID_FILE_FORMAT);
-  std::optional<ChildTypeCache> own;
-  if (cache == nullptr) cache = &own.emplace();
   std::string scratch;
-  CMetaType* type = FindChildType(parent, stream.ReadStringView(scratch), cache);
+  const RecordType& found = FindChildType(parent, ReadTypeName(stream, scratch), cache);
+  CMetaType* type = found.type;
   try {
     std::unique_ptr<CInstance> child;
     {
@@ -96,11 +186,13 @@ CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTyp
           CInstance::LeaveNextSlotsToRecord(defaults);
         }
         ~LeaveScope() { CInstance::LeaveNextSlotsToRecord(nullptr); }
-      } leave(&cache->defaults);
+      } leave(&found.defaults);
       if (!cache->homeFound) {
         cache->home = parent.GetHomeDocument();
         cache->homeFound = true;
+        cache->oids.parent = &parent;
       }
+      CChildOidSourceScope oids(cache->oids);
       child.reset(type->CreateInstance(&parent, cache->home));
     }
     if (child == nullptr) throw CzARNPLError(ERR_CREATION);
@@ -115,7 +207,7 @@ CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTyp
           g_recordInstance = nullptr;
           g_recordDefaults = nullptr;
         }
-      } record(child.get(), &cache->defaults);
+      } record(child.get(), &found.defaults);
       child->SerializeBinary(stream);
     }
     if (!keep) return nullptr;
@@ -175,25 +267,57 @@ void CInstance::WriteRecord(CDataStream& stream) {
 }
 
 void CInstance::ReadRecord(CDataStream& stream) {
-  const std::uint32_t storedOid = stream.ReadDword();
-  if (!IsValidOid(storedOid)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
+  CRecordTypesScope types;
+  // Taken before the children's reads replace it.
+  const DefaultList* defaults = TakeRecordDefaults(this);
+  std::uint32_t children = 0;
+  if (!ReadHeadInPlace(stream, children)) {
+    const std::uint32_t storedOid = stream.ReadDword();
+    if (!IsValidOid(storedOid)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
+    TakeStoredOid(stream, storedOid);
+    version_ = stream.ReadDword();
+    stream.ReadString(name_);
+    icon_ = stream.ReadInt();
+    children = stream.ReadDword();
+  }
+  if (children != 0) {
+    ChildTypeCache cache;
+    for (std::uint32_t i = 0; i < children; ++i) ReadChild(*this, stream, true, &cache);
+  }
+  ReadValues(stream, defaults);
+}
+
+// The head as WriteRecord puts it in one piece, where the stream's buffer holds it whole and
+// it reads without fault; else false, nothing read, and the general path reads it and reports.
+bool CInstance::ReadHeadInPlace(CDataStream& stream, std::uint32_t& children) {
+  constexpr std::size_t kLengthEnd = 3 * 4;
+  constexpr std::size_t kHeadBytes = 5 * 4;
+  const unsigned char* head = stream.PeekBuffered(kLengthEnd);
+  if (head == nullptr) return false;
+  const std::uint32_t storedOid = LoadLittleEndian<std::uint32_t>(head);
+  const std::int32_t length = LoadLittleEndian<std::int32_t>(head + 8);
+  if (!IsValidOid(storedOid) || length < 0 || static_cast<std::size_t>(length) > kMostNameInRoom)
+    return false;
+  const auto nameBytes = static_cast<std::size_t>(length);
+  head = stream.TakeBuffered(kHeadBytes + nameBytes);
+  if (head == nullptr) return false;
+  TakeStoredOid(stream, storedOid);
+  version_ = LoadLittleEndian<std::uint32_t>(head + 4);
+  // Made whole and moved in: assigning to the name goes through the string's general replace.
+  name_ = std::string(reinterpret_cast<const char*>(head + kLengthEnd), nameBytes);
+  head += kLengthEnd + nameBytes;
+  icon_ = LoadLittleEndian<std::int32_t>(head);
+  children = LoadLittleEndian<std::uint32_t>(head + 4);
+  return true;
+}
+
+void CInstance::TakeStoredOid(const CDataStream& stream, std::uint32_t storedOid) {
   if (stream.IsImport()) {
     oldOid_ = storedOid;  // merged data keeps the oid given here
   } else {
     oid_ = storedOid;
     oldOid_ = 0;
   }
-  version_ = stream.ReadDword();
-  stream.ReadString(name_);
-  icon_ = stream.ReadInt();
-  // Taken before the children's reads replace it.
-  const DefaultList* defaults = TakeRecordDefaults(this);
-  const std::uint32_t children = stream.ReadDword();
-  if (children != 0) {
-    ChildTypeCache cache;
-    for (std::uint32_t i = 0; i < children; ++i) ReadChild(*this, stream, true, &cache);
-  }
-  ReadValues(stream, defaults);
 }
 
 void CInstance::ReadValues(CDataStream& stream, const DefaultList* given) {
@@ -217,12 +341,20 @@ void CInstance::ReadValues(CDataStream& stream, const DefaultList* given) {
   const bool linked = !links_.empty();
   for (std::uint32_t slot = 0; slot < stored; ++slot) {
     const int index = static_cast<int>(slot);
+    CScriptValue& value = values_[slot];
+    // The two plain scalars most properties are read here; every other kind by its reader.
+    int result = ERR_NONE;
     if (linked && IsInstanceSlot(index))
       SetSlotOid(index, stream.ReadDword());
-    else if (values_[slot].Type() == 0)
-      ReadBinaryArray(values_[slot], defaultOf(slot).Type(), stream);
+    else if (value.Type() == SV_INTEGER)
+      result = value.SetInteger(stream.ReadInt());
+    else if (value.Type() == SV_REAL)
+      result = value.SetReal(stream.ReadDouble());
+    else if (value.Type() == 0)
+      ReadBinaryArray(value, defaultOf(slot).Type(), stream);
     else
-      zarn::SerializeBinary(values_[slot], stream);
+      zarn::SerializeBinary(value, stream);
+    if (result != ERR_NONE) throw CzARNPLError(ERR_MEMORY);
   }
   // Slots the data predates keep their defaults, but a property instance cannot be made up.
   for (std::uint32_t slot = stored; slot < slots; ++slot) {
@@ -233,7 +365,9 @@ void CInstance::ReadValues(CDataStream& stream, const DefaultList* given) {
 }
 
 CInstance* CInstance::CreateChildFromArchive(CDataStream& stream, bool keep) {
-  return ReadChild(*this, stream, keep, nullptr);
+  CRecordTypesScope types;
+  ChildTypeCache cache;
+  return ReadChild(*this, stream, keep, &cache);
 }
 
 }  // namespace zarn

@@ -63,6 +63,10 @@ class CArchive final : public IOpenFile {
     cursor_ += count;
     return at;
   }
+  // As TakeBuffered, but nothing is read past.
+  const unsigned char* PeekBuffered(std::size_t count) const {
+    return count == 0 || count > end_ - cursor_ ? nullptr : data_ + cursor_;
+  }
   // Exactly `count` bytes; endOfFile, as a fixed-size read raises, when fewer are left.
   void ReadExact(void* buffer, std::size_t count) {
     if (Read(buffer, count) != count) ThrowEndOfFile();

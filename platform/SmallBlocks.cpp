@@ -56,7 +56,8 @@ std::size_t ClassOf(std::size_t bytes) { return (bytes + kGranule - 1) / kGranul
 void* NewSlab() {
   std::lock_guard<std::mutex> lock(SlabsMutex());
   std::vector<void*>& slabs = Slabs();
-  slabs.reserve(slabs.size() + 1);  // first, so that a failure leaks nothing
+  // First, so that a failure leaks nothing; by doubling, as slabs come by the thousand.
+  if (slabs.size() == slabs.capacity()) slabs.reserve(slabs.empty() ? 64 : slabs.size() * 2);
   void* slab = std::malloc(kSlabBytes);
   if (slab == nullptr) throw std::bad_alloc();
   slabs.push_back(slab);

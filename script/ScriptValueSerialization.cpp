@@ -221,24 +221,41 @@ void WriteArray(CScriptValue& value, std::uint32_t element, CDataStream& stream)
 // Reads the bytes of `count` elements, last first, before the value is re-allocated: a short
 // stream leaves the value as it was, and a count larger than the stream holds ends in the
 // stream's end-of-file exception instead of allocating for it first.
-template <typename Form, typename T>
-void ReadElements(CScriptValue& value, std::uint32_t type, std::uint32_t count,
-                  T* (CScriptValue::*elements)(), CDataStream& stream) {
+template <typename Form, typename T, T* (CScriptValue::*Elements)()>
+void MakeElementsFrom(CScriptValue& value, std::uint32_t type, std::uint32_t count,
+                      const unsigned char* in) {
+  if (!value.Allocate(type, count, 0)) throw CzARNPLError(ERR_MEMORY);
+  GetReversed<Form>(in, count, (value.*Elements)() + count);
+}
+
+// The elements that the stream's buffer does not hold whole, through a block of their own.
+template <typename Form, typename T, T* (CScriptValue::*Elements)()>
+[[gnu::noinline]] void ReadElementsAcross(CScriptValue& value, std::uint32_t type,
+                                          std::uint32_t count, CDataStream& stream) {
   const std::uint64_t bytes = std::uint64_t{count} * Form::kWidth;
   unsigned char block[kBlockBytes];
   std::vector<unsigned char> large;
-  // Bytes the stream's buffer holds whole stay there until the next read, which comes after
-  // the value is made.
-  const unsigned char* in = stream.TakeBuffered(static_cast<std::size_t>(bytes));
-  if (in == nullptr && bytes <= sizeof block) {
+  const unsigned char* in = block;
+  if (bytes <= sizeof block) {
     stream.ReadBlock(block, static_cast<std::size_t>(bytes));
-    in = block;
-  } else if (in == nullptr) {
+  } else {
     stream.ReadBlock(large, bytes);
     in = large.data();
   }
-  if (!value.Allocate(type, count, 0)) throw CzARNPLError(ERR_MEMORY);
-  GetReversed<Form>(in, count, (value.*elements)() + count);
+  MakeElementsFrom<Form, T, Elements>(value, type, count, in);
+}
+
+template <typename Form, typename T, T* (CScriptValue::*Elements)()>
+void ReadElements(CScriptValue& value, std::uint32_t type, std::uint32_t count,
+                  CDataStream& stream) {
+  const std::uint64_t bytes = std::uint64_t{count} * Form::kWidth;
+  // Bytes the stream's buffer holds whole stay there until the next read, which comes after
+  // the value is made.
+  const unsigned char* in = stream.TakeBuffered(static_cast<std::size_t>(bytes));
+  if (in == nullptr)
+    ReadElementsAcross<Form, T, Elements>(value, type, count, stream);
+  else
+    MakeElementsFrom<Form, T, Elements>(value, type, count, in);
 }
 
 // Reads an array of `type` into `value`, whatever `value` held before.
@@ -247,12 +264,20 @@ void ReadArray(CScriptValue& value, std::uint32_t type, std::uint32_t element,
   const std::uint32_t count = stream.ReadDword();
   switch (element) {
     case SV_INTEGER:
-      ReadElements<IntegerForm>(value, type, count, &CScriptValue::Integers, stream);
+      ReadElements<IntegerForm, std::int32_t, &CScriptValue::Integers>(value, type, count, stream);
       break;
-    case SV_REAL: ReadElements<RealForm>(value, type, count, &CScriptValue::Reals, stream); break;
-    case SV_BOOL: ReadElements<BoolForm>(value, type, count, &CScriptValue::Bools, stream); break;
-    case SV_CHAR: ReadElements<CharForm>(value, type, count, &CScriptValue::Chars, stream); break;
-    case SV_DATE: ReadElements<DateForm>(value, type, count, &CScriptValue::Dates, stream); break;
+    case SV_REAL:
+      ReadElements<RealForm, double, &CScriptValue::Reals>(value, type, count, stream);
+      break;
+    case SV_BOOL:
+      ReadElements<BoolForm, std::uint8_t, &CScriptValue::Bools>(value, type, count, stream);
+      break;
+    case SV_CHAR:
+      ReadElements<CharForm, char, &CScriptValue::Chars>(value, type, count, stream);
+      break;
+    case SV_DATE:
+      ReadElements<DateForm, DateRecord, &CScriptValue::Dates>(value, type, count, stream);
+      break;
     default: break;
   }
 }
@@ -722,11 +747,6 @@ void SerializeBinary(CScriptValue& value, CDataStream& stream) {
     stream.IsStoring() ? WriteArray(value, element, stream)
                        : ReadArray(value, value.Type(), element, stream);
   }
-}
-
-bool BinaryReadReplaces(std::uint32_t type) {
-  std::uint32_t element = 0;
-  return FormOf(type, element) == Form::Array && !IsHandle(element);
 }
 
 void ReadBinaryArray(CScriptValue& value, std::uint32_t type, CDataStream& stream) {

@@ -20,7 +20,12 @@ class CXmlStream;
 void SerializeBinary(CScriptValue& value, CDataStream& stream);
 // Whether reading a value of `type` gives it a new payload whatever it held (a one-dimensional
 // array with a binary form), so that a value to be read need not be made first.
-bool BinaryReadReplaces(std::uint32_t type);
+inline bool BinaryReadReplaces(std::uint32_t type) {
+  if (type & (SV_UNKNOWN | SV_PROCEDURE | SV_FUNCTION | SV_TWO_DIMENSIONS)) return false;
+  const std::uint32_t arrays = (type & SV_ARRAY_MASK) >> SV_ARRAY_SHIFT;
+  const std::uint32_t element = arrays & (~arrays + 1);
+  return element != 0 && element != SV_OID && element != SV_POS;
+}
 // Reads a value of `type`, one that BinaryReadReplaces, into `value`, which may hold anything
 // or nothing; as SerializeBinary's read otherwise.
 void ReadBinaryArray(CScriptValue& value, std::uint32_t type, CDataStream& stream);

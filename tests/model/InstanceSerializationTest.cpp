@@ -79,6 +79,32 @@ class InstanceRecordTest : public InstanceFixture {
     return std::make_unique<TinyDocument>(projectType, nullptr, rootLink.get(), &owner);
   }
 
+  // Reads bytes, a record of project, into a new project: the same bytes come back, and each
+  // instance read has the meta type and slot kinds of the one written with its oid. The number
+  // of instances so checked.
+  int ReadBackWithSlotKinds(const Bytes& bytes) {
+    auto copy = NewProject();
+    Loading loading(bytes);
+    copy->SerializeBinary(loading.stream);
+    EXPECT_EQ(Record(*copy), bytes);
+    int checked = 0;
+    FindInSubtree(copy.get(), [&](CInstance* read) {
+      if (read == copy.get()) return false;
+      CInstance* written = project->FindByOid(read->GetOid());
+      EXPECT_NE(written, nullptr);
+      if (written == nullptr) return false;
+      EXPECT_EQ(read->GetMetaType(), written->GetMetaType());
+      for (int slot = 0; slot < written->GetSlotCount(); ++slot) {
+        EXPECT_EQ(read->GetSlotValue(slot)->Type(), written->GetSlotValue(slot)->Type())
+            << read->GetMetaType()->GetTypeName() << " " << slot;
+        EXPECT_EQ(read->GetSlotValue(slot)->Count(), written->GetSlotValue(slot)->Count());
+      }
+      ++checked;
+      return false;
+    });
+    return checked;
+  }
+
   CMetaType* partType = nullptr;
 };
 
@@ -303,26 +329,25 @@ TEST_F(InstanceRecordTest, NestedRecordsOfMixedTypesKeepTheirOwnSlotKinds) {
   Add(&texts, project.get());
   const Bytes bytes = Record(*project);
 
-  auto copy = NewProject();
-  Loading loading(bytes);
-  copy->SerializeBinary(loading.stream);
-  EXPECT_EQ(Record(*copy), bytes);
-  int checked = 0;
-  FindInSubtree(copy.get(), [&](CInstance* read) {
-    if (read == copy.get()) return false;
-    CInstance* written = project->FindByOid(read->GetOid());
-    EXPECT_NE(written, nullptr);
-    if (written == nullptr) return false;
-    EXPECT_EQ(read->GetMetaType(), written->GetMetaType());
-    for (int slot = 0; slot < written->GetSlotCount(); ++slot) {
-      EXPECT_EQ(read->GetSlotValue(slot)->Type(), written->GetSlotValue(slot)->Type())
-          << read->GetMetaType()->GetTypeName() << " " << slot;
-      EXPECT_EQ(read->GetSlotValue(slot)->Count(), written->GetSlotValue(slot)->Count());
-    }
-    ++checked;
-    return false;
-  });
-  EXPECT_EQ(checked, 5);
+  EXPECT_EQ(ReadBackWithSlotKinds(bytes), 5);
+}
+
+// Many more child types in one read than any short list of recent ones: each record still
+// takes its own type's slots, nested among records of other types.
+TEST_F(InstanceRecordTest, ARecordOfManyChildTypesKeepsEachTypesSlotKinds) {
+  const value_type_t kinds[] = {SV_INTEGER, SV_STRING, SV_REAL, SV_INTEGER << SV_ARRAY_SHIFT,
+                                SV_DATE << SV_ARRAY_SHIFT};
+  std::vector<CMetaType*> types;
+  for (int t = 0; t < 40; ++t) {
+    CMetaType& type = model.AddType("Kind" + std::to_string(t), OBJECT);
+    for (int slot = 0; slot <= t % 3; ++slot)
+      model.AddProperty(type, "p" + std::to_string(slot), kinds[(t + slot) % 5]);
+    types.push_back(&type);
+  }
+  const int count = static_cast<int>(types.size());
+  for (int t = 0; t < count; ++t) Add(types[count - 1 - t], Add(types[t], project.get()));
+  for (int t = count - 1; t >= 0; t -= 3) Add(types[t], project.get());
+  EXPECT_EQ(ReadBackWithSlotKinds(Record(*project)), 2 * count + (count + 2) / 3);
 }
 
 TEST_F(InstanceRecordTest, MoreStoredValuesThanSlotsIsDamage) {
