@@ -160,7 +160,7 @@ const RecordType& FindChildType(const CInstance& parent, std::string_view typeNa
 // A child's type name, seen in the stream's buffer where it holds the name whole, else as the
 // stream reads a string (and reports a damaged one).
 std::string_view ReadTypeName(CDataStream& stream, std::string& scratch) {
-  if (const unsigned char* at = stream.PeekBuffered(4)) {
+  if (const unsigned char* at = stream.IsRawStrings() ? nullptr : stream.PeekBuffered(4)) {
     const std::int32_t length = LoadLittleEndian<std::int32_t>(at);
     const auto bytes = static_cast<std::size_t>(length);
     if (length >= 0 && bytes <= kMostNameInRoom) {
@@ -292,7 +292,7 @@ void CInstance::ReadRecord(CDataStream& stream) {
 bool CInstance::ReadHeadInPlace(CDataStream& stream, std::uint32_t& children) {
   constexpr std::size_t kLengthEnd = 3 * 4;
   constexpr std::size_t kHeadBytes = 5 * 4;
-  const unsigned char* head = stream.PeekBuffered(kLengthEnd);
+  const unsigned char* head = stream.IsRawStrings() ? nullptr : stream.PeekBuffered(kLengthEnd);
   if (head == nullptr) return false;
   const std::uint32_t storedOid = LoadLittleEndian<std::uint32_t>(head);
   const std::int32_t length = LoadLittleEndian<std::int32_t>(head + 8);
