@@ -36,6 +36,42 @@ void WriteDword(CDataStream& stream, std::uint32_t value) {
   stream.WriteInt(static_cast<std::int32_t>(value));
 }
 
+// Names are mostly short: a call to the library's copy would cost more than the copy.
+void CopyName(unsigned char* to, const std::string& name) {
+  const char* from = name.data();
+  const std::size_t n = name.size();
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::uint64_t first, last;
+    std::memcpy(&first, from, 8);
+    std::memcpy(&last, from + n - 8, 8);
+    std::memcpy(to, &first, 8);
+    std::memcpy(to + n - 8, &last, 8);
+  } else if (n >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + n - 4, 4);
+    std::memcpy(to, &first, 4);
+    std::memcpy(to + n - 4, &last, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(from[i]);
+  }
+}
+
+// A string as WriteString writes it, in one piece where the stream's buffer has room.
+void WriteName(CDataStream& stream, const std::string& name) {
+  unsigned char* room = stream.IsRawStrings() || name.size() > kMostNameInRoom
+                            ? nullptr
+                            : stream.TakeWriteRoom(4 + name.size());
+  if (room == nullptr) {
+    stream.WriteString(name);
+    return;
+  }
+  StoreLittleEndian(static_cast<std::int32_t>(name.size()), room);
+  CopyName(room + 4, name);
+}
+
 // The type the previous child record of one parent named. Children of one type mostly follow
 // each other, and finding a type by name walks the meta-model's types; the types cannot
 // change while records are read, so the name gives the same type again.
@@ -145,7 +181,7 @@ void CInstance::WriteRecord(CDataStream& stream) {
     StoreLittleEndian(oid_, head);
     StoreLittleEndian(version_, head + 4);
     StoreLittleEndian(static_cast<std::int32_t>(name_.size()), head + 8);
-    std::memcpy(head + 12, name_.data(), name_.size());
+    CopyName(head + 12, name_);
     head += 12 + name_.size();
     StoreLittleEndian(static_cast<std::int32_t>(icon_), head);
     StoreLittleEndian(static_cast<std::uint32_t>(GetCount()), head + 4);
@@ -156,16 +192,18 @@ void CInstance::WriteRecord(CDataStream& stream) {
     stream.WriteInt(icon_);
     WriteDword(stream, static_cast<std::uint32_t>(GetCount()));
   }
-  for (POSITION pos = GetHeadPosition(); pos;) {
-    CInstance* child = GetNextChild(pos);
+  // The list's own nodes, walked from its head, need none of the checks of a given position.
+  for (POSITION pos = GetHeadPosition(); pos; pos = pos->next) {
+    CInstance* child = static_cast<CInstance*>(pos->data);
     // What is written deeper than any reader goes could never be opened again.
     CRecordNestingScope depth(g_recordDepth, ERR_INVALID_FILE_FORMAT);
-    stream.WriteString(child->metaType_->GetTypeName());
+    WriteName(stream, child->metaType_->GetTypeName());
     child->SerializeBinary(stream);
   }
-  WriteDword(stream, static_cast<std::uint32_t>(values_.size()));
   // Only instances with links have instance-valued slots.
   const bool linked = !links_.empty();
+  if (!linked && WriteBinaryValuesInRoom(values_.data(), values_.size(), stream)) return;
+  WriteDword(stream, static_cast<std::uint32_t>(values_.size()));
   for (int slot = 0; slot < GetSlotCount(); ++slot) {
     if (linked && IsInstanceSlot(slot))
       WriteDword(stream, GetSlotOid(slot));
