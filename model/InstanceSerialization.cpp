@@ -59,6 +59,17 @@ void CopyName(unsigned char* to, const std::string& name) {
   }
 }
 
+// A large tree is far larger than the caches, and its instances are reached through their list
+// nodes one after another: fetching the next sibling while one is written hides most of the
+// wait for it.
+void PrefetchRecord(POSITION next) {
+  const auto* instance = reinterpret_cast<const char*>(next->data);
+  __builtin_prefetch(next->next);
+  __builtin_prefetch(instance);
+  __builtin_prefetch(instance + 64);
+  __builtin_prefetch(instance + 128);
+}
+
 // A string as WriteString writes it, in one piece where the stream's buffer has room.
 void WriteName(CDataStream& stream, const std::string& name) {
   unsigned char* room = stream.IsRawStrings() || name.size() > kMostNameInRoom
@@ -195,6 +206,7 @@ void CInstance::WriteRecord(CDataStream& stream) {
   // The list's own nodes, walked from its head, need none of the checks of a given position.
   for (POSITION pos = GetHeadPosition(); pos; pos = pos->next) {
     CInstance* child = static_cast<CInstance*>(pos->data);
+    if (const POSITION next = pos->next) PrefetchRecord(next);
     // What is written deeper than any reader goes could never be opened again.
     CRecordNestingScope depth(g_recordDepth, ERR_INVALID_FILE_FORMAT);
     WriteName(stream, child->metaType_->GetTypeName());
