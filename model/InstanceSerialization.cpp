@@ -60,11 +60,11 @@ void CopyName(unsigned char* to, const std::string& name) {
 }
 
 // A large tree is far larger than the caches, and its instances are reached through their list
-// nodes one after another: fetching the next sibling while one is written hides most of the
-// wait for it.
-void PrefetchRecord(POSITION next) {
-  const auto* instance = reinterpret_cast<const char*>(next->data);
-  __builtin_prefetch(next->next);
+// nodes one after another. Walked two siblings ahead of the one written, the node after next is
+// fetched along with the instance it holds, which hides most of the wait for them.
+void PrefetchRecord(POSITION ahead) {
+  const auto* instance = reinterpret_cast<const char*>(ahead->data);
+  __builtin_prefetch(ahead->next);
   __builtin_prefetch(instance);
   __builtin_prefetch(instance + 64);
   __builtin_prefetch(instance + 128);
@@ -203,10 +203,15 @@ void CInstance::WriteRecord(CDataStream& stream) {
     stream.WriteInt(icon_);
     WriteDword(stream, static_cast<std::uint32_t>(GetCount()));
   }
+  POSITION ahead = GetHeadPosition();
+  if (ahead != nullptr) {
+    PrefetchRecord(ahead);
+    if ((ahead = ahead->next) != nullptr) PrefetchRecord(ahead);
+  }
   // The list's own nodes, walked from its head, need none of the checks of a given position.
   for (POSITION pos = GetHeadPosition(); pos; pos = pos->next) {
     CInstance* child = static_cast<CInstance*>(pos->data);
-    if (const POSITION next = pos->next) PrefetchRecord(next);
+    if (ahead != nullptr && (ahead = ahead->next) != nullptr) PrefetchRecord(ahead);
     // What is written deeper than any reader goes could never be opened again.
     CRecordNestingScope depth(g_recordDepth, ERR_INVALID_FILE_FORMAT);
     WriteName(stream, child->metaType_->GetTypeName());
