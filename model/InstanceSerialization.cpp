@@ -60,8 +60,11 @@ void CopyName(unsigned char* to, const std::string& name) {
 }
 
 // A large tree is far larger than the caches, and its instances are reached through their list
-// nodes one after another. Walked two siblings ahead of the one written, the node after next is
-// fetched along with the instance it holds, which hides most of the wait for them.
+// nodes one after another. Writing one takes much less time than fetching one from memory, so
+// the walk asks for the sibling this many places ahead of the one written, and for the node
+// after that one, whose contents are then at hand a sibling later.
+constexpr int kSiblingsAhead = 8;
+
 void PrefetchRecord(POSITION ahead) {
   const auto* instance = reinterpret_cast<const char*>(ahead->data);
   __builtin_prefetch(ahead->next);
@@ -204,14 +207,15 @@ void CInstance::WriteRecord(CDataStream& stream) {
     WriteDword(stream, static_cast<std::uint32_t>(GetCount()));
   }
   POSITION ahead = GetHeadPosition();
-  if (ahead != nullptr) {
+  for (int i = 0; ahead != nullptr && i < kSiblingsAhead; ++i, ahead = ahead->next)
     PrefetchRecord(ahead);
-    if ((ahead = ahead->next) != nullptr) PrefetchRecord(ahead);
-  }
   // The list's own nodes, walked from its head, need none of the checks of a given position.
   for (POSITION pos = GetHeadPosition(); pos; pos = pos->next) {
     CInstance* child = static_cast<CInstance*>(pos->data);
-    if (ahead != nullptr && (ahead = ahead->next) != nullptr) PrefetchRecord(ahead);
+    if (ahead != nullptr) {
+      PrefetchRecord(ahead);
+      ahead = ahead->next;
+    }
     // What is written deeper than any reader goes could never be opened again.
     CRecordNestingScope depth(g_recordDepth, ERR_INVALID_FILE_FORMAT);
     WriteName(stream, child->metaType_->GetTypeName());
