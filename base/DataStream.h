@@ -80,6 +80,17 @@ class CDataStream : public CObject {
   unsigned char* TakeWriteRoom(std::size_t count) {
     return archive_ ? archive_->TakeRoom(count) : nullptr;
   }
+  // The room the archive's buffer has for the next bytes (`count` receives its size), written
+  // only once TakeFreeWriteRoom takes them; null where there is none.
+  unsigned char* FreeWriteRoom(std::size_t& count) const {
+    if (archive_ == nullptr) {
+      count = 0;
+      return nullptr;
+    }
+    return archive_->FreeRoom(count);
+  }
+  // Takes `count` bytes of that room, filled, as written; nothing may be written in between.
+  void TakeFreeWriteRoom(std::size_t count) { archive_->TakeFreeRoom(count); }
   // The text and CR LF; nothing at all for an empty text.
   CDataStream& WriteLine(const char* text);
   CDataStream& WriteLineString(const std::string& text);

@@ -35,6 +35,56 @@ void WriteDword(CDataStream& stream, std::uint32_t value) {
   stream.WriteInt(static_cast<std::int32_t>(value));
 }
 
+// Names are mostly short: a call to the library's copy would cost more than the copy.
+void CopyName(unsigned char* to, const std::string& name) {
+  const char* from = name.data();
+  const std::size_t n = name.size();
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::uint64_t first, last;
+    std::memcpy(&first, from, 8);
+    std::memcpy(&last, from + n - 8, 8);
+    std::memcpy(to, &first, 8);
+    std::memcpy(to + n - 8, &last, 8);
+  } else if (n >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + n - 4, 4);
+    std::memcpy(to, &first, 4);
+    std::memcpy(to + n - 4, &last, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(from[i]);
+  }
+}
+
+// A large tree is far larger than the caches, and its instances are reached through their list
+// nodes one after another. Writing one takes much less time than fetching one from memory, so
+// the walk asks for the sibling this many places ahead of the one written, and for the node
+// after that one, whose contents are then at hand a sibling later.
+constexpr int kSiblingsAhead = 8;
+
+void PrefetchRecord(POSITION ahead) {
+  const auto* instance = reinterpret_cast<const char*>(ahead->data);
+  __builtin_prefetch(ahead->next);
+  __builtin_prefetch(instance);
+  __builtin_prefetch(instance + 64);
+  __builtin_prefetch(instance + 128);
+}
+
+// A string as WriteString writes it, in one piece where the stream's buffer has room.
+void WriteName(CDataStream& stream, const std::string& name) {
+  unsigned char* room = stream.IsRawStrings() || name.size() > kMostNameInRoom
+                            ? nullptr
+                            : stream.TakeWriteRoom(4 + name.size());
+  if (room == nullptr) {
+    stream.WriteString(name);
+    return;
+  }
+  StoreLittleEndian(static_cast<std::int32_t>(name.size()), room);
+  CopyName(room + 4, name);
+}
+
 // A type that child records named, with its defaults, which its property table keeps
 // unchanged while records are read.
 struct RecordType {
@@ -237,7 +287,7 @@ void CInstance::WriteRecord(CDataStream& stream) {
     StoreLittleEndian(oid_, head);
     StoreLittleEndian(version_, head + 4);
     StoreLittleEndian(static_cast<std::int32_t>(name_.size()), head + 8);
-    std::memcpy(head + 12, name_.data(), name_.size());
+    CopyName(head + 12, name_);
     head += 12 + name_.size();
     StoreLittleEndian(static_cast<std::int32_t>(icon_), head);
     StoreLittleEndian(static_cast<std::uint32_t>(GetCount()), head + 4);
@@ -248,16 +298,25 @@ void CInstance::WriteRecord(CDataStream& stream) {
     stream.WriteInt(icon_);
     WriteDword(stream, static_cast<std::uint32_t>(GetCount()));
   }
-  for (POSITION pos = GetHeadPosition(); pos;) {
-    CInstance* child = GetNextChild(pos);
+  POSITION ahead = GetHeadPosition();
+  for (int i = 0; ahead != nullptr && i < kSiblingsAhead; ++i, ahead = ahead->next)
+    PrefetchRecord(ahead);
+  // The list's own nodes, walked from its head, need none of the checks of a given position.
+  for (POSITION pos = GetHeadPosition(); pos; pos = pos->next) {
+    CInstance* child = static_cast<CInstance*>(pos->data);
+    if (ahead != nullptr) {
+      PrefetchRecord(ahead);
+      ahead = ahead->next;
+    }
     // What is written deeper than any reader goes could never be opened again.
     CRecordNestingScope depth(g_recordDepth, ERR_INVALID_FILE_FORMAT);
-    stream.WriteString(child->metaType_->GetTypeName());
+    WriteName(stream, child->metaType_->GetTypeName());
     child->SerializeBinary(stream);
   }
-  WriteDword(stream, static_cast<std::uint32_t>(values_.size()));
   // Only instances with links have instance-valued slots.
   const bool linked = !links_.empty();
+  if (!linked && WriteBinaryValuesInRoom(values_.data(), values_.size(), stream)) return;
+  WriteDword(stream, static_cast<std::uint32_t>(values_.size()));
   for (int slot = 0; slot < GetSlotCount(); ++slot) {
     if (linked && IsInstanceSlot(slot))
       WriteDword(stream, GetSlotOid(slot));

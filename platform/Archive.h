@@ -90,6 +90,17 @@ class CArchive final : public IOpenFile {
     return at;
   }
 
+  // The room the buffer (or the window) has from the next byte on, `count` receiving its size:
+  // bytes put there are stored only once TakeFreeRoom takes them. Null, with a count of 0,
+  // where it has none.
+  unsigned char* FreeRoom(std::size_t& count) const {
+    count = storeEnd_ > cursor_ ? storeEnd_ - cursor_ : 0;
+    return count != 0 ? data_ + cursor_ : nullptr;
+  }
+  // Takes the first `count` bytes of what FreeRoom gave as stored; the archive must not have
+  // been used in between.
+  void TakeFreeRoom(std::size_t count) { cursor_ += count; }
+
   CArchive& operator<<(std::uint8_t value) { return Put(value); }
   CArchive& operator<<(std::int8_t value) { return Put(value); }
   CArchive& operator<<(std::uint16_t value) { return Put(value); }

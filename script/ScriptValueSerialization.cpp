@@ -142,20 +142,35 @@ struct DateForm {
 // one raw write or read instead of one call per character.
 constexpr std::size_t kBlockBytes = 4096;
 
-// The n bytes before `end`, last first, eight at a time where they can be.
+// The n bytes before `end`, last first, into out (which they do not overlap); a last block
+// shorter than a word is put as the word that overlaps the one before it.
 void ReverseBytes(const unsigned char* end, std::size_t n, unsigned char* out) {
-  for (; n >= 8; n -= 8, end -= 8, out += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, end - 8, sizeof word);
-    word = __builtin_bswap64(word);
-    std::memcpy(out, &word, sizeof word);
+  const unsigned char* const begin = end - n;
+  unsigned char* const outEnd = out + n;
+  if (n >= 8) {
+    for (; n >= 8; n -= 8, end -= 8, out += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, end - 8, sizeof word);
+      word = __builtin_bswap64(word);
+      std::memcpy(out, &word, sizeof word);
+    }
+    if (n != 0) {
+      std::uint64_t word;
+      std::memcpy(&word, begin, sizeof word);
+      word = __builtin_bswap64(word);
+      std::memcpy(outEnd - 8, &word, sizeof word);
+    }
+    return;
   }
   if (n >= 4) {
-    std::uint32_t word;
-    std::memcpy(&word, end - 4, sizeof word);
-    word = __builtin_bswap32(word);
-    std::memcpy(out, &word, sizeof word);
-    n -= 4, end -= 4, out += 4;
+    std::uint32_t first, last;
+    std::memcpy(&last, end - 4, sizeof last);
+    std::memcpy(&first, begin, sizeof first);
+    last = __builtin_bswap32(last);
+    first = __builtin_bswap32(first);
+    std::memcpy(out, &last, sizeof last);
+    std::memcpy(outEnd - 4, &first, sizeof first);
+    return;
   }
   while (n-- > 0) *out++ = *--end;
 }
@@ -747,6 +762,105 @@ void SerializeBinary(CScriptValue& value, CDataStream& stream) {
     stream.IsStoring() ? WriteArray(value, element, stream)
                        : ReadArray(value, value.Type(), element, stream);
   }
+}
+
+namespace {
+
+// The bytes SerializeBinary writes for the value.
+std::uint64_t BinaryBytes(const CScriptValue& value) {
+  std::uint32_t element = 0;
+  const Form form = FormOf(value.Type(), element);
+  if (form == Form::None || IsHandle(element)) return 0;
+  std::uint64_t width = 0;
+  switch (element) {
+    case SV_INTEGER: width = IntegerForm::kWidth; break;
+    case SV_REAL: width = RealForm::kWidth; break;
+    case SV_BOOL: width = BoolForm::kWidth; break;
+    case SV_CHAR: width = CharForm::kWidth; break;
+    case SV_DATE: width = DateForm::kWidth; break;
+    default: break;
+  }
+  return form == Form::Scalar ? width : 4 + std::uint64_t{value.Count()} * width;
+}
+
+// Those bytes at `out`; the end of them.
+unsigned char* PutBinary(const CScriptValue& value, unsigned char* out) {
+  std::uint32_t element = 0;
+  const Form form = FormOf(value.Type(), element);
+  if (form == Form::None || IsHandle(element)) return out;
+  if (form == Form::Scalar) {
+    switch (element) {
+      case SV_INTEGER: IntegerForm::Put(value.GetInteger(), out); return out + IntegerForm::kWidth;
+      case SV_REAL: RealForm::Put(value.GetReal(), out); return out + RealForm::kWidth;
+      case SV_BOOL: BoolForm::Put(value.GetBool(), out); return out + BoolForm::kWidth;
+      case SV_CHAR: CharForm::Put(value.GetChar(), out); return out + CharForm::kWidth;
+      case SV_DATE: DateForm::Put(value.GetDate(), out); return out + DateForm::kWidth;
+      default: return out;
+    }
+  }
+  const std::uint32_t count = value.Count();
+  StoreLittleEndian(static_cast<std::int32_t>(count), out);
+  out += 4;
+  switch (element) {
+    case SV_INTEGER:
+      PutReversed<IntegerForm>(value.Integers() + count, count, out);
+      return out + count * IntegerForm::kWidth;
+    case SV_REAL:
+      PutReversed<RealForm>(value.Reals() + count, count, out);
+      return out + count * RealForm::kWidth;
+    case SV_BOOL:
+      PutReversed<BoolForm>(value.Bools() + count, count, out);
+      return out + count * BoolForm::kWidth;
+    case SV_CHAR:
+      PutReversed<CharForm>(value.Chars() + count, count, out);
+      return out + count * CharForm::kWidth;
+    case SV_DATE:
+      PutReversed<DateForm>(value.Dates() + count, count, out);
+      return out + count * DateForm::kWidth;
+    default: return out;
+  }
+}
+
+}  // namespace
+
+bool WriteBinaryValuesInRoom(const CScriptValue* values, std::size_t count, CDataStream& stream) {
+  std::size_t room = 0;
+  unsigned char* const start = stream.FreeWriteRoom(room);
+  if (start == nullptr || room < 4) return false;
+  const unsigned char* const end = start + room;
+  unsigned char* out = start + 4;
+  // The usual types are put as they are; the room is taken only once every value is in it.
+  for (std::size_t i = 0; i < count; ++i) {
+    const CScriptValue& value = values[i];
+    const std::size_t left = static_cast<std::size_t>(end - out);
+    switch (value.Type()) {
+      case SV_INTEGER:
+        if (left < IntegerForm::kWidth) return false;
+        IntegerForm::Put(value.GetInteger(), out);
+        out += IntegerForm::kWidth;
+        break;
+      case SV_REAL:
+        if (left < RealForm::kWidth) return false;
+        RealForm::Put(value.GetReal(), out);
+        out += RealForm::kWidth;
+        break;
+      case SV_STRING: {
+        const std::uint32_t n = value.Count();
+        if (left < 4 || left - 4 < n) return false;
+        StoreLittleEndian(static_cast<std::int32_t>(n), out);
+        PutReversed<CharForm>(value.Chars() + n, n, out + 4);
+        out += 4 + std::size_t{n};
+        break;
+      }
+      default:
+        if (left < BinaryBytes(value)) return false;
+        out = PutBinary(value, out);
+        break;
+    }
+  }
+  StoreLittleEndian(static_cast<std::int32_t>(count), start);
+  stream.TakeFreeWriteRoom(static_cast<std::size_t>(out - start));
+  return true;
 }
 
 void ReadBinaryArray(CScriptValue& value, std::uint32_t type, CDataStream& stream) {

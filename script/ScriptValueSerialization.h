@@ -3,6 +3,7 @@
 // Neither form stores the type: the value being read must already carry it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ class CXmlStream;
 // stream's exceptions pass through; a stored count larger than the stream holds ends in the
 // stream's end-of-file exception, and memory exhaustion raises CzARNPLError 1.
 void SerializeBinary(CScriptValue& value, CDataStream& stream);
+// The count of `values` as an int32, then each one's binary form as SerializeBinary writes
+// it, all in one piece where the stream's buffer has room for them; false, and nothing
+// written, where it has not.
+bool WriteBinaryValuesInRoom(const CScriptValue* values, std::size_t count, CDataStream& stream);
 // Whether reading a value of `type` gives it a new payload whatever it held (a one-dimensional
 // array with a binary form), so that a value to be read need not be made first.
 inline bool BinaryReadReplaces(std::uint32_t type) {

@@ -235,5 +235,36 @@ TEST_F(InstanceRecordBytesTest, TheRecordReadsBackToTheSameBytes) {
   }
 }
 
+// Names of every length around the short copies' word sizes, each character different, read
+// back as they were written whichever way the writer took. Each archiving gets names of its
+// own, so that bytes left in reused memory by the one before cannot stand in for them.
+TEST_F(InstanceRecordBytesTest, NamesOfAnyLengthReadBack) {
+  std::vector<CInstance*> named;
+  for (std::size_t length = 0; length <= 40; ++length) named.push_back(Add(partType, project.get()));
+  char first = 'A';
+  for (const Archiving& a : kArchivings) {
+    std::vector<std::string> names;
+    for (CInstance* instance : named) {
+      std::string name;
+      for (std::size_t i = 0; i < names.size(); ++i) name += static_cast<char>(first + i);
+      instance->SetName(name);
+      names.push_back(name);
+    }
+    ++first;
+    CMemFile file;
+    file.Attach(Record(*project, a.bufferSize, a.mode));
+    TinyDocument copy(projectType, nullptr, rootLink.get(), &owner);
+    CDataStream stream;
+    ASSERT_EQ(stream.OpenFile(&file, CArchive::load, false, 4096), ERR_NONE);
+    copy.SerializeBinary(stream);
+    ASSERT_EQ(copy.GetCount(), 2 + static_cast<int>(names.size()));
+    POSITION position = copy.FindIndex(2);
+    for (const std::string& name : names) {
+      EXPECT_EQ(copy.GetNextChild(position)->GetName(), name)
+          << a.bufferSize << " " << a.mode << ", length " << name.size();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zarn

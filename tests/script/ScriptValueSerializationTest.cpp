@@ -157,6 +157,24 @@ TEST(ScriptValueBinaryTest, AStringGoesOutNulFirst) {
   EXPECT_EQ(StoreBinary(value), Concat({Int32(3), Bytes{0, 'b', 'a'}}));
 }
 
+// Strings of every length up to a few blocks of the reversal, each character different, so that
+// a block put in the wrong place or order shows.
+TEST(ScriptValueBinaryTest, AStringOfAnyLengthGoesOutLastCharacterFirstAndReadsBack) {
+  for (std::uint32_t length = 0; length <= 80; ++length) {
+    std::string text;
+    for (std::uint32_t i = 0; i < length; ++i) text += static_cast<char>('!' + i);
+    CScriptValue value = String(text.c_str());
+    Bytes expected = Int32(static_cast<std::int32_t>(length + 1));
+    expected.push_back(0);
+    expected.insert(expected.end(), text.rbegin(), text.rend());
+    const Bytes stored = StoreBinary(value);
+    EXPECT_EQ(stored, expected) << "length " << length;
+    CScriptValue read = Empty(value);
+    LoadBinary(stored, read);
+    EXPECT_STREQ(read.GetString(), text.c_str()) << "length " << length;
+  }
+}
+
 TEST(ScriptValueBinaryTest, ScalarsInTheirPrimitiveForms) {
   CScriptValue integer;
   integer.SetInteger(-2);
@@ -267,6 +285,67 @@ TEST(ScriptValueBinaryTest, HandlesAndUntypedValuesHaveNoBinaryForm) {
   EXPECT_TRUE(StoreBinary(oids).empty());
   EXPECT_TRUE(StoreBinary(none).empty());
   EXPECT_TRUE(StoreBinary(table).empty());
+}
+
+// Values put into the stream's buffer in one piece, wherever the buffer's room ends, are the
+// count and then each value's own form, as writing them one by one gives.
+TEST(ScriptValueBinaryTest, ValuesWrittenInOnePieceAreTheirFormsOneAfterAnother) {
+  int object = 0;
+  std::vector<CScriptValue> values;
+  values.emplace_back().SetInteger(-7);
+  values.emplace_back().SetReal(-0.25);
+  values.emplace_back().SetBool(true);
+  values.emplace_back().SetChar('\xE9');
+  values.push_back(Date(1999, 12, 31, 23, 59, 58));
+  values.push_back(DateWithStatus(kDateNull));
+  values.push_back(String("ab"));
+  values.push_back(String(""));
+  CScriptValue chars(SV_CHAR << SV_ARRAY_SHIFT, 3, 0);  // a fixed array, not a string
+  chars.Chars()[0] = 'x';
+  chars.Chars()[2] = 'z';
+  values.push_back(chars);
+  values.push_back(IntegerArray({1, -2}));
+  CScriptValue reals(0x10200, 2, 0);
+  reals.Reals()[1] = 2.5;
+  values.push_back(reals);
+  CScriptValue bools(0x4000, 3, 0);
+  bools.Bools()[0] = 2;  // nonzero goes out as 1
+  values.push_back(bools);
+  values.push_back(DateArray({Date(2020, 2, 29, 1, 2, 3).GetDate(), DateRecord{0.0, kDateInvalid}}));
+  values.emplace_back().SetOid(&object);
+  values.emplace_back(0x10800, 2, 0);  // OIDs
+  values.emplace_back();               // untyped
+  values.emplace_back(0x20100, 2, 2);  // two dimensions
+  Bytes forms = Int32(static_cast<std::int32_t>(values.size()));
+  for (CScriptValue& value : values) {
+    const Bytes form = StoreBinary(value);
+    forms.insert(forms.end(), form.begin(), form.end());
+  }
+  int inOnePiece = 0, byValue = 0;
+  for (unsigned mode : {unsigned{CArchive::store}, CArchive::store | CArchive::inPlace}) {
+    for (std::size_t padding = 0; padding < 600; padding += 7) {
+      CMemFile file(64);
+      CDataStream stream;
+      stream.OpenFile(&file, mode, false, 256);
+      const Bytes before(padding, 0xA5);
+      if (padding != 0) stream.Write(before.data(), before.size());
+      if (WriteBinaryValuesInRoom(values.data(), values.size(), stream)) {
+        ++inOnePiece;
+      } else {
+        ++byValue;
+        stream.WriteInt(static_cast<std::int32_t>(values.size()));
+        for (CScriptValue& value : values) SerializeBinary(value, stream);
+      }
+      stream.WriteByte(0x5A);  // what follows goes after them
+      stream.Close();
+      Bytes expected = Concat({before, forms, Bytes{0x5A}});
+      EXPECT_EQ(Bytes(file.Data(), file.Data() + file.GetLength()), expected)
+          << "mode " << mode << ", " << padding << " bytes before";
+    }
+  }
+  // Both ways were taken, so both were compared.
+  EXPECT_GT(inOnePiece, 0);
+  EXPECT_GT(byValue, 0);
 }
 
 TEST(ScriptValueBinaryTest, ACountLargerThanTheStreamHoldsEndsInTheStreamsEnd) {
