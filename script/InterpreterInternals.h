@@ -165,6 +165,10 @@ struct CScriptInterpreter::FlatExpression {
   std::uint32_t resultType = 0;
 };
 
+// The stack room that the full evaluation's frames down to its operands take at most: with
+// less left, it goes the full way and fails where it fails.
+constexpr std::uintptr_t kFlatStackRoom = 64 * 1024;
+
 // What the decoding of a flat expression has placed so far.
 struct CScriptInterpreter::FlatDecoding {
   int operands = 0, operators = 0, items = 0, groups = 0;
@@ -216,17 +220,17 @@ struct CScriptInterpreter::CheckedBody {
 
 // A body (a BEGIN..END block or one IF or WHILE statement) decoded into a tree of statements
 // that runs without reading their keywords again: blocks as lists of their statements, IF and
-// WHILE with the positions of their conditions and bodies, assignments with their decoded
-// form, and calls of user routines with the callee resolved. Positions that only reading the
+// WHILE with the positions of their conditions and bodies and their conditions decoded,
+// assignments with their decoded form, RETURN with its value decoded, and calls of user
+// routines with the callee resolved. Positions that only reading the
 // statements finds (where a condition or a body ends) are learnt from the first run that passes
 // them: in one token generation a statement read without error always ends at the same token.
 // Every node runs as the general statement would, step for step; a node that is not of a
 // decoded kind now, or a tree that is no longer current, goes the general way.
 struct CScriptInterpreter::StatementTree {
   struct Node {
-    enum Kind : std::uint8_t { kGeneral, kNone, kAssign, kCall, kIf, kWhile, kBlock };
+    enum Kind : std::uint8_t { kGeneral, kNone, kAssign, kCall, kIf, kWhile, kBlock, kReturn };
     Kind kind = kGeneral;
-    bool isReturn = false;
     Position start = 0;  // the first token; a block's BEGIN
     std::unique_ptr<SimpleAssignment> assignment;  // kAssign
     CSymbol* callee = nullptr;                     // kCall
@@ -239,9 +243,13 @@ struct CScriptInterpreter::StatementTree {
     bool hasElse = false;
     int elseNode = -1;
     std::vector<int> statements;  // kBlock, the last one where the list ends (kNone)
-    std::unique_ptr<SimpleExpression> condition;  // kIf, kWhile
-    // A body it skips (kIf: THEN, ELSE; kWhile: its body) that ExecuteChecked remembered as
-    // checked clean: passed over on the same terms.
+    // kIf, kWhile: the condition; kReturn: the value (null for a bare RETURN). The flat form
+    // only where the simple one did not decode and the flat one did, without calls.
+    std::unique_ptr<SimpleExpression> expression;
+    std::unique_ptr<FlatExpression> flat;
+    // What ExecuteChecked remembered as checked clean, passed over on the same terms: a body
+    // it skips (kIf: THEN, ELSE; kWhile: its body), and the rest of its block after it when a
+    // RETURN ran in it.
     struct Skipped {
       bool known = false;
       std::uint32_t resultType = 0;
@@ -249,7 +257,7 @@ struct CScriptInterpreter::StatementTree {
       std::uint64_t steps = 0;
       Position end = 0;
     };
-    Skipped skipped[2];
+    Skipped skipped[3];
   };
   DecodedKey key;
   std::vector<Node> nodes;  // nodes[0] the root, once decoded
@@ -512,6 +520,15 @@ inline const CScriptValue* CScriptInterpreter::LastPlainVariableAt(Position posi
 inline bool CScriptInterpreter::ShapesMatch(const CScriptValue& a, const CScriptValue& b) {
   if ((a.Type() | b.Type()) & (SV_ARRAY_MASK | SV_TWO_DIMENSIONS)) ++unstableReads_;
   return a.IsUnknown() || b.IsUnknown() || a.SameShape(b);
+}
+
+// A check reads the shapes of the variables in scope, fixed by their declarations; a VAR
+// parameter's shape is its caller's variable's, which may differ from call to call.
+inline bool CScriptInterpreter::MayRememberCheck(const CSymbolTable* scope) const {
+  if (scope == nullptr) return true;  // the global scope
+  if (callDepth_ == 0) return false;
+  const CallFrame& frame = *callFrames_[callDepth_ - 1];
+  return &frame.local == scope && frame.byReference == 0;
 }
 
 inline bool IsPlainScalar(std::uint32_t type) {

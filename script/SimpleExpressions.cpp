@@ -304,9 +304,6 @@ bool CScriptInterpreter::DecodeElement(Position& position, CSymbolTable* scope,
   return true;
 }
 
-// The stack room that the full evaluation's frames down to its operands take at most: with
-// less left, it goes the full way and fails where it fails.
-constexpr std::uintptr_t kFlatStackRoom = 64 * 1024;
 
 namespace {
 
@@ -724,7 +721,13 @@ bool CScriptInterpreter::EvaluateTyped(const FlatExpression& entry, CScriptValue
 
 bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
                                       CSymbolTable* scope, error_t& error) {
-  FlatExpression& entry = DecodedAt(flatExpressions_.get(), position, scope);
+  return EvaluateFlat(DecodedAt(flatExpressions_.get(), position, scope), position, result, scope,
+                      error);
+}
+
+// The expression at position by its decoded entry, which holds for it.
+bool CScriptInterpreter::EvaluateFlat(FlatExpression& entry, Position& position,
+                                      CScriptValue& result, CSymbolTable* scope, error_t& error) {
   const int operands = entry.operands;
   if (operands == 0) return false;
   if (entry.calls) {
