@@ -797,4 +797,16 @@ inline bool CScriptInterpreter::RunsAsTree(Position position) const {
   return id == KW_BEGIN || id == KW_IF || id == KW_WHILE;
 }
 
+// A loop's body, as ExecuteBody runs it, by the tree the loop's last round found while that
+// tree is still the one TreeAt would find.
+[[gnu::always_inline]] inline error_t CScriptInterpreter::RunLoopBody(
+    Position& position, StatementTree*& tree, CSymbolTable* scope, CScriptValue* result) {
+  if (checkMode_ != 0) return ExecuteBody(position, scope, result);
+  if (tree == nullptr || !IsCurrent(tree->key, position, scope)) {
+    tree = RunsAsTree(position) ? TreeAt(position, scope) : nullptr;
+    if (tree == nullptr) return ExecuteBodyAsRead(position, scope, result);
+  }
+  return RunTree(*tree, position, scope, result);
+}
+
 }  // namespace zarn

@@ -206,6 +206,8 @@ class CScriptInterpreter {
                   CScriptValue* result);
   error_t RunLoopBody(Position& position, StatementTree*& tree, CSymbolTable* scope,
                       CScriptValue* result);
+  [[gnu::noinline]] error_t RunTreeRoot(StatementTree& tree, Position& position,
+                                        CSymbolTable* scope, CScriptValue* result);
   int DecodeTreeNode(StatementTree& tree, Position position, CSymbolTable* scope, bool body);
   int AddTreeNode(StatementTree& tree, Position position, CSymbolTable* scope, bool body);
   static bool AddTreeStatement(std::vector<int>& statements, int statement);

@@ -19,18 +19,6 @@ CScriptInterpreter::StatementTree* CScriptInterpreter::TreeAt(Position position,
   return &tree;
 }
 
-// A loop's body, as ExecuteBody runs it, by the tree the loop's last round found while that
-// tree is still the one TreeAt would find.
-error_t CScriptInterpreter::RunLoopBody(Position& position, StatementTree*& tree,
-                                        CSymbolTable* scope, CScriptValue* result) {
-  if (checkMode_ != 0) return ExecuteBody(position, scope, result);
-  if (tree == nullptr || !IsCurrent(tree->key, position, scope)) {
-    tree = RunsAsTree(position) ? TreeAt(position, scope) : nullptr;
-    if (tree == nullptr) return ExecuteBodyAsRead(position, scope, result);
-  }
-  return RunTree(*tree, position, scope, result);
-}
-
 // Whether the symbols and positions the tree holds are still those of the tokens and scopes.
 inline bool CScriptInterpreter::TreeHolds(const StatementTree& tree) const {
   return tree.key.tokens == tokenGeneration_ && tree.key.scopes == CSymbolTable::ChangeCount();
@@ -198,6 +186,16 @@ error_t CScriptInterpreter::RunTree(StatementTree& tree, Position& position, CSy
     Active(const Active&) = delete;
     Active& operator=(const Active&) = delete;
   } active(tree.active);
+  // Most bodies are blocks: theirs runs without the general body's dispatch around it.
+  if (!tree.nodes.empty() && tree.nodes[0].kind == StatementTree::Node::kBlock &&
+      TreeHolds(tree)) {
+    return RunTreeBlock(tree, 0, position, scope, result);
+  }
+  return RunTreeRoot(tree, position, scope, result);
+}
+
+error_t CScriptInterpreter::RunTreeRoot(StatementTree& tree, Position& position,
+                                        CSymbolTable* scope, CScriptValue* result) {
   int root = tree.nodes.empty() ? -1 : 0;
   return RunTreeBody(tree, root, position, scope, result);
 }
