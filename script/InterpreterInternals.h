@@ -244,7 +244,9 @@ struct CScriptInterpreter::StatementTree {
     int elseNode = -1;
     std::vector<int> statements;  // kBlock, the last one where the list ends (kNone)
     // kIf, kWhile: the condition; kReturn: the value (null for a bare RETURN). The flat form
-    // only where the simple one did not decode and the flat one did, without calls.
+    // only where the simple one did not decode and the flat one did, without calls; for a
+    // kAssign to a whole variable whose right side is no simple expression, that side's flat
+    // form where it decoded without elements or calls.
     std::unique_ptr<SimpleExpression> expression;
     std::unique_ptr<FlatExpression> flat;
     // What ExecuteChecked remembered as checked clean, passed over on the same terms: a body

@@ -312,6 +312,8 @@ class CScriptInterpreter {
   bool AssignSimple(Position& position, CSymbolTable* scope, error_t& error);
   bool AssignCall(Position& position, const SimpleAssignment& entry, CSymbolTable* scope,
                   error_t& error);
+  bool AssignTyped(FlatExpression& flat, CScriptValue& variable, Position& position,
+                   error_t& error);
   bool AssignGeneral(Position& position, const SimpleAssignment& entry, CSymbolTable* scope,
                      error_t& error);
   bool BindSimple(Position& position, Position open, CallFrame& frame, CSymbolTable* scope,

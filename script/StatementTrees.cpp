@@ -133,8 +133,14 @@ int CScriptInterpreter::AddTreeNode(StatementTree& tree, Position position, CSym
       node.callee = symbol;
     } else {
       node.assignment = std::make_unique<SimpleAssignment>();
+      const SimpleAssignment& assignment = *node.assignment;
       Decode(position, scope, *node.assignment);
-      node.kind = node.assignment->target != nullptr ? Node::kAssign : Node::kGeneral;
+      node.kind = assignment.target != nullptr ? Node::kAssign : Node::kGeneral;
+      if (node.kind == Node::kAssign && assignment.general && assignment.indexCount == 0) {
+        auto flat = std::make_unique<FlatExpression>();
+        Decode(assignment.value, scope, *flat);
+        if (flat->operands != 0 && !flat->elements && !flat->calls) node.flat = std::move(flat);
+      }
     }
   } else if (body && id == KW_BEGIN) {
     node.kind = Node::kBlock;
@@ -233,11 +239,28 @@ bool CScriptInterpreter::AddTreeStatement(std::vector<int>& statements, int stat
   const Node& decoded = tree.nodes[node];
   switch (decoded.kind) {
     case Node::kNone: return kNotHere;
-    case Node::kAssign:
-      if (error_t error = ERR_NONE; AssignDecoded(position, *decoded.assignment, scope, error)) {
+    case Node::kAssign: {
+      // As AssignDecoded, with INTEGER arithmetic into an INTEGER, the commonest statement of
+      // loops, performed without the call.
+      const SimpleAssignment& entry = *decoded.assignment;
+      error_t error = ERR_NONE;
+      if (entry.general) {
+        if (decoded.flat != nullptr && traceLevel_ <= 1 &&
+            AssignTyped(*decoded.flat, *entry.target->value, position, error)) {
+          return error;
+        }
+        if (AssignGeneral(position, entry, scope, error)) return error;
+      } else if (std::int32_t integer = 0; entry.callee == nullptr &&
+                                           entry.target->value->Type() == SV_INTEGER &&
+                                           IntegerResult(entry.expression, integer)) {
+        entry.target->value->SetInteger(integer);
+        position = entry.end;
+        return ERR_NONE;
+      } else if (AssignDecoded(position, entry, scope, error)) {
         return error;
       }
       break;
+    }
     case Node::kReturn: return RunTreeReturn(tree, node, position, scope, result);
     case Node::kCall:
       if (traceLevel_ <= 1 && (decoded.callee->value->Type() & (SV_PROCEDURE | SV_FUNCTION))) {

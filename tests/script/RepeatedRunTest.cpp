@@ -309,6 +309,8 @@ TEST_F(RepeatedRunTest, ALoopBodyAtTheSameTokensRunsAsEachRunDeclaresIt) {
       {"INTEGER", "r := r + 12 % (n - 2);", ERR_MODULUS_BY_ZERO, "line 10"},
       {"INTEGER", "IF 10 % (n - 3) = 0 THEN r := 1;", ERR_MODULUS_BY_ZERO, "line 10"},
       {"INTEGER", "IF n = 3 THEN BEGIN RETURN; r := 1; END;", ERR_UNREACHABLE_CODE, "line 10"},
+      {"INTEGER", "r := r + n * 2 - k;", 0, "40"},
+      {"REAL   ", "r := r + n * 2 - k;", ERR_TYPE_MISMATCH, "line 10"},
       {"INTEGER", "IF n * 2 > k + 5 THEN r := r + n;", 0, "14"},
       {"REAL   ", "IF n * 2 > k + 5 THEN r := r + n;", ERR_TYPE_MISMATCH, "line 10"},
       {"INTEGER", "IF (n + k) % 3 = 1 OR n = 2 THEN r := r + n;", 0, "14"},
