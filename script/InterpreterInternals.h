@@ -585,6 +585,12 @@ inline CScriptInterpreter::SimpleCall& CScriptInterpreter::CallArgumentsAt(Posit
   return *entry;
 }
 
+inline bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
+                                             CSymbolTable* scope, error_t& error) {
+  return EvaluateFlat(DecodedAt(flatExpressions_.get(), position, scope), position, result, scope,
+                      error);
+}
+
 inline bool CScriptInterpreter::EvaluateSimple(Position& position, CScriptValue& result,
                                                CSymbolTable* scope, error_t& error) {
   if (IsCheckMode()) return false;
@@ -789,6 +795,27 @@ inline error_t CScriptInterpreter::CopyScalar(const CScriptValue& variable, CScr
   return static_cast<error_t>(error);
 }
 
+// A typed right side of the variable's type is computed into the variable itself: every
+// operand is read before the result is written, and the full store would move it in. False,
+// with nothing done, where the flat expression (decoded for the right side) is not such a one now.
+[[gnu::always_inline]] inline bool CScriptInterpreter::AssignTyped(FlatExpression& flat,
+                                                                   CScriptValue& variable,
+                                                                   Position& position,
+                                                                   error_t& error) {
+  if (flat.operands == 0 || flat.elements || flat.calls) return false;
+  if (flat.typing == FlatExpression::kNotTyped) TypeFlat(flat);
+  if (flat.typing != FlatExpression::kTyped || flat.resultType != variable.Type() ||
+      stepsLeft_ < flat.steps || StackPosition() < stackLimit_ + kFlatStackRoom ||
+      !EvaluateTyped(flat, variable)) {
+    return false;
+  }
+  stepsLeft_ -= flat.steps;
+  Position at = flat.end;
+  error = ExpectTerminator(at);
+  position = at;
+  return true;
+}
+
 // The bodies worth a tree: a block, a statement that nests others, or a call, whose callee the
 // tree resolves once. A single assignment is decoded as it stands (and a FOR runs such a body
 // its own way).
@@ -800,12 +827,14 @@ inline bool CScriptInterpreter::RunsAsTree(Position position) const {
 }
 
 // A loop's body, as ExecuteBody runs it, by the tree the loop's last round found while that
-// tree is still the one TreeAt would find.
+// tree is still the one TreeAt would find. `treeBody`: RunsAsTree of the body, whose tokens
+// stay while the loop runs them.
 [[gnu::always_inline]] inline error_t CScriptInterpreter::RunLoopBody(
-    Position& position, StatementTree*& tree, CSymbolTable* scope, CScriptValue* result) {
-  if (checkMode_ != 0) return ExecuteBody(position, scope, result);
+    Position& position, bool treeBody, StatementTree*& tree, CSymbolTable* scope,
+    CScriptValue* result) {
+  if (!treeBody || checkMode_ != 0) return ExecuteBodyAsRead(position, scope, result);
   if (tree == nullptr || !IsCurrent(tree->key, position, scope)) {
-    tree = RunsAsTree(position) ? TreeAt(position, scope) : nullptr;
+    tree = TreeAt(position, scope);
     if (tree == nullptr) return ExecuteBodyAsRead(position, scope, result);
   }
   return RunTree(*tree, position, scope, result);

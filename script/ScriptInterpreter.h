@@ -204,8 +204,8 @@ class CScriptInterpreter {
   bool TreeHolds(const StatementTree& tree) const;
   error_t RunTree(StatementTree& tree, Position& position, CSymbolTable* scope,
                   CScriptValue* result);
-  error_t RunLoopBody(Position& position, StatementTree*& tree, CSymbolTable* scope,
-                      CScriptValue* result);
+  error_t RunLoopBody(Position& position, bool treeBody, StatementTree*& tree,
+                      CSymbolTable* scope, CScriptValue* result);
   [[gnu::noinline]] error_t RunTreeRoot(StatementTree& tree, Position& position,
                                         CSymbolTable* scope, CScriptValue* result);
   int DecodeTreeNode(StatementTree& tree, Position position, CSymbolTable* scope, bool body);
@@ -314,6 +314,7 @@ class CScriptInterpreter {
                   error_t& error);
   bool AssignTyped(FlatExpression& flat, CScriptValue& variable, Position& position,
                    error_t& error);
+  bool AssignInteger(const SimpleAssignment& entry, Position& position);
   bool AssignGeneral(Position& position, const SimpleAssignment& entry, CSymbolTable* scope,
                      error_t& error);
   bool BindSimple(Position& position, Position open, CallFrame& frame, CSymbolTable* scope,

@@ -719,12 +719,6 @@ bool CScriptInterpreter::EvaluateTyped(const FlatExpression& entry, CScriptValue
   return true;
 }
 
-bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
-                                      CSymbolTable* scope, error_t& error) {
-  return EvaluateFlat(DecodedAt(flatExpressions_.get(), position, scope), position, result, scope,
-                      error);
-}
-
 // The expression at position by its decoded entry, which holds for it.
 bool CScriptInterpreter::EvaluateFlat(FlatExpression& entry, Position& position,
                                       CScriptValue& result, CSymbolTable* scope, error_t& error) {
@@ -1017,25 +1011,6 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope,
 // positions included; false, with nothing done, when the target or an index is not of the
 // decoded kind now (a routine, an open array that appending extends in place, an index that
 // is no INTEGER): the full statement then reads it and finds what differs.
-// A typed right side of the variable's type is computed into the variable itself: every
-// operand is read before the result is written, and the full store would move it in. False,
-// with nothing done, where the flat expression (decoded for the right side) is not such a one now.
-bool CScriptInterpreter::AssignTyped(FlatExpression& flat, CScriptValue& variable,
-                                     Position& position, error_t& error) {
-  if (flat.operands == 0 || flat.elements || flat.calls) return false;
-  if (flat.typing == FlatExpression::kNotTyped) TypeFlat(flat);
-  if (flat.typing != FlatExpression::kTyped || flat.resultType != variable.Type() ||
-      stepsLeft_ < flat.steps || StackPosition() < stackLimit_ + kFlatStackRoom ||
-      !EvaluateTyped(flat, variable)) {
-    return false;
-  }
-  stepsLeft_ -= flat.steps;
-  Position at = flat.end;
-  error = ExpectTerminator(at);
-  position = at;
-  return true;
-}
-
 bool CScriptInterpreter::AssignGeneral(Position& position, const SimpleAssignment& entry,
                                        CSymbolTable* scope, error_t& error) {
   if (traceLevel_ > 1) return false;  // the full statement writes a call's trace

@@ -231,6 +231,21 @@ bool CScriptInterpreter::AddTreeStatement(std::vector<int>& statements, int stat
   return error == kNotHere ? ERR_STATEMENT : error;
 }
 
+// `v := e` with e INTEGER arithmetic and v an INTEGER now, as AssignDecoded performs it first;
+// false, with nothing done, otherwise. It runs nothing else, so a tree that held still holds.
+[[gnu::always_inline]] inline bool CScriptInterpreter::AssignInteger(const SimpleAssignment& entry,
+                                                                     Position& position) {
+  CScriptValue& variable = *entry.target->value;
+  std::int32_t integer = 0;
+  if (entry.general || entry.callee != nullptr || variable.Type() != SV_INTEGER ||
+      !IntegerResult(entry.expression, integer)) {
+    return false;
+  }
+  variable.SetInteger(integer);
+  position = entry.end;
+  return true;
+}
+
 // As PerformStatement, the step paid, in a tree that holds.
 [[gnu::always_inline]] inline error_t CScriptInterpreter::RunTreeStatement(
     StatementTree& tree, int node, Position& position, CSymbolTable* scope,
@@ -250,11 +265,7 @@ bool CScriptInterpreter::AddTreeStatement(std::vector<int>& statements, int stat
           return error;
         }
         if (AssignGeneral(position, entry, scope, error)) return error;
-      } else if (std::int32_t integer = 0; entry.callee == nullptr &&
-                                           entry.target->value->Type() == SV_INTEGER &&
-                                           IntegerResult(entry.expression, integer)) {
-        entry.target->value->SetInteger(integer);
-        position = entry.end;
+      } else if (AssignInteger(entry, position)) {
         return ERR_NONE;
       } else if (AssignDecoded(position, entry, scope, error)) {
         return error;
@@ -324,11 +335,12 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
   position = tree.nodes[node].body;
   if (OutOfRoom()) return ERR_MEMORY;
   error_t error = ERR_NONE;
+  bool held = false;  // the tree held before the last statement, which ran nothing else
   for (std::size_t k = 0;; ++k) {
     // Statement k, decoded when it is new; read as it stands where the tree no longer holds,
     // the statement is not where the first run found it, or there is no memory for it.
     int statement = -1;
-    if (TreeHolds(tree)) {
+    if (held || TreeHolds(tree)) {
       if (const std::vector<int>& statements = tree.nodes[node].statements;
           k < statements.size()) {
         statement = statements[k];
@@ -345,8 +357,11 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
       break;
     }
     if (OutOfRoom()) return ERR_MEMORY;
-    const StatementTree::Node::Kind kind = tree.nodes[statement].kind;
+    const StatementTree::Node& decoded = tree.nodes[statement];
+    const StatementTree::Node::Kind kind = decoded.kind;
     if (kind == StatementTree::Node::kNone) break;
+    held = kind == StatementTree::Node::kAssign && AssignInteger(*decoded.assignment, position);
+    if (held) continue;
     error = RunTreeStatement(tree, statement, position, scope, result);
     if (error == kNotHere) {
       error = ERR_NONE;

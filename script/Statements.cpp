@@ -400,10 +400,11 @@ error_t CScriptInterpreter::ExecuteFor(Position& position, CSymbolTable* scope,
   };
   if (over()) return ExecuteSkippedBody(position, scope, result);
   if (type == SV_INTEGER) return RunIntegerFor(position, body, variable, step, end, scope, result);
+  const bool treeBody = RunsAsTree(body);
   StatementTree* tree = nullptr;
   for (;;) {
     position = body;
-    if (error_t error = RunLoopBody(position, tree, scope, result); error != ERR_NONE) {
+    if (error_t error = RunLoopBody(position, treeBody, tree, scope, result); error != ERR_NONE) {
       return error;
     }
     if (IsCheckMode()) return ERR_NONE;  // a RETURN ran
@@ -422,6 +423,7 @@ error_t CScriptInterpreter::RunIntegerFor(Position& position, Position body,
   const std::int64_t stepValue = step.GetInteger();
   const std::int64_t endValue = end.GetInteger();
   const SimpleAssignment* tight = nullptr;
+  const bool treeBody = RunsAsTree(body);
   StatementTree* tree = nullptr;
   for (bool first = true;; first = false) {
     if (tight != nullptr) {
@@ -437,7 +439,7 @@ error_t CScriptInterpreter::RunIntegerFor(Position& position, Position body,
     }
     if (tight == nullptr) {
       position = body;
-      if (error_t error = RunLoopBody(position, tree, scope, result); error != ERR_NONE) {
+      if (error_t error = RunLoopBody(position, treeBody, tree, scope, result); error != ERR_NONE) {
         return error;
       }
       if (IsCheckMode()) return ERR_NONE;  // a RETURN ran
