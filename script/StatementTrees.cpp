@@ -297,7 +297,11 @@ error_t CScriptInterpreter::RunTreeReturn(const StatementTree& tree, int node,
   const SimpleExpression& value = *decoded.expression;
   Position at = decoded.start + 2;
   error_t error = ERR_NONE;
-  if (ComputeSimple(value, *result, error)) {
+  // INTEGER arithmetic, as ComputeSimple gives it, without the call.
+  if (std::int32_t integer = 0; value.operands != 0 && IntegerResult(value, integer)) {
+    error = static_cast<error_t>(result->SetInteger(integer));
+    at = value.end;
+  } else if (ComputeSimple(value, *result, error)) {
     at = value.end;
   } else if (value.operands != 0 && Byte(value.end) != '(') {
     return PerformStatement(position, scope, result);
