@@ -304,7 +304,6 @@ bool CScriptInterpreter::DecodeElement(Position& position, CSymbolTable* scope,
   return true;
 }
 
-
 namespace {
 
 // A scalar of the kinds that the operators below take, as plain data.
