@@ -331,10 +331,10 @@ TEST_F(RepeatedRunTest, ALoopBodyAtTheSameTokensRunsAsEachRunDeclaresIt) {
   }
 }
 
-// Dropped runs of one FUNCTION whose RETURN, in a block inside an IF inside a WHILE, changes
-// between runs at the same tokens: it still returns from the function with its value as the
-// function's type takes it, its errors are the statement's at its line, and the rest of each
-// block after a RETURN ran is checked against that run's declarations on every call.
+// Dropped runs of one FUNCTION, called four times a run, whose RETURN, in a block inside an IF
+// inside a WHILE, changes between runs at the same tokens: it still returns from the function
+// with its value as the function's type takes it, its errors are the statement's at its line,
+// and the rest of a block after a RETURN ran is checked against that run's declarations.
 TEST_F(RepeatedRunTest, AReturnAtTheSameTokensReturnsAsEachRunDeclaresIt) {
   struct Case {
     const char* type;  // of k
