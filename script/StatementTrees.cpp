@@ -133,8 +133,8 @@ int CScriptInterpreter::AddTreeNode(StatementTree& tree, Position position, CSym
       node.callee = symbol;
     } else {
       node.assignment = std::make_unique<SimpleAssignment>();
-      const SimpleAssignment& assignment = *node.assignment;
       Decode(position, scope, *node.assignment);
+      const SimpleAssignment& assignment = *node.assignment;
       node.kind = assignment.target != nullptr ? Node::kAssign : Node::kGeneral;
       if (node.kind == Node::kAssign && assignment.general && assignment.indexCount == 0) {
         auto flat = std::make_unique<FlatExpression>();
