@@ -165,6 +165,10 @@ struct CScriptInterpreter::FlatExpression {
   std::uint32_t resultType = 0;
 };
 
+// The stack room that the full evaluation's frames down to its operands take at most: with
+// less left, it goes the full way and fails where it fails.
+constexpr std::uintptr_t kFlatStackRoom = 64 * 1024;
+
 // What the decoding of a flat expression has placed so far.
 struct CScriptInterpreter::FlatDecoding {
   int operands = 0, operators = 0, items = 0, groups = 0;
@@ -216,17 +220,17 @@ struct CScriptInterpreter::CheckedBody {
 
 // A body (a BEGIN..END block or one IF or WHILE statement) decoded into a tree of statements
 // that runs without reading their keywords again: blocks as lists of their statements, IF and
-// WHILE with the positions of their conditions and bodies, assignments with their decoded
-// form, and calls of user routines with the callee resolved. Positions that only reading the
+// WHILE with the positions of their conditions and bodies and their conditions decoded,
+// assignments with their decoded form, RETURN with its value decoded, and calls of user
+// routines with the callee resolved. Positions that only reading the
 // statements finds (where a condition or a body ends) are learnt from the first run that passes
 // them: in one token generation a statement read without error always ends at the same token.
 // Every node runs as the general statement would, step for step; a node that is not of a
 // decoded kind now, or a tree that is no longer current, goes the general way.
 struct CScriptInterpreter::StatementTree {
   struct Node {
-    enum Kind : std::uint8_t { kGeneral, kNone, kAssign, kCall, kIf, kWhile, kBlock };
+    enum Kind : std::uint8_t { kGeneral, kNone, kAssign, kCall, kIf, kWhile, kBlock, kReturn };
     Kind kind = kGeneral;
-    bool isReturn = false;
     Position start = 0;  // the first token; a block's BEGIN
     std::unique_ptr<SimpleAssignment> assignment;  // kAssign
     CSymbol* callee = nullptr;                     // kCall
@@ -239,9 +243,15 @@ struct CScriptInterpreter::StatementTree {
     bool hasElse = false;
     int elseNode = -1;
     std::vector<int> statements;  // kBlock, the last one where the list ends (kNone)
-    std::unique_ptr<SimpleExpression> condition;  // kIf, kWhile
-    // A body it skips (kIf: THEN, ELSE; kWhile: its body) that ExecuteChecked remembered as
-    // checked clean: passed over on the same terms.
+    // kIf, kWhile: the condition; kReturn: the value (null for a bare RETURN). The flat form
+    // only where the simple one did not decode and the flat one did, without calls; for a
+    // kAssign to a whole variable whose right side is no simple expression, that side's flat
+    // form where it decoded without elements or calls.
+    std::unique_ptr<SimpleExpression> expression;
+    std::unique_ptr<FlatExpression> flat;
+    // What ExecuteChecked remembered as checked clean, passed over on the same terms: a body
+    // it skips (kIf: THEN, ELSE; kWhile: its body), and the rest of its block after it when a
+    // RETURN ran in it.
     struct Skipped {
       bool known = false;
       std::uint32_t resultType = 0;
@@ -249,7 +259,7 @@ struct CScriptInterpreter::StatementTree {
       std::uint64_t steps = 0;
       Position end = 0;
     };
-    Skipped skipped[2];
+    Skipped skipped[3];
   };
   DecodedKey key;
   std::vector<Node> nodes;  // nodes[0] the root, once decoded
@@ -514,6 +524,15 @@ inline bool CScriptInterpreter::ShapesMatch(const CScriptValue& a, const CScript
   return a.IsUnknown() || b.IsUnknown() || a.SameShape(b);
 }
 
+// A check reads the shapes of the variables in scope, fixed by their declarations; a VAR
+// parameter's shape is its caller's variable's, which may differ from call to call.
+inline bool CScriptInterpreter::MayRememberCheck(const CSymbolTable* scope) const {
+  if (scope == nullptr) return true;  // the global scope
+  if (callDepth_ == 0) return false;
+  const CallFrame& frame = *callFrames_[callDepth_ - 1];
+  return &frame.local == scope && frame.byReference == 0;
+}
+
 inline bool IsPlainScalar(std::uint32_t type) {
   return (type & SV_SCALAR_MASK) != 0 && (type & ~SV_SCALAR_MASK) == 0;
 }
@@ -564,6 +583,12 @@ inline CScriptInterpreter::SimpleCall& CScriptInterpreter::CallArgumentsAt(Posit
     entry->used = ++callArgumentsClock_;
   }
   return *entry;
+}
+
+inline bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
+                                             CSymbolTable* scope, error_t& error) {
+  return EvaluateFlat(DecodedAt(flatExpressions_.get(), position, scope), position, result, scope,
+                      error);
 }
 
 inline bool CScriptInterpreter::EvaluateSimple(Position& position, CScriptValue& result,
@@ -770,6 +795,27 @@ inline error_t CScriptInterpreter::CopyScalar(const CScriptValue& variable, CScr
   return static_cast<error_t>(error);
 }
 
+// A typed right side of the variable's type is computed into the variable itself: every
+// operand is read before the result is written, and the full store would move it in. False,
+// with nothing done, where the flat expression (decoded for the right side) is not such a one now.
+[[gnu::always_inline]] inline bool CScriptInterpreter::AssignTyped(FlatExpression& flat,
+                                                                   CScriptValue& variable,
+                                                                   Position& position,
+                                                                   error_t& error) {
+  if (flat.operands == 0 || flat.elements || flat.calls) return false;
+  if (flat.typing == FlatExpression::kNotTyped) TypeFlat(flat);
+  if (flat.typing != FlatExpression::kTyped || flat.resultType != variable.Type() ||
+      stepsLeft_ < flat.steps || StackPosition() < stackLimit_ + kFlatStackRoom ||
+      !EvaluateTyped(flat, variable)) {
+    return false;
+  }
+  stepsLeft_ -= flat.steps;
+  Position at = flat.end;
+  error = ExpectTerminator(at);
+  position = at;
+  return true;
+}
+
 // The bodies worth a tree: a block, a statement that nests others, or a call, whose callee the
 // tree resolves once. A single assignment is decoded as it stands (and a FOR runs such a body
 // its own way).
@@ -778,6 +824,20 @@ inline bool CScriptInterpreter::RunsAsTree(Position position) const {
   if (!IdentifierAt(position, id)) return false;
   if (id > kLastReservedId) return Byte(position + 2) == '(';
   return id == KW_BEGIN || id == KW_IF || id == KW_WHILE;
+}
+
+// A loop's body, as ExecuteBody runs it, by the tree the loop's last round found while that
+// tree is still the one TreeAt would find. `treeBody`: RunsAsTree of the body, whose tokens
+// stay while the loop runs them.
+[[gnu::always_inline]] inline error_t CScriptInterpreter::RunLoopBody(
+    Position& position, bool treeBody, StatementTree*& tree, CSymbolTable* scope,
+    CScriptValue* result) {
+  if (!treeBody || checkMode_ != 0) return ExecuteBodyAsRead(position, scope, result);
+  if (tree == nullptr || !IsCurrent(tree->key, position, scope)) {
+    tree = TreeAt(position, scope);
+    if (tree == nullptr) return ExecuteBodyAsRead(position, scope, result);
+  }
+  return RunTree(*tree, position, scope, result);
 }
 
 }  // namespace zarn

@@ -204,6 +204,10 @@ class CScriptInterpreter {
   bool TreeHolds(const StatementTree& tree) const;
   error_t RunTree(StatementTree& tree, Position& position, CSymbolTable* scope,
                   CScriptValue* result);
+  error_t RunLoopBody(Position& position, bool treeBody, StatementTree*& tree,
+                      CSymbolTable* scope, CScriptValue* result);
+  [[gnu::noinline]] error_t RunTreeRoot(StatementTree& tree, Position& position,
+                                        CSymbolTable* scope, CScriptValue* result);
   int DecodeTreeNode(StatementTree& tree, Position position, CSymbolTable* scope, bool body);
   int AddTreeNode(StatementTree& tree, Position position, CSymbolTable* scope, bool body);
   static bool AddTreeStatement(std::vector<int>& statements, int statement);
@@ -221,16 +225,20 @@ class CScriptInterpreter {
   bool RunsAsTree(Position position) const;
   bool TreeCondition(const SimpleExpression& condition, Position& position, bool& holds) const;
   error_t TreeHead(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
-                   bool& holds, int keyword, error_t missing);
-  error_t TreeConditionAt(const StatementTree& tree, int node, Position& position,
-                          CSymbolTable* scope, bool& holds);
+                   bool& holds, bool& general, int keyword, error_t missing);
+  error_t TreeConditionAt(StatementTree& tree, int node, Position& position,
+                          CSymbolTable* scope, bool& holds, bool& general);
   error_t SkipTreeBody(int which, StatementTree& tree, int node, Position& position,
-                       CSymbolTable* scope, CScriptValue* result);
+                       CSymbolTable* scope, CScriptValue* result, CheckedKind kind,
+                       bool verify);
   [[gnu::noinline]] error_t CheckTreeBody(int which, StatementTree& tree, int node,
                                           Position& position, CSymbolTable* scope,
-                                          CScriptValue* result);
-  error_t RunTreeAssignment(const SimpleAssignment& assignment, Position& position,
-                            CSymbolTable* scope, CScriptValue* result);
+                                          CScriptValue* result, CheckedKind kind);
+  void DecodeTreeExpression(Position position, CSymbolTable* scope,
+                            std::unique_ptr<SimpleExpression>& expression,
+                            std::unique_ptr<FlatExpression>& flat);
+  error_t RunTreeReturn(const StatementTree& tree, int node, Position& position,
+                        CSymbolTable* scope, CScriptValue* result);
   error_t PerformStatement(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteBodyAsRead(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteBlockAsRead(Position& position, CSymbolTable* scope, CScriptValue* result);
@@ -284,6 +292,8 @@ class CScriptInterpreter {
                      int operand);
   bool EvaluateFlat(Position& position, CScriptValue& result, CSymbolTable* scope,
                     error_t& error);
+  bool EvaluateFlat(FlatExpression& entry, Position& position, CScriptValue& result,
+                    CSymbolTable* scope, error_t& error);
   bool EvaluateRaw(const FlatExpression& entry, CScriptValue& result);
   static void TypeFlat(FlatExpression& entry);
   static bool EvaluateTyped(const FlatExpression& entry, CScriptValue& result);
@@ -302,6 +312,9 @@ class CScriptInterpreter {
   bool AssignSimple(Position& position, CSymbolTable* scope, error_t& error);
   bool AssignCall(Position& position, const SimpleAssignment& entry, CSymbolTable* scope,
                   error_t& error);
+  bool AssignTyped(FlatExpression& flat, CScriptValue& variable, Position& position,
+                   error_t& error);
+  bool AssignInteger(const SimpleAssignment& entry, Position& position);
   bool AssignGeneral(Position& position, const SimpleAssignment& entry, CSymbolTable* scope,
                      error_t& error);
   bool BindSimple(Position& position, Position open, CallFrame& frame, CSymbolTable* scope,

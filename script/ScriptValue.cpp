@@ -264,7 +264,6 @@ std::uint32_t CScriptValue::SetString(const char* text, char terminator, char es
 char CScriptValue::GetChar() const {
   return type_ == SV_CHAR ? static_cast<char>(payload_.character) : '\0';
 }
-bool CScriptValue::GetBool() const { return type_ == SV_BOOL && payload_.boolean != 0; }
 void* CScriptValue::GetOid() const { return type_ == SV_OID ? payload_.handle : nullptr; }
 void* CScriptValue::GetPos() const { return type_ == SV_POS ? payload_.handle : nullptr; }
 DateRecord CScriptValue::GetDate() const {
@@ -642,15 +641,6 @@ int CScriptValue::SetRowElement(const CScriptValue& value, std::uint32_t row,
 }
 
 // --- Predicates ------------------------------------------------------------------------------
-
-bool CScriptValue::IsTrue() const {
-  switch (type_) {
-    case SV_BOOL: return payload_.boolean != 0;
-    case SV_INTEGER: return payload_.integer != 0;
-    case SV_CHAR: return payload_.character != 0;
-    default: return false;
-  }
-}
 
 bool CScriptValue::IsNegative() const {
   switch (type_) {

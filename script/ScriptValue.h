@@ -154,7 +154,7 @@ class CScriptValue {
   std::int32_t GetInteger() const { return type_ == SV_INTEGER ? payload_.integer : 0; }
   double GetReal() const { return type_ == SV_REAL ? payload_.real : 0.0; }
   char GetChar() const;
-  bool GetBool() const;
+  bool GetBool() const { return type_ == SV_BOOL && payload_.boolean != 0; }
   void* GetOid() const;
   void* GetPos() const;
   DateRecord GetDate() const;
@@ -237,7 +237,14 @@ class CScriptValue {
   // --- Predicates
 
   // A BOOL holding true, or a nonzero INTEGER or CHAR; false for everything else.
-  bool IsTrue() const;
+  bool IsTrue() const {
+    switch (type_) {
+      case SV_BOOL: return payload_.boolean != 0;
+      case SV_INTEGER: return payload_.integer != 0;
+      case SV_CHAR: return payload_.character != 0;
+      default: return false;
+    }
+  }
   // A negative INTEGER, CHAR or REAL.
   bool IsNegative() const;
   // Greater than `other` for INTEGER, CHAR, REAL and DATE (both valid, this one later).

@@ -304,10 +304,6 @@ bool CScriptInterpreter::DecodeElement(Position& position, CSymbolTable* scope,
   return true;
 }
 
-// The stack room that the full evaluation's frames down to its operands take at most: with
-// less left, it goes the full way and fails where it fails.
-constexpr std::uintptr_t kFlatStackRoom = 64 * 1024;
-
 namespace {
 
 // A scalar of the kinds that the operators below take, as plain data.
@@ -722,9 +718,9 @@ bool CScriptInterpreter::EvaluateTyped(const FlatExpression& entry, CScriptValue
   return true;
 }
 
-bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
-                                      CSymbolTable* scope, error_t& error) {
-  FlatExpression& entry = DecodedAt(flatExpressions_.get(), position, scope);
+// The expression at position by its decoded entry, which holds for it.
+bool CScriptInterpreter::EvaluateFlat(FlatExpression& entry, Position& position,
+                                      CScriptValue& result, CSymbolTable* scope, error_t& error) {
   const int operands = entry.operands;
   if (operands == 0) return false;
   if (entry.calls) {
@@ -1024,22 +1020,9 @@ bool CScriptInterpreter::AssignGeneral(Position& position, const SimpleAssignmen
   bool flatValue = false;  // the right side is a flat expression (and so no simple one)
   if (indexCount == 0) {
     if (!IsPlainScalar(type)) return false;
-    // A typed right side of the variable's type is computed into the variable itself: every
-    // operand is read before the result is written, and the full store would move it in.
     FlatExpression& flat = DecodedAt(flatExpressions_.get(), entry.value, scope);
     flatValue = flat.operands != 0;
-    if (flatValue && !flat.elements && !flat.calls) {
-      if (flat.typing == FlatExpression::kNotTyped) TypeFlat(flat);
-      if (flat.typing == FlatExpression::kTyped && flat.resultType == type &&
-          stepsLeft_ >= flat.steps && StackPosition() >= stackLimit_ + kFlatStackRoom &&
-          EvaluateTyped(flat, variable)) {
-        stepsLeft_ -= flat.steps;
-        Position at = flat.end;
-        error = ExpectTerminator(at);
-        position = at;
-        return true;
-      }
-    }
+    if (AssignTyped(flat, variable, position, error)) return true;
   } else {
     if (!(type & SV_ARRAY_MASK) || (type & (SV_PROCEDURE | SV_FUNCTION | SV_UNKNOWN))) {
       return false;

@@ -20,15 +20,16 @@ CScriptInterpreter::StatementTree* CScriptInterpreter::TreeAt(Position position,
 }
 
 // Whether the symbols and positions the tree holds are still those of the tokens and scopes.
-bool CScriptInterpreter::TreeHolds(const StatementTree& tree) const {
+inline bool CScriptInterpreter::TreeHolds(const StatementTree& tree) const {
   return tree.key.tokens == tokenGeneration_ && tree.key.scopes == CSymbolTable::ChangeCount();
 }
 
 // The condition of an IF or WHILE and the THEN or DO after it; position then at the body.
 [[gnu::always_inline]] inline error_t CScriptInterpreter::TreeHead(
     StatementTree& tree, int node, Position& position, CSymbolTable* scope, bool& holds,
-    int keyword, error_t missing) {
-  if (error_t error = TreeConditionAt(tree, node, position, scope, holds); error != ERR_NONE) {
+    bool& general, int keyword, error_t missing) {
+  if (error_t error = TreeConditionAt(tree, node, position, scope, holds, general);
+      error != ERR_NONE) {
     return error;
   }
   StatementTree::Node& decoded = tree.nodes[node];
@@ -44,12 +45,34 @@ bool CScriptInterpreter::TreeHolds(const StatementTree& tree) const {
   return ERR_NONE;
 }
 
-// The condition of an IF or WHILE from its keyword on, as EvaluateCondition gives it.
+// The condition of an IF or WHILE from its keyword on, as EvaluateCondition gives it;
+// `general` whether it took the general way, which may have run any code.
 [[gnu::always_inline]] inline error_t CScriptInterpreter::TreeConditionAt(
-    const StatementTree& tree, int node, Position& position, CSymbolTable* scope, bool& holds) {
-  const StatementTree::Node& decoded = tree.nodes[node];
-  if (TreeCondition(*decoded.condition, position, holds)) return ERR_NONE;
+    StatementTree& tree, int node, Position& position, CSymbolTable* scope, bool& holds,
+    bool& general) {
+  StatementTree::Node& decoded = tree.nodes[node];
+  general = false;
+  if (TreeCondition(*decoded.expression, position, holds)) return ERR_NONE;
   position = decoded.start + 2;
+  if (decoded.flat != nullptr) {
+    // As DecodedCondition takes it from the flat form, its typed steps inline; where that does
+    // not apply now, the whole condition is read again from its start.
+    FlatExpression& flat = *decoded.flat;
+    if (!flat.elements && flat.typing == FlatExpression::kTyped && stepsLeft_ >= flat.steps &&
+        StackPosition() >= stackLimit_ + kFlatStackRoom && EvaluateTyped(flat, conditionValue_)) {
+      stepsLeft_ -= flat.steps;
+      holds = conditionValue_.IsTrue();
+      position = flat.end;
+      return ERR_NONE;
+    }
+    Position at = position;
+    if (error_t error = ERR_NONE; EvaluateFlat(flat, at, conditionValue_, scope, error)) {
+      holds = conditionValue_.IsTrue();
+      position = at;
+      return error;
+    }
+  }
+  general = true;
   return EvaluateCondition(position, scope, holds);
 }
 
@@ -111,7 +134,13 @@ int CScriptInterpreter::AddTreeNode(StatementTree& tree, Position position, CSym
     } else {
       node.assignment = std::make_unique<SimpleAssignment>();
       Decode(position, scope, *node.assignment);
-      node.kind = node.assignment->target != nullptr ? Node::kAssign : Node::kGeneral;
+      const SimpleAssignment& assignment = *node.assignment;
+      node.kind = assignment.target != nullptr ? Node::kAssign : Node::kGeneral;
+      if (node.kind == Node::kAssign && assignment.general && assignment.indexCount == 0) {
+        auto flat = std::make_unique<FlatExpression>();
+        Decode(assignment.value, scope, *flat);
+        if (flat->operands != 0 && !flat->elements && !flat->calls) node.flat = std::move(flat);
+      }
     }
   } else if (body && id == KW_BEGIN) {
     node.kind = Node::kBlock;
@@ -124,19 +153,33 @@ int CScriptInterpreter::AddTreeNode(StatementTree& tree, Position position, CSym
       case KW_IF:
       case KW_WHILE:
         node.kind = id == KW_IF ? Node::kIf : Node::kWhile;
-        node.condition = std::make_unique<SimpleExpression>();
-        Decode(position + 2, scope, *node.condition);
+        DecodeTreeExpression(position + 2, scope, node.expression, node.flat);
         break;
       case KW_FOR: node.kind = Node::kGeneral; break;
       case KW_RETURN:
-        node.kind = Node::kGeneral;
-        node.isReturn = true;
+        node.kind = Node::kReturn;
+        if (Byte(position + 2) != ';') {
+          DecodeTreeExpression(position + 2, scope, node.expression, node.flat);
+        }
         break;
       default: node.kind = Node::kNone; break;
     }
   }
   tree.nodes.push_back(std::move(node));
   return static_cast<int>(tree.nodes.size()) - 1;
+}
+
+// The expression at position in the node's decoded forms: the simple one, else the flat one
+// where it decoded, and without calls, whose errors only the full reading gives in order.
+void CScriptInterpreter::DecodeTreeExpression(Position position, CSymbolTable* scope,
+                                              std::unique_ptr<SimpleExpression>& expression,
+                                              std::unique_ptr<FlatExpression>& flat) {
+  expression = std::make_unique<SimpleExpression>();
+  Decode(position, scope, *expression);
+  if (expression->operands != 0) return;
+  auto decoded = std::make_unique<FlatExpression>();
+  Decode(position, scope, *decoded);
+  if (decoded->operands != 0 && !decoded->calls) flat = std::move(decoded);
 }
 
 // The body at position run from its tree, which no other body takes over meanwhile.
@@ -149,6 +192,16 @@ error_t CScriptInterpreter::RunTree(StatementTree& tree, Position& position, CSy
     Active(const Active&) = delete;
     Active& operator=(const Active&) = delete;
   } active(tree.active);
+  // Most bodies are blocks: theirs runs without the general body's dispatch around it.
+  if (!tree.nodes.empty() && tree.nodes[0].kind == StatementTree::Node::kBlock &&
+      TreeHolds(tree)) {
+    return RunTreeBlock(tree, 0, position, scope, result);
+  }
+  return RunTreeRoot(tree, position, scope, result);
+}
+
+error_t CScriptInterpreter::RunTreeRoot(StatementTree& tree, Position& position,
+                                        CSymbolTable* scope, CScriptValue* result) {
   int root = tree.nodes.empty() ? -1 : 0;
   return RunTreeBody(tree, root, position, scope, result);
 }
@@ -163,8 +216,9 @@ bool CScriptInterpreter::AddTreeStatement(std::vector<int>& statements, int stat
 }
 
 // As ExecuteBody: a block, or one statement with its step.
-error_t CScriptInterpreter::RunTreeBody(StatementTree& tree, int& node, Position& position,
-                                        CSymbolTable* scope, CScriptValue* result) {
+[[gnu::always_inline]] inline error_t CScriptInterpreter::RunTreeBody(
+    StatementTree& tree, int& node, Position& position, CSymbolTable* scope,
+    CScriptValue* result) {
   using Node = StatementTree::Node;
   if (!TreeHolds(tree)) return ExecuteBodyAsRead(position, scope, result);
   if (node < 0) node = DecodeTreeNode(tree, position, scope, true);
@@ -177,14 +231,48 @@ error_t CScriptInterpreter::RunTreeBody(StatementTree& tree, int& node, Position
   return error == kNotHere ? ERR_STATEMENT : error;
 }
 
+// `v := e` with e INTEGER arithmetic and v an INTEGER now, as AssignDecoded performs it first;
+// false, with nothing done, otherwise. It runs nothing else, so a tree that held still holds.
+[[gnu::always_inline]] inline bool CScriptInterpreter::AssignInteger(const SimpleAssignment& entry,
+                                                                     Position& position) {
+  CScriptValue& variable = *entry.target->value;
+  std::int32_t integer = 0;
+  if (entry.general || entry.callee != nullptr || variable.Type() != SV_INTEGER ||
+      !IntegerResult(entry.expression, integer)) {
+    return false;
+  }
+  variable.SetInteger(integer);
+  position = entry.end;
+  return true;
+}
+
 // As PerformStatement, the step paid, in a tree that holds.
-error_t CScriptInterpreter::RunTreeStatement(StatementTree& tree, int node, Position& position,
-                                             CSymbolTable* scope, CScriptValue* result) {
+[[gnu::always_inline]] inline error_t CScriptInterpreter::RunTreeStatement(
+    StatementTree& tree, int node, Position& position, CSymbolTable* scope,
+    CScriptValue* result) {
   using Node = StatementTree::Node;
   const Node& decoded = tree.nodes[node];
   switch (decoded.kind) {
     case Node::kNone: return kNotHere;
-    case Node::kAssign: return RunTreeAssignment(*decoded.assignment, position, scope, result);
+    case Node::kAssign: {
+      // As AssignDecoded, with INTEGER arithmetic into an INTEGER, the commonest statement of
+      // loops, performed without the call.
+      const SimpleAssignment& entry = *decoded.assignment;
+      error_t error = ERR_NONE;
+      if (entry.general) {
+        if (decoded.flat != nullptr && traceLevel_ <= 1 &&
+            AssignTyped(*decoded.flat, *entry.target->value, position, error)) {
+          return error;
+        }
+        if (AssignGeneral(position, entry, scope, error)) return error;
+      } else if (AssignInteger(entry, position)) {
+        return ERR_NONE;
+      } else if (AssignDecoded(position, entry, scope, error)) {
+        return error;
+      }
+      break;
+    }
+    case Node::kReturn: return RunTreeReturn(tree, node, position, scope, result);
     case Node::kCall:
       if (traceLevel_ <= 1 && (decoded.callee->value->Type() & (SV_PROCEDURE | SV_FUNCTION))) {
         return RunTreeCall(*decoded.callee, position, scope);
@@ -197,11 +285,34 @@ error_t CScriptInterpreter::RunTreeStatement(StatementTree& tree, int node, Posi
   return PerformStatement(position, scope, result);
 }
 
-error_t CScriptInterpreter::RunTreeAssignment(const SimpleAssignment& assignment,
-                                              Position& position, CSymbolTable* scope,
-                                              CScriptValue* result) {
-  if (error_t error = ERR_NONE; AssignDecoded(position, assignment, scope, error)) return error;
-  return PerformStatement(position, scope, result);
+// As ExecuteReturn, from the RETURN, while running: the value by its decoded forms as
+// EvaluateExpression takes it from them, else the statement as it stands.
+error_t CScriptInterpreter::RunTreeReturn(const StatementTree& tree, int node,
+                                          Position& position, CSymbolTable* scope,
+                                          CScriptValue* result) {
+  const StatementTree::Node& decoded = tree.nodes[node];
+  if (result == nullptr || decoded.expression == nullptr || checkMode_ != 0) {
+    return PerformStatement(position, scope, result);
+  }
+  const SimpleExpression& value = *decoded.expression;
+  Position at = decoded.start + 2;
+  error_t error = ERR_NONE;
+  // INTEGER arithmetic, as ComputeSimple gives it, without the call.
+  if (std::int32_t integer = 0; value.operands != 0 && IntegerResult(value, integer)) {
+    error = static_cast<error_t>(result->SetInteger(integer));
+    at = value.end;
+  } else if (ComputeSimple(value, *result, error)) {
+    at = value.end;
+  } else if (value.operands != 0 && Byte(value.end) != '(') {
+    return PerformStatement(position, scope, result);
+  } else if (decoded.flat != nullptr ? !EvaluateFlat(*decoded.flat, at, *result, scope, error)
+                                     : !EvaluateFlat(at, *result, scope, error)) {
+    return PerformStatement(position, scope, result);
+  }
+  position = at;
+  if (error != ERR_NONE) return error;
+  if (checkMode_ == 0) checkMode_ = 1;
+  return ExpectTerminator(position);
 }
 
 // As ExecuteAssignment reaches a routine: the call and its dropped result.
@@ -228,11 +339,12 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
   position = tree.nodes[node].body;
   if (OutOfRoom()) return ERR_MEMORY;
   error_t error = ERR_NONE;
+  bool held = false;  // the tree held before the last statement, which ran nothing else
   for (std::size_t k = 0;; ++k) {
     // Statement k, decoded when it is new; read as it stands where the tree no longer holds,
     // the statement is not where the first run found it, or there is no memory for it.
     int statement = -1;
-    if (TreeHolds(tree)) {
+    if (held || TreeHolds(tree)) {
       if (const std::vector<int>& statements = tree.nodes[node].statements;
           k < statements.size()) {
         statement = statements[k];
@@ -249,7 +361,11 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
       break;
     }
     if (OutOfRoom()) return ERR_MEMORY;
-    const bool isReturn = tree.nodes[statement].isReturn;
+    const StatementTree::Node& decoded = tree.nodes[statement];
+    const StatementTree::Node::Kind kind = decoded.kind;
+    if (kind == StatementTree::Node::kNone) break;
+    held = kind == StatementTree::Node::kAssign && AssignInteger(*decoded.assignment, position);
+    if (held) continue;
     error = RunTreeStatement(tree, statement, position, scope, result);
     if (error == kNotHere) {
       error = ERR_NONE;
@@ -257,7 +373,8 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
     }
     if (error != ERR_NONE) return error;
     if (checkMode_ != 0) {
-      error = ExecuteChecked(position, scope, result, isReturn ? kRestAfterReturn : kRest);
+      error = SkipTreeBody(2, tree, statement, position, scope, result,
+                           kind == StatementTree::Node::kReturn ? kRestAfterReturn : kRest, true);
       break;
     }
   }
@@ -272,8 +389,9 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
                                       CSymbolTable* scope, CScriptValue* result) {
   using Node = StatementTree::Node;
   for (;;) {
-    bool holds = false;
-    if (error_t error = TreeHead(tree, node, position, scope, holds, KW_THEN, ERR_EXPECTED_THEN);
+    bool holds = false, general = false;
+    if (error_t error =
+            TreeHead(tree, node, position, scope, holds, general, KW_THEN, ERR_EXPECTED_THEN);
         error != ERR_NONE) {
       return error;
     }
@@ -284,7 +402,7 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
       error = RunTreeBody(tree, body, position, scope, result);
       tree.nodes[node].bodyNode = body;
     } else {
-      error = SkipTreeBody(0, tree, node, position, scope, result);
+      error = SkipTreeBody(0, tree, node, position, scope, result, kBody, general);
     }
     if (error != ERR_NONE) return error;
     Node& decoded = tree.nodes[node];
@@ -299,7 +417,7 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
       SkipLineMarkers(position);
       decoded.elseBody = position;
     }
-    if (taken) return SkipTreeBody(1, tree, node, position, scope, result);
+    if (taken) return SkipTreeBody(1, tree, node, position, scope, result, kBody, true);
     if (decoded.elseNode < 0) {
       const int elseNode = DecodeTreeNode(tree, position, scope, true);
       if (elseNode < 0) return ExecuteBodyAsRead(position, scope, result);
@@ -319,14 +437,14 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
 // As ExecuteWhile, from the WHILE.
 error_t CScriptInterpreter::RunTreeWhile(StatementTree& tree, int node, Position& position,
                                          CSymbolTable* scope, CScriptValue* result) {
-  bool holds = false;
-  if (error_t error = TreeHead(tree, node, position, scope, holds, KW_DO, ERR_EXPECTED_DO);
+  bool holds = false, general = false;
+  if (error_t error = TreeHead(tree, node, position, scope, holds, general, KW_DO, ERR_EXPECTED_DO);
       error != ERR_NONE) {
     return error;
   }
   const Position body = position;
   if (IsCheckMode()) return ExecuteBody(position, scope, result);
-  if (!holds) return SkipTreeBody(0, tree, node, position, scope, result);
+  if (!holds) return SkipTreeBody(0, tree, node, position, scope, result, kBody, general);
   for (;;) {
     position = body;
     int bodyNode = tree.nodes[node].bodyNode;
@@ -336,7 +454,8 @@ error_t CScriptInterpreter::RunTreeWhile(StatementTree& tree, int node, Position
     // A RETURN in the body ends the loop, as it does a FOR.
     if (IsCheckMode()) return ERR_NONE;
     const Position after = position;
-    if (error = TreeConditionAt(tree, node, position, scope, holds); error != ERR_NONE) {
+    if (error = TreeConditionAt(tree, node, position, scope, holds, general);
+        error != ERR_NONE) {
       return error;
     }
     if (!holds) {
@@ -346,35 +465,42 @@ error_t CScriptInterpreter::RunTreeWhile(StatementTree& tree, int node, Position
   }
 }
 
-// A body the statement skips, checked as ExecuteChecked checks it: passed over, paying its
-// steps, on the terms on which ExecuteChecked remembered it, with the stack room measured here.
-error_t CScriptInterpreter::SkipTreeBody(int which, StatementTree& tree, int node,
-                                         Position& position, CSymbolTable* scope,
-                                         CScriptValue* result) {
+// What a run only checks at position, checked as ExecuteChecked checks it: a body the
+// statement skips (`which` 0: THEN or a WHILE's body, 1: ELSE; kind kBody), or the rest of a
+// block after the statement in whose run a RETURN ran (2; kRest or kRestAfterReturn). Passed
+// over, paying its steps, on the terms on which ExecuteChecked remembered it, with the stack
+// room measured here, while the tree holds (`verify`: code has run since that was last seen).
+[[gnu::always_inline]] inline error_t CScriptInterpreter::SkipTreeBody(
+    int which, StatementTree& tree, int node, Position& position, CSymbolTable* scope,
+    CScriptValue* result, CheckedKind kind, bool verify) {
   const std::uint32_t resultType = result != nullptr ? result->Type() : ~0u;
   if (const auto& memo = tree.nodes[node].skipped[which];
-      memo.known && checkMode_ == 0 && memo.resultType == resultType &&
-      StackPosition() >= memo.stack && stepsLeft_ >= memo.steps && MayRememberCheck(scope)) {
+      memo.known && (kind != kBody || checkMode_ == 0) && memo.resultType == resultType &&
+      StackPosition() >= memo.stack && stepsLeft_ >= memo.steps && MayRememberCheck(scope) &&
+      (!verify || TreeHolds(tree))) {
     stepsLeft_ -= memo.steps;
     position = memo.end;
     return ERR_NONE;
   }
-  return CheckTreeBody(which, tree, node, position, scope, result);
+  return CheckTreeBody(which, tree, node, position, scope, result, kind);
 }
 
 // SkipTreeBody's check, and what ExecuteChecked remembered of it.
 error_t CScriptInterpreter::CheckTreeBody(int which, StatementTree& tree, int node,
                                           Position& position, CSymbolTable* scope,
-                                          CScriptValue* result) {
+                                          CScriptValue* result, CheckedKind kind) {
   const std::uint32_t resultType = result != nullptr ? result->Type() : ~0u;
   const std::uintptr_t stack = StackPosition();
-  const bool running = checkMode_ == 0;
+  // A body's check in check mode returns into its own holder, which a run does not.
+  const bool running = kind != kBody || checkMode_ == 0;
+  const bool holds = TreeHolds(tree);
   const Position start = position;
-  error_t error = ExecuteChecked(position, scope, result, kBody);
-  const CheckedBody& checked = checkedBodies_[SlotOf(start, scope)];
+  error_t error = ExecuteChecked(position, scope, result, kind);
+  const CheckedBody& checked =
+      (kind == kBody ? checkedBodies_ : checkedRests_)[SlotOf(start, scope)];
   auto& memo = tree.nodes[node].skipped[which];
-  memo.known = running && error == ERR_NONE && IsCurrent(checked.key, start, scope) &&
-               checked.kind == kBody && checked.result == nullptr &&
+  memo.known = running && holds && error == ERR_NONE && IsCurrent(checked.key, start, scope) &&
+               checked.kind == kind && checked.result == nullptr &&
                checked.resultType == resultType && checked.end == position;
   memo.resultType = resultType;
   memo.stack = stack;

@@ -131,15 +131,6 @@ error_t CScriptInterpreter::ExecuteChecked(Position& position, CSymbolTable* sco
   return error;
 }
 
-// A check reads the shapes of the variables in scope, fixed by their declarations; a VAR
-// parameter's shape is its caller's variable's, which may differ from call to call.
-bool CScriptInterpreter::MayRememberCheck(const CSymbolTable* scope) const {
-  if (scope == nullptr) return true;  // the global scope
-  if (callDepth_ == 0) return false;
-  const CallFrame& frame = *callFrames_[callDepth_ - 1];
-  return &frame.local == scope && frame.byReference == 0;
-}
-
 error_t CScriptInterpreter::ExecuteStatement(Position& position, CSymbolTable* scope,
                                              CScriptValue* result) {
   if (OutOfRoom()) return ERR_MEMORY;
@@ -409,9 +400,13 @@ error_t CScriptInterpreter::ExecuteFor(Position& position, CSymbolTable* scope,
   };
   if (over()) return ExecuteSkippedBody(position, scope, result);
   if (type == SV_INTEGER) return RunIntegerFor(position, body, variable, step, end, scope, result);
+  const bool treeBody = RunsAsTree(body);
+  StatementTree* tree = nullptr;
   for (;;) {
     position = body;
-    if (error_t error = ExecuteBody(position, scope, result); error != ERR_NONE) return error;
+    if (error_t error = RunLoopBody(position, treeBody, tree, scope, result); error != ERR_NONE) {
+      return error;
+    }
     if (IsCheckMode()) return ERR_NONE;  // a RETURN ran
     if (StepWouldStall(variable, step)) return ERR_NONE;
     if (int error = variable.Add(step, false); error != 0) return static_cast<error_t>(error);
@@ -428,6 +423,8 @@ error_t CScriptInterpreter::RunIntegerFor(Position& position, Position body,
   const std::int64_t stepValue = step.GetInteger();
   const std::int64_t endValue = end.GetInteger();
   const SimpleAssignment* tight = nullptr;
+  const bool treeBody = RunsAsTree(body);
+  StatementTree* tree = nullptr;
   for (bool first = true;; first = false) {
     if (tight != nullptr) {
       CScriptValue& target = *tight->target->value;
@@ -442,7 +439,9 @@ error_t CScriptInterpreter::RunIntegerFor(Position& position, Position body,
     }
     if (tight == nullptr) {
       position = body;
-      if (error_t error = ExecuteBody(position, scope, result); error != ERR_NONE) return error;
+      if (error_t error = RunLoopBody(position, treeBody, tree, scope, result); error != ERR_NONE) {
+        return error;
+      }
       if (IsCheckMode()) return ERR_NONE;  // a RETURN ran
       if (first) tight = TightBody(body, scope);
     }

@@ -309,6 +309,11 @@ TEST_F(RepeatedRunTest, ALoopBodyAtTheSameTokensRunsAsEachRunDeclaresIt) {
       {"INTEGER", "r := r + 12 % (n - 2);", ERR_MODULUS_BY_ZERO, "line 10"},
       {"INTEGER", "IF 10 % (n - 3) = 0 THEN r := 1;", ERR_MODULUS_BY_ZERO, "line 10"},
       {"INTEGER", "IF n = 3 THEN BEGIN RETURN; r := 1; END;", ERR_UNREACHABLE_CODE, "line 10"},
+      {"INTEGER", "r := r + n * 2 - k;", 0, "40"},
+      {"REAL   ", "r := r + n * 2 - k;", ERR_TYPE_MISMATCH, "line 10"},
+      {"INTEGER", "IF n * 2 > k + 5 THEN r := r + n;", 0, "14"},
+      {"REAL   ", "IF n * 2 > k + 5 THEN r := r + n;", ERR_TYPE_MISMATCH, "line 10"},
+      {"INTEGER", "IF (n + k) % 3 = 1 OR n = 2 THEN r := r + n;", 0, "14"},
       {"INTEGER", "IF n % 2 = 0 THEN r := r + n;", 0, "12"}};
   ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
   for (const Case& c : cases) {
@@ -318,6 +323,44 @@ TEST_F(RepeatedRunTest, ALoopBodyAtTheSameTokensRunsAsEachRunDeclaresIt) {
                        c.statement + "\n    n := n - 1;\n  END;\nEND;\n"
                        "BEGIN\n  r := 0;\n  p(4);\n  p(4);\nEND;";
     EXPECT_EQ(Run(text), c.error) << c.statement << ": " << LastBox();
+    if (c.error == 0) {
+      EXPECT_EQ(std::to_string(IntegerOf("r")), c.outcome) << c.statement;
+    } else {
+      EXPECT_NE(LastBox().find(c.outcome), std::string::npos) << c.statement << ": " << LastBox();
+    }
+  }
+}
+
+// Dropped runs of one FUNCTION, called four times a run, whose RETURN, in a block inside an IF
+// inside a WHILE, changes between runs at the same tokens: it still returns from the function
+// with its value as the function's type takes it, its errors are the statement's at its line,
+// and the rest of a block after a RETURN ran is checked against that run's declarations.
+TEST_F(RepeatedRunTest, AReturnAtTheSameTokensReturnsAsEachRunDeclaresIt) {
+  struct Case {
+    const char* type;  // of k
+    const char* statement;
+    int error;
+    const char* outcome;  // the value of r, or the line of the error box
+  };
+  const Case cases[] = {
+      {"INTEGER", "RETURN n * 10 + 1;", 0, "2121"},
+      {"INTEGER", "RETURN n;", 0, "202"},
+      {"INTEGER", "RETURN k + n;", 0, "202"},
+      {"REAL   ", "RETURN k + n;", ERR_TYPE_MISMATCH, "line 8"},
+      {"REAL   ", "RETURN k;", ERR_TYPE_MISMATCH, "line 8"},
+      {"INTEGER", "RETURN 12 % (n - 2);", ERR_MODULUS_BY_ZERO, "line 8"},
+      {"INTEGER", "IF n = 2 THEN RETURN n; k := 1;", 0, "202"},
+      {"REAL   ", "IF n = 2 THEN RETURN n; k := 1;", ERR_TYPE_MISMATCH, "line 8"},
+      {"INTEGER", "RETURN n; k := 1;", ERR_UNREACHABLE_CODE, "line 9"},
+      {"INTEGER", "RETURN n * 10 + 1;", 0, "2121"}};
+  ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
+  for (const Case& c : cases) {
+    std::string text = std::string("VAR ") + c.type + " k;\n"
+                       "FUNCTION f(INTEGER n) INTEGER;\nBEGIN\n  WHILE n > 0 DO\n  BEGIN\n"
+                       "    IF n < 3 OR r < 0 THEN\n    BEGIN\n      " +
+                       c.statement + "\n    END;\n    n := n - 1;\n  END;\n  RETURN -1;\nEND;\n"
+                       "BEGIN\n  r := f(5) * 100 + f(4);\n  r := f(5) * 100 + f(4);\nEND;";
+    EXPECT_EQ(Run(text), c.error) << c.type << " " << c.statement << ": " << LastBox();
     if (c.error == 0) {
       EXPECT_EQ(std::to_string(IntegerOf("r")), c.outcome) << c.statement;
     } else {
