@@ -112,6 +112,17 @@ struct CScriptInterpreter::FlatExpression {
   struct IndexTerm {
     CSymbol* symbol = nullptr;  // null: the literal
     std::int32_t literal = 0;
+
+    bool Read(std::uint32_t& value) const {
+      if (symbol == nullptr) {
+        value = static_cast<std::uint32_t>(literal);
+        return true;
+      }
+      const CScriptValue& variable = *symbol->value;
+      if (variable.Type() != SV_INTEGER) return false;
+      value = static_cast<std::uint32_t>(variable.GetInteger());
+      return true;
+    }
   };
   struct Index {
     IndexTerm terms[2];
@@ -120,20 +131,16 @@ struct CScriptInterpreter::FlatExpression {
     // The value now, with wrapping arithmetic as the general operators give it, when the
     // variables are INTEGERs.
     bool Value(std::uint32_t& value) const {
-      std::uint32_t term[2] = {0, 0};
-      const int count = op == IntegerOperator::kNone ? 1 : 2;
-      for (int k = 0; k < count; ++k) {
-        const CSymbol* symbol = terms[k].symbol;
-        if (symbol != nullptr && symbol->value->Type() != SV_INTEGER) return false;
-        term[k] = static_cast<std::uint32_t>(symbol != nullptr ? symbol->value->GetInteger()
-                                                               : terms[k].literal);
+      std::uint32_t left = 0, right = 0;
+      if (!terms[0].Read(left)) return false;
+      if (op == IntegerOperator::kNone) {
+        value = left;
+        return true;
       }
-      switch (op) {
-        case IntegerOperator::kAdd: value = term[0] + term[1]; break;
-        case IntegerOperator::kSubtract: value = term[0] - term[1]; break;
-        case IntegerOperator::kMultiply: value = term[0] * term[1]; break;
-        default: value = term[0]; break;
-      }
+      if (!terms[1].Read(right)) return false;
+      value = op == IntegerOperator::kAdd        ? left + right
+              : op == IntegerOperator::kSubtract ? left - right
+                                                 : left * right;
       return true;
     }
   };
@@ -155,14 +162,23 @@ struct CScriptInterpreter::FlatExpression {
   static constexpr std::int16_t kUserCall = -1;
   // A user FUNCTION may change any variable, so no operand is then read where it stands.
   bool userCalls = false;
-  // Without elements or calls: the operators chosen once for the operand types that the
-  // first evaluation found (kNotTyped: not yet; kUntyped: some operand or step is not of the
-  // kinds that ApplyRaw keeps). While every variable operand still has its type, each step
-  // runs without looking at types but that one.
+  // Without calls: the operators chosen once for the operand types that the first evaluation
+  // found (kNotTyped: not yet; kUntyped: some operand or step is not of the kinds that
+  // ApplyRaw keeps, or an element is not an INTEGER or REAL). While every variable operand
+  // still has its type, each step runs without looking at types but that one.
   enum Typing : std::uint8_t { kNotTyped, kTyped, kUntyped };
   Typing typing = kNotTyped;
   std::uint8_t code[kMaxItems] = {};
   std::uint32_t resultType = 0;
+  // An element operand's array type when it was typed: its pushes read the element in place
+  // while the array still has it.
+  std::uint32_t arrayTypes[kMaxOperands] = {};
+};
+
+// A value of a typed flat expression as its steps hold it: a BOOL as the INTEGER 0 or 1.
+union CScriptInterpreter::TypedSlot {
+  std::int32_t integer;
+  double real;
 };
 
 // What the decoding of a flat expression has placed so far.

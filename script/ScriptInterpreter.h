@@ -126,6 +126,7 @@ class CScriptInterpreter {
   };
   struct FlatExpression;
   struct FlatDecoding;
+  union TypedSlot;
   struct CheckedBody;
   struct StatementTree;
   struct RunRecord;
@@ -287,6 +288,11 @@ class CScriptInterpreter {
   bool EvaluateRaw(const FlatExpression& entry, CScriptValue& result);
   static void TypeFlat(FlatExpression& entry);
   static bool EvaluateTyped(const FlatExpression& entry, CScriptValue& result);
+  static bool RunTyped(const FlatExpression& entry, TypedSlot& value);
+  bool EvaluateFlatEntry(FlatExpression& entry, Position& position, CScriptValue& result,
+                         CSymbolTable* scope, error_t& error);
+  bool StoreTyped(Position& position, const SimpleAssignment& entry,
+                  const std::int32_t (&indexes)[2], CSymbolTable* scope, error_t& error);
   bool DecodeCallArguments(Position& position, CSymbolTable* scope);
   error_t EvaluateWithCalls(Position& position, FlatExpression& entry, CScriptValue& result,
                             CSymbolTable* scope);

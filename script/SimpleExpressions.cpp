@@ -420,10 +420,20 @@ bool CScriptInterpreter::DecodedCondition(Position& position, CSymbolTable* scop
   if (IsCheckMode()) return false;
   const SimpleExpression& entry = DecodedAt(simpleExpressions_.get(), position, scope);
   if (entry.operands == 0) {
+    FlatExpression& flat = DecodedAt(flatExpressions_.get(), position, scope);
     // A call's error would have to be given here: the full evaluation gives it.
-    if (DecodedAt(flatExpressions_.get(), position, scope).calls) return false;
+    if (flat.operands == 0 || flat.calls) return false;
+    if (flat.typing == FlatExpression::kNotTyped) TypeFlat(flat);
+    if (TypedSlot value; flat.typing == FlatExpression::kTyped && stepsLeft_ >= flat.steps &&
+                         StackPosition() >= stackLimit_ + kFlatStackRoom && RunTyped(flat, value)) {
+      stepsLeft_ -= flat.steps;
+      // As IsTrue takes the value: a REAL is never true.
+      truth = flat.resultType != SV_REAL && value.integer != 0;
+      position = flat.end;
+      return true;
+    }
     error_t error = ERR_NONE;
-    if (!EvaluateFlat(position, conditionValue_, scope, error)) return false;
+    if (!EvaluateFlatEntry(flat, position, conditionValue_, scope, error)) return false;
     truth = conditionValue_.IsTrue();
     return true;
   }
@@ -505,17 +515,13 @@ namespace {
 // types of its operands. A BOOL is held as the INTEGER 0 or 1, so AND and OR take either.
 enum TypedStep : std::uint8_t {
   kPushInteger, kPushReal, kPushBool, kPushIntegerLiteral, kPushRealLiteral, kPushBoolLiteral,
+  kPushIntegerElement, kPushRealElement,
   kAddIntegers, kSubtractIntegers, kMultiplyIntegers, kModulusIntegers, kDivideIntegers,
   kLessIntegers, kGreaterIntegers, kLessOrEqualIntegers, kGreaterOrEqualIntegers,
   kEqualIntegers, kNotEqualIntegers, kAndTruths, kOrTruths,
   kAddReals, kSubtractReals, kMultiplyReals, kDivideReals, kLessReals, kGreaterReals,
   kLessOrEqualReals, kGreaterOrEqualReals, kEqualReals, kNotEqualReals,
   kNegateInteger, kNegateReal, kNotBool, kNotInteger
-};
-
-union TypedSlot {
-  std::int32_t integer;
-  double real;
 };
 
 // The typed step of a binary operator for two operand types, as ApplyRaw chooses it; false
@@ -584,7 +590,7 @@ bool IsRawType(std::uint32_t type) {
 // Chooses the typed steps for the operand types as they are now.
 void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
   entry.typing = FlatExpression::kUntyped;
-  if (entry.elements || entry.calls) return;
+  if (entry.calls) return;
   std::uint32_t types[FlatExpression::kMaxOperands];
   int depth = 0;
   for (int i = 0; i < entry.items; ++i) {
@@ -594,6 +600,23 @@ void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
       case FlatExpression::kOperand: {
         const int k = item.index;
         const CSymbol* symbol = entry.symbols[k];
+        if (entry.indexCount[k] != 0) {
+          // An array of as many dimensions as indexes, of INTEGER or REAL elements.
+          const std::uint32_t array = symbol->value->Type();
+          const std::uint32_t dimensions = entry.indexCount[k] == 2 ? SV_TWO_DIMENSIONS : 0;
+          const std::uint32_t shape = array & ~SV_OPEN;
+          if (shape == ((SV_INTEGER << SV_ARRAY_SHIFT) | dimensions)) {
+            step = kPushIntegerElement;
+            types[depth++] = SV_INTEGER;
+          } else if (shape == ((SV_REAL << SV_ARRAY_SHIFT) | dimensions)) {
+            step = kPushRealElement;
+            types[depth++] = SV_REAL;
+          } else {
+            return;
+          }
+          entry.arrayTypes[k] = array;
+          break;
+        }
         const std::uint32_t type =
             symbol != nullptr ? symbol->value->Type() : entry.literals[k].Type();
         if (!IsRawType(type)) return;
@@ -628,15 +651,27 @@ void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
   entry.typing = FlatExpression::kTyped;
 }
 
-// The typed steps on the operands' values; false, with nothing done, when a variable operand
-// has another type now or a quotient or remainder is by 0 (the general operators say why).
-// One dispatch per step: a push checks its variable's type as it reads it.
-bool CScriptInterpreter::EvaluateTyped(const FlatExpression& entry, CScriptValue& result) {
+// The typed steps on the operands' values, the result in `value`; false, with nothing done,
+// when a variable operand has another type now, an element is not read as it stands (an index
+// that is no INTEGER or past the end, a row not made) or a quotient or remainder is by 0: the
+// full evaluation says why. One dispatch per step: a push checks its variable's type as it
+// reads it.
+bool CScriptInterpreter::RunTyped(const FlatExpression& entry, TypedSlot& value) {
   TypedSlot stack[FlatExpression::kMaxOperands + 1];
   TypedSlot* top = stack;  // one past the top
   const auto variable = [&entry](int k, std::uint32_t type) -> const CScriptValue* {
     const CScriptValue* value = entry.symbols[k]->value;
     return value->Type() == type ? value : nullptr;
+  };
+  const auto element = [&entry](int k, std::uint32_t scalar, auto& out) {
+    const CScriptValue* array = entry.symbols[k]->value;
+    std::uint32_t index = 0;
+    if (array->Type() != entry.arrayTypes[k] || !entry.indexes[k][0].Value(index)) return false;
+    if (entry.indexCount[k] == 2) {
+      array = array->RowAt(index);
+      if (array == nullptr || !entry.indexes[k][1].Value(index)) return false;
+    }
+    return array->ReadElement(scalar, index, out);
   };
   for (int i = 0; i < entry.items; ++i) {
     const int k = entry.postfix[i].index;
@@ -660,6 +695,12 @@ bool CScriptInterpreter::EvaluateTyped(const FlatExpression& entry, CScriptValue
         (top++)->integer = value->GetBool() ? 1 : 0;
         continue;
       }
+      case kPushIntegerElement:
+        if (!element(k, SV_INTEGER, (top++)->integer)) return false;
+        continue;
+      case kPushRealElement:
+        if (!element(k, SV_REAL, (top++)->real)) return false;
+        continue;
       case kPushIntegerLiteral: (top++)->integer = entry.literals[k].GetInteger(); continue;
       case kPushRealLiteral: (top++)->real = entry.literals[k].GetReal(); continue;
       case kPushBoolLiteral: (top++)->integer = entry.literals[k].GetBool() ? 1 : 0; continue;
@@ -714,32 +755,45 @@ bool CScriptInterpreter::EvaluateTyped(const FlatExpression& entry, CScriptValue
       }
     }
   }
+  value = stack[0];
+  return true;
+}
+
+// The typed steps' result as a value of its type.
+bool CScriptInterpreter::EvaluateTyped(const FlatExpression& entry, CScriptValue& result) {
+  TypedSlot value;
+  if (!RunTyped(entry, value)) return false;
   switch (entry.resultType) {
-    case SV_INTEGER: result.SetInteger(stack[0].integer); break;
-    case SV_REAL: result.SetReal(stack[0].real); break;
-    default: result.SetBool(stack[0].integer != 0); break;
+    case SV_INTEGER: result.SetInteger(value.integer); break;
+    case SV_REAL: result.SetReal(value.real); break;
+    default: result.SetBool(value.integer != 0); break;
   }
   return true;
 }
 
 bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
                                       CSymbolTable* scope, error_t& error) {
-  FlatExpression& entry = DecodedAt(flatExpressions_.get(), position, scope);
+  return EvaluateFlatEntry(DecodedAt(flatExpressions_.get(), position, scope), position, result,
+                           scope, error);
+}
+
+// The decoded flat expression at position, current there.
+bool CScriptInterpreter::EvaluateFlatEntry(FlatExpression& entry, Position& position,
+                                           CScriptValue& result, CSymbolTable* scope,
+                                           error_t& error) {
   const int operands = entry.operands;
   if (operands == 0) return false;
   if (entry.calls) {
     error = EvaluateWithCalls(position, entry, result, scope);
     return true;
   }
-  if (!entry.elements) {
-    if (entry.typing == FlatExpression::kNotTyped) TypeFlat(entry);
-    if (entry.typing == FlatExpression::kTyped && stepsLeft_ >= entry.steps &&
-        StackPosition() >= stackLimit_ + kFlatStackRoom && EvaluateTyped(entry, result)) {
-      stepsLeft_ -= entry.steps;
-      error = ERR_NONE;
-      position = entry.end;
-      return true;
-    }
+  if (entry.typing == FlatExpression::kNotTyped) TypeFlat(entry);
+  if (entry.typing == FlatExpression::kTyped && stepsLeft_ >= entry.steps &&
+      StackPosition() >= stackLimit_ + kFlatStackRoom && EvaluateTyped(entry, result)) {
+    stepsLeft_ -= entry.steps;
+    error = ERR_NONE;
+    position = entry.end;
+    return true;
   }
   std::uint32_t indexes[FlatExpression::kMaxOperands][2];
   for (int i = 0; i < operands; ++i) {
@@ -990,10 +1044,9 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope,
   entry.value = at + 2;
   entry.target = target;
   entry.general = true;
-  if (entry.indexCount != 0) return;
   SimpleExpression& expression = entry.expression;
   Decode(entry.value, scope, expression);
-  if (expression.operands == 0) return;
+  if (entry.indexCount != 0 || expression.operands == 0) return;
   Position end = expression.end;
   CSymbol* callee = expression.operands == 1 ? expression.symbols[0] : nullptr;
   if (callee != nullptr && (callee->value->Type() & SV_FUNCTION) && Byte(end) == '(') {
@@ -1028,7 +1081,7 @@ bool CScriptInterpreter::AssignGeneral(Position& position, const SimpleAssignmen
     // operand is read before the result is written, and the full store would move it in.
     FlatExpression& flat = DecodedAt(flatExpressions_.get(), entry.value, scope);
     flatValue = flat.operands != 0;
-    if (flatValue && !flat.elements && !flat.calls) {
+    if (flatValue && !flat.calls) {
       if (flat.typing == FlatExpression::kNotTyped) TypeFlat(flat);
       if (flat.typing == FlatExpression::kTyped && flat.resultType == type &&
           stepsLeft_ >= flat.steps && StackPosition() >= stackLimit_ + kFlatStackRoom &&
@@ -1048,6 +1101,7 @@ bool CScriptInterpreter::AssignGeneral(Position& position, const SimpleAssignmen
     for (int k = 0; k < indexCount; ++k) {
       if (!IntegerResult(entry.index[k], indexes[k])) return false;
     }
+    if (StoreTyped(position, entry, indexes, scope, error)) return true;
   }
   // The right side may decode other statements into this entry's slot.
   Position at = entry.value;
@@ -1065,6 +1119,57 @@ bool CScriptInterpreter::AssignGeneral(Position& position, const SimpleAssignmen
   }
   if (error == ERR_NONE) error = ExpectTerminator(at);
   position = at;
+  return true;
+}
+
+// `v[i] := e;` or `v[i][j] := e;` with the indexes known, v of INTEGER or REAL elements and e
+// of their type by plain arithmetic now (a simple INTEGER expression, or a typed flat one):
+// computed without a value of its own and stored into the element where it stands, or as
+// SetElement stores it where that grows the array or makes a row. The same steps, errors and
+// positions as the full statement; false, with nothing done, for any other right side.
+bool CScriptInterpreter::StoreTyped(Position& position, const SimpleAssignment& entry,
+                                    const std::int32_t (&indexes)[2], CSymbolTable* scope,
+                                    error_t& error) {
+  CScriptValue& variable = *entry.target->value;
+  const std::uint32_t type = variable.Type();
+  const bool twoDimensions = (type & SV_TWO_DIMENSIONS) != 0;
+  if (twoDimensions != (entry.indexCount == 2)) return false;  // a row of its own
+  const std::uint32_t scalar = (type & SV_ARRAY_MASK) >> SV_ARRAY_SHIFT;
+  TypedSlot value;
+  Position end = 0;
+  if (entry.expression.operands != 0) {
+    if (scalar != SV_INTEGER || !IntegerResult(entry.expression, value.integer)) return false;
+    end = entry.expression.end;
+  } else {
+    if (scalar != SV_INTEGER && scalar != SV_REAL) return false;
+    FlatExpression& flat = DecodedAt(flatExpressions_.get(), entry.value, scope);
+    if (flat.operands == 0 || flat.calls) return false;
+    if (flat.typing == FlatExpression::kNotTyped) TypeFlat(flat);
+    if (flat.typing != FlatExpression::kTyped || flat.resultType != scalar ||
+        stepsLeft_ < flat.steps || StackPosition() < stackLimit_ + kFlatStackRoom ||
+        !RunTyped(flat, value)) {
+      return false;
+    }
+    stepsLeft_ -= flat.steps;
+    end = flat.end;
+  }
+  const auto row = static_cast<std::uint32_t>(indexes[0]);
+  const auto column = static_cast<std::uint32_t>(indexes[1]);
+  CScriptValue* array = twoDimensions ? variable.RowAt(row) : &variable;
+  const std::uint32_t index = twoDimensions ? column : row;
+  const bool stored = array != nullptr && (scalar == SV_INTEGER
+                                               ? array->WriteElement(SV_INTEGER, index, value.integer)
+                                               : array->WriteElement(SV_REAL, index, value.real));
+  error = ERR_NONE;
+  if (!stored) {
+    CScriptValue& element = assignedValue_;
+    if (scalar == SV_INTEGER) element.SetInteger(value.integer);
+    else element.SetReal(value.real);
+    error = static_cast<error_t>(twoDimensions ? variable.SetRowElement(element, row, column)
+                                               : variable.SetElement(element, row));
+  }
+  if (error == ERR_NONE) error = ExpectTerminator(end);
+  position = end;
   return true;
 }
 
