@@ -3,6 +3,7 @@
 // nesting.
 #pragma once
 
+#include <type_traits>
 #include <vector>
 
 #include "platform/UserInterface.h"
@@ -18,6 +19,9 @@ struct CScriptInterpreter::ExpressionFrame {
   std::vector<const CExprItem*> operators;
   std::vector<CExprItem*> postfix;
   std::vector<CScriptValue*> values;
+  // The operands of a decoded expression with calls that are not read where they stand, by
+  // their places (see EvaluateWithCalls).
+  CScriptValue operandValues[8];
 
   // A pooled operand value. Every kind of operand gives it its type anew (a builtin's result
   // is emptied before the handler runs), so what it held before does not matter.
@@ -96,6 +100,7 @@ struct CScriptInterpreter::SimpleExpression {
 // giving the error at its own position. It pays the steps of its operands.
 struct CScriptInterpreter::FlatExpression {
   static constexpr int kMaxOperands = 8;
+  static_assert(kMaxOperands <= std::extent_v<decltype(ExpressionFrame::operandValues)>);
   static constexpr int kMaxItems = 3 * kMaxOperands;
   enum ItemKind : std::uint8_t { kOperand, kBinary, kNegate, kBitNot, kNot };
   struct Item {
@@ -396,8 +401,8 @@ class CScriptInterpreter::ArgumentLevel {
  public:
   explicit ArgumentLevel(CScriptInterpreter& interpreter) : interpreter_(interpreter) {
     auto& levels = interpreter.argumentLevels_;
-    if (interpreter.argumentDepth_ == levels.size()) levels.emplace_back();
-    lists_ = &levels[interpreter.argumentDepth_++];
+    if (interpreter.argumentDepth_ == levels.size()) [[unlikely]] AddLevel(levels);
+    lists_ = levels[interpreter.argumentDepth_++].get();
   }
   ~ArgumentLevel() {
     for (std::unique_ptr<CScriptValue>& argument : lists_->arguments) {
@@ -419,6 +424,10 @@ class CScriptInterpreter::ArgumentLevel {
   }
 
  private:
+  [[gnu::noinline]] static void AddLevel(std::vector<std::unique_ptr<ArgumentLists>>& levels) {
+    levels.push_back(std::make_unique<ArgumentLists>());
+  }
+
   CScriptInterpreter& interpreter_;
   ArgumentLists* lists_;
 };
@@ -580,6 +589,12 @@ inline CScriptInterpreter::SimpleCall& CScriptInterpreter::CallArgumentsAt(Posit
     entry->used = ++callArgumentsClock_;
   }
   return *entry;
+}
+
+inline bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
+                                             CSymbolTable* scope, error_t& error) {
+  return EvaluateFlatEntry(DecodedAt(flatExpressions_.get(), position, scope), position, result,
+                           scope, error);
 }
 
 inline bool CScriptInterpreter::EvaluateSimple(Position& position, CScriptValue& result,

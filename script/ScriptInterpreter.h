@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -402,9 +401,9 @@ class CScriptInterpreter {
   // The local scopes of the user calls in progress, one per call level, kept for the next
   // call at that level.
   std::vector<std::unique_ptr<CallFrame>> callFrames_;
-  // The argument lists of the builtin calls in progress, one per nesting level (a deque: a
-  // handler's nested calls add levels while its own list is in use).
-  std::deque<ArgumentLists> argumentLevels_;
+  // The argument lists of the builtin calls in progress, one per nesting level, each in a
+  // block of its own: a handler's nested calls add levels while its own list is in use.
+  std::vector<std::unique_ptr<ArgumentLists>> argumentLevels_;
   std::size_t argumentDepth_ = 0;
   std::size_t callDepth_ = 0;
   // Changes whenever a run starts or ends, the only moments at which tokens and declarations

@@ -656,7 +656,8 @@ void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
 // that is no INTEGER or past the end, a row not made) or a quotient or remainder is by 0: the
 // full evaluation says why. One dispatch per step: a push checks its variable's type as it
 // reads it.
-bool CScriptInterpreter::RunTyped(const FlatExpression& entry, TypedSlot& value) {
+[[gnu::always_inline]] inline bool CScriptInterpreter::RunTyped(const FlatExpression& entry,
+                                                                 TypedSlot& value) {
   TypedSlot stack[FlatExpression::kMaxOperands + 1];
   TypedSlot* top = stack;  // one past the top
   const auto variable = [&entry](int k, std::uint32_t type) -> const CScriptValue* {
@@ -769,12 +770,6 @@ bool CScriptInterpreter::EvaluateTyped(const FlatExpression& entry, CScriptValue
     default: result.SetBool(value.integer != 0); break;
   }
   return true;
-}
-
-bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
-                                      CSymbolTable* scope, error_t& error) {
-  return EvaluateFlatEntry(DecodedAt(flatExpressions_.get(), position, scope), position, result,
-                           scope, error);
 }
 
 // The decoded flat expression at position, current there.
@@ -929,14 +924,14 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
   frame.operandsUsed = 0;
   frame.operators.clear();
   frame.postfix.clear();
-  // Each operand where it stands (a plain variable or a literal) or in the frame (a call's
-  // result, anything else); items[k] is null for the first kind.
+  // Each operand where it stands (a plain variable or a literal) or in the frame's value of its
+  // place (a call's result, anything else); held[k] says which.
   const CScriptValue* values[FlatExpression::kMaxOperands];
-  CExprItem* items[FlatExpression::kMaxOperands];
+  bool held[FlatExpression::kMaxOperands];
   error_t error = ERR_NONE;
   for (int k = 0; k < operands && error == ERR_NONE; ++k) {
     position = entry.operandAt[k];
-    items[k] = nullptr;
+    held[k] = true;
     const CSymbol* symbol = entry.symbols[k];
     const int id = entry.callId[k];
     if (id > 0) {
@@ -945,7 +940,7 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
         error = ERR_MEMORY;
         break;
       }
-      CScriptValue& value = frame.NewOperand(items[k]);
+      CScriptValue& value = frame.operandValues[k];
       value.Release();
       position += 2;
       error = CallBuiltin(id, position, value, scope);
@@ -958,7 +953,7 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
         error = ERR_MEMORY;
         break;
       }
-      CScriptValue& value = frame.NewOperand(items[k]);
+      CScriptValue& value = frame.operandValues[k];
       value.Release();
       if (traceLevel_ > 1) TraceCallStart(symbol->id, true);
       position += 2;
@@ -975,8 +970,9 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
         break;
       }
       values[k] = symbol != nullptr ? symbol->value : &entry.literals[k];
+      held[k] = false;
     } else {
-      CScriptValue& value = frame.NewOperand(items[k]);
+      CScriptValue& value = frame.operandValues[k];
       error = EvaluateOperand(position, value, scope);
       if (error == ERR_NONE && value.Type() == 0) error = ERR_ASSIGN_TO_INVALID;
       values[k] = &value;
@@ -1002,10 +998,16 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
       else if (last.type == SV_REAL) result.SetReal(last.real);
       else result.SetBool(last.boolean);
     } else {
-      // The general operators apply in place: what stands where it is is copied first.
+      // The general operators apply in place, on operands of the postfix list: what stands
+      // where it is is copied, what the frame holds moves in.
+      CExprItem* items[FlatExpression::kMaxOperands];
       for (int k = 0; k < operands && error == ERR_NONE; ++k) {
-        if (items[k] != nullptr) continue;
-        error = CopyScalar(*values[k], frame.NewOperand(items[k]));
+        CScriptValue& operand = frame.NewOperand(items[k]);
+        if (held[k]) {
+          operand = std::move(frame.operandValues[k]);
+        } else {
+          error = CopyScalar(*values[k], operand);
+        }
       }
       for (int i = 0; i < entry.items && error == ERR_NONE; ++i) {
         const FlatExpression::Item item = entry.postfix[i];
@@ -1016,6 +1018,10 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
       if (error == ERR_NONE) error = EvaluatePostfix(frame, result);
     }
     position = entry.end;
+  }
+  for (int k = 0; k < operands; ++k) {
+    CScriptValue& value = frame.operandValues[k];
+    if (value.Type() & (SV_ARRAY_MASK | SV_DATE)) value.Release();
   }
   FreeExprList(frame);
   return error;
