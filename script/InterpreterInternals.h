@@ -174,6 +174,13 @@ struct CScriptInterpreter::FlatExpression {
   enum Typing : std::uint8_t { kNotTyped, kTyped, kUntyped };
   Typing typing = kNotTyped;
   std::uint8_t code[kMaxItems] = {};
+  // The typed steps in running order: an operand that is the right one of the binary operator
+  // after it is read by that operator's step (right: its push step + 1; 0: from the stack).
+  struct Step {
+    std::uint8_t code = 0, operand = 0, right = 0;
+  };
+  Step typedSteps[kMaxItems];
+  int typedStepCount = 0;
   std::uint32_t resultType = 0;
   // An element operand's array type when it was typed: its pushes read the element in place
   // while the array still has it.

@@ -647,6 +647,18 @@ void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
         return;
     }
   }
+  entry.typedStepCount = 0;
+  for (int i = 0; i < entry.items; ++i) {
+    FlatExpression::Step& step = entry.typedSteps[entry.typedStepCount++];
+    step.operand = entry.postfix[i].index;
+    step.code = entry.code[i];
+    step.right = 0;
+    if (entry.postfix[i].kind == FlatExpression::kOperand && i + 1 < entry.items &&
+        entry.postfix[i + 1].kind == FlatExpression::kBinary) {
+      step.right = static_cast<std::uint8_t>(entry.code[i] + 1);
+      step.code = entry.code[++i];
+    }
+  }
   entry.resultType = types[0];
   entry.typing = FlatExpression::kTyped;
 }
@@ -660,11 +672,7 @@ void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
                                                                  TypedSlot& value) {
   TypedSlot stack[FlatExpression::kMaxOperands + 1];
   TypedSlot* top = stack;  // one past the top
-  const auto variable = [&entry](int k, std::uint32_t type) -> const CScriptValue* {
-    const CScriptValue* value = entry.symbols[k]->value;
-    return value->Type() == type ? value : nullptr;
-  };
-  const auto element = [&entry](int k, std::uint32_t scalar, auto& out) {
+  const auto element = [&entry](int k, std::uint32_t scalar, auto& out) __attribute__((always_inline)) {
     const CScriptValue* array = entry.symbols[k]->value;
     std::uint32_t index = 0;
     if (array->Type() != entry.arrayTypes[k] || !entry.indexes[k][0].Value(index)) return false;
@@ -674,51 +682,94 @@ void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
     }
     return array->ReadElement(scalar, index, out);
   };
-  for (int i = 0; i < entry.items; ++i) {
-    const int k = entry.postfix[i].index;
-    const std::uint8_t step = entry.code[i];
-    switch (step) {
+  // Operand k by its push step; false where its variable has another type now.
+  const auto read = [&](std::uint8_t push, int k, TypedSlot& into) __attribute__((always_inline)) {
+    switch (push) {
       case kPushInteger: {
-        const CScriptValue* value = variable(k, SV_INTEGER);
-        if (value == nullptr) return false;
-        (top++)->integer = value->GetInteger();
-        continue;
+        const CScriptValue& variable = *entry.symbols[k]->value;
+        into.integer = variable.GetInteger();
+        return variable.Type() == SV_INTEGER;
       }
       case kPushReal: {
-        const CScriptValue* value = variable(k, SV_REAL);
-        if (value == nullptr) return false;
-        (top++)->real = value->GetReal();
-        continue;
+        const CScriptValue& variable = *entry.symbols[k]->value;
+        into.real = variable.GetReal();
+        return variable.Type() == SV_REAL;
       }
       case kPushBool: {
-        const CScriptValue* value = variable(k, SV_BOOL);
-        if (value == nullptr) return false;
-        (top++)->integer = value->GetBool() ? 1 : 0;
-        continue;
+        const CScriptValue& variable = *entry.symbols[k]->value;
+        into.integer = variable.GetBool() ? 1 : 0;
+        return variable.Type() == SV_BOOL;
       }
-      case kPushIntegerElement:
-        if (!element(k, SV_INTEGER, (top++)->integer)) return false;
-        continue;
-      case kPushRealElement:
-        if (!element(k, SV_REAL, (top++)->real)) return false;
-        continue;
-      case kPushIntegerLiteral: (top++)->integer = entry.literals[k].GetInteger(); continue;
-      case kPushRealLiteral: (top++)->real = entry.literals[k].GetReal(); continue;
-      case kPushBoolLiteral: (top++)->integer = entry.literals[k].GetBool() ? 1 : 0; continue;
-      case kNegateInteger:
-        top[-1].integer =
-            static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(top[-1].integer));
-        continue;
-      case kNegateReal: top[-1].real = -top[-1].real; continue;
-      case kNotBool:
-      case kNotInteger: top[-1].integer = top[-1].integer == 0 ? 1 : 0; continue;
-      default: break;
+      case kPushIntegerElement: return element(k, SV_INTEGER, into.integer);
+      case kPushRealElement: return element(k, SV_REAL, into.real);
+      case kPushIntegerLiteral: into.integer = entry.literals[k].GetInteger(); return true;
+      case kPushRealLiteral: into.real = entry.literals[k].GetReal(); return true;
+      default: into.integer = entry.literals[k].GetBool() ? 1 : 0; return true;
     }
-    // A binary operator: the left operand below the right one takes the result.
-    --top;
-    const TypedSlot right = *top;
+  };
+  // Held apart: the stores into the stack might otherwise be taken for stores into the entry.
+  const FlatExpression::Step* const steps = entry.typedSteps;
+  const int count = entry.typedStepCount;
+  for (int i = 0; i < count; ++i) {
+    const FlatExpression::Step step = steps[i];
+    TypedSlot right;
+    if (step.right != 0) {
+      if (!read(static_cast<std::uint8_t>(step.right - 1), step.operand, right)) return false;
+    } else {
+      switch (step.code) {
+        case kPushInteger:
+        case kPushReal:
+        case kPushBool:
+        case kPushIntegerElement:
+        case kPushRealElement:
+        case kPushIntegerLiteral:
+        case kPushRealLiteral:
+        case kPushBoolLiteral:
+          if (!read(step.code, step.operand, *top++)) return false;
+          continue;
+        case kNegateInteger:
+          top[-1].integer =
+              static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(top[-1].integer));
+          continue;
+        case kNegateReal: top[-1].real = -top[-1].real; continue;
+        case kNotBool:
+        case kNotInteger: top[-1].integer = top[-1].integer == 0 ? 1 : 0; continue;
+        default: break;
+      }
+      right = *--top;
+    }
+    // A binary operator: the left operand takes the result, as the general operators give it
+    // (wrapping INTEGER arithmetic, a remainder of 0 by -1).
     TypedSlot& left = top[-1];
-    switch (step) {
+    const auto wrapped = [](std::uint32_t value) { return static_cast<std::int32_t>(value); };
+    switch (step.code) {
+      case kAddIntegers:
+        left.integer = wrapped(static_cast<std::uint32_t>(left.integer) +
+                               static_cast<std::uint32_t>(right.integer));
+        break;
+      case kSubtractIntegers:
+        left.integer = wrapped(static_cast<std::uint32_t>(left.integer) -
+                               static_cast<std::uint32_t>(right.integer));
+        break;
+      case kMultiplyIntegers:
+        left.integer = wrapped(static_cast<std::uint32_t>(left.integer) *
+                               static_cast<std::uint32_t>(right.integer));
+        break;
+      case kModulusIntegers:
+        if (right.integer == 0) return false;
+        left.integer = right.integer == -1 ? 0 : left.integer % right.integer;
+        break;
+      case kDivideIntegers:
+        if (!DecodedQuotient(left.integer, right.integer, left.integer)) return false;
+        break;
+      case kLessIntegers: left.integer = left.integer < right.integer; break;
+      case kGreaterIntegers: left.integer = left.integer > right.integer; break;
+      case kLessOrEqualIntegers: left.integer = left.integer <= right.integer; break;
+      case kGreaterOrEqualIntegers: left.integer = left.integer >= right.integer; break;
+      case kEqualIntegers: left.integer = left.integer == right.integer; break;
+      case kNotEqualIntegers: left.integer = left.integer != right.integer; break;
+      case kAndTruths: left.integer = left.integer != 0 && right.integer != 0; break;
+      case kOrTruths: left.integer = left.integer != 0 || right.integer != 0; break;
       case kAddReals: left.real += right.real; break;
       case kSubtractReals: left.real -= right.real; break;
       case kMultiplyReals: left.real *= right.real; break;
@@ -732,28 +783,7 @@ void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
       case kGreaterOrEqualReals: left.integer = left.real >= right.real; break;
       case kEqualReals: left.integer = left.real == right.real; break;
       case kNotEqualReals: left.integer = left.real != right.real; break;
-      case kAndTruths: left.integer = left.integer != 0 && right.integer != 0; break;
-      case kOrTruths: left.integer = left.integer != 0 || right.integer != 0; break;
-      case kDivideIntegers:
-        if (!DecodedQuotient(left.integer, right.integer, left.integer)) return false;
-        break;
-      default: {
-        // INTEGER operators, as the decoded evaluators share them.
-        static constexpr IntegerOperator kOperators[] = {
-            IntegerOperator::kAdd,         IntegerOperator::kSubtract,
-            IntegerOperator::kMultiply,    IntegerOperator::kModulus,
-            IntegerOperator::kDivide,      IntegerOperator::kLess,
-            IntegerOperator::kGreater,     IntegerOperator::kLessOrEqual,
-            IntegerOperator::kGreaterOrEqual, IntegerOperator::kEqual,
-            IntegerOperator::kNotEqual};
-        std::int32_t value = 0;
-        if (IntegerOperation(kOperators[step - kAddIntegers], left.integer, right.integer,
-                             value) == IntegerOutcome::kNone) {
-          return false;
-        }
-        left.integer = value;
-        break;
-      }
+      default: return false;
     }
   }
   value = stack[0];
