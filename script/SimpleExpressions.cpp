@@ -418,9 +418,14 @@ bool CScriptInterpreter::ComputeData(const SimpleExpression& entry, CScriptValue
 // nothing done, when the full evaluation has to give it.
 bool CScriptInterpreter::DecodedCondition(Position& position, CSymbolTable* scope, bool& truth) {
   if (IsCheckMode()) return false;
-  const SimpleExpression& entry = DecodedAt(simpleExpressions_.get(), position, scope);
-  if (entry.operands == 0) {
-    FlatExpression& flat = DecodedAt(flatExpressions_.get(), position, scope);
+  // A current flat form is of no simple shape: the simple form need not be looked up.
+  FlatExpression* known = &flatExpressions_[SlotOf(position, scope)];
+  if (!IsCurrent(known->key, position, scope) || known->operands == 0) known = nullptr;
+  const SimpleExpression* simple =
+      known == nullptr ? &DecodedAt(simpleExpressions_.get(), position, scope) : nullptr;
+  if (simple == nullptr || simple->operands == 0) {
+    FlatExpression& flat =
+        known != nullptr ? *known : DecodedAt(flatExpressions_.get(), position, scope);
     // A call's error would have to be given here: the full evaluation gives it.
     if (flat.operands == 0 || flat.calls) return false;
     if (flat.typing == FlatExpression::kNotTyped) TypeFlat(flat);
@@ -437,6 +442,7 @@ bool CScriptInterpreter::DecodedCondition(Position& position, CSymbolTable* scop
     truth = conditionValue_.IsTrue();
     return true;
   }
+  const SimpleExpression& entry = *simple;
   RawScalar value, right;
   if (!ReadRaw(SimpleOperand(entry, 0), value)) return false;
   if (entry.operands == 2 &&
