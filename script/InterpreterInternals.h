@@ -400,10 +400,10 @@ class CScriptInterpreter::CallLevel {
   CallFrame* frame_;
 };
 
-// The argument list of one level of builtin call, from the interpreter's lists, with spare
-// argument values kept from call to call so that a call allocates none in steady state. Every
-// kind of operand gives an argument its type anew, so what it held before does not matter; it
-// is handed back empty of arrays and dates, so no large payload lingers.
+// The argument list of one level of builtin call, from the interpreter's lists, whose argument
+// values are kept from call to call so that a call allocates none in steady state. Every kind
+// of operand gives an argument its type anew, so what it held before does not matter; it is
+// left empty of arrays and dates, so no large payload lingers.
 class CScriptInterpreter::ArgumentLevel {
  public:
   explicit ArgumentLevel(CScriptInterpreter& interpreter) : interpreter_(interpreter) {
@@ -411,28 +411,44 @@ class CScriptInterpreter::ArgumentLevel {
     if (interpreter.argumentDepth_ == levels.size()) [[unlikely]] AddLevel(levels);
     lists_ = levels[interpreter.argumentDepth_++].get();
   }
+  // The values stay in the list for the next call at this level, large payloads let go.
   ~ArgumentLevel() {
     for (std::unique_ptr<CScriptValue>& argument : lists_->arguments) {
       if (argument == nullptr) continue;
       if (argument->Type() & (SV_ARRAY_MASK | SV_TWO_DIMENSIONS | SV_DATE)) argument->Release();
-      lists_->spare.push_back(std::move(argument));
     }
-    lists_->arguments.clear();
     --interpreter_.argumentDepth_;
   }
   ArgumentLevel(const ArgumentLevel&) = delete;
   ArgumentLevel& operator=(const ArgumentLevel&) = delete;
   CArgList& Arguments() const { return lists_->arguments; }
-  std::unique_ptr<CScriptValue> NewArgument() const {
-    if (lists_->spare.empty()) return std::make_unique<CScriptValue>();
-    std::unique_ptr<CScriptValue> argument = std::move(lists_->spare.back());
-    lists_->spare.pop_back();
-    return argument;
+  // The value of argument `index`, the list holding those before it: the one an earlier call
+  // at this level left there, or a spare one.
+  CScriptValue& Argument(std::size_t index) const {
+    CArgList& arguments = lists_->arguments;
+    if (index == arguments.size()) arguments.push_back(Spare());
+    std::unique_ptr<CScriptValue>& argument = arguments[index];
+    if (argument == nullptr) argument = std::make_unique<CScriptValue>();
+    return *argument;
+  }
+  // Ends the list after `count` arguments; the values after them are kept aside.
+  void EndAt(std::size_t count) const {
+    CArgList& arguments = lists_->arguments;
+    while (arguments.size() > count) {
+      lists_->spare.push_back(std::move(arguments.back()));
+      arguments.pop_back();
+    }
   }
 
  private:
   [[gnu::noinline]] static void AddLevel(std::vector<std::unique_ptr<ArgumentLists>>& levels) {
     levels.push_back(std::make_unique<ArgumentLists>());
+  }
+  std::unique_ptr<CScriptValue> Spare() const {
+    if (lists_->spare.empty()) return std::make_unique<CScriptValue>();
+    std::unique_ptr<CScriptValue> argument = std::move(lists_->spare.back());
+    lists_->spare.pop_back();
+    return argument;
   }
 
   CScriptInterpreter& interpreter_;

@@ -328,8 +328,7 @@ class CScriptInterpreter {
 
   // --- Builtin calls (BuiltinCalls.cpp)
   error_t CallBuiltin(int id, Position& position, CScriptValue& result, CSymbolTable* scope);
-  error_t EvaluateArguments(Position& position, CArgList& arguments,
-                            const ArgumentLevel& level, CSymbolTable* scope);
+  error_t EvaluateArguments(Position& position, const ArgumentLevel& level, CSymbolTable* scope);
   error_t InvokeBuiltin(int id, Position position, CArgList& arguments, CScriptValue& result,
                         std::uint64_t handlersBefore);
   const CScriptValue& FetchArgument(const CArgList& arguments, std::size_t& position,
