@@ -21,29 +21,26 @@ error_t CScriptInterpreter::CallBuiltin(int id, Position& position, CScriptValue
   if (id >= kFirstTmlBuiltinId) ++unstableReads_;
   const std::uint64_t handlersBefore = handlersRun_;
   ArgumentLevel level(*this);
-  CArgList& arguments = level.Arguments();
-  if (error_t error = EvaluateArguments(position, arguments, level, scope); error != ERR_NONE) {
-    return error;
-  }
-  return InvokeBuiltin(id, position, arguments, result, handlersBefore);
+  if (error_t error = EvaluateArguments(position, level, scope); error != ERR_NONE) return error;
+  return InvokeBuiltin(id, position, level.Arguments(), result, handlersBefore);
 }
 
 // From the first argument (just after the "(") to just after the ")".
-error_t CScriptInterpreter::EvaluateArguments(Position& position, CArgList& arguments,
-                                              const ArgumentLevel& level, CSymbolTable* scope) {
+error_t CScriptInterpreter::EvaluateArguments(Position& position, const ArgumentLevel& level,
+                                              CSymbolTable* scope) {
+  std::size_t count = 0;
+  error_t error = ERR_NONE;
   if (Byte(position) != ')') {
     for (;;) {
-      std::unique_ptr<CScriptValue> argument = level.NewArgument();
-      error_t error = EvaluateExpression(position, *argument, scope);
-      arguments.push_back(std::move(argument));
-      if (error != ERR_NONE) return error;
-      if (Byte(position) != ',') break;
+      error = EvaluateExpression(position, level.Argument(count++), scope);
+      if (error != ERR_NONE || Byte(position) != ',') break;
       ++position;
     }
-    if (Byte(position) != ')') return ERR_EXPECTED_CLOSE_PAREN_ARGS;
+    if (error == ERR_NONE && Byte(position) != ')') error = ERR_EXPECTED_CLOSE_PAREN_ARGS;
   }
-  ++position;
-  return ERR_NONE;
+  level.EndAt(count);
+  if (error == ERR_NONE) ++position;
+  return error;
 }
 
 // The handler of builtin `id` on its evaluated arguments, `position` just after the call.

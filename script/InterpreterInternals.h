@@ -3,6 +3,7 @@
 // nesting.
 #pragma once
 
+#include <type_traits>
 #include <vector>
 
 #include "platform/UserInterface.h"
@@ -18,6 +19,9 @@ struct CScriptInterpreter::ExpressionFrame {
   std::vector<const CExprItem*> operators;
   std::vector<CExprItem*> postfix;
   std::vector<CScriptValue*> values;
+  // The operands of a decoded expression with calls that are not read where they stand, by
+  // their places (see EvaluateWithCalls).
+  CScriptValue operandValues[8];
 
   // A pooled operand value. Every kind of operand gives it its type anew (a builtin's result
   // is emptied before the handler runs), so what it held before does not matter.
@@ -96,6 +100,7 @@ struct CScriptInterpreter::SimpleExpression {
 // giving the error at its own position. It pays the steps of its operands.
 struct CScriptInterpreter::FlatExpression {
   static constexpr int kMaxOperands = 8;
+  static_assert(kMaxOperands <= std::extent_v<decltype(ExpressionFrame::operandValues)>);
   static constexpr int kMaxItems = 3 * kMaxOperands;
   enum ItemKind : std::uint8_t { kOperand, kBinary, kNegate, kBitNot, kNot };
   struct Item {
@@ -112,6 +117,17 @@ struct CScriptInterpreter::FlatExpression {
   struct IndexTerm {
     CSymbol* symbol = nullptr;  // null: the literal
     std::int32_t literal = 0;
+
+    bool Read(std::uint32_t& value) const {
+      if (symbol == nullptr) {
+        value = static_cast<std::uint32_t>(literal);
+        return true;
+      }
+      const CScriptValue& variable = *symbol->value;
+      if (variable.Type() != SV_INTEGER) return false;
+      value = static_cast<std::uint32_t>(variable.GetInteger());
+      return true;
+    }
   };
   struct Index {
     IndexTerm terms[2];
@@ -120,20 +136,16 @@ struct CScriptInterpreter::FlatExpression {
     // The value now, with wrapping arithmetic as the general operators give it, when the
     // variables are INTEGERs.
     bool Value(std::uint32_t& value) const {
-      std::uint32_t term[2] = {0, 0};
-      const int count = op == IntegerOperator::kNone ? 1 : 2;
-      for (int k = 0; k < count; ++k) {
-        const CSymbol* symbol = terms[k].symbol;
-        if (symbol != nullptr && symbol->value->Type() != SV_INTEGER) return false;
-        term[k] = static_cast<std::uint32_t>(symbol != nullptr ? symbol->value->GetInteger()
-                                                               : terms[k].literal);
+      std::uint32_t left = 0, right = 0;
+      if (!terms[0].Read(left)) return false;
+      if (op == IntegerOperator::kNone) {
+        value = left;
+        return true;
       }
-      switch (op) {
-        case IntegerOperator::kAdd: value = term[0] + term[1]; break;
-        case IntegerOperator::kSubtract: value = term[0] - term[1]; break;
-        case IntegerOperator::kMultiply: value = term[0] * term[1]; break;
-        default: value = term[0]; break;
-      }
+      if (!terms[1].Read(right)) return false;
+      value = op == IntegerOperator::kAdd        ? left + right
+              : op == IntegerOperator::kSubtract ? left - right
+                                                 : left * right;
       return true;
     }
   };
@@ -155,14 +167,30 @@ struct CScriptInterpreter::FlatExpression {
   static constexpr std::int16_t kUserCall = -1;
   // A user FUNCTION may change any variable, so no operand is then read where it stands.
   bool userCalls = false;
-  // Without elements or calls: the operators chosen once for the operand types that the
-  // first evaluation found (kNotTyped: not yet; kUntyped: some operand or step is not of the
-  // kinds that ApplyRaw keeps). While every variable operand still has its type, each step
-  // runs without looking at types but that one.
+  // Without calls: the operators chosen once for the operand types that the first evaluation
+  // found (kNotTyped: not yet; kUntyped: some operand or step is not of the kinds that
+  // ApplyRaw keeps, or an element is not an INTEGER or REAL). While every variable operand
+  // still has its type, each step runs without looking at types but that one.
   enum Typing : std::uint8_t { kNotTyped, kTyped, kUntyped };
   Typing typing = kNotTyped;
   std::uint8_t code[kMaxItems] = {};
+  // The typed steps in running order: an operand that is the right one of the binary operator
+  // after it is read by that operator's step (right: its push step + 1; 0: from the stack).
+  struct Step {
+    std::uint8_t code = 0, operand = 0, right = 0;
+  };
+  Step typedSteps[kMaxItems];
+  int typedStepCount = 0;
   std::uint32_t resultType = 0;
+  // An element operand's array type when it was typed: its pushes read the element in place
+  // while the array still has it.
+  std::uint32_t arrayTypes[kMaxOperands] = {};
+};
+
+// A value of a typed flat expression as its steps hold it: a BOOL as the INTEGER 0 or 1.
+union CScriptInterpreter::TypedSlot {
+  std::int32_t integer;
+  double real;
 };
 
 // The stack room that the full evaluation's frames down to its operands take at most: with
@@ -382,37 +410,57 @@ class CScriptInterpreter::CallLevel {
   CallFrame* frame_;
 };
 
-// The argument list of one level of builtin call, from the interpreter's lists, with spare
-// argument values kept from call to call so that a call allocates none in steady state. Every
-// kind of operand gives an argument its type anew, so what it held before does not matter; it
-// is handed back empty of arrays and dates, so no large payload lingers.
+// The argument list of one level of builtin call, from the interpreter's lists, whose argument
+// values are kept from call to call so that a call allocates none in steady state. Every kind
+// of operand gives an argument its type anew, so what it held before does not matter; it is
+// left empty of arrays and dates, so no large payload lingers.
 class CScriptInterpreter::ArgumentLevel {
  public:
   explicit ArgumentLevel(CScriptInterpreter& interpreter) : interpreter_(interpreter) {
     auto& levels = interpreter.argumentLevels_;
-    if (interpreter.argumentDepth_ == levels.size()) levels.emplace_back();
-    lists_ = &levels[interpreter.argumentDepth_++];
+    if (interpreter.argumentDepth_ == levels.size()) [[unlikely]] AddLevel(levels);
+    lists_ = levels[interpreter.argumentDepth_++].get();
   }
+  // The values stay in the list for the next call at this level, large payloads let go.
   ~ArgumentLevel() {
     for (std::unique_ptr<CScriptValue>& argument : lists_->arguments) {
       if (argument == nullptr) continue;
       if (argument->Type() & (SV_ARRAY_MASK | SV_TWO_DIMENSIONS | SV_DATE)) argument->Release();
-      lists_->spare.push_back(std::move(argument));
     }
-    lists_->arguments.clear();
     --interpreter_.argumentDepth_;
   }
   ArgumentLevel(const ArgumentLevel&) = delete;
   ArgumentLevel& operator=(const ArgumentLevel&) = delete;
   CArgList& Arguments() const { return lists_->arguments; }
-  std::unique_ptr<CScriptValue> NewArgument() const {
+  // The value of argument `index`, the list holding those before it: the one an earlier call
+  // at this level left there, or a spare one.
+  CScriptValue& Argument(std::size_t index) const {
+    CArgList& arguments = lists_->arguments;
+    if (index == arguments.size()) arguments.push_back(Spare());
+    std::unique_ptr<CScriptValue>& argument = arguments[index];
+    if (argument == nullptr) argument = std::make_unique<CScriptValue>();
+    return *argument;
+  }
+  // Ends the list after `count` arguments; the values after them are kept aside.
+  void EndAt(std::size_t count) const {
+    CArgList& arguments = lists_->arguments;
+    while (arguments.size() > count) {
+      lists_->spare.push_back(std::move(arguments.back()));
+      arguments.pop_back();
+    }
+  }
+
+ private:
+  [[gnu::noinline]] static void AddLevel(std::vector<std::unique_ptr<ArgumentLists>>& levels) {
+    levels.push_back(std::make_unique<ArgumentLists>());
+  }
+  std::unique_ptr<CScriptValue> Spare() const {
     if (lists_->spare.empty()) return std::make_unique<CScriptValue>();
     std::unique_ptr<CScriptValue> argument = std::move(lists_->spare.back());
     lists_->spare.pop_back();
     return argument;
   }
 
- private:
   CScriptInterpreter& interpreter_;
   ArgumentLists* lists_;
 };
@@ -802,7 +850,7 @@ inline error_t CScriptInterpreter::CopyScalar(const CScriptValue& variable, CScr
                                                                    CScriptValue& variable,
                                                                    Position& position,
                                                                    error_t& error) {
-  if (flat.operands == 0 || flat.elements || flat.calls) return false;
+  if (flat.operands == 0 || flat.calls) return false;
   if (flat.typing == FlatExpression::kNotTyped) TypeFlat(flat);
   if (flat.typing != FlatExpression::kTyped || flat.resultType != variable.Type() ||
       stepsLeft_ < flat.steps || StackPosition() < stackLimit_ + kFlatStackRoom ||

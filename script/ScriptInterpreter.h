@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -126,6 +125,7 @@ class CScriptInterpreter {
   };
   struct FlatExpression;
   struct FlatDecoding;
+  union TypedSlot;
   struct CheckedBody;
   struct StatementTree;
   struct RunRecord;
@@ -297,6 +297,9 @@ class CScriptInterpreter {
   bool EvaluateRaw(const FlatExpression& entry, CScriptValue& result);
   static void TypeFlat(FlatExpression& entry);
   static bool EvaluateTyped(const FlatExpression& entry, CScriptValue& result);
+  static bool RunTyped(const FlatExpression& entry, TypedSlot& value);
+  bool StoreTyped(Position& position, const SimpleAssignment& entry,
+                  const std::int32_t (&indexes)[2], CSymbolTable* scope, error_t& error);
   bool DecodeCallArguments(Position& position, CSymbolTable* scope);
   error_t EvaluateWithCalls(Position& position, FlatExpression& entry, CScriptValue& result,
                             CSymbolTable* scope);
@@ -336,8 +339,7 @@ class CScriptInterpreter {
 
   // --- Builtin calls (BuiltinCalls.cpp)
   error_t CallBuiltin(int id, Position& position, CScriptValue& result, CSymbolTable* scope);
-  error_t EvaluateArguments(Position& position, CArgList& arguments,
-                            const ArgumentLevel& level, CSymbolTable* scope);
+  error_t EvaluateArguments(Position& position, const ArgumentLevel& level, CSymbolTable* scope);
   error_t InvokeBuiltin(int id, Position position, CArgList& arguments, CScriptValue& result,
                         std::uint64_t handlersBefore);
   const CScriptValue& FetchArgument(const CArgList& arguments, std::size_t& position,
@@ -409,9 +411,9 @@ class CScriptInterpreter {
   // The local scopes of the user calls in progress, one per call level, kept for the next
   // call at that level.
   std::vector<std::unique_ptr<CallFrame>> callFrames_;
-  // The argument lists of the builtin calls in progress, one per nesting level (a deque: a
-  // handler's nested calls add levels while its own list is in use).
-  std::deque<ArgumentLists> argumentLevels_;
+  // The argument lists of the builtin calls in progress, one per nesting level, each in a
+  // block of its own: a handler's nested calls add levels while its own list is in use.
+  std::vector<std::unique_ptr<ArgumentLists>> argumentLevels_;
   std::size_t argumentDepth_ = 0;
   std::size_t callDepth_ = 0;
   // Changes whenever a run starts or ends, the only moments at which tokens and declarations

@@ -209,6 +209,40 @@ class CScriptValue {
   // first store: before, it has its shape but no elements (its raw elements are null), and
   // its element reads give zeros.
   const CScriptValue* Row(std::uint32_t index) const;
+  // Inline element access of the interpreter's decoded expressions, for one-dimensional arrays
+  // (and rows) whose elements are `scalar`, an INTEGER or REAL held as T. ReadElement reads
+  // as GetElement does (zero in an unmade row and past the end of an open array up to
+  // kMaxOpenIndex); WriteElement stores within the made elements only. Both are false, with
+  // nothing done, wherever else: GetElement and SetElement then say what holds.
+  template <class T>
+  bool ReadElement(std::uint32_t scalar, std::uint32_t index, T& out) const {
+    if ((type_ & ~SV_OPEN) != (scalar << SV_ARRAY_SHIFT)) return false;
+    if (index < count_) {
+      out = payload_.elements != nullptr ? static_cast<const T*>(payload_.elements)[index] : T{};
+      return true;
+    }
+    if (!(type_ & SV_OPEN) || index > kMaxOpenIndex) return false;
+    out = T{};
+    return true;
+  }
+  template <class T>
+  bool WriteElement(std::uint32_t scalar, std::uint32_t index, T value) {
+    if ((type_ & ~SV_OPEN) != (scalar << SV_ARRAY_SHIFT) || index >= count_ ||
+        payload_.elements == nullptr) {
+      return false;
+    }
+    static_cast<T*>(payload_.elements)[index] = value;
+    return true;
+  }
+  // Row `index` of a two-dimensional array, inline; null past its end and for other values.
+  const CScriptValue* RowAt(std::uint32_t index) const {
+    const bool rows = (type_ & SV_TWO_DIMENSIONS) && (type_ & SV_ARRAY_MASK) &&
+                      !(type_ & (SV_UNKNOWN | SV_PROCEDURE | SV_FUNCTION));
+    return rows && index < count_ ? &payload_.rows[index] : nullptr;
+  }
+  CScriptValue* RowAt(std::uint32_t index) {
+    return const_cast<CScriptValue*>(static_cast<const CScriptValue&>(*this).RowAt(index));
+  }
 
   // Stores into element `index` (a whole row of a two-dimensional value, which `value` must
   // match in shape). `value` must carry the element's type bit. Past the end an open array

@@ -414,15 +414,31 @@ bool CScriptInterpreter::ComputeData(const SimpleExpression& entry, CScriptValue
 // nothing done, when the full evaluation has to give it.
 bool CScriptInterpreter::DecodedCondition(Position& position, CSymbolTable* scope, bool& truth) {
   if (IsCheckMode()) return false;
-  const SimpleExpression& entry = DecodedAt(simpleExpressions_.get(), position, scope);
-  if (entry.operands == 0) {
+  // A current flat form is of no simple shape: the simple form need not be looked up.
+  FlatExpression* known = &flatExpressions_[SlotOf(position, scope)];
+  if (!IsCurrent(known->key, position, scope) || known->operands == 0) known = nullptr;
+  const SimpleExpression* simple =
+      known == nullptr ? &DecodedAt(simpleExpressions_.get(), position, scope) : nullptr;
+  if (simple == nullptr || simple->operands == 0) {
+    FlatExpression& flat =
+        known != nullptr ? *known : DecodedAt(flatExpressions_.get(), position, scope);
     // A call's error would have to be given here: the full evaluation gives it.
-    if (DecodedAt(flatExpressions_.get(), position, scope).calls) return false;
+    if (flat.operands == 0 || flat.calls) return false;
+    if (flat.typing == FlatExpression::kNotTyped) TypeFlat(flat);
+    if (TypedSlot value; flat.typing == FlatExpression::kTyped && stepsLeft_ >= flat.steps &&
+                         StackPosition() >= stackLimit_ + kFlatStackRoom && RunTyped(flat, value)) {
+      stepsLeft_ -= flat.steps;
+      // As IsTrue takes the value: a REAL is never true.
+      truth = flat.resultType != SV_REAL && value.integer != 0;
+      position = flat.end;
+      return true;
+    }
     error_t error = ERR_NONE;
-    if (!EvaluateFlat(position, conditionValue_, scope, error)) return false;
+    if (!EvaluateFlat(flat, position, conditionValue_, scope, error)) return false;
     truth = conditionValue_.IsTrue();
     return true;
   }
+  const SimpleExpression& entry = *simple;
   RawScalar value, right;
   if (!ReadRaw(SimpleOperand(entry, 0), value)) return false;
   if (entry.operands == 2 &&
@@ -501,17 +517,13 @@ namespace {
 // types of its operands. A BOOL is held as the INTEGER 0 or 1, so AND and OR take either.
 enum TypedStep : std::uint8_t {
   kPushInteger, kPushReal, kPushBool, kPushIntegerLiteral, kPushRealLiteral, kPushBoolLiteral,
+  kPushIntegerElement, kPushRealElement,
   kAddIntegers, kSubtractIntegers, kMultiplyIntegers, kModulusIntegers, kDivideIntegers,
   kLessIntegers, kGreaterIntegers, kLessOrEqualIntegers, kGreaterOrEqualIntegers,
   kEqualIntegers, kNotEqualIntegers, kAndTruths, kOrTruths,
   kAddReals, kSubtractReals, kMultiplyReals, kDivideReals, kLessReals, kGreaterReals,
   kLessOrEqualReals, kGreaterOrEqualReals, kEqualReals, kNotEqualReals,
   kNegateInteger, kNegateReal, kNotBool, kNotInteger
-};
-
-union TypedSlot {
-  std::int32_t integer;
-  double real;
 };
 
 // The typed step of a binary operator for two operand types, as ApplyRaw chooses it; false
@@ -580,7 +592,7 @@ bool IsRawType(std::uint32_t type) {
 // Chooses the typed steps for the operand types as they are now.
 void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
   entry.typing = FlatExpression::kUntyped;
-  if (entry.elements || entry.calls) return;
+  if (entry.calls) return;
   std::uint32_t types[FlatExpression::kMaxOperands];
   int depth = 0;
   for (int i = 0; i < entry.items; ++i) {
@@ -590,6 +602,23 @@ void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
       case FlatExpression::kOperand: {
         const int k = item.index;
         const CSymbol* symbol = entry.symbols[k];
+        if (entry.indexCount[k] != 0) {
+          // An array of as many dimensions as indexes, of INTEGER or REAL elements.
+          const std::uint32_t array = symbol->value->Type();
+          const std::uint32_t dimensions = entry.indexCount[k] == 2 ? SV_TWO_DIMENSIONS : 0;
+          const std::uint32_t shape = array & ~SV_OPEN;
+          if (shape == ((SV_INTEGER << SV_ARRAY_SHIFT) | dimensions)) {
+            step = kPushIntegerElement;
+            types[depth++] = SV_INTEGER;
+          } else if (shape == ((SV_REAL << SV_ARRAY_SHIFT) | dimensions)) {
+            step = kPushRealElement;
+            types[depth++] = SV_REAL;
+          } else {
+            return;
+          }
+          entry.arrayTypes[k] = array;
+          break;
+        }
         const std::uint32_t type =
             symbol != nullptr ? symbol->value->Type() : entry.literals[k].Type();
         if (!IsRawType(type)) return;
@@ -620,59 +649,129 @@ void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
         return;
     }
   }
+  entry.typedStepCount = 0;
+  for (int i = 0; i < entry.items; ++i) {
+    FlatExpression::Step& step = entry.typedSteps[entry.typedStepCount++];
+    step.operand = entry.postfix[i].index;
+    step.code = entry.code[i];
+    step.right = 0;
+    if (entry.postfix[i].kind == FlatExpression::kOperand && i + 1 < entry.items &&
+        entry.postfix[i + 1].kind == FlatExpression::kBinary) {
+      step.right = static_cast<std::uint8_t>(entry.code[i] + 1);
+      step.code = entry.code[++i];
+    }
+  }
   entry.resultType = types[0];
   entry.typing = FlatExpression::kTyped;
 }
 
-// The typed steps on the operands' values; false, with nothing done, when a variable operand
-// has another type now or a quotient or remainder is by 0 (the general operators say why).
-// One dispatch per step: a push checks its variable's type as it reads it.
-bool CScriptInterpreter::EvaluateTyped(const FlatExpression& entry, CScriptValue& result) {
+// The typed steps on the operands' values, the result in `value`; false, with nothing done,
+// when a variable operand has another type now, an element is not read as it stands (an index
+// that is no INTEGER or past the end, a row not made) or a quotient or remainder is by 0: the
+// full evaluation says why. One dispatch per step: a push checks its variable's type as it
+// reads it.
+[[gnu::always_inline]] inline bool CScriptInterpreter::RunTyped(const FlatExpression& entry,
+                                                                 TypedSlot& value) {
   TypedSlot stack[FlatExpression::kMaxOperands + 1];
   TypedSlot* top = stack;  // one past the top
-  const auto variable = [&entry](int k, std::uint32_t type) -> const CScriptValue* {
-    const CScriptValue* value = entry.symbols[k]->value;
-    return value->Type() == type ? value : nullptr;
+  const auto element = [&entry](int k, std::uint32_t scalar, auto& out) __attribute__((always_inline)) {
+    const CScriptValue* array = entry.symbols[k]->value;
+    std::uint32_t index = 0;
+    if (array->Type() != entry.arrayTypes[k] || !entry.indexes[k][0].Value(index)) return false;
+    if (entry.indexCount[k] == 2) {
+      array = array->RowAt(index);
+      if (array == nullptr || !entry.indexes[k][1].Value(index)) return false;
+    }
+    return array->ReadElement(scalar, index, out);
   };
-  for (int i = 0; i < entry.items; ++i) {
-    const int k = entry.postfix[i].index;
-    const std::uint8_t step = entry.code[i];
-    switch (step) {
+  // Operand k by its push step; false where its variable has another type now.
+  const auto read = [&](std::uint8_t push, int k, TypedSlot& into) __attribute__((always_inline)) {
+    switch (push) {
       case kPushInteger: {
-        const CScriptValue* value = variable(k, SV_INTEGER);
-        if (value == nullptr) return false;
-        (top++)->integer = value->GetInteger();
-        continue;
+        const CScriptValue& variable = *entry.symbols[k]->value;
+        into.integer = variable.GetInteger();
+        return variable.Type() == SV_INTEGER;
       }
       case kPushReal: {
-        const CScriptValue* value = variable(k, SV_REAL);
-        if (value == nullptr) return false;
-        (top++)->real = value->GetReal();
-        continue;
+        const CScriptValue& variable = *entry.symbols[k]->value;
+        into.real = variable.GetReal();
+        return variable.Type() == SV_REAL;
       }
       case kPushBool: {
-        const CScriptValue* value = variable(k, SV_BOOL);
-        if (value == nullptr) return false;
-        (top++)->integer = value->GetBool() ? 1 : 0;
-        continue;
+        const CScriptValue& variable = *entry.symbols[k]->value;
+        into.integer = variable.GetBool() ? 1 : 0;
+        return variable.Type() == SV_BOOL;
       }
-      case kPushIntegerLiteral: (top++)->integer = entry.literals[k].GetInteger(); continue;
-      case kPushRealLiteral: (top++)->real = entry.literals[k].GetReal(); continue;
-      case kPushBoolLiteral: (top++)->integer = entry.literals[k].GetBool() ? 1 : 0; continue;
-      case kNegateInteger:
-        top[-1].integer =
-            static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(top[-1].integer));
-        continue;
-      case kNegateReal: top[-1].real = -top[-1].real; continue;
-      case kNotBool:
-      case kNotInteger: top[-1].integer = top[-1].integer == 0 ? 1 : 0; continue;
-      default: break;
+      case kPushIntegerElement: return element(k, SV_INTEGER, into.integer);
+      case kPushRealElement: return element(k, SV_REAL, into.real);
+      case kPushIntegerLiteral: into.integer = entry.literals[k].GetInteger(); return true;
+      case kPushRealLiteral: into.real = entry.literals[k].GetReal(); return true;
+      default: into.integer = entry.literals[k].GetBool() ? 1 : 0; return true;
     }
-    // A binary operator: the left operand below the right one takes the result.
-    --top;
-    const TypedSlot right = *top;
+  };
+  // Held apart: the stores into the stack might otherwise be taken for stores into the entry.
+  const FlatExpression::Step* const steps = entry.typedSteps;
+  const int count = entry.typedStepCount;
+  for (int i = 0; i < count; ++i) {
+    const FlatExpression::Step step = steps[i];
+    TypedSlot right;
+    if (step.right != 0) {
+      if (!read(static_cast<std::uint8_t>(step.right - 1), step.operand, right)) return false;
+    } else {
+      switch (step.code) {
+        case kPushInteger:
+        case kPushReal:
+        case kPushBool:
+        case kPushIntegerElement:
+        case kPushRealElement:
+        case kPushIntegerLiteral:
+        case kPushRealLiteral:
+        case kPushBoolLiteral:
+          if (!read(step.code, step.operand, *top++)) return false;
+          continue;
+        case kNegateInteger:
+          top[-1].integer =
+              static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(top[-1].integer));
+          continue;
+        case kNegateReal: top[-1].real = -top[-1].real; continue;
+        case kNotBool:
+        case kNotInteger: top[-1].integer = top[-1].integer == 0 ? 1 : 0; continue;
+        default: break;
+      }
+      right = *--top;
+    }
+    // A binary operator: the left operand takes the result, as the general operators give it
+    // (wrapping INTEGER arithmetic, a remainder of 0 by -1).
     TypedSlot& left = top[-1];
-    switch (step) {
+    const auto wrapped = [](std::uint32_t value) { return static_cast<std::int32_t>(value); };
+    switch (step.code) {
+      case kAddIntegers:
+        left.integer = wrapped(static_cast<std::uint32_t>(left.integer) +
+                               static_cast<std::uint32_t>(right.integer));
+        break;
+      case kSubtractIntegers:
+        left.integer = wrapped(static_cast<std::uint32_t>(left.integer) -
+                               static_cast<std::uint32_t>(right.integer));
+        break;
+      case kMultiplyIntegers:
+        left.integer = wrapped(static_cast<std::uint32_t>(left.integer) *
+                               static_cast<std::uint32_t>(right.integer));
+        break;
+      case kModulusIntegers:
+        if (right.integer == 0) return false;
+        left.integer = right.integer == -1 ? 0 : left.integer % right.integer;
+        break;
+      case kDivideIntegers:
+        if (!DecodedQuotient(left.integer, right.integer, left.integer)) return false;
+        break;
+      case kLessIntegers: left.integer = left.integer < right.integer; break;
+      case kGreaterIntegers: left.integer = left.integer > right.integer; break;
+      case kLessOrEqualIntegers: left.integer = left.integer <= right.integer; break;
+      case kGreaterOrEqualIntegers: left.integer = left.integer >= right.integer; break;
+      case kEqualIntegers: left.integer = left.integer == right.integer; break;
+      case kNotEqualIntegers: left.integer = left.integer != right.integer; break;
+      case kAndTruths: left.integer = left.integer != 0 && right.integer != 0; break;
+      case kOrTruths: left.integer = left.integer != 0 || right.integer != 0; break;
       case kAddReals: left.real += right.real; break;
       case kSubtractReals: left.real -= right.real; break;
       case kMultiplyReals: left.real *= right.real; break;
@@ -686,34 +785,21 @@ bool CScriptInterpreter::EvaluateTyped(const FlatExpression& entry, CScriptValue
       case kGreaterOrEqualReals: left.integer = left.real >= right.real; break;
       case kEqualReals: left.integer = left.real == right.real; break;
       case kNotEqualReals: left.integer = left.real != right.real; break;
-      case kAndTruths: left.integer = left.integer != 0 && right.integer != 0; break;
-      case kOrTruths: left.integer = left.integer != 0 || right.integer != 0; break;
-      case kDivideIntegers:
-        if (!DecodedQuotient(left.integer, right.integer, left.integer)) return false;
-        break;
-      default: {
-        // INTEGER operators, as the decoded evaluators share them.
-        static constexpr IntegerOperator kOperators[] = {
-            IntegerOperator::kAdd,         IntegerOperator::kSubtract,
-            IntegerOperator::kMultiply,    IntegerOperator::kModulus,
-            IntegerOperator::kDivide,      IntegerOperator::kLess,
-            IntegerOperator::kGreater,     IntegerOperator::kLessOrEqual,
-            IntegerOperator::kGreaterOrEqual, IntegerOperator::kEqual,
-            IntegerOperator::kNotEqual};
-        std::int32_t value = 0;
-        if (IntegerOperation(kOperators[step - kAddIntegers], left.integer, right.integer,
-                             value) == IntegerOutcome::kNone) {
-          return false;
-        }
-        left.integer = value;
-        break;
-      }
+      default: return false;
     }
   }
+  value = stack[0];
+  return true;
+}
+
+// The typed steps' result as a value of its type.
+bool CScriptInterpreter::EvaluateTyped(const FlatExpression& entry, CScriptValue& result) {
+  TypedSlot value;
+  if (!RunTyped(entry, value)) return false;
   switch (entry.resultType) {
-    case SV_INTEGER: result.SetInteger(stack[0].integer); break;
-    case SV_REAL: result.SetReal(stack[0].real); break;
-    default: result.SetBool(stack[0].integer != 0); break;
+    case SV_INTEGER: result.SetInteger(value.integer); break;
+    case SV_REAL: result.SetReal(value.real); break;
+    default: result.SetBool(value.integer != 0); break;
   }
   return true;
 }
@@ -727,15 +813,13 @@ bool CScriptInterpreter::EvaluateFlat(FlatExpression& entry, Position& position,
     error = EvaluateWithCalls(position, entry, result, scope);
     return true;
   }
-  if (!entry.elements) {
-    if (entry.typing == FlatExpression::kNotTyped) TypeFlat(entry);
-    if (entry.typing == FlatExpression::kTyped && stepsLeft_ >= entry.steps &&
-        StackPosition() >= stackLimit_ + kFlatStackRoom && EvaluateTyped(entry, result)) {
-      stepsLeft_ -= entry.steps;
-      error = ERR_NONE;
-      position = entry.end;
-      return true;
-    }
+  if (entry.typing == FlatExpression::kNotTyped) TypeFlat(entry);
+  if (entry.typing == FlatExpression::kTyped && stepsLeft_ >= entry.steps &&
+      StackPosition() >= stackLimit_ + kFlatStackRoom && EvaluateTyped(entry, result)) {
+    stepsLeft_ -= entry.steps;
+    error = ERR_NONE;
+    position = entry.end;
+    return true;
   }
   std::uint32_t indexes[FlatExpression::kMaxOperands][2];
   for (int i = 0; i < operands; ++i) {
@@ -871,14 +955,14 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
   frame.operandsUsed = 0;
   frame.operators.clear();
   frame.postfix.clear();
-  // Each operand where it stands (a plain variable or a literal) or in the frame (a call's
-  // result, anything else); items[k] is null for the first kind.
+  // Each operand where it stands (a plain variable or a literal) or in the frame's value of its
+  // place (a call's result, anything else); held[k] says which.
   const CScriptValue* values[FlatExpression::kMaxOperands];
-  CExprItem* items[FlatExpression::kMaxOperands];
+  bool held[FlatExpression::kMaxOperands];
   error_t error = ERR_NONE;
   for (int k = 0; k < operands && error == ERR_NONE; ++k) {
     position = entry.operandAt[k];
-    items[k] = nullptr;
+    held[k] = true;
     const CSymbol* symbol = entry.symbols[k];
     const int id = entry.callId[k];
     if (id > 0) {
@@ -887,7 +971,7 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
         error = ERR_MEMORY;
         break;
       }
-      CScriptValue& value = frame.NewOperand(items[k]);
+      CScriptValue& value = frame.operandValues[k];
       value.Release();
       position += 2;
       error = CallBuiltin(id, position, value, scope);
@@ -900,7 +984,7 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
         error = ERR_MEMORY;
         break;
       }
-      CScriptValue& value = frame.NewOperand(items[k]);
+      CScriptValue& value = frame.operandValues[k];
       value.Release();
       if (traceLevel_ > 1) TraceCallStart(symbol->id, true);
       position += 2;
@@ -917,8 +1001,9 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
         break;
       }
       values[k] = symbol != nullptr ? symbol->value : &entry.literals[k];
+      held[k] = false;
     } else {
-      CScriptValue& value = frame.NewOperand(items[k]);
+      CScriptValue& value = frame.operandValues[k];
       error = EvaluateOperand(position, value, scope);
       if (error == ERR_NONE && value.Type() == 0) error = ERR_ASSIGN_TO_INVALID;
       values[k] = &value;
@@ -944,10 +1029,16 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
       else if (last.type == SV_REAL) result.SetReal(last.real);
       else result.SetBool(last.boolean);
     } else {
-      // The general operators apply in place: what stands where it is is copied first.
+      // The general operators apply in place, on operands of the postfix list: what stands
+      // where it is is copied, what the frame holds moves in.
+      CExprItem* items[FlatExpression::kMaxOperands];
       for (int k = 0; k < operands && error == ERR_NONE; ++k) {
-        if (items[k] != nullptr) continue;
-        error = CopyScalar(*values[k], frame.NewOperand(items[k]));
+        CScriptValue& operand = frame.NewOperand(items[k]);
+        if (held[k]) {
+          operand = std::move(frame.operandValues[k]);
+        } else {
+          error = CopyScalar(*values[k], operand);
+        }
       }
       for (int i = 0; i < entry.items && error == ERR_NONE; ++i) {
         const FlatExpression::Item item = entry.postfix[i];
@@ -958,6 +1049,10 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
       if (error == ERR_NONE) error = EvaluatePostfix(frame, result);
     }
     position = entry.end;
+  }
+  for (int k = 0; k < operands; ++k) {
+    CScriptValue& value = frame.operandValues[k];
+    if (value.Type() & (SV_ARRAY_MASK | SV_DATE)) value.Release();
   }
   FreeExprList(frame);
   return error;
@@ -986,10 +1081,9 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope,
   entry.value = at + 2;
   entry.target = target;
   entry.general = true;
-  if (entry.indexCount != 0) return;
   SimpleExpression& expression = entry.expression;
   Decode(entry.value, scope, expression);
-  if (expression.operands == 0) return;
+  if (entry.indexCount != 0 || expression.operands == 0) return;
   Position end = expression.end;
   CSymbol* callee = expression.operands == 1 ? expression.symbols[0] : nullptr;
   if (callee != nullptr && (callee->value->Type() & SV_FUNCTION) && Byte(end) == '(') {
@@ -1031,6 +1125,7 @@ bool CScriptInterpreter::AssignGeneral(Position& position, const SimpleAssignmen
     for (int k = 0; k < indexCount; ++k) {
       if (!IntegerResult(entry.index[k], indexes[k])) return false;
     }
+    if (StoreTyped(position, entry, indexes, scope, error)) return true;
   }
   // The right side may decode other statements into this entry's slot.
   Position at = entry.value;
@@ -1048,6 +1143,57 @@ bool CScriptInterpreter::AssignGeneral(Position& position, const SimpleAssignmen
   }
   if (error == ERR_NONE) error = ExpectTerminator(at);
   position = at;
+  return true;
+}
+
+// `v[i] := e;` or `v[i][j] := e;` with the indexes known, v of INTEGER or REAL elements and e
+// of their type by plain arithmetic now (a simple INTEGER expression, or a typed flat one):
+// computed without a value of its own and stored into the element where it stands, or as
+// SetElement stores it where that grows the array or makes a row. The same steps, errors and
+// positions as the full statement; false, with nothing done, for any other right side.
+bool CScriptInterpreter::StoreTyped(Position& position, const SimpleAssignment& entry,
+                                    const std::int32_t (&indexes)[2], CSymbolTable* scope,
+                                    error_t& error) {
+  CScriptValue& variable = *entry.target->value;
+  const std::uint32_t type = variable.Type();
+  const bool twoDimensions = (type & SV_TWO_DIMENSIONS) != 0;
+  if (twoDimensions != (entry.indexCount == 2)) return false;  // a row of its own
+  const std::uint32_t scalar = (type & SV_ARRAY_MASK) >> SV_ARRAY_SHIFT;
+  TypedSlot value;
+  Position end = 0;
+  if (entry.expression.operands != 0) {
+    if (scalar != SV_INTEGER || !IntegerResult(entry.expression, value.integer)) return false;
+    end = entry.expression.end;
+  } else {
+    if (scalar != SV_INTEGER && scalar != SV_REAL) return false;
+    FlatExpression& flat = DecodedAt(flatExpressions_.get(), entry.value, scope);
+    if (flat.operands == 0 || flat.calls) return false;
+    if (flat.typing == FlatExpression::kNotTyped) TypeFlat(flat);
+    if (flat.typing != FlatExpression::kTyped || flat.resultType != scalar ||
+        stepsLeft_ < flat.steps || StackPosition() < stackLimit_ + kFlatStackRoom ||
+        !RunTyped(flat, value)) {
+      return false;
+    }
+    stepsLeft_ -= flat.steps;
+    end = flat.end;
+  }
+  const auto row = static_cast<std::uint32_t>(indexes[0]);
+  const auto column = static_cast<std::uint32_t>(indexes[1]);
+  CScriptValue* array = twoDimensions ? variable.RowAt(row) : &variable;
+  const std::uint32_t index = twoDimensions ? column : row;
+  const bool stored = array != nullptr && (scalar == SV_INTEGER
+                                               ? array->WriteElement(SV_INTEGER, index, value.integer)
+                                               : array->WriteElement(SV_REAL, index, value.real));
+  error = ERR_NONE;
+  if (!stored) {
+    CScriptValue& element = assignedValue_;
+    if (scalar == SV_INTEGER) element.SetInteger(value.integer);
+    else element.SetReal(value.real);
+    error = static_cast<error_t>(twoDimensions ? variable.SetRowElement(element, row, column)
+                                               : variable.SetElement(element, row));
+  }
+  if (error == ERR_NONE) error = ExpectTerminator(end);
+  position = end;
   return true;
 }
 

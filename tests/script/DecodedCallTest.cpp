@@ -1,7 +1,8 @@
-// Expressions with builtin calls among their operands, and REAL and INTEGER operators that are
-// computed on plain data, are decoded once per position: each round must still give the
-// value, error and error line of the full evaluation, across runs that declare the operands
-// with other shapes and after a builtin's handler is replaced.
+// Expressions with builtin calls among their operands, REAL and INTEGER operators that are
+// computed on plain data, elements read and stored in place and conditions taken from typed
+// steps are decoded once per position: each round must still give the value, error and error
+// line of the full evaluation, across runs that declare the operands with other shapes and
+// after a builtin's handler is replaced.
 #include <string>
 
 #include "InterpreterFixture.h"
@@ -20,7 +21,7 @@ class DecodedCallTest : public InterpreterFixture,
 
 TEST_P(DecodedCallTest, GivesTheValueAndErrorOfTheFullEvaluation) {
   const DecodedCase& c = GetParam();
-  ASSERT_EQ(Run("VAR INTEGER i, r, a[4]; REAL x; BOOL b; CHAR s[];", true), 0);
+  ASSERT_EQ(Run("VAR INTEGER i, j, r, a[4], m[3][3], o[]; REAL x; BOOL b; CHAR s[];", true), 0);
   std::string text = std::string("BEGIN\n  ") + c.statements + "\nEND;";
   EXPECT_EQ(Run(text), c.error) << c.statements << ": " << LastBox();
   if (c.error == ERR_NONE) {
@@ -69,7 +70,39 @@ INSTANTIATE_TEST_SUITE_P(
         DecodedCase{"x := 1.0;\n  FOR i := 1 TO 3 DO\n    x := x / (2.0 - real(i));",
                     ERR_DIVIDE_BY_ZERO, "line 4"},
         DecodedCase{"FOR i := 3 TO 5 DO\n    r := r + 8 / (4 - i);", ERR_DIVIDE_BY_ZERO,
-                    "line 3"}));
+                    "line 3"},
+        // Elements read and stored where they stand: the array read while it is written, an
+        // open array grown and read past its end, rows, and indexes out of range in a later
+        // round, each at its line.
+        DecodedCase{"FOR i := 1 TO 3 DO a[i] := a[i - 1] * 2 + i;\n  r := a[3];", ERR_NONE,
+                    "11"},
+        DecodedCase{"FOR i := 0 TO 3 DO o[i * 2] := o[i] + i + 1;\n"
+                    "  r := o[6] * 100 + o[4] * 10 + o[3];",
+                    ERR_NONE, "450"},
+        DecodedCase{"FOR i := 0 TO 2 DO FOR j := 0 TO 2 DO m[i][j] := i * 3 + j;\n"
+                    "  FOR i := 1 TO 2 DO FOR j := 1 TO 2 DO\n"
+                    "    m[i][j] := (m[i - 1][j] + m[i][j - 1] + r) % 7;\n"
+                    "  r := m[2][2] * 100 + m[1][2] * 10 + m[2][1];",
+                    ERR_NONE, "263"},
+        DecodedCase{"FOR i := 1 TO 5 DO\n    r := r + a[i] * 2;", ERR_INDEX_OUT_OF_RANGE,
+                    "line 3"},
+        DecodedCase{"FOR i := 1 TO 5 DO\n    a[i] := i * 2 + 1;", ERR_INDEX_OUT_OF_RANGE,
+                    "line 3"},
+        DecodedCase{"FOR i := 0 TO 3 DO\n    r := r + m[1][i] + 1;", ERR_INDEX_OUT_OF_RANGE,
+                    "line 3"},
+        DecodedCase{"FOR i := 0 TO 3 DO\n    m[i][1] := i + 1;", ERR_INDEX_OUT_OF_RANGE,
+                    "line 3"},
+        DecodedCase{"FOR i := 0 TO 2 DO\n    a[i] := x + 1.0;", ERR_TYPE_MISMATCH, "line 3"},
+        // Conditions by their typed steps: a REAL is never true, an INTEGER is when nonzero,
+        // AND and OR take BOOLs and INTEGERs, a zero divisor in a later round at its line.
+        DecodedCase{"x := 0.1;\n  FOR i := 1 TO 3 DO IF x * 2.0 + x THEN r := r + 1;", ERR_NONE,
+                    "0"},
+        DecodedCase{"FOR i := 1 TO 6 DO IF i % 2 + 0 THEN r := r + 1;", ERR_NONE, "3"},
+        DecodedCase{"FOR i := 1 TO 6 DO IF i AND i - 1 THEN r := r + i;", ERR_NONE, "20"},
+        DecodedCase{"FOR i := 1 TO 6 DO IF i % 3 = 0 OR i > 5 AND NOT b THEN r := r + i;",
+                    ERR_NONE, "9"},
+        DecodedCase{"FOR i := 1 TO 3 DO\n    IF a[i] / (i - 2) > 0 THEN r := 1;",
+                    ERR_DIVIDE_BY_ZERO, "line 3"}));
 
 // The decoded expression at the same tokens follows what each run declares its operands as,
 // and a handler registered between runs is the one called.

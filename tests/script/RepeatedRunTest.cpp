@@ -197,6 +197,23 @@ TEST_F(RepeatedRunTest, ALongExpressionAtTheSameTokensFollowsEachRunsDeclaration
   }
 }
 
+// Element reads and stores decoded in one run take the array of each run at the same tokens:
+// its element type, its dimensions and its length.
+TEST_F(RepeatedRunTest, AnElementAtTheSameTokensFollowsEachRunsDeclarations) {
+  ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
+  const char* runs[][2] = {{"INTEGER m[2][3]", "0 12"}, {"REAL    m[2][3]", "13 0"},
+                           {"INTEGER m[2][3]", "0 12"}, {"INTEGER m[2][2]", "8 0"},
+                           {"INTEGER m[9]   ", "73 0"}, {"INTEGER m[][3] ", "0 12"}};
+  for (const auto& run : runs) {
+    std::string text = std::string("VAR INTEGER i; ") + run[0] + ";\nBEGIN\n  r := 0;\n"
+                       "  FOR i := 0 TO 2 DO m[1][i] := m[0][i] + i * 2;\n"
+                       "  FOR i := 0 TO 2 DO IF m[1][i] > 0 AND m[1][i] < 9 THEN r := r + m[1][i] * 2;\n"
+                       "END;";
+    int result = Run(text);
+    EXPECT_EQ(std::to_string(result) + " " + std::to_string(IntegerOf("r")), run[1]) << run[0];
+  }
+}
+
 // Remainders of INTEGERs and sums, differences and products of REALs, decoded after the first
 // round, give in every round what the general operators give.
 TEST_F(RepeatedRunTest, DecodedRemaindersAndRealArithmeticGiveTheGeneralOperatorsResults) {
