@@ -674,7 +674,8 @@ void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
                                                                  TypedSlot& value) {
   TypedSlot stack[FlatExpression::kMaxOperands + 1];
   TypedSlot* top = stack;  // one past the top
-  const auto element = [&entry](int k, std::uint32_t scalar, auto& out) __attribute__((always_inline)) {
+  const auto element = [&entry](int k, std::uint32_t scalar,
+                                 auto& out) __attribute__((always_inline)) {
     const CScriptValue* array = entry.symbols[k]->value;
     std::uint32_t index = 0;
     if (array->Type() != entry.arrayTypes[k] || !entry.indexes[k][0].Value(index)) return false;
@@ -1181,9 +1182,10 @@ bool CScriptInterpreter::StoreTyped(Position& position, const SimpleAssignment& 
   const auto column = static_cast<std::uint32_t>(indexes[1]);
   CScriptValue* array = twoDimensions ? variable.RowAt(row) : &variable;
   const std::uint32_t index = twoDimensions ? column : row;
-  const bool stored = array != nullptr && (scalar == SV_INTEGER
-                                               ? array->WriteElement(SV_INTEGER, index, value.integer)
-                                               : array->WriteElement(SV_REAL, index, value.real));
+  const bool stored =
+      array != nullptr && (scalar == SV_INTEGER
+                               ? array->WriteElement(SV_INTEGER, index, value.integer)
+                               : array->WriteElement(SV_REAL, index, value.real));
   error = ERR_NONE;
   if (!stored) {
     CScriptValue& element = assignedValue_;

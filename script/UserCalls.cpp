@@ -195,7 +195,8 @@ error_t CScriptInterpreter::BindArguments(Position& position, CallFrame& frame,
 // arithmetic (by value) or an INTEGER variable (VAR): bound as BindSimple binds them, all read
 // before any is bound (the caller's scope is not the frame's, so the order cannot matter).
 // False, with nothing bound, otherwise.
-[[gnu::always_inline]] inline bool CScriptInterpreter::BindIntegers(const SimpleCall& call, CallFrame& frame) {
+[[gnu::always_inline]] inline bool CScriptInterpreter::BindIntegers(const SimpleCall& call,
+                                                                    CallFrame& frame) {
   const std::size_t parameters = frame.parameters;
   std::int32_t values[SimpleCall::kMaxArguments];
   if (frame.byReference == 0) {
