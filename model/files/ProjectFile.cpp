@@ -3,6 +3,7 @@
 #include "model/files/ProjectFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -29,18 +30,34 @@ int CompareTriples(int release, int major, int minor, int release2, int major2, 
 // so they mostly lie below a small multiple of their number: then a bit for each possible oid
 // finds a repeat, else a sort does; a hash set cost a tenth of a read.
 bool HasRepeatedOid(CInstance& root) {
-  std::vector<std::uint32_t> oids;
-  FindInSubtree(&root, [&](CInstance* instance) {
+  // The list's own nodes, walked from each head, need none of the checks of a given position;
+  // way holds the node after each instance whose children are being walked.
+  std::vector<std::uint32_t> oids{root.GetOid()};
+  std::vector<POSITION> way;
+  for (POSITION pos = root.GetHeadPosition();;) {
+    if (pos == nullptr) {
+      if (way.empty()) break;
+      pos = way.back();
+      way.pop_back();
+      continue;
+    }
+    const auto* instance = static_cast<const CInstance*>(pos->data);
     oids.push_back(instance->GetOid());
-    return false;
-  });
-  if (oids.empty()) return false;
+    if (POSITION below = instance->GetHeadPosition()) {
+      way.push_back(pos->next);
+      pos = below;
+    } else {
+      pos = pos->next;
+    }
+  }
   const std::uint32_t highest = *std::max_element(oids.begin(), oids.end());
   if (highest / 16 <= oids.size()) {
-    std::vector<bool> seen(std::size_t{highest} + 1);
+    std::vector<std::uint64_t> seen(std::size_t{highest} / 64 + 1);
     for (const std::uint32_t oid : oids) {
-      if (seen[oid]) return true;
-      seen[oid] = true;
+      std::uint64_t& word = seen[oid / 64];
+      const std::uint64_t bit = std::uint64_t{1} << (oid % 64);
+      if (word & bit) return true;
+      word |= bit;
     }
     return false;
   }
