@@ -320,7 +320,10 @@ struct CScriptInterpreter::CallFrame {
   Position body = 0;  // the BEGIN of the body, after the VAR section
   // What the tokens there say: whether the body is a block, and one that starts with RETURN.
   bool bodyIsBlock = false, mayReturnSimple = false;
-  StatementTree* bodyTree = nullptr;  // where the body's tree was last found
+  // The body's tree, decoded in this frame's scope. Held by the frame rather than found in the
+  // shared table: the frames of a recursion all run the same body, each in a scope of its own,
+  // and there they would push each other's trees out (or, while running, find none).
+  StatementTree bodyTree;
   // A FUNCTION body `BEGIN RETURN e; END;` with e simple, decoded in the local scope
   // (operands 0: the body is not of this shape), and the position after it.
   SimpleExpression simpleReturn;

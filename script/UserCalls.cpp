@@ -9,14 +9,15 @@
 
 namespace zarn {
 
-// The tree of the frame's body, as TreeAt finds it: the one the last call found while it is
-// current, else looked up (and remembered) anew.
+// The tree of the frame's body, decoded anew when it is no longer current; null while it runs
+// (then the block is read as it stands).
 inline CScriptInterpreter::StatementTree* CScriptInterpreter::BodyTree(CallFrame& frame) {
-  StatementTree* tree = frame.bodyTree;
-  if (tree != nullptr && IsCurrent(tree->key, frame.body, &frame.local)) return tree;
-  tree = TreeAt(frame.body, &frame.local);
-  frame.bodyTree = tree;
-  return tree;
+  StatementTree& tree = frame.bodyTree;
+  if (IsCurrent(tree.key, frame.body, &frame.local)) return &tree;
+  if (tree.active != 0) return nullptr;
+  tree.nodes.clear();
+  Stamp(tree.key, frame.body, &frame.local);
+  return &tree;
 }
 
 error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue& callee,
