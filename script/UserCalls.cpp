@@ -33,11 +33,20 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
       frame.Learnt(tokenGeneration_, callee.Count(), function)) {
     // The layout learnt by an earlier call of this level in this token generation: the
     // parameters and locals are reset and the arguments bound without reading the declaration.
-    if (!frame.Reset()) {
+    // INTEGER arguments that bind at once set every parameter, which then needs no reset.
+    const std::size_t parameters = frame.parameters;
+    if (!frame.Reset(parameters, frame.slots.size())) {
       position = frame.declaration;
       return ERR_MEMORY;
     }
-    if (BindSimple(position, open, frame, scope, error)) {
+    const SimpleCall& call = CallArgumentsAt(open, scope);
+    if (frame.integerParameters && static_cast<std::size_t>(call.arguments) == parameters &&
+        BindIntegers(call, frame)) {
+      position = call.end;
+    } else if (!frame.Reset(0, parameters)) {
+      position = frame.declaration;
+      return ERR_MEMORY;
+    } else if (BindSimple(position, open, frame, scope, error)) {
       if (error != ERR_NONE) return error;
     } else if (error = BindArguments(position, frame, scope); error != ERR_NONE) {
       return error;
