@@ -323,6 +323,7 @@ class CScriptInterpreter {
   bool BindSimple(Position& position, Position open, CallFrame& frame, CSymbolTable* scope,
                   error_t& error);
   bool ReturnSimple(CallFrame& frame, Position& position, CScriptValue* result, error_t& error);
+  bool DecodeReturnSimple(CallFrame& frame);
   static bool BindIntegers(const SimpleCall& call, CallFrame& frame);
   SimpleCall& CallArgumentsAt(Position open, CSymbolTable* scope);
   StatementTree* BodyTree(CallFrame& frame);

@@ -20,6 +20,25 @@ inline CScriptInterpreter::StatementTree* CScriptInterpreter::BodyTree(CallFrame
   return &tree;
 }
 
+// A FUNCTION body `BEGIN RETURN e; END;` with e simple and its operands scalars now, run as
+// the block would run it; false, with nothing done, for every other body.
+inline bool CScriptInterpreter::ReturnSimple(CallFrame& frame, Position& position,
+                                             CScriptValue* result, error_t& error) {
+  if (result == nullptr) return false;
+  SimpleExpression& expression = frame.simpleReturn;
+  if (!IsCurrent(expression.key, frame.body, &frame.local) && !DecodeReturnSimple(frame)) {
+    return false;
+  }
+  if (std::int32_t value = 0; expression.operands != 0 && IntegerResult(expression, value)) {
+    result->SetInteger(value);
+    error = ERR_NONE;
+  } else if (!ComputeSimple(expression, *result, error)) {
+    return false;
+  }
+  position = error == ERR_NONE ? frame.afterBody : expression.end;
+  return true;
+}
+
 error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue& callee,
                                           CSymbolTable* scope, CScriptValue* result) {
   if (OutOfRoom()) return ERR_MEMORY;
@@ -289,44 +308,32 @@ bool CScriptInterpreter::BindSimple(Position& position, Position open, CallFrame
   return true;
 }
 
-// A FUNCTION body `BEGIN RETURN e; END;` with e simple and its operands scalars now, run as
-// the block would run it; false, with nothing done, for every other body.
-bool CScriptInterpreter::ReturnSimple(CallFrame& frame, Position& position,
-                                      CScriptValue* result, error_t& error) {
-  if (result == nullptr) return false;
+// The frame's body decoded as `BEGIN RETURN e; END;`; false when it is not of that shape.
+bool CScriptInterpreter::DecodeReturnSimple(CallFrame& frame) {
   SimpleExpression& expression = frame.simpleReturn;
-  if (!IsCurrent(expression.key, frame.body, &frame.local)) {
-    Position at = frame.body;
-    frame.afterBody = 0;
+  Position at = frame.body;
+  frame.afterBody = 0;
+  expression.operands = 0;
+  Stamp(expression.key, frame.body, &frame.local);
+  if (!IsKeywordAt(at, KW_BEGIN)) return false;
+  at += 2;
+  SkipLineMarkers(at);
+  if (!IsKeywordAt(at, KW_RETURN)) return false;
+  Decode(at + 2, &frame.local, expression);
+  // Decoded from after RETURN, but known by the body's position.
+  Stamp(expression.key, frame.body, &frame.local);
+  at = expression.end;
+  if (expression.operands == 0 || ExpectTerminator(at) != ERR_NONE ||
+      !IsKeywordAt(at, KW_END)) {
     expression.operands = 0;
-    Stamp(expression.key, frame.body, &frame.local);
-    if (!IsKeywordAt(at, KW_BEGIN)) return false;
-    at += 2;
-    SkipLineMarkers(at);
-    if (!IsKeywordAt(at, KW_RETURN)) return false;
-    Decode(at + 2, &frame.local, expression);
-    // Decoded from after RETURN, but known by the body's position.
-    Stamp(expression.key, frame.body, &frame.local);
-    at = expression.end;
-    if (expression.operands == 0 || ExpectTerminator(at) != ERR_NONE ||
-        !IsKeywordAt(at, KW_END)) {
-      expression.operands = 0;
-      return false;
-    }
-    at += 2;
-    if (ExpectTerminator(at) != ERR_NONE) {
-      expression.operands = 0;
-      return false;
-    }
-    frame.afterBody = at;
-  }
-  if (std::int32_t value = 0; expression.operands != 0 && IntegerResult(expression, value)) {
-    result->SetInteger(value);
-    error = ERR_NONE;
-  } else if (!ComputeSimple(expression, *result, error)) {
     return false;
   }
-  position = error == ERR_NONE ? frame.afterBody : expression.end;
+  at += 2;
+  if (ExpectTerminator(at) != ERR_NONE) {
+    expression.operands = 0;
+    return false;
+  }
+  frame.afterBody = at;
   return true;
 }
 
