@@ -58,17 +58,16 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
       position = frame.declaration;
       return ERR_MEMORY;
     }
-    const SimpleCall& call = CallArgumentsAt(open, scope);
-    if (frame.integerParameters && static_cast<std::size_t>(call.arguments) == parameters &&
-        BindIntegers(call, frame)) {
-      position = call.end;
-    } else if (!frame.Reset(0, parameters)) {
-      position = frame.declaration;
-      return ERR_MEMORY;
-    } else if (BindSimple(position, open, frame, scope, error)) {
-      if (error != ERR_NONE) return error;
-    } else if (error = BindArguments(position, frame, scope); error != ERR_NONE) {
-      return error;
+    if (!frame.integerParameters || !BindIntegersAt(position, open, frame, scope)) {
+      if (!frame.Reset(0, parameters)) {
+        position = frame.declaration;
+        return ERR_MEMORY;
+      }
+      if (BindSimple(position, open, frame, scope, error)) {
+        if (error != ERR_NONE) return error;
+      } else if (error = BindArguments(position, frame, scope); error != ERR_NONE) {
+        return error;
+      }
     }
     if (traceLevel_ > 1) {  // an argument's builtin may have raised it
       WriteTrace(");");
@@ -256,6 +255,20 @@ error_t CScriptInterpreter::BindArguments(Position& position, CallFrame& frame,
       frame.slots[index].symbol->value->SetInteger(values[index]);
     }
   }
+  return true;
+}
+
+// The arguments of the call from the "(" at `open` bound as BindIntegers binds them, position
+// then after the ")"; false, with nothing bound, otherwise. Apart from the call, whose frame
+// every level of a recursion adds to the stack.
+[[gnu::noinline]] bool CScriptInterpreter::BindIntegersAt(Position& position, Position open,
+                                                          CallFrame& frame, CSymbolTable* scope) {
+  const SimpleCall& call = CallArgumentsAt(open, scope);
+  if (static_cast<std::size_t>(call.arguments) != frame.parameters ||
+      !BindIntegers(call, frame)) {
+    return false;
+  }
+  position = call.end;
   return true;
 }
 
