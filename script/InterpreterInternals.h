@@ -312,6 +312,8 @@ struct CScriptInterpreter::CallFrame {
   std::size_t parameters = 0;
   std::vector<Slot> slots;  // the parameters, then the VAR locals, in declaration order
   bool integerParameters = false;  // every parameter an INTEGER, by value or VAR
+  bool arraySlots = false;         // some parameter or local declared an array
+  bool anyBound = false;           // some VAR parameter bound in this call
   Position afterParameters = 0;
   bool hasReturnType = false;
   std::uint32_t returnType = 0, returnCount = 0, returnRowLength = 0;
@@ -320,7 +322,10 @@ struct CScriptInterpreter::CallFrame {
   Position body = 0;  // the BEGIN of the body, after the VAR section
   // What the tokens there say: whether the body is a block, and one that starts with RETURN.
   bool bodyIsBlock = false, mayReturnSimple = false;
-  StatementTree* bodyTree = nullptr;  // where the body's tree was last found
+  // The body's tree, decoded in this frame's scope. Held by the frame rather than found in the
+  // shared table: the frames of a recursion all run the same body, each in a scope of its own,
+  // and there they would push each other's trees out (or, while running, find none).
+  StatementTree bodyTree;
   // A FUNCTION body `BEGIN RETURN e; END;` with e simple, decoded in the local scope
   // (operands 0: the body is not of this shape), and the position after it.
   SimpleExpression simpleReturn;
@@ -342,6 +347,7 @@ struct CScriptInterpreter::CallFrame {
     hasBody = false;
     simpleReturn.key.tokens = 0;
     integerParameters = false;
+    arraySlots = false;
   }
   // Records the entries of the local scope from `first` on as slots.
   void AddSlots(std::size_t first) {
@@ -353,24 +359,31 @@ struct CScriptInterpreter::CallFrame {
       const CScriptValue* row = (value.Type() & SV_TWO_DIMENSIONS) ? value.Row(0) : nullptr;
       std::uint32_t rowLength = row != nullptr && !(row->Type() & SV_OPEN) ? row->Count() : 0;
       slots.push_back(Slot{symbol, value.Type(), value.Count(), rowLength});
+      if (value.Type() & (SV_ARRAY_MASK | SV_TWO_DIMENSIONS)) arraySlots = true;
     }
   }
-  // Every parameter and local as freshly declared; false without memory.
-  bool Reset() {
-    for (Slot& slot : slots) {
+  // The slots from `first` up to `end` as freshly declared; false without memory.
+  bool Reset(std::size_t first, std::size_t end) {
+    for (std::size_t index = first; index < end; ++index) {
+      Slot& slot = slots[index];
       if (!slot.symbol->value->Allocate(slot.type, slot.count, slot.rowLength)) return false;
     }
     return true;
   }
+  bool Reset() { return Reset(0, slots.size()); }
   // A VAR parameter bound to the caller's variable until the call ends.
   void Bind(std::size_t index, CScriptValue* bound) {
     Slot& slot = slots[index];
     if (slot.own == nullptr) slot.own = slot.symbol->value;
     slot.symbol->value = bound;
     slot.symbol->owns = 0;
+    anyBound = true;
   }
   // After the call: the caller's variables are let go and no large payload lingers.
   void Unbind() {
+    // Only VAR parameters are ever bound, and only slots declared arrays hold large payloads.
+    if (!anyBound && !arraySlots) return;
+    anyBound = false;
     for (Slot& slot : slots) {
       if (slot.own != nullptr) {
         slot.symbol->value = slot.own;

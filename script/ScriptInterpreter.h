@@ -323,7 +323,9 @@ class CScriptInterpreter {
   bool BindSimple(Position& position, Position open, CallFrame& frame, CSymbolTable* scope,
                   error_t& error);
   bool ReturnSimple(CallFrame& frame, Position& position, CScriptValue* result, error_t& error);
+  bool DecodeReturnSimple(CallFrame& frame);
   static bool BindIntegers(const SimpleCall& call, CallFrame& frame);
+  bool BindIntegersAt(Position& position, Position open, CallFrame& frame, CSymbolTable* scope);
   SimpleCall& CallArgumentsAt(Position open, CSymbolTable* scope);
   StatementTree* BodyTree(CallFrame& frame);
   // Recognising a binary operator (OperatorAt) and placing it on the operator stack.

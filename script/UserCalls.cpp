@@ -9,14 +9,34 @@
 
 namespace zarn {
 
-// The tree of the frame's body, as TreeAt finds it: the one the last call found while it is
-// current, else looked up (and remembered) anew.
+// The tree of the frame's body, decoded anew when it is no longer current; null while it runs
+// (then the block is read as it stands).
 inline CScriptInterpreter::StatementTree* CScriptInterpreter::BodyTree(CallFrame& frame) {
-  StatementTree* tree = frame.bodyTree;
-  if (tree != nullptr && IsCurrent(tree->key, frame.body, &frame.local)) return tree;
-  tree = TreeAt(frame.body, &frame.local);
-  frame.bodyTree = tree;
-  return tree;
+  StatementTree& tree = frame.bodyTree;
+  if (IsCurrent(tree.key, frame.body, &frame.local)) return &tree;
+  if (tree.active != 0) return nullptr;
+  tree.nodes.clear();
+  Stamp(tree.key, frame.body, &frame.local);
+  return &tree;
+}
+
+// A FUNCTION body `BEGIN RETURN e; END;` with e simple and its operands scalars now, run as
+// the block would run it; false, with nothing done, for every other body.
+inline bool CScriptInterpreter::ReturnSimple(CallFrame& frame, Position& position,
+                                             CScriptValue* result, error_t& error) {
+  if (result == nullptr) return false;
+  SimpleExpression& expression = frame.simpleReturn;
+  if (!IsCurrent(expression.key, frame.body, &frame.local) && !DecodeReturnSimple(frame)) {
+    return false;
+  }
+  if (std::int32_t value = 0; expression.operands != 0 && IntegerResult(expression, value)) {
+    result->SetInteger(value);
+    error = ERR_NONE;
+  } else if (!ComputeSimple(expression, *result, error)) {
+    return false;
+  }
+  position = error == ERR_NONE ? frame.afterBody : expression.end;
+  return true;
 }
 
 error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue& callee,
@@ -32,14 +52,22 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
       frame.Learnt(tokenGeneration_, callee.Count(), function)) {
     // The layout learnt by an earlier call of this level in this token generation: the
     // parameters and locals are reset and the arguments bound without reading the declaration.
-    if (!frame.Reset()) {
+    // INTEGER arguments that bind at once set every parameter, which then needs no reset.
+    const std::size_t parameters = frame.parameters;
+    if (!frame.Reset(parameters, frame.slots.size())) {
       position = frame.declaration;
       return ERR_MEMORY;
     }
-    if (BindSimple(position, open, frame, scope, error)) {
-      if (error != ERR_NONE) return error;
-    } else if (error = BindArguments(position, frame, scope); error != ERR_NONE) {
-      return error;
+    if (!frame.integerParameters || !BindIntegersAt(position, open, frame, scope)) {
+      if (!frame.Reset(0, parameters)) {
+        position = frame.declaration;
+        return ERR_MEMORY;
+      }
+      if (BindSimple(position, open, frame, scope, error)) {
+        if (error != ERR_NONE) return error;
+      } else if (error = BindArguments(position, frame, scope); error != ERR_NONE) {
+        return error;
+      }
     }
     if (traceLevel_ > 1) {  // an argument's builtin may have raised it
       WriteTrace(");");
@@ -230,6 +258,20 @@ error_t CScriptInterpreter::BindArguments(Position& position, CallFrame& frame,
   return true;
 }
 
+// The arguments of the call from the "(" at `open` bound as BindIntegers binds them, position
+// then after the ")"; false, with nothing bound, otherwise. Apart from the call, whose frame
+// every level of a recursion adds to the stack.
+[[gnu::noinline]] bool CScriptInterpreter::BindIntegersAt(Position& position, Position open,
+                                                          CallFrame& frame, CSymbolTable* scope) {
+  const SimpleCall& call = CallArgumentsAt(open, scope);
+  if (static_cast<std::size_t>(call.arguments) != frame.parameters ||
+      !BindIntegers(call, frame)) {
+    return false;
+  }
+  position = call.end;
+  return true;
+}
+
 // The arguments of the call from the "(" at `open`, when they are simple and every operand is
 // a scalar now: bound as BindArguments binds them, with its errors at its positions. False,
 // with nothing bound, when the full binding has to read them (it then finds what differs).
@@ -279,44 +321,32 @@ bool CScriptInterpreter::BindSimple(Position& position, Position open, CallFrame
   return true;
 }
 
-// A FUNCTION body `BEGIN RETURN e; END;` with e simple and its operands scalars now, run as
-// the block would run it; false, with nothing done, for every other body.
-bool CScriptInterpreter::ReturnSimple(CallFrame& frame, Position& position,
-                                      CScriptValue* result, error_t& error) {
-  if (result == nullptr) return false;
+// The frame's body decoded as `BEGIN RETURN e; END;`; false when it is not of that shape.
+bool CScriptInterpreter::DecodeReturnSimple(CallFrame& frame) {
   SimpleExpression& expression = frame.simpleReturn;
-  if (!IsCurrent(expression.key, frame.body, &frame.local)) {
-    Position at = frame.body;
-    frame.afterBody = 0;
+  Position at = frame.body;
+  frame.afterBody = 0;
+  expression.operands = 0;
+  Stamp(expression.key, frame.body, &frame.local);
+  if (!IsKeywordAt(at, KW_BEGIN)) return false;
+  at += 2;
+  SkipLineMarkers(at);
+  if (!IsKeywordAt(at, KW_RETURN)) return false;
+  Decode(at + 2, &frame.local, expression);
+  // Decoded from after RETURN, but known by the body's position.
+  Stamp(expression.key, frame.body, &frame.local);
+  at = expression.end;
+  if (expression.operands == 0 || ExpectTerminator(at) != ERR_NONE ||
+      !IsKeywordAt(at, KW_END)) {
     expression.operands = 0;
-    Stamp(expression.key, frame.body, &frame.local);
-    if (!IsKeywordAt(at, KW_BEGIN)) return false;
-    at += 2;
-    SkipLineMarkers(at);
-    if (!IsKeywordAt(at, KW_RETURN)) return false;
-    Decode(at + 2, &frame.local, expression);
-    // Decoded from after RETURN, but known by the body's position.
-    Stamp(expression.key, frame.body, &frame.local);
-    at = expression.end;
-    if (expression.operands == 0 || ExpectTerminator(at) != ERR_NONE ||
-        !IsKeywordAt(at, KW_END)) {
-      expression.operands = 0;
-      return false;
-    }
-    at += 2;
-    if (ExpectTerminator(at) != ERR_NONE) {
-      expression.operands = 0;
-      return false;
-    }
-    frame.afterBody = at;
-  }
-  if (std::int32_t value = 0; expression.operands != 0 && IntegerResult(expression, value)) {
-    result->SetInteger(value);
-    error = ERR_NONE;
-  } else if (!ComputeSimple(expression, *result, error)) {
     return false;
   }
-  position = error == ERR_NONE ? frame.afterBody : expression.end;
+  at += 2;
+  if (ExpectTerminator(at) != ERR_NONE) {
+    expression.operands = 0;
+    return false;
+  }
+  frame.afterBody = at;
   return true;
 }
 

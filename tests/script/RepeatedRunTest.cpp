@@ -114,6 +114,19 @@ TEST_F(RepeatedRunTest, AVarParameterFollowsTheVariableOfEachCall) {
   EXPECT_EQ(IntegerOf("b"), 1);
 }
 
+TEST_F(RepeatedRunTest, AVarParameterLetsItsVariableGoWhenTheCallEnds) {
+  // The REAL parameter sends each call through the full binding, which resets the parameters
+  // first: a parameter still bound to the last call's variable would reset that variable.
+  ASSERT_EQ(Run("VAR INTEGER a, b;\nPROCEDURE bump(INTEGER VAR v, REAL by);\nBEGIN\n"
+                "  v := v + 1;\nEND;\n"
+                "BEGIN\n  a := 5;\n  b := 7;\n  bump(a, 1.0);\n  bump(b, 1.0);\n  bump(b, 1.0);\n"
+                "END;",
+                true),
+            0);
+  EXPECT_EQ(IntegerOf("a"), 6);
+  EXPECT_EQ(IntegerOf("b"), 9);
+}
+
 TEST_F(RepeatedRunTest, EveryLevelOfARecursionHasItsOwnLocals) {
   ASSERT_EQ(Run("VAR INTEGER r;\nFUNCTION sum(INTEGER n) INTEGER;\nVAR INTEGER here;\nBEGIN\n"
                 "  here := n;\n  IF n = 0 THEN RETURN 0;\n  RETURN sum(n - 1) + here;\nEND;\n"
