@@ -24,10 +24,33 @@ void RunEvent(CScriptInterpreter& interpreter, CArgList& arguments, CScriptValue
 
 const BuiltinRegistration kHandlers[] = {{"spawn", RunEvent}};
 
+// A statement put into one routine's text, run with k of the given type: its error, and r's
+// value or the line that the error box names.
+struct StatementCase {
+  const char* type;  // of k
+  const char* statement;
+  int error;
+  const char* outcome;
+};
+
 class RepeatedRunTest : public InterpreterFixture {
  protected:
   void SetUp() override { ASSERT_TRUE(interpreter.RegisterBuiltins(kHandlers)); }
   std::int32_t IntegerOf(const char* name) { return Global(name)->GetInteger(); }
+
+  // Each case's text as `text` makes it, run in turn after r is declared by a kept run.
+  template <std::size_t N, typename Text>
+  void ExpectOutcomes(const StatementCase (&cases)[N], Text text) {
+    ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
+    for (const StatementCase& c : cases) {
+      EXPECT_EQ(Run(text(c)), c.error) << c.type << " " << c.statement << ": " << LastBox();
+      if (c.error == 0) {
+        EXPECT_EQ(std::to_string(IntegerOf("r")), c.outcome) << c.statement;
+      } else {
+        EXPECT_NE(LastBox().find(c.outcome), std::string::npos) << c.statement << ": " << LastBox();
+      }
+    }
+  }
 };
 
 TEST_F(RepeatedRunTest, ARoutineRedefinedAtTheSameTokensBetweenDroppedRunsTakesItsNewLayout) {
@@ -321,13 +344,7 @@ TEST_F(RepeatedRunTest, AForBodyAtTheSameTokensRunsAsItsOwnRunDeclaresIt) {
 // run's statements take their own kinds, variables and callees, and an error inside the loop
 // body, or after a RETURN inside a block inside it, is the one the statement gives, at its line.
 TEST_F(RepeatedRunTest, ALoopBodyAtTheSameTokensRunsAsEachRunDeclaresIt) {
-  struct Case {
-    const char* type;  // of k
-    const char* statement;
-    int error;
-    const char* outcome;  // the value of r, or the line of the error box
-  };
-  const Case cases[] = {
+  const StatementCase cases[] = {
       {"INTEGER", "IF n % 2 = 0 THEN r := r + n;", 0, "12"},
       {"INTEGER", "IF n % 2 = 1 THEN r := r + n;", 0, "8"},
       {"INTEGER", "r := r + n * 10 + 0 + 0 + 1;", 0, "208"},
@@ -345,20 +362,13 @@ TEST_F(RepeatedRunTest, ALoopBodyAtTheSameTokensRunsAsEachRunDeclaresIt) {
       {"REAL   ", "IF n * 2 > k + 5 THEN r := r + n;", ERR_TYPE_MISMATCH, "line 10"},
       {"INTEGER", "IF (n + k) % 3 = 1 OR n = 2 THEN r := r + n;", 0, "14"},
       {"INTEGER", "IF n % 2 = 0 THEN r := r + n;", 0, "12"}};
-  ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
-  for (const Case& c : cases) {
-    std::string text = std::string("VAR ") + c.type + " k;\n"
-                       "PROCEDURE q(INTEGER VAR v);\nBEGIN\n  v := v + 100;\nEND;\n"
-                       "PROCEDURE p(INTEGER n);\nBEGIN\n  WHILE n > 0 DO\n  BEGIN\n    " +
-                       c.statement + "\n    n := n - 1;\n  END;\nEND;\n"
-                       "BEGIN\n  r := 0;\n  p(4);\n  p(4);\nEND;";
-    EXPECT_EQ(Run(text), c.error) << c.statement << ": " << LastBox();
-    if (c.error == 0) {
-      EXPECT_EQ(std::to_string(IntegerOf("r")), c.outcome) << c.statement;
-    } else {
-      EXPECT_NE(LastBox().find(c.outcome), std::string::npos) << c.statement << ": " << LastBox();
-    }
-  }
+  ExpectOutcomes(cases, [](const StatementCase& c) {
+    return std::string("VAR ") + c.type + " k;\n"
+           "PROCEDURE q(INTEGER VAR v);\nBEGIN\n  v := v + 100;\nEND;\n"
+           "PROCEDURE p(INTEGER n);\nBEGIN\n  WHILE n > 0 DO\n  BEGIN\n    " +
+           c.statement + "\n    n := n - 1;\n  END;\nEND;\n"
+           "BEGIN\n  r := 0;\n  p(4);\n  p(4);\nEND;";
+  });
 }
 
 // Dropped runs of one FUNCTION, called four times a run, whose RETURN, in a block inside an IF
@@ -366,13 +376,7 @@ TEST_F(RepeatedRunTest, ALoopBodyAtTheSameTokensRunsAsEachRunDeclaresIt) {
 // with its value as the function's type takes it, its errors are the statement's at its line,
 // and the rest of a block after a RETURN ran is checked against that run's declarations.
 TEST_F(RepeatedRunTest, AReturnAtTheSameTokensReturnsAsEachRunDeclaresIt) {
-  struct Case {
-    const char* type;  // of k
-    const char* statement;
-    int error;
-    const char* outcome;  // the value of r, or the line of the error box
-  };
-  const Case cases[] = {
+  const StatementCase cases[] = {
       {"INTEGER", "RETURN n * 10 + 1;", 0, "2121"},
       {"INTEGER", "RETURN n;", 0, "202"},
       {"INTEGER", "RETURN k + n;", 0, "202"},
@@ -383,20 +387,13 @@ TEST_F(RepeatedRunTest, AReturnAtTheSameTokensReturnsAsEachRunDeclaresIt) {
       {"REAL   ", "IF n = 2 THEN RETURN n; k := 1;", ERR_TYPE_MISMATCH, "line 8"},
       {"INTEGER", "RETURN n; k := 1;", ERR_UNREACHABLE_CODE, "line 9"},
       {"INTEGER", "RETURN n * 10 + 1;", 0, "2121"}};
-  ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
-  for (const Case& c : cases) {
-    std::string text = std::string("VAR ") + c.type + " k;\n"
-                       "FUNCTION f(INTEGER n) INTEGER;\nBEGIN\n  WHILE n > 0 DO\n  BEGIN\n"
-                       "    IF n < 3 OR r < 0 THEN\n    BEGIN\n      " +
-                       c.statement + "\n    END;\n    n := n - 1;\n  END;\n  RETURN -1;\nEND;\n"
-                       "BEGIN\n  r := f(5) * 100 + f(4);\n  r := f(5) * 100 + f(4);\nEND;";
-    EXPECT_EQ(Run(text), c.error) << c.type << " " << c.statement << ": " << LastBox();
-    if (c.error == 0) {
-      EXPECT_EQ(std::to_string(IntegerOf("r")), c.outcome) << c.statement;
-    } else {
-      EXPECT_NE(LastBox().find(c.outcome), std::string::npos) << c.statement << ": " << LastBox();
-    }
-  }
+  ExpectOutcomes(cases, [](const StatementCase& c) {
+    return std::string("VAR ") + c.type + " k;\n"
+           "FUNCTION f(INTEGER n) INTEGER;\nBEGIN\n  WHILE n > 0 DO\n  BEGIN\n"
+           "    IF n < 3 OR r < 0 THEN\n    BEGIN\n      " +
+           c.statement + "\n    END;\n    n := n - 1;\n  END;\n  RETURN -1;\nEND;\n"
+           "BEGIN\n  r := f(5) * 100 + f(4);\n  r := f(5) * 100 + f(4);\nEND;";
+  });
 }
 
 struct LoopCase {
