@@ -185,6 +185,14 @@ void PutReversed(const T* end, std::size_t n, unsigned char* out) {
   }
 }
 
+// The count as an int32, then the elements last first, at `out`; the end of them.
+template <typename Form, typename T>
+unsigned char* PutCounted(const T* elements, std::uint32_t count, unsigned char* out) {
+  StoreLittleEndian(static_cast<std::int32_t>(count), out);
+  PutReversed<Form>(elements + count, count, out + 4);
+  return out + 4 + std::size_t{count} * Form::kWidth;
+}
+
 // Stored elements, the first of them the last element: into the n elements before `end`.
 template <typename Form, typename T>
 void GetReversed(const unsigned char* in, std::size_t n, T* end) {
@@ -202,8 +210,7 @@ void WriteElements(const T* elements, std::uint32_t count, CDataStream& stream) 
   const std::uint64_t bytes = 4 + std::uint64_t{count} * Form::kWidth;
   if (bytes <= kBlockBytes) {
     if (unsigned char* room = stream.TakeWriteRoom(static_cast<std::size_t>(bytes))) {
-      StoreLittleEndian(static_cast<std::int32_t>(count), room);
-      PutReversed<Form>(elements + count, count, room + 4);
+      PutCounted<Form>(elements, count, room);
       return;
     }
   }
@@ -799,25 +806,15 @@ unsigned char* PutBinary(const CScriptValue& value, unsigned char* out) {
     }
   }
   const std::uint32_t count = value.Count();
-  StoreLittleEndian(static_cast<std::int32_t>(count), out);
-  out += 4;
   switch (element) {
-    case SV_INTEGER:
-      PutReversed<IntegerForm>(value.Integers() + count, count, out);
-      return out + count * IntegerForm::kWidth;
-    case SV_REAL:
-      PutReversed<RealForm>(value.Reals() + count, count, out);
-      return out + count * RealForm::kWidth;
-    case SV_BOOL:
-      PutReversed<BoolForm>(value.Bools() + count, count, out);
-      return out + count * BoolForm::kWidth;
-    case SV_CHAR:
-      PutReversed<CharForm>(value.Chars() + count, count, out);
-      return out + count * CharForm::kWidth;
-    case SV_DATE:
-      PutReversed<DateForm>(value.Dates() + count, count, out);
-      return out + count * DateForm::kWidth;
-    default: return out;
+    case SV_INTEGER: return PutCounted<IntegerForm>(value.Integers(), count, out);
+    case SV_REAL: return PutCounted<RealForm>(value.Reals(), count, out);
+    case SV_BOOL: return PutCounted<BoolForm>(value.Bools(), count, out);
+    case SV_CHAR: return PutCounted<CharForm>(value.Chars(), count, out);
+    case SV_DATE: return PutCounted<DateForm>(value.Dates(), count, out);
+    default:  // no element form: the count alone, as WriteArray writes it
+      StoreLittleEndian(static_cast<std::int32_t>(count), out);
+      return out + 4;
   }
 }
 
@@ -847,9 +844,7 @@ bool WriteBinaryValuesInRoom(const CScriptValue* values, std::size_t count, CDat
       case SV_STRING: {
         const std::uint32_t n = value.Count();
         if (left < 4 || left - 4 < n) return false;
-        StoreLittleEndian(static_cast<std::int32_t>(n), out);
-        PutReversed<CharForm>(value.Chars() + n, n, out + 4);
-        out += 4 + std::size_t{n};
+        out = PutCounted<CharForm>(value.Chars(), n, out);
         break;
       }
       default:
