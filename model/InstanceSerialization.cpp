@@ -35,6 +35,16 @@ void WriteDword(CDataStream& stream, std::uint32_t value) {
   stream.WriteInt(static_cast<std::int32_t>(value));
 }
 
+// n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as a first and a last word that overlap.
+template <typename Word>
+void CopyByEnds(unsigned char* to, const char* from, std::size_t n) {
+  Word first, last;
+  std::memcpy(&first, from, sizeof(Word));
+  std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
+  std::memcpy(to, &first, sizeof(Word));
+  std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
+}
+
 // Names are mostly short: a call to the library's copy would cost more than the copy.
 void CopyName(unsigned char* to, const std::string& name) {
   const char* from = name.data();
@@ -42,17 +52,9 @@ void CopyName(unsigned char* to, const std::string& name) {
   if (n > 16) {
     std::memcpy(to, from, n);
   } else if (n >= 8) {
-    std::uint64_t first, last;
-    std::memcpy(&first, from, 8);
-    std::memcpy(&last, from + n - 8, 8);
-    std::memcpy(to, &first, 8);
-    std::memcpy(to + n - 8, &last, 8);
+    CopyByEnds<std::uint64_t>(to, from, n);
   } else if (n >= 4) {
-    std::uint32_t first, last;
-    std::memcpy(&first, from, 4);
-    std::memcpy(&last, from + n - 4, 4);
-    std::memcpy(to, &first, 4);
-    std::memcpy(to + n - 4, &last, 4);
+    CopyByEnds<std::uint32_t>(to, from, n);
   } else {
     for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(from[i]);
   }
