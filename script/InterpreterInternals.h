@@ -118,7 +118,7 @@ struct CScriptInterpreter::FlatExpression {
     CSymbol* symbol = nullptr;  // null: the literal
     std::int32_t literal = 0;
 
-    bool Read(std::uint32_t& value) const {
+    [[gnu::always_inline]] bool Read(std::uint32_t& value) const {
       if (symbol == nullptr) {
         value = static_cast<std::uint32_t>(literal);
         return true;
@@ -135,7 +135,7 @@ struct CScriptInterpreter::FlatExpression {
 
     // The value now, with wrapping arithmetic as the general operators give it, when the
     // variables are INTEGERs.
-    bool Value(std::uint32_t& value) const {
+    [[gnu::always_inline]] bool Value(std::uint32_t& value) const {
       std::uint32_t left = 0, right = 0;
       if (!terms[0].Read(left)) return false;
       if (op == IntegerOperator::kNone) {
@@ -173,14 +173,19 @@ struct CScriptInterpreter::FlatExpression {
   // still has its type, each step runs without looking at types but that one.
   enum Typing : std::uint8_t { kNotTyped, kTyped, kUntyped };
   Typing typing = kNotTyped;
-  std::uint8_t code[kMaxItems] = {};
-  // The typed steps in running order: an operand that is the right one of the binary operator
-  // after it is read by that operator's step (right: its push step + 1; 0: from the stack).
-  struct Step {
-    std::uint8_t code = 0, operand = 0, right = 0;
+  // The typed steps in running order, one dispatch each: an operator takes its right operand
+  // in the same step where that operand is read just before it, a literal is held in the step
+  // itself, and the last step stores the result.
+  struct TypedStep {
+    std::uint8_t code = 0;
+    std::uint8_t operand = 0;  // an element's operand
+    union {
+      const CSymbol* symbol = nullptr;  // a variable's
+      std::int32_t integer;             // an INTEGER literal's, a BOOL literal's as 0 or 1
+      double real;
+    };
   };
-  Step typedSteps[kMaxItems];
-  int typedStepCount = 0;
+  TypedStep typedSteps[kMaxItems + 1];
   std::uint32_t resultType = 0;
   // An element operand's array type when it was typed: its pushes read the element in place
   // while the array still has it.

@@ -4,6 +4,9 @@
 // from them: assignments, argument lists, and bodies that only return one.
 #include "script/InterpreterInternals.h"
 
+#include <iterator>
+#include <type_traits>
+
 namespace zarn {
 
 namespace {
@@ -513,56 +516,112 @@ bool CScriptInterpreter::EvaluateRaw(const FlatExpression& entry, CScriptValue& 
 
 namespace {
 
-// The steps of a typed flat expression: each operand pushed by its kind, each operator for the
-// types of its operands. A BOOL is held as the INTEGER 0 or 1, so AND and OR take either.
-enum TypedStep : std::uint8_t {
-  kPushInteger, kPushReal, kPushBool, kPushIntegerLiteral, kPushRealLiteral, kPushBoolLiteral,
-  kPushIntegerElement, kPushRealElement,
-  kAddIntegers, kSubtractIntegers, kMultiplyIntegers, kModulusIntegers, kDivideIntegers,
-  kLessIntegers, kGreaterIntegers, kLessOrEqualIntegers, kGreaterOrEqualIntegers,
-  kEqualIntegers, kNotEqualIntegers, kAndTruths, kOrTruths,
-  kAddReals, kSubtractReals, kMultiplyReals, kDivideReals, kLessReals, kGreaterReals,
-  kLessOrEqualReals, kGreaterOrEqualReals, kEqualReals, kNotEqualReals,
-  kNegateInteger, kNegateReal, kNotBool, kNotInteger
-};
+// The codes of the typed steps. A push names its operand's kind and what it spills: the top it
+// covers is held apart from the stack, as an INTEGER (BOOLs as 0 or 1) or a REAL. An operator
+// names its operand types and where its right operand comes from: the top (Stack), or read by
+// the step itself.
+#define ZARN_TYPED_SPILLS(X, kind) X(Push##kind##OverNone) X(Push##kind##OverInteger) \
+  X(Push##kind##OverReal)
+#define ZARN_TYPED_PUSHES(X)                                                                    \
+  ZARN_TYPED_SPILLS(X, VarInteger) ZARN_TYPED_SPILLS(X, VarBool) ZARN_TYPED_SPILLS(X, VarReal)  \
+  ZARN_TYPED_SPILLS(X, LitInteger) ZARN_TYPED_SPILLS(X, LitReal)                                \
+  ZARN_TYPED_SPILLS(X, ElemInteger) ZARN_TYPED_SPILLS(X, ElemReal)
+#define ZARN_TYPED_INTEGER_RIGHTS(X, op) X(op##Stack) X(op##VarInteger) X(op##VarBool) \
+  X(op##LitInteger) X(op##ElemInteger)
+#define ZARN_TYPED_REAL_RIGHTS(X, op) X(op##Stack) X(op##VarReal) X(op##LitReal) X(op##ElemReal)
+#define ZARN_TYPED_INTEGER_OPS(X, R)                                                          \
+  R(X, AddIntegers) R(X, SubtractIntegers) R(X, MultiplyIntegers) R(X, ModulusIntegers)       \
+  R(X, DivideIntegers) R(X, LessIntegers) R(X, GreaterIntegers) R(X, LessOrEqualIntegers)     \
+  R(X, GreaterOrEqualIntegers) R(X, EqualIntegers) R(X, NotEqualIntegers) R(X, AndTruths)     \
+  R(X, OrTruths)
+#define ZARN_TYPED_REAL_OPS(X, R)                                                         \
+  R(X, AddReals) R(X, SubtractReals) R(X, MultiplyReals) R(X, DivideReals) R(X, LessReals) \
+  R(X, GreaterReals) R(X, LessOrEqualReals) R(X, GreaterOrEqualReals) R(X, EqualReals)    \
+  R(X, NotEqualReals)
+#define ZARN_TYPED_CODES(X)                                   \
+  ZARN_TYPED_PUSHES(X)                                        \
+  ZARN_TYPED_INTEGER_OPS(X, ZARN_TYPED_INTEGER_RIGHTS)        \
+  ZARN_TYPED_REAL_OPS(X, ZARN_TYPED_REAL_RIGHTS)              \
+  X(NegateInteger) X(NegateReal) X(Not) X(EndInteger) X(EndReal) X(EndBool)
 
-// The typed step of a binary operator for two operand types, as ApplyRaw chooses it; false
-// where ApplyRaw keeps none. `type` becomes the result's.
-bool TypedBinary(IntegerOperator op, std::uint32_t& type, std::uint32_t right,
-                 std::uint8_t& step) {
+enum TypedCode : std::uint8_t {
+#define ZARN_TYPED_ENUM(name) k##name,
+  ZARN_TYPED_CODES(ZARN_TYPED_ENUM)
+#undef ZARN_TYPED_ENUM
+  kTypedCodeCount
+};
+static_assert(kTypedCodeCount <= 256);
+
+// An operand's kind, in the order of the pushes; and the codes' strides.
+enum OperandKind : std::uint8_t {
+  kVarInteger, kVarBool, kVarReal, kLitInteger, kLitReal, kElemInteger, kElemReal
+};
+constexpr int kSpills = 3;  // over no top, an INTEGER top, a REAL top
+constexpr int kIntegerRights = 5, kRealRights = 4;
+static_assert(kAddIntegersStack == kPushElemRealOverReal + 1 &&
+              kSubtractIntegersStack == kAddIntegersStack + kIntegerRights &&
+              kAddRealsStack == kOrTruthsStack + kIntegerRights &&
+              kSubtractRealsStack == kAddRealsStack + kRealRights &&
+              kNegateInteger == kNotEqualRealsStack + kRealRights);
+
+// The right operand's place in its operator's codes (0: the top).
+int IntegerRight(OperandKind kind) {
+  switch (kind) {
+    case kVarInteger: return 1;
+    case kVarBool: return 2;
+    case kLitInteger: return 3;
+    default: return 4;  // kElemInteger
+  }
+}
+int RealRight(OperandKind kind) {
+  switch (kind) {
+    case kVarReal: return 1;
+    case kLitReal: return 2;
+    default: return 3;  // kElemReal
+  }
+}
+
+// The typed operator of a binary operator for two operand types, as ApplyRaw chooses it: its
+// place among the INTEGER operators (real false) or the REAL ones; false where ApplyRaw keeps
+// none. `type` becomes the result's. A BOOL is held as the INTEGER 0 or 1, so AND and OR take
+// either, and two BOOLs compare as INTEGERs.
+bool TypedBinary(IntegerOperator op, std::uint32_t& type, std::uint32_t right, int& which,
+                 bool& real) {
   const std::uint32_t left = type;
+  real = false;
   if (left == SV_INTEGER && right == SV_INTEGER) {
     switch (op) {
-      case IntegerOperator::kAdd: step = kAddIntegers; return true;
-      case IntegerOperator::kSubtract: step = kSubtractIntegers; return true;
-      case IntegerOperator::kMultiply: step = kMultiplyIntegers; return true;
-      case IntegerOperator::kModulus: step = kModulusIntegers; return true;
-      case IntegerOperator::kDivide: step = kDivideIntegers; return true;
-      case IntegerOperator::kLess: step = kLessIntegers; break;
-      case IntegerOperator::kGreater: step = kGreaterIntegers; break;
-      case IntegerOperator::kLessOrEqual: step = kLessOrEqualIntegers; break;
-      case IntegerOperator::kGreaterOrEqual: step = kGreaterOrEqualIntegers; break;
-      case IntegerOperator::kEqual: step = kEqualIntegers; break;
-      case IntegerOperator::kNotEqual: step = kNotEqualIntegers; break;
-      case IntegerOperator::kAnd: step = kAndTruths; break;
-      case IntegerOperator::kOr: step = kOrTruths; break;
+      case IntegerOperator::kAdd: which = 0; return true;
+      case IntegerOperator::kSubtract: which = 1; return true;
+      case IntegerOperator::kMultiply: which = 2; return true;
+      case IntegerOperator::kModulus: which = 3; return true;
+      case IntegerOperator::kDivide: which = 4; return true;
+      case IntegerOperator::kLess: which = 5; break;
+      case IntegerOperator::kGreater: which = 6; break;
+      case IntegerOperator::kLessOrEqual: which = 7; break;
+      case IntegerOperator::kGreaterOrEqual: which = 8; break;
+      case IntegerOperator::kEqual: which = 9; break;
+      case IntegerOperator::kNotEqual: which = 10; break;
+      case IntegerOperator::kAnd: which = 11; break;
+      case IntegerOperator::kOr: which = 12; break;
       default: return false;
     }
     type = SV_BOOL;
     return true;
   }
   if (left == SV_REAL && right == SV_REAL) {
+    real = true;
     switch (op) {
-      case IntegerOperator::kAdd: step = kAddReals; return true;
-      case IntegerOperator::kSubtract: step = kSubtractReals; return true;
-      case IntegerOperator::kMultiply: step = kMultiplyReals; return true;
-      case IntegerOperator::kDivide: step = kDivideReals; return true;
-      case IntegerOperator::kLess: step = kLessReals; break;
-      case IntegerOperator::kGreater: step = kGreaterReals; break;
-      case IntegerOperator::kLessOrEqual: step = kLessOrEqualReals; break;
-      case IntegerOperator::kGreaterOrEqual: step = kGreaterOrEqualReals; break;
-      case IntegerOperator::kEqual: step = kEqualReals; break;
-      case IntegerOperator::kNotEqual: step = kNotEqualReals; break;
+      case IntegerOperator::kAdd: which = 0; return true;
+      case IntegerOperator::kSubtract: which = 1; return true;
+      case IntegerOperator::kMultiply: which = 2; return true;
+      case IntegerOperator::kDivide: which = 3; return true;
+      case IntegerOperator::kLess: which = 4; break;
+      case IntegerOperator::kGreater: which = 5; break;
+      case IntegerOperator::kLessOrEqual: which = 6; break;
+      case IntegerOperator::kGreaterOrEqual: which = 7; break;
+      case IntegerOperator::kEqual: which = 8; break;
+      case IntegerOperator::kNotEqual: which = 9; break;
       default: return false;
     }
     type = SV_BOOL;
@@ -570,13 +629,13 @@ bool TypedBinary(IntegerOperator op, std::uint32_t& type, std::uint32_t right,
   }
   if (left == SV_BOOL && right == SV_BOOL &&
       (op == IntegerOperator::kEqual || op == IntegerOperator::kNotEqual)) {
-    step = op == IntegerOperator::kEqual ? kEqualIntegers : kNotEqualIntegers;
+    which = op == IntegerOperator::kEqual ? 9 : 10;
     return true;
   }
   const auto logical = [](std::uint32_t t) { return t == SV_BOOL || t == SV_INTEGER; };
   if ((op == IntegerOperator::kAnd || op == IntegerOperator::kOr) && logical(left) &&
       logical(right)) {
-    step = op == IntegerOperator::kAnd ? kAndTruths : kOrTruths;
+    which = op == IntegerOperator::kAnd ? 11 : 12;
     type = SV_BOOL;
     return true;
   }
@@ -587,6 +646,205 @@ bool IsRawType(std::uint32_t type) {
   return type == SV_INTEGER || type == SV_REAL || type == SV_BOOL;
 }
 
+// A typed value as the steps hold it below the top.
+union TypedValue {
+  std::int32_t integer;
+  double real;
+};
+
+std::int32_t Wrapped(std::uint32_t value) { return static_cast<std::int32_t>(value); }
+
+// The typed steps of `entry` on the operands' values, the result stored into `out` (a
+// CScriptValue, or a typed slot that holds a BOOL as 0 or 1); false, with nothing stored, when
+// a variable has another type now, an element is not read as it stands or a quotient or
+// remainder is by 0. Threaded: each step jumps to the next one's code. (A computed goto keeps
+// this from being inlined, so it is one function for each kind of `out`.)
+template <class Entry, class Out>
+bool RunTypedSteps(const Entry& entry, Out& out) {
+  static const void* const codes[] = {
+#define ZARN_TYPED_LABEL(name) &&L##name,
+      ZARN_TYPED_CODES(ZARN_TYPED_LABEL)
+#undef ZARN_TYPED_LABEL
+  };
+  static_assert(std::size(codes) == kTypedCodeCount);
+  const auto element = [&entry](int k, std::uint32_t scalar,
+                                 auto& into) __attribute__((always_inline)) {
+    const CScriptValue* array = entry.symbols[k]->value;
+    std::uint32_t index = 0;
+    if (array->Type() != entry.arrayTypes[k] || !entry.indexes[k][0].Value(index)) return false;
+    if (entry.indexCount[k] == 2) {
+      array = array->RowAt(index);
+      if (array == nullptr || !entry.indexes[k][1].Value(index)) return false;
+    }
+    return array->ReadElement(scalar, index, into);
+  };
+  TypedValue stack[Entry::kMaxOperands];
+  TypedValue* below = stack;  // one past the value under the top
+  std::int32_t integer = 0;   // the top, when an INTEGER or BOOL
+  double real = 0.0;          // the top, when a REAL
+  const auto* step = entry.typedSteps;
+#define ZARN_NEXT goto* codes[(++step)->code]
+  goto* codes[step->code];
+
+  // Reads of an operand by its kind into `to`.
+#define ZARN_READ_VarInteger(to)                                  \
+  {                                                               \
+    const CScriptValue& variable = *step->symbol->value;          \
+    if (variable.Type() != SV_INTEGER) return false;              \
+    to = variable.GetInteger();                                   \
+  }
+#define ZARN_READ_VarBool(to)                                     \
+  {                                                               \
+    const CScriptValue& variable = *step->symbol->value;          \
+    if (variable.Type() != SV_BOOL) return false;                 \
+    to = variable.GetBool() ? 1 : 0;                              \
+  }
+#define ZARN_READ_VarReal(to)                                     \
+  {                                                               \
+    const CScriptValue& variable = *step->symbol->value;          \
+    if (variable.Type() != SV_REAL) return false;                 \
+    to = variable.GetReal();                                      \
+  }
+#define ZARN_READ_LitInteger(to) to = step->integer;
+#define ZARN_READ_LitReal(to) to = step->real;
+#define ZARN_READ_ElemInteger(to) \
+  if (!element(step->operand, SV_INTEGER, to)) return false;
+#define ZARN_READ_ElemReal(to) \
+  if (!element(step->operand, SV_REAL, to)) return false;
+
+#define ZARN_PUSH(kind, top)                                              \
+  LPush##kind##OverNone : ZARN_READ_##kind(top) ZARN_NEXT;                \
+  LPush##kind##OverInteger : {                                            \
+    (below++)->integer = integer;                                         \
+    ZARN_READ_##kind(top) ZARN_NEXT;                                      \
+  }                                                                       \
+  LPush##kind##OverReal : {                                               \
+    (below++)->real = real;                                               \
+    ZARN_READ_##kind(top) ZARN_NEXT;                                      \
+  }
+  ZARN_PUSH(VarInteger, integer)
+  ZARN_PUSH(VarBool, integer)
+  ZARN_PUSH(VarReal, real)
+  ZARN_PUSH(LitInteger, integer)
+  ZARN_PUSH(LitReal, real)
+  ZARN_PUSH(ElemInteger, integer)
+  ZARN_PUSH(ElemReal, real)
+#undef ZARN_PUSH
+
+  // An operator: the top is its left operand and takes the result, as the general operators
+  // give it (wrapping INTEGER arithmetic, a remainder of 0 by -1).
+#define ZARN_INTEGER_OP(op, apply)                                     \
+  L##op##Stack : {                                                     \
+    const std::int32_t right = integer;                                \
+    integer = (--below)->integer;                                      \
+    apply;                                                             \
+    ZARN_NEXT;                                                         \
+  }                                                                    \
+  L##op##VarInteger : {                                                \
+    std::int32_t right;                                                \
+    ZARN_READ_VarInteger(right) apply;                                 \
+    ZARN_NEXT;                                                         \
+  }                                                                    \
+  L##op##VarBool : {                                                   \
+    std::int32_t right;                                                \
+    ZARN_READ_VarBool(right) apply;                                    \
+    ZARN_NEXT;                                                         \
+  }                                                                    \
+  L##op##LitInteger : {                                                \
+    const std::int32_t right = step->integer;                          \
+    apply;                                                             \
+    ZARN_NEXT;                                                         \
+  }                                                                    \
+  L##op##ElemInteger : {                                               \
+    std::int32_t right;                                                \
+    ZARN_READ_ElemInteger(right) apply;                                \
+    ZARN_NEXT;                                                         \
+  }
+  ZARN_INTEGER_OP(AddIntegers, integer = Wrapped(static_cast<std::uint32_t>(integer) +
+                                                 static_cast<std::uint32_t>(right)))
+  ZARN_INTEGER_OP(SubtractIntegers, integer = Wrapped(static_cast<std::uint32_t>(integer) -
+                                                      static_cast<std::uint32_t>(right)))
+  ZARN_INTEGER_OP(MultiplyIntegers, integer = Wrapped(static_cast<std::uint32_t>(integer) *
+                                                      static_cast<std::uint32_t>(right)))
+  ZARN_INTEGER_OP(ModulusIntegers, if (right == 0) return false;
+                  integer = right == -1 ? 0 : integer % right)
+  ZARN_INTEGER_OP(DivideIntegers, if (!DecodedQuotient(integer, right, integer)) return false)
+  ZARN_INTEGER_OP(LessIntegers, integer = integer < right)
+  ZARN_INTEGER_OP(GreaterIntegers, integer = integer > right)
+  ZARN_INTEGER_OP(LessOrEqualIntegers, integer = integer <= right)
+  ZARN_INTEGER_OP(GreaterOrEqualIntegers, integer = integer >= right)
+  ZARN_INTEGER_OP(EqualIntegers, integer = integer == right)
+  ZARN_INTEGER_OP(NotEqualIntegers, integer = integer != right)
+  ZARN_INTEGER_OP(AndTruths, integer = integer != 0 && right != 0)
+  ZARN_INTEGER_OP(OrTruths, integer = integer != 0 || right != 0)
+#undef ZARN_INTEGER_OP
+
+#define ZARN_REAL_OP(op, apply)                                        \
+  L##op##Stack : {                                                     \
+    const double right = real;                                         \
+    real = (--below)->real;                                            \
+    apply;                                                             \
+    ZARN_NEXT;                                                         \
+  }                                                                    \
+  L##op##VarReal : {                                                   \
+    double right;                                                      \
+    ZARN_READ_VarReal(right) apply;                                    \
+    ZARN_NEXT;                                                         \
+  }                                                                    \
+  L##op##LitReal : {                                                   \
+    const double right = step->real;                                   \
+    apply;                                                             \
+    ZARN_NEXT;                                                         \
+  }                                                                    \
+  L##op##ElemReal : {                                                  \
+    double right;                                                      \
+    ZARN_READ_ElemReal(right) apply;                                   \
+    ZARN_NEXT;                                                         \
+  }
+  ZARN_REAL_OP(AddReals, real += right)
+  ZARN_REAL_OP(SubtractReals, real -= right)
+  ZARN_REAL_OP(MultiplyReals, real *= right)
+  ZARN_REAL_OP(DivideReals, if (right == 0.0) return false; real /= right)
+  ZARN_REAL_OP(LessReals, integer = real < right)
+  ZARN_REAL_OP(GreaterReals, integer = real > right)
+  ZARN_REAL_OP(LessOrEqualReals, integer = real <= right)
+  ZARN_REAL_OP(GreaterOrEqualReals, integer = real >= right)
+  ZARN_REAL_OP(EqualReals, integer = real == right)
+  ZARN_REAL_OP(NotEqualReals, integer = real != right)
+#undef ZARN_REAL_OP
+
+LNegateInteger:
+  integer = Wrapped(0u - static_cast<std::uint32_t>(integer));
+  ZARN_NEXT;
+LNegateReal:
+  real = -real;
+  ZARN_NEXT;
+LNot:
+  integer = integer == 0 ? 1 : 0;
+  ZARN_NEXT;
+
+LEndInteger:
+  if constexpr (std::is_same_v<Out, CScriptValue>) out.SetInteger(integer);
+  else out.integer = integer;
+  return true;
+LEndReal:
+  if constexpr (std::is_same_v<Out, CScriptValue>) out.SetReal(real);
+  else out.real = real;
+  return true;
+LEndBool:
+  if constexpr (std::is_same_v<Out, CScriptValue>) out.SetBool(integer != 0);
+  else out.integer = integer;
+  return true;
+#undef ZARN_NEXT
+#undef ZARN_READ_VarInteger
+#undef ZARN_READ_VarBool
+#undef ZARN_READ_VarReal
+#undef ZARN_READ_LitInteger
+#undef ZARN_READ_LitReal
+#undef ZARN_READ_ElemInteger
+#undef ZARN_READ_ElemReal
+}
+
 }  // namespace
 
 // Chooses the typed steps for the operand types as they are now.
@@ -595,214 +853,112 @@ void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
   if (entry.calls) return;
   std::uint32_t types[FlatExpression::kMaxOperands];
   int depth = 0;
+  int count = 0;
   for (int i = 0; i < entry.items; ++i) {
     const FlatExpression::Item item = entry.postfix[i];
-    std::uint8_t& step = entry.code[i];
+    FlatExpression::TypedStep& step = entry.typedSteps[count++];
+    step.operand = 0;
+    step.symbol = nullptr;
     switch (item.kind) {
       case FlatExpression::kOperand: {
         const int k = item.index;
         const CSymbol* symbol = entry.symbols[k];
+        OperandKind kind;
+        std::uint32_t type = 0;
         if (entry.indexCount[k] != 0) {
           // An array of as many dimensions as indexes, of INTEGER or REAL elements.
           const std::uint32_t array = symbol->value->Type();
           const std::uint32_t dimensions = entry.indexCount[k] == 2 ? SV_TWO_DIMENSIONS : 0;
           const std::uint32_t shape = array & ~SV_OPEN;
           if (shape == ((SV_INTEGER << SV_ARRAY_SHIFT) | dimensions)) {
-            step = kPushIntegerElement;
-            types[depth++] = SV_INTEGER;
+            kind = kElemInteger;
+            type = SV_INTEGER;
           } else if (shape == ((SV_REAL << SV_ARRAY_SHIFT) | dimensions)) {
-            step = kPushRealElement;
-            types[depth++] = SV_REAL;
+            kind = kElemReal;
+            type = SV_REAL;
           } else {
             return;
           }
           entry.arrayTypes[k] = array;
+          step.operand = static_cast<std::uint8_t>(k);
+        } else if (symbol != nullptr) {
+          type = symbol->value->Type();
+          if (!IsRawType(type)) return;
+          kind = type == SV_INTEGER ? kVarInteger : type == SV_REAL ? kVarReal : kVarBool;
+          step.symbol = symbol;
+        } else {
+          const CScriptValue& literal = entry.literals[k];
+          type = literal.Type();
+          if (!IsRawType(type)) return;
+          if (type == SV_REAL) {
+            kind = kLitReal;
+            step.real = literal.GetReal();
+          } else {
+            kind = kLitInteger;
+            step.integer = type == SV_INTEGER ? literal.GetInteger() : literal.GetBool() ? 1 : 0;
+          }
+        }
+        // The right operand of the operator just after it: that operator's step reads it.
+        if (i + 1 < entry.items && entry.postfix[i + 1].kind == FlatExpression::kBinary) {
+          const FlatExpression::Item next = entry.postfix[++i];
+          int which = 0;
+          bool real = false;
+          if (!TypedBinary(entry.integerOps[next.index], types[depth - 1], type, which, real)) {
+            return;
+          }
+          step.code = static_cast<std::uint8_t>(
+              real ? kAddRealsStack + which * kRealRights + RealRight(kind)
+                   : kAddIntegersStack + which * kIntegerRights + IntegerRight(kind));
           break;
         }
-        const std::uint32_t type =
-            symbol != nullptr ? symbol->value->Type() : entry.literals[k].Type();
-        if (!IsRawType(type)) return;
-        const int kind = type == SV_INTEGER ? 0 : type == SV_REAL ? 1 : 2;
-        step = static_cast<std::uint8_t>((symbol != nullptr ? kPushInteger : kPushIntegerLiteral) +
-                                         kind);
+        const int spill = depth == 0 ? 0 : types[depth - 1] == SV_REAL ? 2 : 1;
+        step.code = static_cast<std::uint8_t>(kPushVarIntegerOverNone + kind * kSpills + spill);
         types[depth++] = type;
         break;
       }
-      case FlatExpression::kBinary:
+      case FlatExpression::kBinary: {
         --depth;
-        if (!TypedBinary(entry.integerOps[item.index], types[depth - 1], types[depth], step)) {
+        int which = 0;
+        bool real = false;
+        if (!TypedBinary(entry.integerOps[item.index], types[depth - 1], types[depth], which,
+                         real)) {
           return;
         }
+        step.code = static_cast<std::uint8_t>(real ? kAddRealsStack + which * kRealRights
+                                                   : kAddIntegersStack + which * kIntegerRights);
         break;
+      }
       case FlatExpression::kNegate:
-        if (types[depth - 1] == SV_INTEGER) step = kNegateInteger;
-        else if (types[depth - 1] == SV_REAL) step = kNegateReal;
+        if (types[depth - 1] == SV_INTEGER) step.code = kNegateInteger;
+        else if (types[depth - 1] == SV_REAL) step.code = kNegateReal;
         else return;
         break;
       case FlatExpression::kNot:
-        if (types[depth - 1] == SV_BOOL) step = kNotBool;
-        else if (types[depth - 1] == SV_INTEGER) step = kNotInteger;
-        else return;
+        if (types[depth - 1] != SV_BOOL && types[depth - 1] != SV_INTEGER) return;
+        step.code = kNot;
         types[depth - 1] = SV_BOOL;
         break;
       default:
         return;
     }
   }
-  entry.typedStepCount = 0;
-  for (int i = 0; i < entry.items; ++i) {
-    FlatExpression::Step& step = entry.typedSteps[entry.typedStepCount++];
-    step.operand = entry.postfix[i].index;
-    step.code = entry.code[i];
-    step.right = 0;
-    if (entry.postfix[i].kind == FlatExpression::kOperand && i + 1 < entry.items &&
-        entry.postfix[i + 1].kind == FlatExpression::kBinary) {
-      step.right = static_cast<std::uint8_t>(entry.code[i] + 1);
-      step.code = entry.code[++i];
-    }
-  }
   entry.resultType = types[0];
+  entry.typedSteps[count].code = static_cast<std::uint8_t>(
+      types[0] == SV_INTEGER ? kEndInteger : types[0] == SV_REAL ? kEndReal : kEndBool);
   entry.typing = FlatExpression::kTyped;
 }
 
 // The typed steps on the operands' values, the result in `value`; false, with nothing done,
 // when a variable operand has another type now, an element is not read as it stands (an index
 // that is no INTEGER or past the end, a row not made) or a quotient or remainder is by 0: the
-// full evaluation says why. One dispatch per step: a push checks its variable's type as it
-// reads it.
-[[gnu::always_inline]] inline bool CScriptInterpreter::RunTyped(const FlatExpression& entry,
-                                                                 TypedSlot& value) {
-  TypedSlot stack[FlatExpression::kMaxOperands + 1];
-  TypedSlot* top = stack;  // one past the top
-  const auto element = [&entry](int k, std::uint32_t scalar,
-                                 auto& out) __attribute__((always_inline)) {
-    const CScriptValue* array = entry.symbols[k]->value;
-    std::uint32_t index = 0;
-    if (array->Type() != entry.arrayTypes[k] || !entry.indexes[k][0].Value(index)) return false;
-    if (entry.indexCount[k] == 2) {
-      array = array->RowAt(index);
-      if (array == nullptr || !entry.indexes[k][1].Value(index)) return false;
-    }
-    return array->ReadElement(scalar, index, out);
-  };
-  // Operand k by its push step; false where its variable has another type now.
-  const auto read = [&](std::uint8_t push, int k, TypedSlot& into) __attribute__((always_inline)) {
-    switch (push) {
-      case kPushInteger: {
-        const CScriptValue& variable = *entry.symbols[k]->value;
-        into.integer = variable.GetInteger();
-        return variable.Type() == SV_INTEGER;
-      }
-      case kPushReal: {
-        const CScriptValue& variable = *entry.symbols[k]->value;
-        into.real = variable.GetReal();
-        return variable.Type() == SV_REAL;
-      }
-      case kPushBool: {
-        const CScriptValue& variable = *entry.symbols[k]->value;
-        into.integer = variable.GetBool() ? 1 : 0;
-        return variable.Type() == SV_BOOL;
-      }
-      case kPushIntegerElement: return element(k, SV_INTEGER, into.integer);
-      case kPushRealElement: return element(k, SV_REAL, into.real);
-      case kPushIntegerLiteral: into.integer = entry.literals[k].GetInteger(); return true;
-      case kPushRealLiteral: into.real = entry.literals[k].GetReal(); return true;
-      default: into.integer = entry.literals[k].GetBool() ? 1 : 0; return true;
-    }
-  };
-  // Held apart: the stores into the stack might otherwise be taken for stores into the entry.
-  const FlatExpression::Step* const steps = entry.typedSteps;
-  const int count = entry.typedStepCount;
-  for (int i = 0; i < count; ++i) {
-    const FlatExpression::Step step = steps[i];
-    TypedSlot right;
-    if (step.right != 0) {
-      if (!read(static_cast<std::uint8_t>(step.right - 1), step.operand, right)) return false;
-    } else {
-      switch (step.code) {
-        case kPushInteger:
-        case kPushReal:
-        case kPushBool:
-        case kPushIntegerElement:
-        case kPushRealElement:
-        case kPushIntegerLiteral:
-        case kPushRealLiteral:
-        case kPushBoolLiteral:
-          if (!read(step.code, step.operand, *top++)) return false;
-          continue;
-        case kNegateInteger:
-          top[-1].integer =
-              static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(top[-1].integer));
-          continue;
-        case kNegateReal: top[-1].real = -top[-1].real; continue;
-        case kNotBool:
-        case kNotInteger: top[-1].integer = top[-1].integer == 0 ? 1 : 0; continue;
-        default: break;
-      }
-      right = *--top;
-    }
-    // A binary operator: the left operand takes the result, as the general operators give it
-    // (wrapping INTEGER arithmetic, a remainder of 0 by -1).
-    TypedSlot& left = top[-1];
-    const auto wrapped = [](std::uint32_t value) { return static_cast<std::int32_t>(value); };
-    switch (step.code) {
-      case kAddIntegers:
-        left.integer = wrapped(static_cast<std::uint32_t>(left.integer) +
-                               static_cast<std::uint32_t>(right.integer));
-        break;
-      case kSubtractIntegers:
-        left.integer = wrapped(static_cast<std::uint32_t>(left.integer) -
-                               static_cast<std::uint32_t>(right.integer));
-        break;
-      case kMultiplyIntegers:
-        left.integer = wrapped(static_cast<std::uint32_t>(left.integer) *
-                               static_cast<std::uint32_t>(right.integer));
-        break;
-      case kModulusIntegers:
-        if (right.integer == 0) return false;
-        left.integer = right.integer == -1 ? 0 : left.integer % right.integer;
-        break;
-      case kDivideIntegers:
-        if (!DecodedQuotient(left.integer, right.integer, left.integer)) return false;
-        break;
-      case kLessIntegers: left.integer = left.integer < right.integer; break;
-      case kGreaterIntegers: left.integer = left.integer > right.integer; break;
-      case kLessOrEqualIntegers: left.integer = left.integer <= right.integer; break;
-      case kGreaterOrEqualIntegers: left.integer = left.integer >= right.integer; break;
-      case kEqualIntegers: left.integer = left.integer == right.integer; break;
-      case kNotEqualIntegers: left.integer = left.integer != right.integer; break;
-      case kAndTruths: left.integer = left.integer != 0 && right.integer != 0; break;
-      case kOrTruths: left.integer = left.integer != 0 || right.integer != 0; break;
-      case kAddReals: left.real += right.real; break;
-      case kSubtractReals: left.real -= right.real; break;
-      case kMultiplyReals: left.real *= right.real; break;
-      case kDivideReals:
-        if (right.real == 0.0) return false;
-        left.real /= right.real;
-        break;
-      case kLessReals: left.integer = left.real < right.real; break;
-      case kGreaterReals: left.integer = left.real > right.real; break;
-      case kLessOrEqualReals: left.integer = left.real <= right.real; break;
-      case kGreaterOrEqualReals: left.integer = left.real >= right.real; break;
-      case kEqualReals: left.integer = left.real == right.real; break;
-      case kNotEqualReals: left.integer = left.real != right.real; break;
-      default: return false;
-    }
-  }
-  value = stack[0];
-  return true;
+// full evaluation says why.
+inline bool CScriptInterpreter::RunTyped(const FlatExpression& entry, TypedSlot& value) {
+  return RunTypedSteps(entry, value);
 }
 
 // The typed steps' result as a value of its type.
 bool CScriptInterpreter::EvaluateTyped(const FlatExpression& entry, CScriptValue& result) {
-  TypedSlot value;
-  if (!RunTyped(entry, value)) return false;
-  switch (entry.resultType) {
-    case SV_INTEGER: result.SetInteger(value.integer); break;
-    case SV_REAL: result.SetReal(value.real); break;
-    default: result.SetBool(value.integer != 0); break;
-  }
-  return true;
+  return RunTypedSteps(entry, result);
 }
 
 // The expression at position by its decoded entry, which holds for it.
