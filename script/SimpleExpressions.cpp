@@ -658,8 +658,9 @@ std::int32_t Wrapped(std::uint32_t value) { return static_cast<std::int32_t>(val
 // CScriptValue, or a typed slot that holds a BOOL as 0 or 1); false, with nothing stored, when
 // a variable has another type now, an element is not read as it stands or a quotient or
 // remainder is by 0. Threaded: each step jumps to the next one's code. (A computed goto keeps
-// this from being inlined, so it is one function for each kind of `out`.)
-template <class Entry, class Out>
+// this from being inlined, so it is one function for each kind of `out`; and one without
+// elements, whose few live values leave no register to save.)
+template <bool kElements, class Entry, class Out>
 bool RunTypedSteps(const Entry& entry, Out& out) {
   static const void* const codes[] = {
 #define ZARN_TYPED_LABEL(name) &&L##name,
@@ -707,10 +708,18 @@ bool RunTypedSteps(const Entry& entry, Out& out) {
   }
 #define ZARN_READ_LitInteger(to) to = step->integer;
 #define ZARN_READ_LitReal(to) to = step->real;
-#define ZARN_READ_ElemInteger(to) \
-  if (!element(step->operand, SV_INTEGER, to)) return false;
-#define ZARN_READ_ElemReal(to) \
-  if (!element(step->operand, SV_REAL, to)) return false;
+#define ZARN_READ_ElemInteger(to)                                                  \
+  if constexpr (kElements) {                                                       \
+    if (!element(step->operand, SV_INTEGER, to)) return false;                     \
+  } else {                                                                         \
+    return false;                                                                  \
+  }
+#define ZARN_READ_ElemReal(to)                                                     \
+  if constexpr (kElements) {                                                       \
+    if (!element(step->operand, SV_REAL, to)) return false;                        \
+  } else {                                                                         \
+    return false;                                                                  \
+  }
 
 #define ZARN_PUSH(kind, top)                                              \
   LPush##kind##OverNone : ZARN_READ_##kind(top) ZARN_NEXT;                \
@@ -953,12 +962,13 @@ void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
 // that is no INTEGER or past the end, a row not made) or a quotient or remainder is by 0: the
 // full evaluation says why.
 inline bool CScriptInterpreter::RunTyped(const FlatExpression& entry, TypedSlot& value) {
-  return RunTypedSteps(entry, value);
+  return entry.elements ? RunTypedSteps<true>(entry, value) : RunTypedSteps<false>(entry, value);
 }
 
 // The typed steps' result as a value of its type.
 bool CScriptInterpreter::EvaluateTyped(const FlatExpression& entry, CScriptValue& result) {
-  return RunTypedSteps(entry, result);
+  return entry.elements ? RunTypedSteps<true>(entry, result)
+                        : RunTypedSteps<false>(entry, result);
 }
 
 // The expression at position by its decoded entry, which holds for it.
