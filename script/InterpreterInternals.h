@@ -132,10 +132,47 @@ struct CScriptInterpreter::FlatExpression {
   struct Index {
     IndexTerm terms[2];
     IntegerOperator op = IntegerOperator::kNone;  // kNone: one term
+    // Most indexes are a term, or a term and a literal under + or -: then `offsetSymbol +
+    // offset` (no symbol: the offset alone), found once, which one look at the type reads.
+    bool offsetForm = false;
+    const CSymbol* offsetSymbol = nullptr;
+    std::uint32_t offset = 0;
+
+    void FindOffsetForm() {
+      const IndexTerm& first = terms[0];
+      const IndexTerm& second = terms[1];
+      const auto literal = [](const IndexTerm& term) {
+        return term.symbol != nullptr ? 0u : static_cast<std::uint32_t>(term.literal);
+      };
+      offsetForm = true;
+      if (op == IntegerOperator::kNone) {
+        offsetSymbol = first.symbol;
+        offset = literal(first);
+      } else if (op != IntegerOperator::kMultiply && second.symbol == nullptr) {
+        offsetSymbol = first.symbol;
+        offset = op == IntegerOperator::kAdd ? literal(first) + literal(second)
+                                             : literal(first) - literal(second);
+      } else if (op == IntegerOperator::kAdd && first.symbol == nullptr) {
+        offsetSymbol = second.symbol;
+        offset = literal(first);
+      } else {
+        offsetForm = false;
+      }
+    }
 
     // The value now, with wrapping arithmetic as the general operators give it, when the
     // variables are INTEGERs.
     [[gnu::always_inline]] bool Value(std::uint32_t& value) const {
+      if (offsetForm) {
+        if (offsetSymbol == nullptr) {
+          value = offset;
+          return true;
+        }
+        const CScriptValue& variable = *offsetSymbol->value;
+        if (variable.Type() != SV_INTEGER) return false;
+        value = static_cast<std::uint32_t>(variable.GetInteger()) + offset;
+        return true;
+      }
       std::uint32_t left = 0, right = 0;
       if (!terms[0].Read(left)) return false;
       if (op == IntegerOperator::kNone) {

@@ -299,6 +299,7 @@ bool CScriptInterpreter::DecodeElement(Position& position, CSymbolTable* scope,
       if (!term(index.terms[1])) return false;
     }
     if (Byte(position) != ']') return false;
+    index.FindOffsetForm();
     ++position;
     ++count;
   }

@@ -144,11 +144,18 @@ TEST_F(TypedExpressionTest, EachOperatorAndOperandKindGivesTheFullEvaluationsRes
 
 // An index that goes past the end in a later round fails the decoded form after others have
 // been read: the target keeps the previous round's value and the full evaluation reports it.
+// Indexes of every shape are read as the full evaluation reads them.
 TEST_F(TypedExpressionTest, AGuardFailingInALaterRoundLeavesThePreviousValue) {
   ASSERT_EQ(Run(kTargets, true), 0);
   const TypedCase cases[] = {{"r + a * b + g[1][i]", 'r'}, {"r + m[i] * 2", 'r'},
                              {"q + x * w[i]", 'q'},        {"r < a OR m[i] > b", 'u'},
-                             {"r - a - m[i + 1] % b", 'r'}, {"q * y - w[i] / x", 'q'}};
+                             {"r - a - m[i + 1] % b", 'r'}, {"q * y - w[i] / x", 'q'},
+                             // Each shape of index: a term, a term and a literal either way
+                             // round under + or -, and two variables or a product.
+                             {"r + m[i - 1] * 2", 'r'},    {"r + m[3 - i] * 2", 'r'},
+                             {"r + m[1 + i] * 2", 'r'},    {"r + m[i * 1] * 2", 'r'},
+                             {"r + g[i - 2][2 - i] * 2", 'r'}, {"r + m[b + c] * 2", 'r'},
+                             {"r + g[1 + 0][i * b] * 2", 'r'}, {"q + w[2 - 1] * x", 'q'}};
   const Values& values = kValues[0];
   const std::string setup = std::string(values.integers) + " " + values.reals + " " +
                             values.truths;
