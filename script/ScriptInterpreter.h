@@ -222,7 +222,7 @@ class CScriptInterpreter {
   error_t RunTreeBlock(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
                        CScriptValue* result);
   error_t RunTreeIf(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
-                    CScriptValue* result);
+                    CScriptValue* result, bool& fresh);
   error_t RunTreeWhile(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
                        CScriptValue* result);
   error_t RunTreeCall(const CSymbol& callee, Position& position, CSymbolTable* scope);

@@ -232,6 +232,10 @@ bool CScriptInterpreter::AddTreeStatement(StatementTree& tree, int block, Positi
   statement.after = decoded.after;
   statement.assignment = decoded.assignment.get();
   statement.flat = decoded.flat.get();
+  if (Position at = position; statement.kind == Node::kNone && IsKeywordAt(at, KW_END)) {
+    at += 2;
+    if (ExpectTerminator(at) == ERR_NONE) statement.after = at;
+  }
   std::vector<Node::Statement>& statements = tree.nodes[block].statements;
   try {
     statements.push_back(statement);
@@ -358,7 +362,10 @@ bool CScriptInterpreter::AddTreeStatement(StatementTree& tree, int block, Positi
         return RunTreeCall(*decoded.callee, position, scope);
       }
       break;
-    case Node::kIf: return RunTreeIf(tree, node, position, scope, result);
+    case Node::kIf: {
+      bool fresh = false;
+      return RunTreeIf(tree, node, position, scope, result, fresh);
+    }
     case Node::kWhile: return RunTreeWhile(tree, node, position, scope, result);
     default: break;
   }
@@ -459,7 +466,12 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
       statement = &statements[k];
     }
     const Node::Kind kind = statement->kind;
-    if (kind == Node::kNone) break;
+    if (kind == Node::kNone) {
+      // Where the list ends the tokens are those of the first run, END and ";" included.
+      if (statement->after == 0) break;
+      position = statement->after;
+      return ERR_NONE;
+    }
     if (statement->form == Node::kSimple) {
       held = AssignScalar(*statement->assignment, position);
       if (held) continue;
@@ -469,11 +481,24 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
                                       statement->after, position);
       if (held) continue;
     }
-    held = false;
-    typed = -1;
     // The statement may decode others, which moves the list.
     const int id = statement->node;
-    error = RunTreeStatement(tree, id, position, scope, result);
+    if (kind == Node::kIf) {
+      // An IF that ran nothing else leaves all as it was, checkMode_ included.
+      error = RunTreeIf(tree, id, position, scope, result, held);
+      if (error == ERR_NONE && held) {
+        const std::vector<Node::Statement>& list = tree.nodes[node].statements;
+        statements = list.data();
+        count = list.size();
+        continue;
+      }
+      held = false;
+      typed = -1;
+    } else {
+      held = false;
+      typed = -1;
+      error = RunTreeStatement(tree, id, position, scope, result);
+    }
     if (error == kNotHere) {
       error = ERR_NONE;
       break;
@@ -541,11 +566,11 @@ error_t CScriptInterpreter::RunTreeStatementApart(StatementTree& tree, int node,
 
 // As ExecuteIf, from the IF.
 error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& position,
-                                      CSymbolTable* scope, CScriptValue* result) {
+                                      CSymbolTable* scope, CScriptValue* result, bool& fresh) {
   using Node = StatementTree::Node;
-  // Whether nothing has run since the tree was last seen to hold (as it did where the IF was
-  // reached): the tree then still holds and the result still has the type read.
-  bool fresh = true;
+  // `fresh`: whether nothing has run since the tree was last seen to hold (as it did where the
+  // IF was reached): the tree then still holds and the result still has the type read.
+  fresh = true;
   std::uint32_t resultType = ResultType(result);
   for (;;) {
     bool holds = false, general = false;
@@ -586,11 +611,15 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
       if (SkipRemembered(1, tree, node, position, scope, resultType, kBody, !fresh)) {
         return ERR_NONE;
       }
+      fresh = false;
       return CheckTreeBody(1, tree, node, position, scope, result, kBody);
     }
     if (decoded.elseNode < 0) {
       const int elseNode = DecodeTreeNode(tree, position, scope, true);
-      if (elseNode < 0) return ExecuteBodyAsRead(position, scope, result);
+      if (elseNode < 0) {
+        fresh = false;
+        return ExecuteBodyAsRead(position, scope, result);
+      }
       tree.nodes[node].elseNode = elseNode;
     }
     int elseNode = tree.nodes[node].elseNode;
