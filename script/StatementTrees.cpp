@@ -192,7 +192,8 @@ void CScriptInterpreter::DecodeTreeExpression(Position position, CSymbolTable* s
   if (decoded->operands != 0 && !decoded->calls) flat = std::move(decoded);
 }
 
-// The body at position run from its tree, which no other body takes over meanwhile.
+// The body at position run from its tree, which holds (as TreeAt gives it) and which no other
+// body takes over meanwhile.
 error_t CScriptInterpreter::RunTree(StatementTree& tree, Position& position, CSymbolTable* scope,
                                     CScriptValue* result) {
   struct Active {
@@ -203,8 +204,7 @@ error_t CScriptInterpreter::RunTree(StatementTree& tree, Position& position, CSy
     Active& operator=(const Active&) = delete;
   } active(tree.active);
   // Most bodies are blocks: theirs runs without the general body's dispatch around it.
-  if (!tree.nodes.empty() && tree.nodes[0].kind == StatementTree::Node::kBlock &&
-      TreeHolds(tree)) {
+  if (!tree.nodes.empty() && tree.nodes[0].kind == StatementTree::Node::kBlock) {
     return RunTreeBlock(tree, 0, position, scope, result);
   }
   return RunTreeRoot(tree, position, scope, result);
@@ -435,12 +435,13 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
   // stays.
   bool held = true;
   int typed = -1;
-  const Node::Statement* statements = block.statements.data();
-  std::size_t count = block.statements.size();
-  for (std::size_t k = 0;; ++k) {
+  // Statement k of the list, and the list's end, as last looked at.
+  const Node::Statement* next = block.statements.data();
+  const Node::Statement* end = next + block.statements.size();
+  for (std::size_t k = 0;; ++k, ++next) {
     const Node::Statement* statement = nullptr;
-    if (held && k < count && statements[k].start == position) {
-      statement = &statements[k];
+    if (held && next < end && next->start == position) {
+      statement = next;
       if (stepsLeft_ == 0) return ERR_MEMORY;
       --stepsLeft_;
     } else {
@@ -455,15 +456,15 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
           found = true;
           list = &tree.nodes[node].statements;
         }
-        statements = list->data();
-        count = list->size();
+        next = list->data() + k;
+        end = list->data() + list->size();
       }
       if (!found) {
         error = RunStatements(position, scope, result, false);
         break;
       }
       if (OutOfRoom()) return ERR_MEMORY;
-      statement = &statements[k];
+      statement = next;
     }
     const Node::Kind kind = statement->kind;
     if (kind == Node::kNone) {
@@ -488,8 +489,8 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
       error = RunTreeIf(tree, id, position, scope, result, held);
       if (error == ERR_NONE && held) {
         const std::vector<Node::Statement>& list = tree.nodes[node].statements;
-        statements = list.data();
-        count = list.size();
+        next = list.data() + k;
+        end = list.data() + list.size();
         continue;
       }
       held = false;
