@@ -218,7 +218,7 @@ class CScriptInterpreter {
   error_t RunTreeBody(StatementTree& tree, int& node, Position& position, CSymbolTable* scope,
                       CScriptValue* result);
   error_t RunTreeStatement(StatementTree& tree, int node, Position& position,
-                           CSymbolTable* scope, CScriptValue* result);
+                           CSymbolTable* scope, CScriptValue* result, bool tried);
   error_t RunTreeBlock(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
                        CScriptValue* result);
   error_t RunTreeIf(StatementTree& tree, int node, Position& position, CSymbolTable* scope,

@@ -257,7 +257,7 @@ bool CScriptInterpreter::AddTreeStatement(StatementTree& tree, int block, Positi
     return RunTreeBlock(tree, node, position, scope, result);
   }
   if (OutOfRoom()) return ERR_MEMORY;
-  error_t error = RunTreeStatement(tree, node, position, scope, result);
+  error_t error = RunTreeStatement(tree, node, position, scope, result, false);
   return error == kNotHere ? ERR_STATEMENT : error;
 }
 
@@ -326,10 +326,11 @@ bool CScriptInterpreter::AddTreeStatement(StatementTree& tree, int block, Positi
   return true;
 }
 
-// As PerformStatement, the step paid, in a tree that holds.
+// As PerformStatement, the step paid, in a tree that holds; `tried`: an assignment's fast form
+// (see Node::Form) has just been found not to apply.
 [[gnu::always_inline]] inline error_t CScriptInterpreter::RunTreeStatement(
     StatementTree& tree, int node, Position& position, CSymbolTable* scope,
-    CScriptValue* result) {
+    CScriptValue* result, bool tried) {
   using Node = StatementTree::Node;
   const Node& decoded = tree.nodes[node];
   switch (decoded.kind) {
@@ -343,13 +344,13 @@ bool CScriptInterpreter::AddTreeStatement(StatementTree& tree, int block, Positi
         if (decoded.flat != nullptr && traceLevel_ <= 1) {
           if (decoded.form != Node::kTyped) {
             if (AssignTyped(*decoded.flat, *entry.target->value, position, error)) return error;
-          } else if (StackPosition() >= stackLimit_ + kFlatStackRoom &&
+          } else if (!tried && StackPosition() >= stackLimit_ + kFlatStackRoom &&
                      AssignFlat(*decoded.flat, *entry.target->value, decoded.after, position)) {
             return ERR_NONE;
           }
         }
         if (AssignGeneral(position, entry, scope, error)) return error;
-      } else if (decoded.form == Node::kSimple && AssignScalar(entry, position)) {
+      } else if (decoded.form == Node::kSimple && !tried && AssignScalar(entry, position)) {
         return ERR_NONE;
       } else if (AssignDecoded(position, entry, scope, error)) {
         return error;
@@ -473,14 +474,17 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
       position = statement->after;
       return ERR_NONE;
     }
+    bool tried = false;
     if (statement->form == Node::kSimple) {
       held = AssignScalar(*statement->assignment, position);
       if (held) continue;
+      tried = true;
     } else if (statement->form == Node::kTyped) {
       if (typed < 0) typed = traceLevel_ <= 1 && StackPosition() >= stackLimit_ + kFlatStackRoom;
       held = typed != 0 && AssignFlat(*statement->flat, *statement->assignment->target->value,
                                       statement->after, position);
       if (held) continue;
+      tried = typed != 0;
     }
     // The statement may decode others, which moves the list.
     const int id = statement->node;
@@ -498,7 +502,7 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
     } else {
       held = false;
       typed = -1;
-      error = RunTreeStatement(tree, id, position, scope, result);
+      error = RunTreeStatement(tree, id, position, scope, result, tried);
     }
     if (error == kNotHere) {
       error = ERR_NONE;
@@ -561,7 +565,7 @@ error_t CScriptInterpreter::RunTreeBodyApart(StatementTree& tree, int& node, Pos
 error_t CScriptInterpreter::RunTreeStatementApart(StatementTree& tree, int node,
                                                   Position& position, CSymbolTable* scope,
                                                   CScriptValue* result) {
-  error_t error = RunTreeStatement(tree, node, position, scope, result);
+  error_t error = RunTreeStatement(tree, node, position, scope, result, true);
   return error == kNotHere ? ERR_STATEMENT : error;
 }
 
