@@ -418,6 +418,8 @@ TEST_F(RepeatedRunTest, ScalarAssignmentsInABlockFollowEachRunsTypes) {
        ERR_TYPE_MISMATCH, "line 7"},
       {"REAL   ", "k := x / (x + 2.0);\n    r := r + 1;", 0, "3"},
       {"REAL   ", "k := x / (x - x);\n    r := r + 1;", ERR_DIVIDE_BY_ZERO, "line 7"},
+      {"REAL   ", "k := x / x;\n    r := r + int(k * 3.0);", 0, "9"},
+      {"REAL   ", "k := x / k;\n    r := r + 1;", ERR_DIVIDE_BY_ZERO, "line 7"},
       {"REAL   ", "k := k * 2.0 + x;\n    r := int(k);", 0, "13"}};
   ExpectOutcomes(cases, [](const StatementCase& c) {
     return std::string("VAR ") + c.type + " k; INTEGER i; REAL x;\nBEGIN\n  x := 1.5;\n"
