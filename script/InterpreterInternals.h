@@ -300,8 +300,14 @@ struct CScriptInterpreter::CheckedBody {
 struct CScriptInterpreter::StatementTree {
   struct Node {
     enum Kind : std::uint8_t { kGeneral, kNone, kAssign, kCall, kIf, kWhile, kBlock, kReturn };
+    // How a kAssign runs without anything else running: its simple right side by plain
+    // scalar arithmetic, or its flat one by typed steps.
+    enum Form : std::uint8_t { kOther, kSimple, kTyped };
     Kind kind = kGeneral;
+    Form form = kOther;
     Position start = 0;  // the first token; a block's BEGIN
+    // kTyped: after the ";" and the line ends that follow the right side (0: no ";" there).
+    Position after = 0;
     std::unique_ptr<SimpleAssignment> assignment;  // kAssign
     CSymbol* callee = nullptr;                     // kCall
     // kIf, kWhile: where the condition ended (0: not yet known) and the body after THEN or DO;
@@ -312,7 +318,17 @@ struct CScriptInterpreter::StatementTree {
     Position afterBody = 0, elseBody = 0;
     bool hasElse = false;
     int elseNode = -1;
-    std::vector<int> statements;  // kBlock, the last one where the list ends (kNone)
+    // kBlock: its statements, the last one where the list ends (kNone), each with what its
+    // node holds for running it, so that an assignment runs without reaching the node.
+    struct Statement {
+      int node = -1;
+      Kind kind = kGeneral;
+      Form form = kOther;
+      Position start = 0, after = 0;
+      SimpleAssignment* assignment = nullptr;
+      FlatExpression* flat = nullptr;
+    };
+    std::vector<Statement> statements;
     // kIf, kWhile: the condition; kReturn: the value (null for a bare RETURN). The flat form
     // only where the simple one did not decode and the flat one did, without calls; for a
     // kAssign to a whole variable whose right side is no simple expression, that side's flat

@@ -210,15 +210,19 @@ class CScriptInterpreter {
                                         CSymbolTable* scope, CScriptValue* result);
   int DecodeTreeNode(StatementTree& tree, Position position, CSymbolTable* scope, bool body);
   int AddTreeNode(StatementTree& tree, Position position, CSymbolTable* scope, bool body);
-  static bool AddTreeStatement(std::vector<int>& statements, int statement);
+  [[gnu::noinline]] bool AddTreeStatement(StatementTree& tree, int block, Position position,
+                                          CSymbolTable* scope);
+  bool AssignScalar(const SimpleAssignment& entry, Position& position);
+  bool AssignFlat(FlatExpression& flat, CScriptValue& variable, Position after,
+                  Position& position);
   error_t RunTreeBody(StatementTree& tree, int& node, Position& position, CSymbolTable* scope,
                       CScriptValue* result);
   error_t RunTreeStatement(StatementTree& tree, int node, Position& position,
-                           CSymbolTable* scope, CScriptValue* result);
+                           CSymbolTable* scope, CScriptValue* result, bool tried);
   error_t RunTreeBlock(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
                        CScriptValue* result);
   error_t RunTreeIf(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
-                    CScriptValue* result);
+                    CScriptValue* result, bool& fresh);
   error_t RunTreeWhile(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
                        CScriptValue* result);
   error_t RunTreeCall(const CSymbol& callee, Position& position, CSymbolTable* scope);
@@ -231,6 +235,20 @@ class CScriptInterpreter {
   error_t SkipTreeBody(int which, StatementTree& tree, int node, Position& position,
                        CSymbolTable* scope, CScriptValue* result, CheckedKind kind,
                        bool verify);
+  bool SkipRemembered(int which, StatementTree& tree, int node, Position& position,
+                      CSymbolTable* scope, std::uint32_t resultType, CheckedKind kind,
+                      bool verify);
+  // The type of the result a check returns into, as the checks remember it.
+  static std::uint32_t ResultType(const CScriptValue* result) {
+    return result != nullptr ? result->Type() : ~0u;
+  }
+  error_t RunIfBody(StatementTree& tree, int& node, Position& position, CSymbolTable* scope,
+                    CScriptValue* result, bool& fresh);
+  [[gnu::noinline]] error_t RunTreeBodyApart(StatementTree& tree, int& node, Position& position,
+                                             CSymbolTable* scope, CScriptValue* result);
+  [[gnu::noinline]] error_t RunTreeStatementApart(StatementTree& tree, int node,
+                                                  Position& position, CSymbolTable* scope,
+                                                  CScriptValue* result);
   [[gnu::noinline]] error_t CheckTreeBody(int which, StatementTree& tree, int node,
                                           Position& position, CSymbolTable* scope,
                                           CScriptValue* result, CheckedKind kind);
@@ -317,7 +335,6 @@ class CScriptInterpreter {
                   error_t& error);
   bool AssignTyped(FlatExpression& flat, CScriptValue& variable, Position& position,
                    error_t& error);
-  bool AssignInteger(const SimpleAssignment& entry, Position& position);
   bool AssignGeneral(Position& position, const SimpleAssignment& entry, CSymbolTable* scope,
                      error_t& error);
   bool BindSimple(Position& position, Position open, CallFrame& frame, CSymbolTable* scope,

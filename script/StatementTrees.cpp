@@ -136,10 +136,20 @@ int CScriptInterpreter::AddTreeNode(StatementTree& tree, Position position, CSym
       Decode(position, scope, *node.assignment);
       const SimpleAssignment& assignment = *node.assignment;
       node.kind = assignment.target != nullptr ? Node::kAssign : Node::kGeneral;
+      if (node.kind == Node::kAssign && !assignment.general && assignment.callee == nullptr) {
+        node.form = Node::kSimple;
+      }
       if (node.kind == Node::kAssign && assignment.general && assignment.indexCount == 0) {
         auto flat = std::make_unique<FlatExpression>();
         Decode(assignment.value, scope, *flat);
-        if (flat->operands != 0 && !flat->elements && !flat->calls) node.flat = std::move(flat);
+        if (flat->operands != 0 && !flat->elements && !flat->calls) {
+          node.flat = std::move(flat);
+          // The tokens stay while the tree holds, and with them where the statement ends.
+          if (Position at = node.flat->end; ExpectTerminator(at) == ERR_NONE) {
+            node.form = Node::kTyped;
+            node.after = at;
+          }
+        }
       }
     }
   } else if (body && id == KW_BEGIN) {
@@ -182,7 +192,8 @@ void CScriptInterpreter::DecodeTreeExpression(Position position, CSymbolTable* s
   if (decoded->operands != 0 && !decoded->calls) flat = std::move(decoded);
 }
 
-// The body at position run from its tree, which no other body takes over meanwhile.
+// The body at position run from its tree, which holds (as TreeAt gives it) and which no other
+// body takes over meanwhile.
 error_t CScriptInterpreter::RunTree(StatementTree& tree, Position& position, CSymbolTable* scope,
                                     CScriptValue* result) {
   struct Active {
@@ -193,8 +204,7 @@ error_t CScriptInterpreter::RunTree(StatementTree& tree, Position& position, CSy
     Active& operator=(const Active&) = delete;
   } active(tree.active);
   // Most bodies are blocks: theirs runs without the general body's dispatch around it.
-  if (!tree.nodes.empty() && tree.nodes[0].kind == StatementTree::Node::kBlock &&
-      TreeHolds(tree)) {
+  if (!tree.nodes.empty() && tree.nodes[0].kind == StatementTree::Node::kBlock) {
     return RunTreeBlock(tree, 0, position, scope, result);
   }
   return RunTreeRoot(tree, position, scope, result);
@@ -206,13 +216,33 @@ error_t CScriptInterpreter::RunTreeRoot(StatementTree& tree, Position& position,
   return RunTreeBody(tree, root, position, scope, result);
 }
 
-bool CScriptInterpreter::AddTreeStatement(std::vector<int>& statements, int statement) {
+// The statement at position decoded and added to the end of the block's list; false without
+// memory for it.
+bool CScriptInterpreter::AddTreeStatement(StatementTree& tree, int block, Position position,
+                                          CSymbolTable* scope) {
+  using Node = StatementTree::Node;
+  const int id = DecodeTreeNode(tree, position, scope, false);
+  if (id < 0) return false;
+  const Node& decoded = tree.nodes[id];
+  Node::Statement statement;
+  statement.node = id;
+  statement.kind = decoded.kind;
+  statement.form = decoded.form;
+  statement.start = decoded.start;
+  statement.after = decoded.after;
+  statement.assignment = decoded.assignment.get();
+  statement.flat = decoded.flat.get();
+  if (Position at = position; statement.kind == Node::kNone && IsKeywordAt(at, KW_END)) {
+    at += 2;
+    if (ExpectTerminator(at) == ERR_NONE) statement.after = at;
+  }
+  std::vector<Node::Statement>& statements = tree.nodes[block].statements;
   try {
     statements.push_back(statement);
-    return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
+  return true;
 }
 
 // As ExecuteBody: a block, or one statement with its step.
@@ -227,29 +257,103 @@ bool CScriptInterpreter::AddTreeStatement(std::vector<int>& statements, int stat
     return RunTreeBlock(tree, node, position, scope, result);
   }
   if (OutOfRoom()) return ERR_MEMORY;
-  error_t error = RunTreeStatement(tree, node, position, scope, result);
+  error_t error = RunTreeStatement(tree, node, position, scope, result, false);
   return error == kNotHere ? ERR_STATEMENT : error;
 }
 
-// `v := e` with e INTEGER arithmetic and v an INTEGER now, as AssignDecoded performs it first;
-// false, with nothing done, otherwise. It runs nothing else, so a tree that held still holds.
-[[gnu::always_inline]] inline bool CScriptInterpreter::AssignInteger(const SimpleAssignment& entry,
-                                                                     Position& position) {
+// `v := e` of a kSimple node with v an INTEGER, REAL or BOOL now and e giving that type by the
+// INTEGER or REAL arithmetic or comparison, or by a variable or literal of that type, as
+// AssignDecoded performs it; false, with nothing done, otherwise. It runs nothing else, so a
+// tree that held still holds.
+[[gnu::always_inline]] inline bool CScriptInterpreter::AssignScalar(const SimpleAssignment& entry,
+                                                                    Position& position) {
   CScriptValue& variable = *entry.target->value;
+  const SimpleExpression& expression = entry.expression;
+  const std::uint32_t type = variable.Type();
+  const CScriptValue& left = SimpleOperand(expression, 0);
+  const std::uint32_t operandType = left.Type();
+  // The value, stored in one place: an INTEGER, or a BOOL as 0 or 1, or a REAL.
   std::int32_t integer = 0;
-  if (entry.general || entry.callee != nullptr || variable.Type() != SV_INTEGER ||
-      !IntegerResult(entry.expression, integer)) {
-    return false;
+  double real = 0.0;
+  if (expression.operands == 1) {
+    if (operandType != type) return false;
+    switch (type) {
+      case SV_INTEGER: integer = left.GetInteger(); break;
+      case SV_REAL: real = left.GetReal(); break;
+      case SV_BOOL: integer = left.GetBool() ? 1 : 0; break;
+      default: return false;
+    }
+  } else {
+    const CScriptValue& right = SimpleOperand(expression, 1);
+    if (right.Type() != operandType) return false;
+    const IntegerOperator op = expression.integerOperator;
+    if (operandType == SV_INTEGER) {
+      const IntegerOutcome outcome =
+          IntegerOperation(op, left.GetInteger(), right.GetInteger(), integer);
+      if (outcome != (type == SV_INTEGER ? IntegerOutcome::kInteger : IntegerOutcome::kBool) ||
+          (type != SV_INTEGER && type != SV_BOOL)) {
+        return false;
+      }
+    } else if (operandType == SV_REAL) {
+      // As ApplyRealOperator gives it: the arithmetic a REAL, the comparisons a BOOL.
+      const double a = left.GetReal(), b = right.GetReal();
+      bool truth = false, arithmetic = false;
+      switch (op) {
+        case IntegerOperator::kAdd: real = a + b; arithmetic = true; break;
+        case IntegerOperator::kSubtract: real = a - b; arithmetic = true; break;
+        case IntegerOperator::kMultiply: real = a * b; arithmetic = true; break;
+        case IntegerOperator::kDivide:
+          if (b == 0.0) return false;
+          real = a / b;
+          arithmetic = true;
+          break;
+        case IntegerOperator::kLess: truth = a < b; break;
+        case IntegerOperator::kGreater: truth = a > b; break;
+        case IntegerOperator::kLessOrEqual: truth = a <= b; break;
+        case IntegerOperator::kGreaterOrEqual: truth = a >= b; break;
+        case IntegerOperator::kEqual: truth = a == b; break;
+        case IntegerOperator::kNotEqual: truth = a != b; break;
+        default: return false;
+      }
+      if (type != (arithmetic ? SV_REAL : SV_BOOL)) return false;
+      integer = truth ? 1 : 0;
+    } else {
+      return false;
+    }
   }
-  variable.SetInteger(integer);
+  if (type == SV_INTEGER) {
+    variable.SetInteger(integer);
+  } else if (type == SV_REAL) {
+    variable.SetReal(real);
+  } else {
+    variable.SetBool(integer != 0);
+  }
   position = entry.end;
   return true;
 }
 
-// As PerformStatement, the step paid, in a tree that holds.
+// A kTyped node's right side computed into its variable, as AssignTyped does it, the stack
+// room for it found by the caller and the statement's end known; false, with nothing done,
+// where the typed steps do not apply now.
+[[gnu::always_inline]] inline bool CScriptInterpreter::AssignFlat(FlatExpression& flat,
+                                                                  CScriptValue& variable,
+                                                                  Position after,
+                                                                  Position& position) {
+  if (flat.typing == FlatExpression::kNotTyped) TypeFlat(flat);
+  if (flat.typing != FlatExpression::kTyped || flat.resultType != variable.Type() ||
+      stepsLeft_ < flat.steps || !EvaluateTyped(flat, variable)) {
+    return false;
+  }
+  stepsLeft_ -= flat.steps;
+  position = after;
+  return true;
+}
+
+// As PerformStatement, the step paid, in a tree that holds; `tried`: an assignment's fast form
+// (see Node::Form) has just been found not to apply.
 [[gnu::always_inline]] inline error_t CScriptInterpreter::RunTreeStatement(
     StatementTree& tree, int node, Position& position, CSymbolTable* scope,
-    CScriptValue* result) {
+    CScriptValue* result, bool tried) {
   using Node = StatementTree::Node;
   const Node& decoded = tree.nodes[node];
   switch (decoded.kind) {
@@ -260,12 +364,16 @@ bool CScriptInterpreter::AddTreeStatement(std::vector<int>& statements, int stat
       const SimpleAssignment& entry = *decoded.assignment;
       error_t error = ERR_NONE;
       if (entry.general) {
-        if (decoded.flat != nullptr && traceLevel_ <= 1 &&
-            AssignTyped(*decoded.flat, *entry.target->value, position, error)) {
-          return error;
+        if (decoded.flat != nullptr && traceLevel_ <= 1) {
+          if (decoded.form != Node::kTyped) {
+            if (AssignTyped(*decoded.flat, *entry.target->value, position, error)) return error;
+          } else if (!tried && StackPosition() >= stackLimit_ + kFlatStackRoom &&
+                     AssignFlat(*decoded.flat, *entry.target->value, decoded.after, position)) {
+            return ERR_NONE;
+          }
         }
         if (AssignGeneral(position, entry, scope, error)) return error;
-      } else if (AssignInteger(entry, position)) {
+      } else if (decoded.form == Node::kSimple && !tried && AssignScalar(entry, position)) {
         return ERR_NONE;
       } else if (AssignDecoded(position, entry, scope, error)) {
         return error;
@@ -278,7 +386,10 @@ bool CScriptInterpreter::AddTreeStatement(std::vector<int>& statements, int stat
         return RunTreeCall(*decoded.callee, position, scope);
       }
       break;
-    case Node::kIf: return RunTreeIf(tree, node, position, scope, result);
+    case Node::kIf: {
+      bool fresh = false;
+      return RunTreeIf(tree, node, position, scope, result, fresh);
+    }
     case Node::kWhile: return RunTreeWhile(tree, node, position, scope, result);
     default: break;
   }
@@ -333,48 +444,97 @@ error_t CScriptInterpreter::RunTreeCall(const CSymbol& callee, Position& positio
 }
 
 // As ExecuteBlock: the list's step, its statements one after another until one does not start
-// (with that one's step), and once a RETURN has run, the rest only checked.
+// (with that one's step), and once a RETURN has run, the rest only checked. The tree holds.
 error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position& position,
                                          CSymbolTable* scope, CScriptValue* result) {
-  position = tree.nodes[node].body;
+  using Node = StatementTree::Node;
+  const Node& block = tree.nodes[node];
+  position = block.body;
   if (OutOfRoom()) return ERR_MEMORY;
   error_t error = ERR_NONE;
-  bool held = false;  // the tree held before the last statement, which ran nothing else
-  for (std::size_t k = 0;; ++k) {
-    // Statement k, decoded when it is new; read as it stands where the tree no longer holds,
-    // the statement is not where the first run found it, or there is no memory for it.
-    int statement = -1;
-    if (held || TreeHolds(tree)) {
-      if (const std::vector<int>& statements = tree.nodes[node].statements;
-          k < statements.size()) {
-        statement = statements[k];
-        if (tree.nodes[statement].start != position) statement = -1;
-      } else {
-        statement = DecodeTreeNode(tree, position, scope, false);
-        if (statement >= 0 && !AddTreeStatement(tree.nodes[node].statements, statement)) {
-          statement = -1;
+  // While nothing else has run since the tree was last seen to hold (`held`: where the list
+  // starts, and after a statement that ran nothing else), it still holds, the list is where it
+  // was, and the stack depth and trace level are those last looked at: the next statement of
+  // the list pays its step only, and `typed` (whether typed steps may run; -1: not yet known)
+  // stays.
+  bool held = true;
+  int typed = -1;
+  // Statement k of the list, and the list's end, as last looked at.
+  const Node::Statement* next = block.statements.data();
+  const Node::Statement* end = next + block.statements.size();
+  for (std::size_t k = 0;; ++k, ++next) {
+    const Node::Statement* statement = nullptr;
+    if (held && next < end && next->start == position) {
+      statement = next;
+      if (stepsLeft_ == 0) return ERR_MEMORY;
+      --stepsLeft_;
+    } else {
+      // Statement k, decoded when it is new; read as it stands where the tree no longer holds,
+      // the statement is not where the first run found it, or there is no memory for it.
+      bool found = false;
+      if (held || TreeHolds(tree)) {
+        const std::vector<Node::Statement>* list = &tree.nodes[node].statements;
+        if (k < list->size()) {
+          found = (*list)[k].start == position;
+        } else if (AddTreeStatement(tree, node, position, scope)) {
+          found = true;
+          list = &tree.nodes[node].statements;
         }
+        next = list->data() + k;
+        end = list->data() + list->size();
       }
+      if (!found) {
+        error = RunStatements(position, scope, result, false);
+        break;
+      }
+      if (OutOfRoom()) return ERR_MEMORY;
+      statement = next;
     }
-    if (statement < 0) {
-      error = RunStatements(position, scope, result, false);
-      break;
+    const Node::Kind kind = statement->kind;
+    if (kind == Node::kNone) {
+      // Where the list ends the tokens are those of the first run, END and ";" included.
+      if (statement->after == 0) break;
+      position = statement->after;
+      return ERR_NONE;
     }
-    if (OutOfRoom()) return ERR_MEMORY;
-    const StatementTree::Node& decoded = tree.nodes[statement];
-    const StatementTree::Node::Kind kind = decoded.kind;
-    if (kind == StatementTree::Node::kNone) break;
-    held = kind == StatementTree::Node::kAssign && AssignInteger(*decoded.assignment, position);
-    if (held) continue;
-    error = RunTreeStatement(tree, statement, position, scope, result);
+    bool tried = false;
+    if (statement->form == Node::kSimple) {
+      held = AssignScalar(*statement->assignment, position);
+      if (held) continue;
+      tried = true;
+    } else if (statement->form == Node::kTyped) {
+      if (typed < 0) typed = traceLevel_ <= 1 && StackPosition() >= stackLimit_ + kFlatStackRoom;
+      held = typed != 0 && AssignFlat(*statement->flat, *statement->assignment->target->value,
+                                      statement->after, position);
+      if (held) continue;
+      tried = typed != 0;
+    }
+    // The statement may decode others, which moves the list.
+    const int id = statement->node;
+    if (kind == Node::kIf) {
+      // An IF that ran nothing else leaves all as it was, checkMode_ included.
+      error = RunTreeIf(tree, id, position, scope, result, held);
+      if (error == ERR_NONE && held) {
+        const std::vector<Node::Statement>& list = tree.nodes[node].statements;
+        next = list.data() + k;
+        end = list.data() + list.size();
+        continue;
+      }
+      held = false;
+      typed = -1;
+    } else {
+      held = false;
+      typed = -1;
+      error = RunTreeStatement(tree, id, position, scope, result, tried);
+    }
     if (error == kNotHere) {
       error = ERR_NONE;
       break;
     }
     if (error != ERR_NONE) return error;
     if (checkMode_ != 0) {
-      error = SkipTreeBody(2, tree, statement, position, scope, result,
-                           kind == StatementTree::Node::kReturn ? kRestAfterReturn : kRest, true);
+      error = SkipTreeBody(2, tree, id, position, scope, result,
+                           kind == Node::kReturn ? kRestAfterReturn : kRest, true);
       break;
     }
   }
@@ -384,10 +544,62 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
   return ExpectTerminator(position);
 }
 
+// A body of an IF, as RunTreeBody runs it, where nothing has run since the tree was last seen
+// to hold (`fresh`): an assignment of the kinds that run nothing else runs here with its step,
+// leaving `fresh` as it was; any other body, or one whose tree may have changed, runs apart.
+[[gnu::always_inline]] inline error_t CScriptInterpreter::RunIfBody(
+    StatementTree& tree, int& node, Position& position, CSymbolTable* scope,
+    CScriptValue* result, bool& fresh) {
+  using Node = StatementTree::Node;
+  if (fresh && node >= 0) {
+    const Node& decoded = tree.nodes[node];
+    if (decoded.kind == Node::kBlock) {
+      fresh = false;
+      return RunTreeBlock(tree, node, position, scope, result);
+    }
+    if (decoded.kind == Node::kReturn) {
+      fresh = false;
+      if (OutOfRoom()) return ERR_MEMORY;
+      return RunTreeReturn(tree, node, position, scope, result);
+    }
+    if (decoded.form != Node::kOther) {
+      if (OutOfRoom()) return ERR_MEMORY;
+      const SimpleAssignment& assignment = *decoded.assignment;
+      if (decoded.form == Node::kSimple
+              ? AssignScalar(assignment, position)
+              : traceLevel_ <= 1 && StackPosition() >= stackLimit_ + kFlatStackRoom &&
+                    AssignFlat(*decoded.flat, *assignment.target->value, decoded.after,
+                               position)) {
+        return ERR_NONE;
+      }
+      fresh = false;
+      return RunTreeStatementApart(tree, node, position, scope, result);
+    }
+  }
+  fresh = false;
+  return RunTreeBodyApart(tree, node, position, scope, result);
+}
+
+error_t CScriptInterpreter::RunTreeBodyApart(StatementTree& tree, int& node, Position& position,
+                                             CSymbolTable* scope, CScriptValue* result) {
+  return RunTreeBody(tree, node, position, scope, result);
+}
+
+error_t CScriptInterpreter::RunTreeStatementApart(StatementTree& tree, int node,
+                                                  Position& position, CSymbolTable* scope,
+                                                  CScriptValue* result) {
+  error_t error = RunTreeStatement(tree, node, position, scope, result, true);
+  return error == kNotHere ? ERR_STATEMENT : error;
+}
+
 // As ExecuteIf, from the IF.
 error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& position,
-                                      CSymbolTable* scope, CScriptValue* result) {
+                                      CSymbolTable* scope, CScriptValue* result, bool& fresh) {
   using Node = StatementTree::Node;
+  // `fresh`: whether nothing has run since the tree was last seen to hold (as it did where the
+  // IF was reached): the tree then still holds and the result still has the type read.
+  fresh = true;
+  std::uint32_t resultType = ResultType(result);
   for (;;) {
     bool holds = false, general = false;
     if (error_t error =
@@ -395,14 +607,19 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
         error != ERR_NONE) {
       return error;
     }
+    if (general) fresh = false;
     const bool taken = !IsCheckMode() && holds;
     error_t error = ERR_NONE;
     if (taken) {
       int body = tree.nodes[node].bodyNode;
-      error = RunTreeBody(tree, body, position, scope, result);
+      error = RunIfBody(tree, body, position, scope, result, fresh);
       tree.nodes[node].bodyNode = body;
     } else {
-      error = SkipTreeBody(0, tree, node, position, scope, result, kBody, general);
+      if (!fresh) resultType = ResultType(result);
+      if (!SkipRemembered(0, tree, node, position, scope, resultType, kBody, !fresh)) {
+        error = CheckTreeBody(0, tree, node, position, scope, result, kBody);
+        fresh = false;
+      }
     }
     if (error != ERR_NONE) return error;
     Node& decoded = tree.nodes[node];
@@ -417,18 +634,28 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
       SkipLineMarkers(position);
       decoded.elseBody = position;
     }
-    if (taken) return SkipTreeBody(1, tree, node, position, scope, result, kBody, true);
+    if (taken) {
+      if (!fresh) resultType = ResultType(result);
+      if (SkipRemembered(1, tree, node, position, scope, resultType, kBody, !fresh)) {
+        return ERR_NONE;
+      }
+      fresh = false;
+      return CheckTreeBody(1, tree, node, position, scope, result, kBody);
+    }
     if (decoded.elseNode < 0) {
       const int elseNode = DecodeTreeNode(tree, position, scope, true);
-      if (elseNode < 0) return ExecuteBodyAsRead(position, scope, result);
+      if (elseNode < 0) {
+        fresh = false;
+        return ExecuteBodyAsRead(position, scope, result);
+      }
       tree.nodes[node].elseNode = elseNode;
     }
-    const int elseNode = tree.nodes[node].elseNode;
-    if (tree.nodes[elseNode].kind != Node::kIf || !TreeHolds(tree)) {
-      int body = elseNode;
-      return RunTreeBody(tree, body, position, scope, result);
+    int elseNode = tree.nodes[node].elseNode;
+    if (tree.nodes[elseNode].kind != Node::kIf || (!fresh && !TreeHolds(tree))) {
+      return RunIfBody(tree, elseNode, position, scope, result, fresh);
     }
     // ELSE IF: the nested IF as RunTreeBody would reach it, its step paid, without nesting.
+    fresh = true;
     if (OutOfRoom()) return ERR_MEMORY;
     node = elseNode;
   }
@@ -473,23 +700,33 @@ error_t CScriptInterpreter::RunTreeWhile(StatementTree& tree, int node, Position
 [[gnu::always_inline]] inline error_t CScriptInterpreter::SkipTreeBody(
     int which, StatementTree& tree, int node, Position& position, CSymbolTable* scope,
     CScriptValue* result, CheckedKind kind, bool verify) {
-  const std::uint32_t resultType = result != nullptr ? result->Type() : ~0u;
+  if (SkipRemembered(which, tree, node, position, scope, ResultType(result), kind, verify)) {
+    return ERR_NONE;
+  }
+  return CheckTreeBody(which, tree, node, position, scope, result, kind);
+}
+
+// SkipTreeBody's pass over what was remembered, the type of the result to return into given;
+// false, with nothing done, where it does not apply now.
+[[gnu::always_inline]] inline bool CScriptInterpreter::SkipRemembered(
+    int which, StatementTree& tree, int node, Position& position, CSymbolTable* scope,
+    std::uint32_t resultType, CheckedKind kind, bool verify) {
   if (const auto& memo = tree.nodes[node].skipped[which];
       memo.known && (kind != kBody || checkMode_ == 0) && memo.resultType == resultType &&
       StackPosition() >= memo.stack && stepsLeft_ >= memo.steps && MayRememberCheck(scope) &&
       (!verify || TreeHolds(tree))) {
     stepsLeft_ -= memo.steps;
     position = memo.end;
-    return ERR_NONE;
+    return true;
   }
-  return CheckTreeBody(which, tree, node, position, scope, result, kind);
+  return false;
 }
 
 // SkipTreeBody's check, and what ExecuteChecked remembered of it.
 error_t CScriptInterpreter::CheckTreeBody(int which, StatementTree& tree, int node,
                                           Position& position, CSymbolTable* scope,
                                           CScriptValue* result, CheckedKind kind) {
-  const std::uint32_t resultType = result != nullptr ? result->Type() : ~0u;
+  const std::uint32_t resultType = ResultType(result);
   const std::uintptr_t stack = StackPosition();
   // A body's check in check mode returns into its own holder, which a run does not.
   const bool running = kind != kBody || checkMode_ == 0;

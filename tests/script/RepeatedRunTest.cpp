@@ -396,6 +396,66 @@ TEST_F(RepeatedRunTest, AReturnAtTheSameTokensReturnsAsEachRunDeclaresIt) {
   });
 }
 
+// Dropped runs at the same tokens whose loop body, a block, assigns k, a variable of each run's
+// type, by simple and longer right sides of REAL, BOOL and INTEGER arithmetic and comparisons:
+// each run's k takes what its type takes, else the statement's error at its line, also where
+// the statement that follows no longer starts where an earlier run's did.
+TEST_F(RepeatedRunTest, ScalarAssignmentsInABlockFollowEachRunsTypes) {
+  const StatementCase cases[] = {
+      {"REAL   ", "k := k * 2.0 + x;\n    r := int(k);", 0, "13"},
+      {"INTEGER", "k := k * 2.0 + x;\n    r := int(k);", ERR_TYPE_MISMATCH, "line 7"},
+      {"REAL   ", "k := k * 2.0 + x\n    r := int(k);", ERR_EXPECTED_TERMINATOR, "line 8"},
+      {"BOOL   ", "k := x > 1.75 AND NOT k;\n    IF k THEN r := r + 1;", 0, "1"},
+      {"REAL   ", "k := x > 1.75 AND NOT k;\n    IF k THEN r := r + 1;", ERR_TYPE_MISMATCH,
+       "line 7"},
+      {"REAL   ", "k := x;\n    k := k * x;\n    r := int(k * 4.0);", 0, "36"},
+      {"INTEGER", "k := x;\n    k := k * x;\n    r := int(k * 4.0);", ERR_TYPE_MISMATCH,
+       "line 7"},
+      {"BOOL   ", "k := i < 2;\n    IF k THEN r := r + 10;", 0, "10"},
+      {"INTEGER", "k := i < 2;\n    IF k THEN r := r + 10;", ERR_TYPE_MISMATCH, "line 7"},
+      {"BOOL   ", "k := x = 2.0;\n    IF k THEN r := r + 5;\n    ELSE r := r + 1;", 0, "7"},
+      {"REAL   ", "k := x = 2.0;\n    IF k THEN r := r + 5;\n    ELSE r := r + 1;",
+       ERR_TYPE_MISMATCH, "line 7"},
+      {"REAL   ", "k := x / (x + 2.0);\n    r := r + 1;", 0, "3"},
+      {"REAL   ", "k := x / (x - x);\n    r := r + 1;", ERR_DIVIDE_BY_ZERO, "line 7"},
+      {"REAL   ", "k := x / x;\n    r := r + int(k * 3.0);", 0, "9"},
+      {"REAL   ", "k := x / k;\n    r := r + 1;", ERR_DIVIDE_BY_ZERO, "line 7"},
+      {"REAL   ", "k := k * 2.0 + x;\n    r := int(k);", 0, "13"}};
+  ExpectOutcomes(cases, [](const StatementCase& c) {
+    return std::string("VAR ") + c.type + " k; INTEGER i; REAL x;\nBEGIN\n  x := 1.5;\n"
+           "  r := 0;\n  FOR i := 1 TO 3 DO\n  BEGIN\n    " + c.statement +
+           "\n    x := x * 2.0 - 1.0;\n  END;\nEND;";
+  });
+}
+
+// Steps run out where they would whichever way a block's statements run: in the last round a
+// nested run makes the tree no longer hold, so the statements after it are read as they stand,
+// while those before it ran from the tree. The same statements on either side of it need the
+// same least budget.
+TEST_F(RepeatedRunTest, AStepBudgetEndsABlockWhereTheStatementsAsReadEndIt) {
+  UseModel();
+  auto leastBudget = [this](const std::string& statements) {
+    const std::string text = "VAR INTEGER i, r, ok; REAL x, y; BOOL b;\nBEGIN\n  x := 1.0;\n"
+                             "  FOR i := 1 TO 20 DO\n  BEGIN\n" + statements + "  END;\nEND;";
+    std::uint64_t low = 1, high = 100000;
+    while (low < high) {
+      const std::uint64_t middle = (low + high) / 2;
+      interpreter.SetStepBudget(middle);
+      if (Run(text) == 0) high = middle; else low = middle + 1;
+    }
+    interpreter.SetStepBudget(low - 1);
+    EXPECT_EQ(Run(text), ERR_MEMORY) << statements;
+    interpreter.SetStepBudget(CScriptInterpreter::kNoStepBudget);
+    return low;
+  };
+  const std::string nested = "    IF i = 20 THEN ok := spawn(\"r := r;\");\n";
+  const std::string statements =
+      "    r := r + i;\n    x := x * 0.5 + y;\n    y := x;\n    IF b THEN r := r - 1;\n"
+      "    b := x < y OR NOT b;\n    IF r > 5 THEN x := x + 0.5;\n    ELSE y := y * 2.0;\n"
+      "    abs(r);\n    b := i < r;\n";
+  EXPECT_EQ(leastBudget(nested + statements), leastBudget(statements + nested));
+}
+
 struct LoopCase {
   const char* statements;
   const char* values;  // of i, n and r afterwards
