@@ -648,8 +648,14 @@ inline CScriptInterpreter::SimpleCall& CScriptInterpreter::CallArgumentsAt(Posit
 
 inline bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
                                              CSymbolTable* scope, error_t& error) {
-  return EvaluateFlat(DecodedAt(flatExpressions_.get(), position, scope), position, result, scope,
-                      error);
+  FlatExpression& entry = DecodedAt(flatExpressions_.get(), position, scope);
+  // Calls go straight to their evaluation: the frame of the evaluation without them would
+  // otherwise stay on the stack through every level of a recursion.
+  if (entry.calls) {
+    error = EvaluateWithCalls(position, entry, result, scope);
+    return true;
+  }
+  return EvaluateFlat(entry, position, result, scope, error);
 }
 
 inline bool CScriptInterpreter::EvaluateSimple(Position& position, CScriptValue& result,
