@@ -220,22 +220,22 @@ error_t CScriptInterpreter::BindArguments(Position& position, CallFrame& frame,
 }
 
 // The arguments of a call whose parameters are all INTEGERs, when each is an INTEGER by plain
-// arithmetic (by value) or an INTEGER variable (VAR): bound as BindSimple binds them, all read
-// before any is bound (the caller's scope is not the frame's, so the order cannot matter).
-// False, with nothing bound, otherwise.
+// arithmetic (by value) or an INTEGER variable (VAR): bound as BindSimple binds them (the
+// caller's scope is not the frame's, so the order cannot matter). False otherwise, with no
+// VAR parameter bound; parameters by value may have been set, which every binding after it
+// sets again.
 [[gnu::always_inline]] inline bool CScriptInterpreter::BindIntegers(const SimpleCall& call,
                                                                     CallFrame& frame) {
   const std::size_t parameters = frame.parameters;
-  std::int32_t values[SimpleCall::kMaxArguments];
   if (frame.byReference == 0) {
     for (std::size_t index = 0; index < parameters; ++index) {
-      if (!IntegerResult(call.argument[index], values[index])) return false;
-    }
-    for (std::size_t index = 0; index < parameters; ++index) {
-      frame.slots[index].symbol->value->SetInteger(values[index]);
+      std::int32_t value = 0;
+      if (!IntegerResult(call.argument[index], value)) return false;
+      frame.slots[index].symbol->value->SetInteger(value);
     }
     return true;
   }
+  std::int32_t values[SimpleCall::kMaxArguments];
   CScriptValue* bound[SimpleCall::kMaxArguments];
   for (std::size_t index = 0; index < parameters; ++index) {
     const SimpleExpression& argument = call.argument[index];
@@ -259,7 +259,7 @@ error_t CScriptInterpreter::BindArguments(Position& position, CallFrame& frame,
 }
 
 // The arguments of the call from the "(" at `open` bound as BindIntegers binds them, position
-// then after the ")"; false, with nothing bound, otherwise. Apart from the call, whose frame
+// then after the ")"; false otherwise. Apart from the call, whose frame
 // every level of a recursion adds to the stack.
 [[gnu::noinline]] bool CScriptInterpreter::BindIntegersAt(Position& position, Position open,
                                                           CallFrame& frame, CSymbolTable* scope) {
