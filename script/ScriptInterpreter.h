@@ -325,6 +325,7 @@ class CScriptInterpreter {
   bool ReturnSimple(CallFrame& frame, Position& position, CScriptValue* result, error_t& error);
   bool DecodeReturnSimple(CallFrame& frame);
   static bool BindIntegers(const SimpleCall& call, CallFrame& frame);
+  static bool BindIntegersByReference(const SimpleCall& call, CallFrame& frame);
   bool BindIntegersAt(Position& position, Position open, CallFrame& frame, CSymbolTable* scope);
   SimpleCall& CallArgumentsAt(Position open, CSymbolTable* scope);
   StatementTree* BodyTree(CallFrame& frame);
