@@ -303,6 +303,9 @@ class CScriptInterpreter {
   bool DecodeCallArguments(Position& position, CSymbolTable* scope);
   error_t EvaluateWithCalls(Position& position, FlatExpression& entry, CScriptValue& result,
                             CSymbolTable* scope);
+  error_t ApplyGeneralOperators(const FlatExpression& entry, ExpressionFrame& frame,
+                                const CScriptValue* const* values, const bool* held,
+                                CScriptValue& result);
   bool DecodedCondition(Position& position, CSymbolTable* scope, bool& truth);
   bool EvaluateSimple(Position& position, CScriptValue& result, CSymbolTable* scope,
                       error_t& error);

@@ -1030,33 +1030,44 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
       else result.SetBool(last.boolean);
       return ERR_NONE;
     }
-    // The general operators apply in place, on operands of the postfix list: what stands
-    // where it is is copied, what the frame holds moves in. Only they use the frame's lists.
-    frame.operandsUsed = 0;
-    frame.operators.clear();
-    frame.postfix.clear();
-    CExprItem* items[FlatExpression::kMaxOperands];
-    for (int k = 0; k < operands && error == ERR_NONE; ++k) {
-      CScriptValue& operand = frame.NewOperand(items[k]);
-      if (held[k]) {
-        operand = std::move(frame.operandValues[k]);
-      } else {
-        error = CopyScalar(*values[k], operand);
-      }
-    }
-    for (int i = 0; i < entry.items && error == ERR_NONE; ++i) {
-      const FlatExpression::Item item = entry.postfix[i];
-      frame.postfix.push_back(item.kind == FlatExpression::kOperand
-                                  ? items[item.index]
-                                  : const_cast<CExprItem*>(entry.ops[item.index]));
-    }
-    if (error == ERR_NONE) error = EvaluatePostfix(frame, result);
-    FreeExprList(frame);
+    error = ApplyGeneralOperators(entry, frame, values, held, result);
   }
   for (int k = 0; k < operands; ++k) {
     CScriptValue& value = frame.operandValues[k];
     if (value.Type() & (SV_ARRAY_MASK | SV_DATE)) value.Release();
   }
+  return error;
+}
+
+// The operators of an expression with calls by the general operators, on operands of the
+// postfix list: what stands where it is is copied, what the frame holds moves in. Only they
+// use the frame's lists. Apart from the call-bearing evaluation, whose frame every level of a
+// recursion adds to the stack.
+[[gnu::noinline]] error_t CScriptInterpreter::ApplyGeneralOperators(
+    const FlatExpression& entry, ExpressionFrame& frame, const CScriptValue* const* values,
+    const bool* held, CScriptValue& result) {
+  error_t error = ERR_NONE;
+  const int operands = entry.operands;
+  frame.operandsUsed = 0;
+  frame.operators.clear();
+  frame.postfix.clear();
+  CExprItem* items[FlatExpression::kMaxOperands];
+  for (int k = 0; k < operands && error == ERR_NONE; ++k) {
+    CScriptValue& operand = frame.NewOperand(items[k]);
+    if (held[k]) {
+      operand = std::move(frame.operandValues[k]);
+    } else {
+      error = CopyScalar(*values[k], operand);
+    }
+  }
+  for (int i = 0; i < entry.items && error == ERR_NONE; ++i) {
+    const FlatExpression::Item item = entry.postfix[i];
+    frame.postfix.push_back(item.kind == FlatExpression::kOperand
+                                ? items[item.index]
+                                : const_cast<CExprItem*>(entry.ops[item.index]));
+  }
+  if (error == ERR_NONE) error = EvaluatePostfix(frame, result);
+  FreeExprList(frame);
   return error;
 }
 
