@@ -377,6 +377,8 @@ struct CScriptInterpreter::CallFrame {
   std::uint32_t returnType = 0, returnCount = 0, returnRowLength = 0;
   Position afterReturnType = 0;
   bool hasBody = false;
+  // The whole layout is known: parameters, return type (of a FUNCTION) and body.
+  bool learnt = false;
   Position body = 0;  // the BEGIN of the body, after the VAR section
   // What the tokens there say: whether the body is a block, and one that starts with RETURN.
   bool bodyIsBlock = false, mayReturnSimple = false;
@@ -392,10 +394,8 @@ struct CScriptInterpreter::CallFrame {
   bool Holds(std::uint64_t tokens, Position at) const {
     return generation == tokens && declaration == at;
   }
-  // Whether the whole layout is known: parameters, return type (of a FUNCTION) and body.
-  bool Learnt(std::uint64_t tokens, Position at, bool function) const {
-    return Holds(tokens, at) && hasBody && (hasReturnType || !function);
-  }
+  // Whether the whole layout of the routine declared at `at` is known.
+  bool Learnt(std::uint64_t tokens, Position at) const { return learnt && Holds(tokens, at); }
   void Forget() {
     Unbind();
     generation = 0;
@@ -403,6 +403,7 @@ struct CScriptInterpreter::CallFrame {
     local.Clear();
     hasReturnType = false;
     hasBody = false;
+    learnt = false;
     simpleReturn.key.tokens = 0;
     integerParameters = false;
     arraySlots = false;
@@ -706,8 +707,14 @@ inline CScriptInterpreter::SimpleCall& CScriptInterpreter::CallArgumentsAt(Posit
 
 inline bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& result,
                                              CSymbolTable* scope, error_t& error) {
-  return EvaluateFlat(DecodedAt(flatExpressions_.get(), position, scope), position, result, scope,
-                      error);
+  FlatExpression& entry = DecodedAt(flatExpressions_.get(), position, scope);
+  // Calls go straight to their evaluation: the frame of the evaluation without them would
+  // otherwise stay on the stack through every level of a recursion.
+  if (entry.calls) {
+    error = EvaluateWithCalls(position, entry, result, scope);
+    return true;
+  }
+  return EvaluateFlat(entry, position, result, scope, error);
 }
 
 inline bool CScriptInterpreter::EvaluateSimple(Position& position, CScriptValue& result,

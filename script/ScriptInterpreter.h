@@ -321,6 +321,9 @@ class CScriptInterpreter {
   bool DecodeCallArguments(Position& position, CSymbolTable* scope);
   error_t EvaluateWithCalls(Position& position, FlatExpression& entry, CScriptValue& result,
                             CSymbolTable* scope);
+  error_t ApplyGeneralOperators(const FlatExpression& entry, ExpressionFrame& frame,
+                                const CScriptValue* const* values, const bool* held,
+                                CScriptValue& result);
   bool DecodedCondition(Position& position, CSymbolTable* scope, bool& truth);
   bool EvaluateSimple(Position& position, CScriptValue& result, CSymbolTable* scope,
                       error_t& error);
@@ -342,6 +345,7 @@ class CScriptInterpreter {
   bool ReturnSimple(CallFrame& frame, Position& position, CScriptValue* result, error_t& error);
   bool DecodeReturnSimple(CallFrame& frame);
   static bool BindIntegers(const SimpleCall& call, CallFrame& frame);
+  static bool BindIntegersByReference(const SimpleCall& call, CallFrame& frame);
   bool BindIntegersAt(Position& position, Position open, CallFrame& frame, CSymbolTable* scope);
   SimpleCall& CallArgumentsAt(Position open, CSymbolTable* scope);
   StatementTree* BodyTree(CallFrame& frame);

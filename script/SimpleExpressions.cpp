@@ -1120,9 +1120,6 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
     explicit FrameDepth(std::size_t& d) : depth(d) { ++depth; }
     ~FrameDepth() { --depth; }
   } frameDepth(frameDepth_);
-  frame.operandsUsed = 0;
-  frame.operators.clear();
-  frame.postfix.clear();
   // Each operand where it stands (a plain variable or a literal) or in the frame's value of its
   // place (a call's result, anything else); held[k] says which.
   const CScriptValue* values[FlatExpression::kMaxOperands];
@@ -1191,37 +1188,52 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
         raw = ApplyRaw(entry.integerOps[item.index], stack[depth - 1], stack[depth]);
       }
     }
+    position = entry.end;
     if (raw) {
+      // Every operand was read as a scalar, so the frame holds no payload to let go.
       const RawScalar& last = stack[0];
       if (last.type == SV_INTEGER) result.SetInteger(last.integer);
       else if (last.type == SV_REAL) result.SetReal(last.real);
       else result.SetBool(last.boolean);
-    } else {
-      // The general operators apply in place, on operands of the postfix list: what stands
-      // where it is is copied, what the frame holds moves in.
-      CExprItem* items[FlatExpression::kMaxOperands];
-      for (int k = 0; k < operands && error == ERR_NONE; ++k) {
-        CScriptValue& operand = frame.NewOperand(items[k]);
-        if (held[k]) {
-          operand = std::move(frame.operandValues[k]);
-        } else {
-          error = CopyScalar(*values[k], operand);
-        }
-      }
-      for (int i = 0; i < entry.items && error == ERR_NONE; ++i) {
-        const FlatExpression::Item item = entry.postfix[i];
-        frame.postfix.push_back(item.kind == FlatExpression::kOperand
-                                    ? items[item.index]
-                                    : const_cast<CExprItem*>(entry.ops[item.index]));
-      }
-      if (error == ERR_NONE) error = EvaluatePostfix(frame, result);
+      return ERR_NONE;
     }
-    position = entry.end;
+    error = ApplyGeneralOperators(entry, frame, values, held, result);
   }
   for (int k = 0; k < operands; ++k) {
     CScriptValue& value = frame.operandValues[k];
     if (value.Type() & (SV_ARRAY_MASK | SV_DATE)) value.Release();
   }
+  return error;
+}
+
+// The operators of an expression with calls by the general operators, on operands of the
+// postfix list: what stands where it is is copied, what the frame holds moves in. Only they
+// use the frame's lists. Apart from the call-bearing evaluation, whose frame every level of a
+// recursion adds to the stack.
+[[gnu::noinline]] error_t CScriptInterpreter::ApplyGeneralOperators(
+    const FlatExpression& entry, ExpressionFrame& frame, const CScriptValue* const* values,
+    const bool* held, CScriptValue& result) {
+  error_t error = ERR_NONE;
+  const int operands = entry.operands;
+  frame.operandsUsed = 0;
+  frame.operators.clear();
+  frame.postfix.clear();
+  CExprItem* items[FlatExpression::kMaxOperands];
+  for (int k = 0; k < operands && error == ERR_NONE; ++k) {
+    CScriptValue& operand = frame.NewOperand(items[k]);
+    if (held[k]) {
+      operand = std::move(frame.operandValues[k]);
+    } else {
+      error = CopyScalar(*values[k], operand);
+    }
+  }
+  for (int i = 0; i < entry.items && error == ERR_NONE; ++i) {
+    const FlatExpression::Item item = entry.postfix[i];
+    frame.postfix.push_back(item.kind == FlatExpression::kOperand
+                                ? items[item.index]
+                                : const_cast<CExprItem*>(entry.ops[item.index]));
+  }
+  if (error == ERR_NONE) error = EvaluatePostfix(frame, result);
   FreeExprList(frame);
   return error;
 }

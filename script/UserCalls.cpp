@@ -46,10 +46,8 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
   const Position open = position++;
   CallLevel level(*this);
   CallFrame& frame = level.Frame();
-  const bool function = (callee.Type() & SV_FUNCTION) != 0;
   error_t error = ERR_NONE;
-  if (checkMode_ == 0 && traceLevel_ <= 1 &&
-      frame.Learnt(tokenGeneration_, callee.Count(), function)) {
+  if (checkMode_ == 0 && traceLevel_ <= 1 && frame.Learnt(tokenGeneration_, callee.Count())) {
     // The layout learnt by an earlier call of this level in this token generation: the
     // parameters and locals are reset and the arguments bound without reading the declaration.
     // INTEGER arguments that bind at once set every parameter, which then needs no reset.
@@ -141,6 +139,8 @@ bool CScriptInterpreter::PrepareCall(Position& position, Position open, CallFram
     position = declaration;
     return false;
   }
+  // A FUNCTION's layout is known with its return type, which a PROCEDURE has none of.
+  frame.learnt = frame.hasReturnType || !function;
   return true;
 }
 
@@ -220,22 +220,28 @@ error_t CScriptInterpreter::BindArguments(Position& position, CallFrame& frame,
 }
 
 // The arguments of a call whose parameters are all INTEGERs, when each is an INTEGER by plain
-// arithmetic (by value) or an INTEGER variable (VAR): bound as BindSimple binds them, all read
-// before any is bound (the caller's scope is not the frame's, so the order cannot matter).
-// False, with nothing bound, otherwise.
+// arithmetic (by value) or an INTEGER variable (VAR): bound as BindSimple binds them (the
+// caller's scope is not the frame's, so the order cannot matter). False otherwise, with no
+// VAR parameter bound; parameters by value may have been set, which every binding after it
+// sets again.
 [[gnu::always_inline]] inline bool CScriptInterpreter::BindIntegers(const SimpleCall& call,
                                                                     CallFrame& frame) {
+  if (frame.byReference != 0) return BindIntegersByReference(call, frame);
+  const std::size_t parameters = frame.parameters;
+  for (std::size_t index = 0; index < parameters; ++index) {
+    std::int32_t value = 0;
+    if (!IntegerResult(call.argument[index], value)) return false;
+    frame.slots[index].symbol->value->SetInteger(value);
+  }
+  return true;
+}
+
+// BindIntegers with some parameter by VAR: every argument read before any is bound. Apart
+// from the calls, whose frames every level of a recursion adds to the stack.
+[[gnu::noinline]] bool CScriptInterpreter::BindIntegersByReference(const SimpleCall& call,
+                                                                   CallFrame& frame) {
   const std::size_t parameters = frame.parameters;
   std::int32_t values[SimpleCall::kMaxArguments];
-  if (frame.byReference == 0) {
-    for (std::size_t index = 0; index < parameters; ++index) {
-      if (!IntegerResult(call.argument[index], values[index])) return false;
-    }
-    for (std::size_t index = 0; index < parameters; ++index) {
-      frame.slots[index].symbol->value->SetInteger(values[index]);
-    }
-    return true;
-  }
   CScriptValue* bound[SimpleCall::kMaxArguments];
   for (std::size_t index = 0; index < parameters; ++index) {
     const SimpleExpression& argument = call.argument[index];
@@ -259,10 +265,11 @@ error_t CScriptInterpreter::BindArguments(Position& position, CallFrame& frame,
 }
 
 // The arguments of the call from the "(" at `open` bound as BindIntegers binds them, position
-// then after the ")"; false, with nothing bound, otherwise. Apart from the call, whose frame
-// every level of a recursion adds to the stack.
-[[gnu::noinline]] bool CScriptInterpreter::BindIntegersAt(Position& position, Position open,
-                                                          CallFrame& frame, CSymbolTable* scope) {
+// then after the ")"; false otherwise.
+[[gnu::always_inline]] inline bool CScriptInterpreter::BindIntegersAt(Position& position,
+                                                                      Position open,
+                                                                      CallFrame& frame,
+                                                                      CSymbolTable* scope) {
   const SimpleCall& call = CallArgumentsAt(open, scope);
   if (static_cast<std::size_t>(call.arguments) != frame.parameters ||
       !BindIntegers(call, frame)) {
