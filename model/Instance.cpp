@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <new>
 #include <unordered_set>
 #include <utility>
@@ -22,19 +24,19 @@ class CLiveInstanceSet {
  public:
   // May throw std::bad_alloc, leaving the set as it was.
   void Insert(const void* pointer) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    if ((count_ + 1) * 2 > size_) Grow();
     std::size_t at = Home(pointer);
     while (slots_[at] != nullptr) {
       if (slots_[at] == pointer) return;
-      at = (at + 1) & (slots_.size() - 1);
+      at = (at + 1) & (size_ - 1);
     }
     slots_[at] = pointer;
     ++count_;
   }
 
   void Erase(const void* pointer) {
-    if (slots_.empty()) return;
-    const std::size_t mask = slots_.size() - 1;
+    if (size_ == 0) return;
+    const std::size_t mask = size_ - 1;
     std::size_t hole = Home(pointer);
     while (slots_[hole] != pointer) {
       if (slots_[hole] == nullptr) return;
@@ -54,35 +56,44 @@ class CLiveInstanceSet {
   }
 
   bool Contains(const void* pointer) const {
-    if (slots_.empty()) return false;
-    for (std::size_t at = Home(pointer);; at = (at + 1) & (slots_.size() - 1)) {
+    if (size_ == 0) return false;
+    for (std::size_t at = Home(pointer);; at = (at + 1) & (size_ - 1)) {
       if (slots_[at] == pointer) return true;
       if (slots_[at] == nullptr) return false;
     }
   }
 
  private:
+  struct FreeTable {
+    void operator()(const void** table) const { std::free(table); }
+  };
+
   std::size_t Home(const void* pointer) const {
     // Instances are aligned, so the low bits say nothing; the multiply spreads the rest.
     const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
-    return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 32) &
-           (slots_.size() - 1);
+    return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 32) & (size_ - 1);
   }
 
   void Grow() {
-    std::vector<const void*> old(slots_.empty() ? 64 : slots_.size() * 2, nullptr);
-    old.swap(slots_);
-    count_ = 0;
-    for (const void* pointer : old) {
+    // From calloc: the large tables of a large project come as fresh pages, zero untouched.
+    const std::size_t size = size_ == 0 ? 64 : size_ * 2;
+    std::unique_ptr<const void*[], FreeTable> fresh(
+        static_cast<const void**>(std::calloc(size, sizeof(const void*))));
+    if (fresh == nullptr) throw std::bad_alloc();
+    std::unique_ptr<const void*[], FreeTable> old = std::move(slots_);
+    const std::size_t oldSize = std::exchange(size_, size);
+    slots_ = std::move(fresh);
+    for (std::size_t i = 0; i < oldSize; ++i) {
+      const void* pointer = old[i];
       if (pointer == nullptr) continue;
       std::size_t at = Home(pointer);
-      while (slots_[at] != nullptr) at = (at + 1) & (slots_.size() - 1);
+      while (slots_[at] != nullptr) at = (at + 1) & (size_ - 1);
       slots_[at] = pointer;
-      ++count_;
     }
   }
 
-  std::vector<const void*> slots_;
+  std::unique_ptr<const void*[], FreeTable> slots_;
+  std::size_t size_ = 0;
   std::size_t count_ = 0;
 };
 
@@ -218,30 +229,32 @@ std::uint32_t CInstance::AllocateOid() const {
   return oid;
 }
 
-thread_local const CInstance::DefaultList* CInstance::leaveSlotsToRecord_ = nullptr;
+thread_local const CInstance::RecordDefaults* CInstance::leaveSlotsToRecord_ = nullptr;
+
+bool CInstance::RecordGivesWhole(std::uint32_t type) {
+  return type == SV_INTEGER || type == SV_REAL || BinaryReadReplaces(type);
+}
 
 void CInstance::InitialiseValues() {
   // Taken by this instance alone: whatever it makes while being constructed gets its defaults.
-  const DefaultList* leaveToRecord = std::exchange(leaveSlotsToRecord_, nullptr);
+  const RecordDefaults* leaveToRecord = std::exchange(leaveSlotsToRecord_, nullptr);
   const int count = metaType_->GetValueSlotCount();
   if (count <= 0) return;
   const auto slots = static_cast<std::size_t>(count);
   // A list found before the type's table changed is not this type's any more: then every
   // default is copied.
   bool instanceValued = true;  // until the defaults are known to name no instance type
-  if (leaveToRecord != nullptr && leaveToRecord->size() == slots) {
-    values_.reserve(slots);
-    instanceValued = false;
+  // Made one by one: the vector's own default fill costs more than the value's inline make.
+  values_.reserve(slots);
+  for (std::size_t slot = 0; slot < slots; ++slot) values_.emplace_back();
+  if (leaveToRecord != nullptr && leaveToRecord->values.size() == slots) {
     // A default that the read replaces whole is not copied first: such slots stay without a
-    // type until the read gives them their default's.
-    for (const CScriptValue* value : *leaveToRecord) {
-      CScriptValue& slot = values_.emplace_back();
-      instanceValued |= (value->Type() & SV_OID) != 0;
-      if (!BinaryReadReplaces(value->Type()) && slot.Copy(*value) != ERR_NONE)
-        throw std::bad_alloc();
+    // type until the read gives them a value of their default's type.
+    for (const std::uint32_t slot : leaveToRecord->copied) {
+      if (values_[slot].Copy(*leaveToRecord->values[slot]) != ERR_NONE) throw std::bad_alloc();
     }
+    instanceValued = leaveToRecord->instanceValued;
   } else {
-    values_.resize(slots);
     // Losing a property's value silently is worse than not making the instance.
     if (metaType_->CollectDefaultValues(values_) != count) throw std::bad_alloc();
   }
