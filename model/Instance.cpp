@@ -4,8 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <new>
 #include <unordered_set>
 #include <utility>
@@ -24,19 +22,19 @@ class CLiveInstanceSet {
  public:
   // May throw std::bad_alloc, leaving the set as it was.
   void Insert(const void* pointer) {
-    if ((count_ + 1) * 2 > size_) Grow();
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
     std::size_t at = Home(pointer);
     while (slots_[at] != nullptr) {
       if (slots_[at] == pointer) return;
-      at = (at + 1) & (size_ - 1);
+      at = (at + 1) & (slots_.size() - 1);
     }
     slots_[at] = pointer;
     ++count_;
   }
 
   void Erase(const void* pointer) {
-    if (size_ == 0) return;
-    const std::size_t mask = size_ - 1;
+    if (slots_.empty()) return;
+    const std::size_t mask = slots_.size() - 1;
     std::size_t hole = Home(pointer);
     while (slots_[hole] != pointer) {
       if (slots_[hole] == nullptr) return;
@@ -56,44 +54,35 @@ class CLiveInstanceSet {
   }
 
   bool Contains(const void* pointer) const {
-    if (size_ == 0) return false;
-    for (std::size_t at = Home(pointer);; at = (at + 1) & (size_ - 1)) {
+    if (slots_.empty()) return false;
+    for (std::size_t at = Home(pointer);; at = (at + 1) & (slots_.size() - 1)) {
       if (slots_[at] == pointer) return true;
       if (slots_[at] == nullptr) return false;
     }
   }
 
  private:
-  struct FreeTable {
-    void operator()(const void** table) const { std::free(table); }
-  };
-
   std::size_t Home(const void* pointer) const {
     // Instances are aligned, so the low bits say nothing; the multiply spreads the rest.
     const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
-    return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 32) & (size_ - 1);
+    return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 32) &
+           (slots_.size() - 1);
   }
 
   void Grow() {
-    // From calloc: the large tables of a large project come as fresh pages, zero untouched.
-    const std::size_t size = size_ == 0 ? 64 : size_ * 2;
-    std::unique_ptr<const void*[], FreeTable> fresh(
-        static_cast<const void**>(std::calloc(size, sizeof(const void*))));
-    if (fresh == nullptr) throw std::bad_alloc();
-    std::unique_ptr<const void*[], FreeTable> old = std::move(slots_);
-    const std::size_t oldSize = std::exchange(size_, size);
-    slots_ = std::move(fresh);
-    for (std::size_t i = 0; i < oldSize; ++i) {
-      const void* pointer = old[i];
+    std::vector<const void*> old(slots_.empty() ? 64 : slots_.size() * 2, nullptr);
+    old.swap(slots_);
+    count_ = 0;
+    for (const void* pointer : old) {
       if (pointer == nullptr) continue;
       std::size_t at = Home(pointer);
-      while (slots_[at] != nullptr) at = (at + 1) & (size_ - 1);
+      while (slots_[at] != nullptr) at = (at + 1) & (slots_.size() - 1);
       slots_[at] = pointer;
+      ++count_;
     }
   }
 
-  std::unique_ptr<const void*[], FreeTable> slots_;
-  std::size_t size_ = 0;
+  std::vector<const void*> slots_;
   std::size_t count_ = 0;
 };
 
