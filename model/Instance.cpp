@@ -233,9 +233,8 @@ void CInstance::InitialiseValues() {
   // A list found before the type's table changed is not this type's any more: then every
   // default is copied.
   bool instanceValued = true;  // until the defaults are known to name no instance type
-  // Made one by one: the vector's own default fill costs more than the value's inline make.
-  values_.reserve(slots);
-  for (std::size_t slot = 0; slot < slots; ++slot) values_.emplace_back();
+  // Made whole in one pass, which costs less than growing the vector or resizing it.
+  values_ = decltype(values_)(slots);
   if (leaveToRecord != nullptr && leaveToRecord->values.size() == slots) {
     // A default that the read replaces whole is not copied first: such slots stay without a
     // type until the read gives them a value of their default's type.
