@@ -60,6 +60,31 @@ void CopyName(unsigned char* to, const std::string& name) {
   }
 }
 
+// n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), compared as a first and a last word.
+template <typename Word>
+bool SameByEnds(const char* a, const char* b, std::size_t n) {
+  Word a1, a2, b1, b2;
+  std::memcpy(&a1, a, sizeof(Word));
+  std::memcpy(&b1, b, sizeof(Word));
+  std::memcpy(&a2, a + n - sizeof(Word), sizeof(Word));
+  std::memcpy(&b2, b + n - sizeof(Word), sizeof(Word));
+  return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+}
+
+// Each child record's type name is compared with the one before it, and type names are mostly
+// short: a call to the library's compare would cost more than the comparison.
+[[gnu::always_inline]] inline bool SameName(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+  if (n >= 8) return SameByEnds<std::uint64_t>(a.data(), b.data(), n);
+  if (n >= 4) return SameByEnds<std::uint32_t>(a.data(), b.data(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // A large tree is far larger than the caches, and its instances are reached through their list
 // nodes one after another. Writing one takes much less time than fetching one from memory, so
 // the walk asks for the sibling this many places ahead of the one written, and for the node
@@ -209,7 +234,7 @@ std::unique_ptr<RecordType> LookUpRecordType(IMetaModel* metaModel, std::string_
 
 const RecordType& FindChildType(const CInstance& parent, std::string_view typeName,
                                 ChildTypeCache* cache) {
-  if (cache->type && cache->type->name == typeName) return *cache->type;
+  if (cache->type && SameName(cache->type->name, typeName)) return *cache->type;
   IMetaModel* metaModel = parent.GetMetaType()->GetMetaModel();
   if (g_recordTypes != nullptr && metaModel != nullptr) {
     if (const RecordType* known = g_recordTypes->Find(metaModel, typeName)) {

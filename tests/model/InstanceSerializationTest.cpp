@@ -411,6 +411,28 @@ TEST_F(InstanceRecordTest, ARecordOfManyChildTypesKeepsEachTypesSlotKinds) {
   EXPECT_EQ(ReadBackWithSlotKinds(Record(*project)), 2 * count + (count + 2) / 3);
 }
 
+// Siblings of two types whose names have one length and differ in a single character, first,
+// middle or last: each record must still make an instance of its own type.
+TEST_F(InstanceRecordTest, SiblingTypesWhoseNamesDifferInOneCharacterStayApart) {
+  int expected = 0;
+  for (const std::size_t length : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 12u, 15u, 16u, 17u, 24u}) {
+    for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+      std::string first(length, 'n');
+      std::string second = first;
+      first[at] = 'a';
+      second[at] = 'b';
+      first += std::string(1, static_cast<char>('A' + expected % 26));  // unique per case
+      second += first.back();
+      CMetaType* types[] = {&model.AddType(first, OBJECT), &model.AddType(second, OBJECT)};
+      model.AddProperty(*types[0], "n", SV_INTEGER);
+      model.AddProperty(*types[1], "s", SV_STRING);
+      for (int i = 0; i < 3; ++i) Add(types[i % 2], project.get());
+      expected += 3;
+    }
+  }
+  EXPECT_EQ(ReadBackWithSlotKinds(Record(*project)), expected);
+}
+
 TEST_F(InstanceRecordTest, MoreStoredValuesThanSlotsIsDamage) {
   CInstance* thing = Add(thingType, project.get());
   CInstance* part = Add(partType, project.get());  // no value slots
