@@ -31,9 +31,6 @@ ValueBlockAllocator g_allow = nullptr;
 // The bytes of the value blocks now held, against kValueMemoryLimit.
 std::atomic<std::size_t> g_valueBytes{0};
 
-// Most payloads are short texts made and freed by the hundred thousand (a project's values):
-// those come from the small-block free lists, larger ones from calloc, which can hand back
-// zeroed pages without touching them.
 // Zeroes the element of size bytes at `at`, which is mostly one character.
 void ZeroElement(unsigned char* at, std::size_t size) {
   switch (size) {
@@ -44,7 +41,9 @@ void ZeroElement(unsigned char* at, std::size_t size) {
   }
 }
 
-// Without `zeroed`, only the last `size` bytes are zero.
+// Most payloads are short texts made and freed by the hundred thousand (a project's values):
+// those come from the small-block free lists, larger ones from calloc, which can hand back
+// zeroed pages without touching them. Without `zeroed`, only the last `size` bytes are zero.
 void* ZeroedBlock(std::size_t bytes, std::size_t size, bool zeroed) {
   if (bytes > kLargestSmallBlock) {
     if (zeroed) return std::calloc(bytes, 1);
