@@ -218,30 +218,31 @@ std::uint32_t CInstance::AllocateOid() const {
   return oid;
 }
 
-thread_local const CInstance::DefaultList* CInstance::leaveSlotsToRecord_ = nullptr;
+thread_local const CInstance::RecordDefaults* CInstance::leaveSlotsToRecord_ = nullptr;
+
+bool CInstance::RecordGivesWhole(std::uint32_t type) {
+  return type == SV_INTEGER || type == SV_REAL || BinaryReadReplaces(type);
+}
 
 void CInstance::InitialiseValues() {
   // Taken by this instance alone: whatever it makes while being constructed gets its defaults.
-  const DefaultList* leaveToRecord = std::exchange(leaveSlotsToRecord_, nullptr);
+  const RecordDefaults* leaveToRecord = std::exchange(leaveSlotsToRecord_, nullptr);
   const int count = metaType_->GetValueSlotCount();
   if (count <= 0) return;
   const auto slots = static_cast<std::size_t>(count);
   // A list found before the type's table changed is not this type's any more: then every
   // default is copied.
   bool instanceValued = true;  // until the defaults are known to name no instance type
-  if (leaveToRecord != nullptr && leaveToRecord->size() == slots) {
-    values_.reserve(slots);
-    instanceValued = false;
+  // Made whole in one pass, which costs less than growing the vector or resizing it.
+  values_ = decltype(values_)(slots);
+  if (leaveToRecord != nullptr && leaveToRecord->values.size() == slots) {
     // A default that the read replaces whole is not copied first: such slots stay without a
-    // type until the read gives them their default's.
-    for (const CScriptValue* value : *leaveToRecord) {
-      CScriptValue& slot = values_.emplace_back();
-      instanceValued |= (value->Type() & SV_OID) != 0;
-      if (!BinaryReadReplaces(value->Type()) && slot.Copy(*value) != ERR_NONE)
-        throw std::bad_alloc();
+    // type until the read gives them a value of their default's type.
+    for (const std::uint32_t slot : leaveToRecord->copied) {
+      if (values_[slot].Copy(*leaveToRecord->values[slot]) != ERR_NONE) throw std::bad_alloc();
     }
+    instanceValued = leaveToRecord->instanceValued;
   } else {
-    values_.resize(slots);
     // Losing a property's value silently is worse than not making the instance.
     if (metaType_->CollectDefaultValues(values_) != count) throw std::bad_alloc();
   }

@@ -206,11 +206,22 @@ class CInstance : public CObList {
   static bool IsStillLive(const CInstance* pointer, std::uint32_t oid);
   // The defaults of a meta type's slots in slot order, as FindDefaultValues gives them.
   using DefaultList = std::vector<const CScriptValue*>;
+  // What the record reader finds once for a meta type whose instances it reads: the defaults
+  // of its slots, the slots whose default an instance made for the read still copies (those
+  // the read does not give whole), and whether a default names an instance type.
+  struct RecordDefaults {
+    DefaultList values;
+    std::vector<std::uint32_t> copied;
+    bool instanceValued = false;
+  };
+  // Whether a binary read of a slot whose default has `type` gives the slot its whole value,
+  // whatever it held: the two plain scalars and the arrays with a binary form.
+  static bool RecordGivesWhole(std::uint32_t type);
   // The next instance made on this thread leaves its name, and the slots that a binary read
-  // fills whole, without their defaults, which it takes from defaults (its meta type's, found
+  // gives whole, without their defaults, which it takes from defaults (its meta type's, found
   // before; null ends the request): for the record reader alone, which reads or frees that
   // instance.
-  static void LeaveNextSlotsToRecord(const DefaultList* defaults) {
+  static void LeaveNextSlotsToRecord(const RecordDefaults* defaults) {
     leaveSlotsToRecord_ = defaults;
   }
   // The program of the meta type's meta-model; null without one.
@@ -272,13 +283,13 @@ class CInstance : public CObList {
   void EndNotification();
   static void Free(CInstance* instance);
   void InitialiseValues();
-  static thread_local const DefaultList* leaveSlotsToRecord_;
+  static thread_local const RecordDefaults* leaveSlotsToRecord_;
   const CScriptValue* SlotOf(const CPropertyDef& definition) const;
   void WriteRecord(CDataStream& stream);
   void ReadRecord(CDataStream& stream);
   bool ReadHeadInPlace(CDataStream& stream, std::uint32_t& children);
   void TakeStoredOid(const CDataStream& stream, std::uint32_t storedOid);
-  void ReadValues(CDataStream& stream, const DefaultList* defaults);
+  void ReadValues(CDataStream& stream, const RecordDefaults* defaults);
   void WriteXmlBody(CXmlStream& stream);
   void ReadXmlIdentity(CXmlStream& stream);
   void ReadXmlChildren(CXmlStream& stream);

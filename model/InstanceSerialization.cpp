@@ -60,6 +60,31 @@ void CopyName(unsigned char* to, const std::string& name) {
   }
 }
 
+// n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), compared as a first and a last word.
+template <typename Word>
+bool SameByEnds(const char* a, const char* b, std::size_t n) {
+  Word a1, a2, b1, b2;
+  std::memcpy(&a1, a, sizeof(Word));
+  std::memcpy(&b1, b, sizeof(Word));
+  std::memcpy(&a2, a + n - sizeof(Word), sizeof(Word));
+  std::memcpy(&b2, b + n - sizeof(Word), sizeof(Word));
+  return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+}
+
+// Each child record's type name is compared with the one before it, and type names are mostly
+// short: a call to the library's compare would cost more than the comparison.
+[[gnu::always_inline]] inline bool SameName(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+  if (n >= 8) return SameByEnds<std::uint64_t>(a.data(), b.data(), n);
+  if (n >= 4) return SameByEnds<std::uint32_t>(a.data(), b.data(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // A large tree is far larger than the caches, and its instances are reached through their list
 // nodes one after another. Writing one takes much less time than fetching one from memory, so
 // the walk asks for the sibling this many places ahead of the one written, and for the node
@@ -93,7 +118,7 @@ struct RecordType {
   const IMetaModel* metaModel = nullptr;
   std::string name;
   CMetaType* type = nullptr;
-  CInstance::DefaultList defaults;
+  CInstance::RecordDefaults defaults;
 };
 
 // The types named so far by the records of the outermost read running on this thread: finding
@@ -114,10 +139,21 @@ class CRecordTypes {
     entries_.push_back(std::move(entry));
     return entries_.back().get();
   }
+  // Whether the records of stream count their values (data of 1.0.1 or later), asked of the
+  // stream once.
+  bool CountsValues(const CDataStream& stream) {
+    if (countedOf_ != &stream) {
+      counted_ = VersionAtLeast(stream, 1, 0, 1);
+      countedOf_ = &stream;
+    }
+    return counted_;
+  }
 
  private:
   static constexpr std::size_t kMostKept = 16;
   std::vector<std::unique_ptr<RecordType>> entries_;
+  const CDataStream* countedOf_ = nullptr;
+  bool counted_ = false;
 };
 
 thread_local CRecordTypes* g_recordTypes = nullptr;
@@ -154,12 +190,20 @@ struct ChildTypeCache {
 // The instance whose record ReadChild reads now, and its type's defaults: its record read
 // takes them in place of finding them again.
 thread_local const CInstance* g_recordInstance = nullptr;
-thread_local const CInstance::DefaultList* g_recordDefaults = nullptr;
+thread_local const CInstance::RecordDefaults* g_recordDefaults = nullptr;
 
-const CInstance::DefaultList* TakeRecordDefaults(const CInstance* instance) {
+const CInstance::RecordDefaults* TakeRecordDefaults(const CInstance* instance) {
   if (instance == nullptr || g_recordInstance != instance) return nullptr;
   g_recordInstance = nullptr;
   return std::exchange(g_recordDefaults, nullptr);
+}
+
+// A slot an instance made for the read left without a type, as its default's type says.
+int ReadGivenWhole(CScriptValue& value, std::uint32_t type, CDataStream& stream) {
+  if (type == SV_INTEGER) return value.SetInteger(stream.ReadInt());
+  if (type == SV_REAL) return value.SetReal(stream.ReadDouble());
+  ReadBinaryArray(value, type, stream);
+  return ERR_NONE;
 }
 
 std::unique_ptr<RecordType> LookUpRecordType(IMetaModel* metaModel, std::string_view typeName) {
@@ -169,13 +213,20 @@ std::unique_ptr<RecordType> LookUpRecordType(IMetaModel* metaModel, std::string_
   std::unique_ptr<RecordType> entry;
   try {
     entry = std::make_unique<RecordType>();
-    entry->defaults.resize(static_cast<std::size_t>(std::max(type->GetValueSlotCount(), 0)));
+    CInstance::DefaultList& values = entry->defaults.values;
+    values.resize(static_cast<std::size_t>(std::max(type->GetValueSlotCount(), 0)));
     entry->name = typeName;
+    if (type->FindDefaultValues(values) != static_cast<int>(values.size()))
+      throw CzARNPLError(ERR_CREATION);
+    for (std::size_t slot = 0; slot < values.size(); ++slot) {
+      const std::uint32_t valueType = values[slot]->Type();
+      if (!CInstance::RecordGivesWhole(valueType))
+        entry->defaults.copied.push_back(static_cast<std::uint32_t>(slot));
+      entry->defaults.instanceValued |= (valueType & SV_OID) != 0;
+    }
   } catch (const std::bad_alloc&) {
     throw CzARNPLError(ERR_CREATION);
   }
-  if (type->FindDefaultValues(entry->defaults) != static_cast<int>(entry->defaults.size()))
-    throw CzARNPLError(ERR_CREATION);
   entry->metaModel = metaModel;
   entry->type = type;
   return entry;
@@ -183,7 +234,7 @@ std::unique_ptr<RecordType> LookUpRecordType(IMetaModel* metaModel, std::string_
 
 const RecordType& FindChildType(const CInstance& parent, std::string_view typeName,
                                 ChildTypeCache* cache) {
-  if (cache->type && cache->type->name == typeName) return *cache->type;
+  if (cache->type && SameName(cache->type->name, typeName)) return *cache->type;
   IMetaModel* metaModel = parent.GetMetaType()->GetMetaModel();
   if (g_recordTypes != nullptr && metaModel != nullptr) {
     if (const RecordType* known = g_recordTypes->Find(metaModel, typeName)) {
@@ -234,7 +285,7 @@ CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTyp
       // The child is read below or freed, so its defaults need not be copied where the read
       // replaces them; the request ends here even when no instance was made to take it.
       struct LeaveScope {
-        explicit LeaveScope(const CInstance::DefaultList* defaults) {
+        explicit LeaveScope(const CInstance::RecordDefaults* defaults) {
           CInstance::LeaveNextSlotsToRecord(defaults);
         }
         ~LeaveScope() { CInstance::LeaveNextSlotsToRecord(nullptr); }
@@ -251,7 +302,7 @@ CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTyp
     {
       // Ends with this read, so that no later instance at the same address takes the list.
       struct RecordScope {
-        RecordScope(const CInstance* instance, const CInstance::DefaultList* defaults) {
+        RecordScope(const CInstance* instance, const CInstance::RecordDefaults* defaults) {
           g_recordInstance = instance;
           g_recordDefaults = defaults;
         }
@@ -330,7 +381,7 @@ void CInstance::WriteRecord(CDataStream& stream) {
 void CInstance::ReadRecord(CDataStream& stream) {
   CRecordTypesScope types;
   // Taken before the children's reads replace it.
-  const DefaultList* defaults = TakeRecordDefaults(this);
+  const RecordDefaults* defaults = TakeRecordDefaults(this);
   std::uint32_t children = 0;
   if (!ReadHeadInPlace(stream, children)) {
     const std::uint32_t storedOid = stream.ReadDword();
@@ -381,23 +432,25 @@ void CInstance::TakeStoredOid(const CDataStream& stream, std::uint32_t storedOid
   }
 }
 
-void CInstance::ReadValues(CDataStream& stream, const DefaultList* given) {
+void CInstance::ReadValues(CDataStream& stream, const RecordDefaults* given) {
   const std::uint32_t slots = static_cast<std::uint32_t>(values_.size());
-  const std::uint32_t stored = VersionAtLeast(stream, 1, 0, 1) ? stream.ReadDword() : slots;
+  const bool counted = g_recordTypes != nullptr ? g_recordTypes->CountsValues(stream)
+                                                : VersionAtLeast(stream, 1, 0, 1);
+  const std::uint32_t stored = counted ? stream.ReadDword() : slots;
   if (stored > slots) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
   // The defaults of slots an instance made for this read left without a value (type 0, which
   // no default has), looked up on the first such slot.
   thread_local std::vector<const CScriptValue*> defaults;
-  bool found = false;
+  const CScriptValue* const* known =
+      given != nullptr && given->values.size() == slots ? given->values.data() : nullptr;
   auto defaultOf = [&](std::uint32_t slot) -> const CScriptValue& {
-    if (given != nullptr && given->size() == slots) return *(*given)[slot];
-    if (!found) {
+    if (known == nullptr) {
       defaults.resize(slots);
       if (metaType_->FindDefaultValues(defaults) != static_cast<int>(slots))
         throw CzARNPLError(ERR_CREATION);
-      found = true;
+      known = defaults.data();
     }
-    return *defaults[slot];
+    return *known[slot];
   };
   const bool linked = !links_.empty();
   for (std::uint32_t slot = 0; slot < stored; ++slot) {
@@ -405,14 +458,14 @@ void CInstance::ReadValues(CDataStream& stream, const DefaultList* given) {
     CScriptValue& value = values_[slot];
     // The two plain scalars most properties are read here; every other kind by its reader.
     int result = ERR_NONE;
-    if (linked && IsInstanceSlot(index))
+    if (value.Type() == 0)
+      result = ReadGivenWhole(value, defaultOf(slot).Type(), stream);
+    else if (linked && IsInstanceSlot(index))
       SetSlotOid(index, stream.ReadDword());
     else if (value.Type() == SV_INTEGER)
       result = value.SetInteger(stream.ReadInt());
     else if (value.Type() == SV_REAL)
       result = value.SetReal(stream.ReadDouble());
-    else if (value.Type() == 0)
-      ReadBinaryArray(value, defaultOf(slot).Type(), stream);
     else
       zarn::SerializeBinary(value, stream);
     if (result != ERR_NONE) throw CzARNPLError(ERR_MEMORY);

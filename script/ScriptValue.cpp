@@ -31,14 +31,32 @@ ValueBlockAllocator g_allow = nullptr;
 // The bytes of the value blocks now held, against kValueMemoryLimit.
 std::atomic<std::size_t> g_valueBytes{0};
 
+// Zeroes the element of size bytes at `at`, which is mostly one character.
+void ZeroElement(unsigned char* at, std::size_t size) {
+  switch (size) {
+    case 1: *at = 0; break;
+    case 4: std::memset(at, 0, 4); break;
+    case 8: std::memset(at, 0, 8); break;
+    default: std::memset(at, 0, size); break;
+  }
+}
+
 // Most payloads are short texts made and freed by the hundred thousand (a project's values):
 // those come from the small-block free lists, larger ones from calloc, which can hand back
-// zeroed pages without touching them.
-void* ZeroedBlock(std::size_t bytes) {
-  if (bytes > kLargestSmallBlock) return std::calloc(bytes, 1);
+// zeroed pages without touching them. Without `zeroed`, only the last `size` bytes are zero.
+void* ZeroedBlock(std::size_t bytes, std::size_t size, bool zeroed) {
+  if (bytes > kLargestSmallBlock) {
+    if (zeroed) return std::calloc(bytes, 1);
+    void* block = std::malloc(bytes);
+    if (block != nullptr) ZeroElement(static_cast<unsigned char*>(block) + bytes - size, size);
+    return block;
+  }
   try {
     void* block = AllocateSmallBlock(bytes);
-    std::memset(block, 0, bytes);
+    if (zeroed)
+      std::memset(block, 0, bytes);
+    else
+      ZeroElement(static_cast<unsigned char*>(block) + bytes - size, size);
     return block;
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -46,8 +64,9 @@ void* ZeroedBlock(std::size_t bytes) {
 }
 
 // A zeroed block of count elements of size bytes, counted against the limit; null when it
-// would pass the limit, is refused, or memory is exhausted.
-void* NewBlock(std::size_t count, std::size_t size) {
+// would pass the limit, is refused, or memory is exhausted. Without `zeroed` only the last
+// element is zero.
+void* NewBlock(std::size_t count, std::size_t size, bool zeroed = true) {
   if (size != 0 && count > kValueMemoryLimit / size) return nullptr;
   const std::size_t bytes = count * size;
   if (g_allow != nullptr && !g_allow(count, size)) return nullptr;
@@ -55,7 +74,7 @@ void* NewBlock(std::size_t count, std::size_t size) {
     g_valueBytes.fetch_sub(bytes, std::memory_order_relaxed);
     return nullptr;
   }
-  void* block = ZeroedBlock(bytes);
+  void* block = ZeroedBlock(bytes, size, zeroed || size == 0);
   if (block == nullptr) g_valueBytes.fetch_sub(bytes, std::memory_order_relaxed);
   return block;
 }
@@ -152,6 +171,19 @@ bool CScriptValue::AllocateShape(std::uint32_t type, std::uint32_t count,
   type_ = 0;
   count_ = 0;
   return false;
+}
+
+bool CScriptValue::AllocateToFill(std::uint32_t type, std::uint32_t count) {
+  Release();
+  if (StorageOf(type) != Storage::Array) return false;
+  const std::uint32_t element = ElementBit(type);
+  void* block = NewBlock(std::size_t{count} + 1, ElementWidth(element), element == SV_DATE);
+  if (block == nullptr) return false;
+  type_ = type;
+  count_ = count;
+  capacity_ = count;
+  payload_.elements = block;
+  return true;
 }
 
 bool CScriptValue::MakeElements(std::uint32_t count) {

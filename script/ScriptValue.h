@@ -105,6 +105,12 @@ class CScriptValue {
     }
     return AllocateShape(type, count, rowLength);
   }
+  // Allocate for a one-dimensional array whose `count` elements the caller then sets, every
+  // one of them, before anything reads the value: they are left unset (but for DATE elements,
+  // whose padding would differ), so a reader that fills the block need not zero it first. The
+  // element past the last is zero as always. False without memory (no type then) or when the
+  // type is no such array.
+  bool AllocateToFill(std::uint32_t type, std::uint32_t count);
   // Frees the payload and leaves the value without a type.
   void Release() {
     if (HoldsBlock()) ReleaseBlock();

@@ -246,7 +246,7 @@ void WriteArray(CScriptValue& value, std::uint32_t element, CDataStream& stream)
 template <typename Form, typename T, T* (CScriptValue::*Elements)()>
 void MakeElementsFrom(CScriptValue& value, std::uint32_t type, std::uint32_t count,
                       const unsigned char* in) {
-  if (!value.Allocate(type, count, 0)) throw CzARNPLError(ERR_MEMORY);
+  if (!value.AllocateToFill(type, count)) throw CzARNPLError(ERR_MEMORY);
   GetReversed<Form>(in, count, (value.*Elements)() + count);
 }
 

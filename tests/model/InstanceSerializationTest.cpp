@@ -14,6 +14,7 @@
 #include "base/DataStream.h"
 #include "platform/Exceptions.h"
 #include "platform/MemFile.h"
+#include "script/ScriptValueSerialization.h"
 
 namespace zarn {
 namespace {
@@ -311,6 +312,66 @@ TEST_F(InstanceRecordTest, AChildRecordBringsBackEverySlotKind) {
   EXPECT_EQ(project->GetCount(), before);
 }
 
+// A child record that gives its first slots and predates the rest: the slots it gives hold
+// what it stored, each later one its own default, whatever the kind, and whatever sibling of
+// the same type was read just before.
+TEST_F(InstanceRecordTest, AChildRecordGivingSomeSlotsKeepsTheDefaultsOfTheRest) {
+  CMetaType& partial = model.AddType("Partial", OBJECT);
+  model.AddProperty(partial, "given integer", SV_INTEGER).GetValue()->SetInteger(3);
+  model.AddProperty(partial, "given real", SV_REAL).GetValue()->SetReal(0.5);
+  model.AddProperty(partial, "given text", SV_STRING).GetValue()->SetString("default");
+  CInstance* writer = Add(&partial, project.get());
+  writer->GetSlotValue(0)->SetInteger(-12);
+  writer->GetSlotValue(1)->SetReal(6.25);
+  writer->GetSlotValue(2)->SetString("stored");
+  const Bytes one = ChildRecord(*writer);
+
+  struct Later {
+    const char* name;
+    std::uint32_t type;
+    std::function<void(CScriptValue&)> setDefault;
+  };
+  const Later later[] = {
+      {"integer", SV_INTEGER, [](CScriptValue& v) { v.SetInteger(41); }},
+      {"real", SV_REAL, [](CScriptValue& v) { v.SetReal(-2.75); }},
+      {"bool", SV_BOOL, [](CScriptValue& v) { v.SetBool(true); }},
+      {"char", SV_CHAR, [](CScriptValue& v) { v.SetChar('k'); }},
+      {"date", SV_DATE, [](CScriptValue& v) { v.SetDate(DateRecord{41000.25, kDateValid}); }},
+      {"text", SV_STRING, [](CScriptValue& v) { v.SetString("later default"); }},
+      {"integers", SV_INTEGER << SV_ARRAY_SHIFT, [](CScriptValue& v) { v.SetInteger(8, 3); }},
+      {"reals", SV_REAL << SV_ARRAY_SHIFT, [](CScriptValue& v) { v.SetReal(1.5, 2); }},
+  };
+  for (const Later& slot : later)
+    slot.setDefault(*model.AddProperty(partial, slot.name, slot.type).GetValue());
+  CInstance* defaults = Add(&partial, project.get());
+  auto storedForm = [](CScriptValue& value) {
+    return Stored([&](CDataStream& stream) { zarn::SerializeBinary(value, stream); });
+  };
+
+  // Two records of the type one after another, as siblings are read.
+  Bytes two = one;
+  two.insert(two.end(), one.begin(), one.end());
+  Loading loading(two);
+  for (int copyNumber = 0; copyNumber < 2; ++copyNumber) {
+    SCOPED_TRACE(copyNumber);
+    CInstance* copy = project->CreateChildFromArchive(loading.stream, true);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetSlotValue(0)->Type(), SV_INTEGER);
+    EXPECT_EQ(copy->GetSlotValue(0)->GetInteger(), -12);
+    EXPECT_EQ(copy->GetSlotValue(1)->Type(), SV_REAL);
+    EXPECT_EQ(copy->GetSlotValue(1)->GetReal(), 6.25);
+    EXPECT_STREQ(copy->GetSlotValue(2)->GetString(), "stored");
+    for (std::size_t i = 0; i < std::size(later); ++i) {
+      const int index = 3 + static_cast<int>(i);
+      CScriptValue* read = copy->GetSlotValue(index);
+      CScriptValue* expected = defaults->GetSlotValue(index);
+      EXPECT_EQ(read->Type(), later[i].type) << later[i].name;
+      EXPECT_EQ(read->Count(), expected->Count()) << later[i].name;
+      EXPECT_EQ(storedForm(*read), storedForm(*expected)) << later[i].name;
+    }
+  }
+}
+
 // Siblings of alternating types and children of other types between a record's start and its
 // values: each record's slots must come back with the types of its own type's defaults.
 TEST_F(InstanceRecordTest, NestedRecordsOfMixedTypesKeepTheirOwnSlotKinds) {
@@ -348,6 +409,28 @@ TEST_F(InstanceRecordTest, ARecordOfManyChildTypesKeepsEachTypesSlotKinds) {
   for (int t = 0; t < count; ++t) Add(types[count - 1 - t], Add(types[t], project.get()));
   for (int t = count - 1; t >= 0; t -= 3) Add(types[t], project.get());
   EXPECT_EQ(ReadBackWithSlotKinds(Record(*project)), 2 * count + (count + 2) / 3);
+}
+
+// Siblings of two types whose names have one length and differ in a single character, first,
+// middle or last: each record must still make an instance of its own type.
+TEST_F(InstanceRecordTest, SiblingTypesWhoseNamesDifferInOneCharacterStayApart) {
+  int expected = 0;
+  for (const std::size_t length : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 12u, 15u, 16u, 17u, 24u}) {
+    for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+      std::string first(length, 'n');
+      std::string second = first;
+      first[at] = 'a';
+      second[at] = 'b';
+      first += std::string(1, static_cast<char>('A' + expected % 26));  // unique per case
+      second += first.back();
+      CMetaType* types[] = {&model.AddType(first, OBJECT), &model.AddType(second, OBJECT)};
+      model.AddProperty(*types[0], "n", SV_INTEGER);
+      model.AddProperty(*types[1], "s", SV_STRING);
+      for (int i = 0; i < 3; ++i) Add(types[i % 2], project.get());
+      expected += 3;
+    }
+  }
+  EXPECT_EQ(ReadBackWithSlotKinds(Record(*project)), expected);
 }
 
 TEST_F(InstanceRecordTest, MoreStoredValuesThanSlotsIsDamage) {
