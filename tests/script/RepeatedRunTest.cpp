@@ -51,6 +51,20 @@ class RepeatedRunTest : public InterpreterFixture {
       }
     }
   }
+
+  // The least step budget with which the text runs through; one step less runs out of memory.
+  std::uint64_t LeastStepBudget(const std::string& text) {
+    std::uint64_t low = 1, high = 100000;
+    while (low < high) {
+      const std::uint64_t middle = (low + high) / 2;
+      interpreter.SetStepBudget(middle);
+      if (Run(text) == 0) high = middle; else low = middle + 1;
+    }
+    interpreter.SetStepBudget(low - 1);
+    EXPECT_EQ(Run(text), ERR_MEMORY) << text;
+    interpreter.SetStepBudget(CScriptInterpreter::kNoStepBudget);
+    return low;
+  }
 };
 
 TEST_F(RepeatedRunTest, ARoutineRedefinedAtTheSameTokensBetweenDroppedRunsTakesItsNewLayout) {
@@ -198,24 +212,12 @@ TEST_F(RepeatedRunTest, ABranchNeverTakenIsCheckedAgainstEachRunsDeclarations) {
 // end is that of the same loop whose branch is checked every time (the arrays' shapes are never
 // remembered), and one step less stops it.
 TEST_F(RepeatedRunTest, ABranchPassedOverPaysTheStepsOfItsCheck) {
-  auto leastBudget = [this](const std::string& text) {
-    std::uint64_t low = 1, high = 100000;
-    while (low < high) {
-      const std::uint64_t middle = (low + high) / 2;
-      interpreter.SetStepBudget(middle);
-      if (Run(text) == 0) high = middle; else low = middle + 1;
-    }
-    interpreter.SetStepBudget(low - 1);
-    EXPECT_EQ(Run(text), ERR_MEMORY);
-    interpreter.SetStepBudget(CScriptInterpreter::kNoStepBudget);
-    return low;
-  };
   auto loop = [](const char* skipped) {
     return std::string("VAR INTEGER i, r, s, a[2], b[2];\nBEGIN\n  FOR i := 1 TO 50 DO\n  BEGIN\n") +
            "    IF i < 0 THEN BEGIN " + skipped + " s := 2; IF r > 1 THEN s := 3; END;\n" +
            "    ELSE s := s + 1;\n  END;\nEND;";
   };
-  EXPECT_EQ(leastBudget(loop("r := s;")), leastBudget(loop("a := b;")));
+  EXPECT_EQ(LeastStepBudget(loop("r := s;")), LeastStepBudget(loop("a := b;")));
 }
 
 // An expression of many operands decoded in one run reads the variables, and takes the
@@ -437,16 +439,7 @@ TEST_F(RepeatedRunTest, AStepBudgetEndsABlockWhereTheStatementsAsReadEndIt) {
   auto leastBudget = [this](const std::string& statements) {
     const std::string text = "VAR INTEGER i, r, ok; REAL x, y; BOOL b;\nBEGIN\n  x := 1.0;\n"
                              "  FOR i := 1 TO 20 DO\n  BEGIN\n" + statements + "  END;\nEND;";
-    std::uint64_t low = 1, high = 100000;
-    while (low < high) {
-      const std::uint64_t middle = (low + high) / 2;
-      interpreter.SetStepBudget(middle);
-      if (Run(text) == 0) high = middle; else low = middle + 1;
-    }
-    interpreter.SetStepBudget(low - 1);
-    EXPECT_EQ(Run(text), ERR_MEMORY) << statements;
-    interpreter.SetStepBudget(CScriptInterpreter::kNoStepBudget);
-    return low;
+    return LeastStepBudget(text);
   };
   const std::string nested = "    IF i = 20 THEN ok := spawn(\"r := r;\");\n";
   const std::string statements =
