@@ -412,7 +412,12 @@ error_t CScriptInterpreter::RunTreeReturn(const StatementTree& tree, int node,
   if (std::int32_t integer = 0; value.operands != 0 && IntegerResult(value, integer)) {
     error = static_cast<error_t>(result->SetInteger(integer));
     at = value.end;
-  } else if (ComputeSimple(value, *result, error)) {
+  } else if (
+      // A simple form that stops at the "(" of a call, its last operand the routine, computes
+      // nothing: the value is the flat form's.
+      !(value.operands != 0 && Byte(value.end) == '(' &&
+        !IsPlainScalar(SimpleOperand(value, value.operands - 1).Type())) &&
+      ComputeSimple(value, *result, error)) {
     at = value.end;
   } else if (value.operands != 0 && Byte(value.end) != '(') {
     return PerformStatement(position, scope, result);
