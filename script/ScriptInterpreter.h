@@ -316,6 +316,7 @@ class CScriptInterpreter {
   static void TypeFlat(FlatExpression& entry);
   static bool EvaluateTyped(const FlatExpression& entry, CScriptValue& result);
   static bool RunTyped(const FlatExpression& entry, TypedSlot& value);
+  static bool TypedTruth(const FlatExpression& entry, bool& truth);
   bool StoreTyped(Position& position, const SimpleAssignment& entry,
                   const std::int32_t (&indexes)[2], CSymbolTable* scope, error_t& error);
   bool DecodeCallArguments(Position& position, CSymbolTable* scope);

@@ -122,7 +122,8 @@ class CScriptValue {
   // --- Typed setters: n = 0 makes a scalar, n > 0 a fixed array with the value in element 0.
   // Each returns 0, or 1 when memory is exhausted.
 
-  int SetInteger(std::int32_t v, std::uint32_t n = 0) {
+  // Kept inline in the interpreter's assignment loops, where a call costs as much as the store.
+  [[gnu::always_inline]] int SetInteger(std::int32_t v, std::uint32_t n = 0) {
     if (n != 0 || HoldsBlock()) return SetScalar(SV_INTEGER, n, &v);
     Forget();
     type_ = SV_INTEGER;

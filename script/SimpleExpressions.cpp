@@ -967,6 +967,15 @@ inline bool CScriptInterpreter::RunTyped(const FlatExpression& entry, TypedSlot&
 }
 
 // The typed steps' result as a value of its type.
+// The truth of the typed steps' value as IsTrue takes it (a REAL is never true), with no value
+// stored; false as RunTyped.
+bool CScriptInterpreter::TypedTruth(const FlatExpression& entry, bool& truth) {
+  TypedSlot value;
+  if (!RunTyped(entry, value)) return false;
+  truth = entry.resultType != SV_REAL && value.integer != 0;
+  return true;
+}
+
 bool CScriptInterpreter::EvaluateTyped(const FlatExpression& entry, CScriptValue& result) {
   return entry.elements ? RunTypedSteps<true>(entry, result)
                         : RunTypedSteps<false>(entry, result);

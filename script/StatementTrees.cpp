@@ -59,9 +59,8 @@ inline bool CScriptInterpreter::TreeHolds(const StatementTree& tree) const {
     // not apply now, the whole condition is read again from its start.
     FlatExpression& flat = *decoded.flat;
     if (!flat.elements && flat.typing == FlatExpression::kTyped && stepsLeft_ >= flat.steps &&
-        StackPosition() >= stackLimit_ + kFlatStackRoom && EvaluateTyped(flat, conditionValue_)) {
+        StackPosition() >= stackLimit_ + kFlatStackRoom && TypedTruth(flat, holds)) {
       stepsLeft_ -= flat.steps;
-      holds = conditionValue_.IsTrue();
       position = flat.end;
       return ERR_NONE;
     }

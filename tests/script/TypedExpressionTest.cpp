@@ -24,7 +24,9 @@ const Values kValues[] = {
     {"a := -7; b := 2; c := -1;", "x := 1.5; y := -0.25;", "p := TRUE; t := FALSE;"},
     {"a := -2147483647 - 1; b := -1; c := 3;", "x := 3.0; y := 0.0;", "p := FALSE; t := FALSE;"},
     {"a := 5; b := 0; c := 0;", "x := -2.5; y := -2.5;", "p := TRUE; t := TRUE;"},
-    {"a := 2147483647; b := 2; c := 1;", "x := 0.0; y := 1000000.0 * 1000000.0;", "p := FALSE; t := TRUE;"}};
+    {"a := 2147483647; b := 2; c := 1;", "x := 0.0; y := 1000000.0 * 1000000.0;", "p := FALSE; t := TRUE;"},
+    // REALs whose low 32 bits are not 0, which a truth read from the wrong word would see.
+    {"a := 3; b := -5; c := 7;", "x := 0.1; y := 0.3;", "p := TRUE; t := FALSE;"}};
 
 // An expression and the variable of its result's type: r INTEGER, q REAL, u BOOL. Without
 // parentheses: the full evaluation reads a parenthesis by the decoded forms again.
