@@ -299,6 +299,14 @@ TEST_F(DiagramWindowCommandsTest, EditKeysWorkWhereTheMenuLastShowedTheirCommand
   QApplication::clipboard()->clear();
   Select({});
   view->setFocus();
+  // The project as made is the state the undo goes back to. Idle work stores it, which on a
+  // loaded machine can take longer than the settling pass after the set-up; pasted before
+  // that, the paste would be part of the first state.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return document->GetUndoHistory().GetCount() >= 1 && !document->HasChangesSinceState();
+      },
+      5000));
   EXPECT_FALSE(ShownEnabled("&Edit", ID_EDIT_COPY));
   EXPECT_FALSE(ShownEnabled("&Edit", ID_EDIT_PASTE));
   EXPECT_FALSE(ShownEnabled("&Edit", ID_EDIT_UNDO));
