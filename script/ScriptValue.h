@@ -122,8 +122,13 @@ class CScriptValue {
   // --- Typed setters: n = 0 makes a scalar, n > 0 a fixed array with the value in element 0.
   // Each returns 0, or 1 when memory is exhausted.
 
-  // Kept inline in the interpreter's assignment loops, where a call costs as much as the store.
-  [[gnu::always_inline]] int SetInteger(std::int32_t v, std::uint32_t n = 0) {
+  // Kept inline in the interpreter's assignment loops, where a call costs as much as the store;
+  // not forced in unoptimised builds, whose every inlined copy would keep its own stack slots
+  // and make each level of a script's recursion take more of the stack.
+#ifdef __OPTIMIZE__
+  [[gnu::always_inline]]
+#endif
+  int SetInteger(std::int32_t v, std::uint32_t n = 0) {
     if (n != 0 || HoldsBlock()) return SetScalar(SV_INTEGER, n, &v);
     Forget();
     type_ = SV_INTEGER;
