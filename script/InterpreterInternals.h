@@ -330,7 +330,8 @@ struct CScriptInterpreter::StatementTree {
     };
     std::vector<Statement> statements;
     // kIf, kWhile: the condition; kReturn: the value (null for a bare RETURN). The flat form
-    // only where the simple one did not decode and the flat one did, without calls; for a
+    // only where the simple one did not decode and the flat one did, without calls (a kReturn's
+    // also with calls, where the simple one did not decode or stops at a call); for a
     // kAssign to a whole variable whose right side is no simple expression, that side's flat
     // form where it decoded without elements or calls.
     std::unique_ptr<SimpleExpression> expression;

@@ -169,6 +169,14 @@ int CScriptInterpreter::AddTreeNode(StatementTree& tree, Position position, CSym
         node.kind = Node::kReturn;
         if (Byte(position + 2) != ';') {
           DecodeTreeExpression(position + 2, scope, node.expression, node.flat);
+          // A value with calls keeps its flat form too, where RunTreeReturn would otherwise
+          // look it up in the shared table, among the other levels' of a recursion.
+          const SimpleExpression& value = *node.expression;
+          if (node.flat == nullptr && (value.operands == 0 || Byte(value.end) == '(')) {
+            auto flat = std::make_unique<FlatExpression>();
+            Decode(position + 2, scope, *flat);
+            if (flat->operands != 0 && flat->calls) node.flat = std::move(flat);
+          }
         }
         break;
       default: node.kind = Node::kNone; break;
@@ -420,6 +428,10 @@ error_t CScriptInterpreter::RunTreeReturn(const StatementTree& tree, int node,
     at = value.end;
   } else if (value.operands != 0 && Byte(value.end) != '(') {
     return PerformStatement(position, scope, result);
+  } else if (decoded.flat != nullptr && decoded.flat->calls) {
+    // Straight to the calls, as the shared table's form goes: no frame of the flat evaluation
+    // stays on the stack through the levels of a recursion.
+    error = EvaluateWithCalls(at, *decoded.flat, *result, scope);
   } else if (decoded.flat != nullptr ? !EvaluateFlat(*decoded.flat, at, *result, scope, error)
                                      : !EvaluateFlat(at, *result, scope, error)) {
     return PerformStatement(position, scope, result);
