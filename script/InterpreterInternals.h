@@ -391,6 +391,9 @@ struct CScriptInterpreter::CallFrame {
   // (operands 0: the body is not of this shape), and the position after it.
   SimpleExpression simpleReturn;
   Position afterBody = 0;
+  // Entries of the shared table of argument lists that calls of this level found last (see
+  // BindIntegersAt); each holds only while its key does.
+  SimpleCall* recentCalls[2] = {};
 
   bool Holds(std::uint64_t tokens, Position at) const {
     return generation == tokens && declaration == at;

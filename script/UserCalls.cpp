@@ -270,7 +270,22 @@ error_t CScriptInterpreter::BindArguments(Position& position, CallFrame& frame,
                                                                       Position open,
                                                                       CallFrame& frame,
                                                                       CSymbolTable* scope) {
-  const SimpleCall& call = CallArgumentsAt(open, scope);
+  // The lists of the sites this level was last called from, while they hold: the levels of
+  // a recursion are each called from the same few sites of the level above, which the shared
+  // table holds among the other levels' lists.
+  SimpleCall* const* recent = frame.recentCalls;
+  const SimpleCall* found = recent[0] != nullptr && IsCurrent(recent[0]->key, open, scope)
+                                ? recent[0]
+                            : recent[1] != nullptr && IsCurrent(recent[1]->key, open, scope)
+                                ? recent[1]
+                                : nullptr;
+  if (found == nullptr) {
+    SimpleCall& entry = CallArgumentsAt(open, scope);
+    frame.recentCalls[1] = frame.recentCalls[0];
+    frame.recentCalls[0] = &entry;
+    found = &entry;
+  }
+  const SimpleCall& call = *found;
   if (static_cast<std::size_t>(call.arguments) != frame.parameters ||
       !BindIntegers(call, frame)) {
     return false;
