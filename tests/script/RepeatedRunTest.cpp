@@ -287,6 +287,64 @@ TEST_F(RepeatedRunTest, AFunctionRedefinedAtTheSameTokensReturnsByItsNewBody) {
   }
 }
 
+// A RETURN whose value calls a routine that each dropped run at the same tokens declares
+// anew: each run's value is its own callee's, or its error at its line.
+TEST_F(RepeatedRunTest, AReturnWithCallsAtTheSameTokensCallsEachRunsRoutine) {
+  const StatementCase cases[] = {
+      {"INTEGER", "RETURN n * 3;", 0, "2406"},
+      {"INTEGER", "RETURN n - 1;", 0, "499"},
+      {"REAL   ", "RETURN n * 3.0;", ERR_TYPE_MISMATCH, "line 7"},
+      {"INTEGER", "RETURN 6 / (n - 2);", ERR_DIVIDE_BY_ZERO, "line 3"},
+      {"INTEGER", "RETURN n * n;", 0, "2202"}};
+  ExpectOutcomes(cases, [](const StatementCase& c) {
+    return std::string("FUNCTION f(") + c.type + " n) " + c.type + ";\nBEGIN\n  " +
+           c.statement + "\nEND;\nFUNCTION g(INTEGER n) INTEGER;\nBEGIN\n"
+           "  RETURN f(n) + f(n + 1) * 2;\nEND;\n"
+           "BEGIN\n  r := g(2) * 100 + g(0);\n  r := g(2) * 100 + g(0);\nEND;";
+  });
+}
+
+// Two routines calling each other from several sites, each level of the recursion called from
+// sites of either routine, in the scope of whichever routine the level above runs: every call
+// binds its own site's arguments.
+TEST_F(RepeatedRunTest, EveryLevelBindsTheArgumentsOfTheSiteThatCallsIt) {
+  ASSERT_EQ(Run("VAR INTEGER r, s;\n"
+                "FUNCTION f(INTEGER n, INTEGER k) INTEGER;\nBEGIN\n  IF n < 1 THEN RETURN k;\n"
+                "  RETURN g(n - 1, k + 1) * 2 + g(n - 2, k * 2) - f(n - 3, k);\nEND;\n"
+                "FUNCTION g(INTEGER n, INTEGER k) INTEGER;\nBEGIN\n  IF n < 1 THEN RETURN k - 1;\n"
+                "  RETURN f(n - 1, k) + f(n - 2, k + 3) * 3;\nEND;\n"
+                "BEGIN\n  r := f(9, 1);\n  s := g(8, 2) - f(7, 3);\n  r := r + f(9, 1);\nEND;",
+                true),
+            0);
+  struct Mirror {
+    std::int64_t F(int n, std::int64_t k) const {
+      return n < 1 ? k : G(n - 1, k + 1) * 2 + G(n - 2, k * 2) - F(n - 3, k);
+    }
+    std::int64_t G(int n, std::int64_t k) const {
+      return n < 1 ? k - 1 : F(n - 1, k) + F(n - 2, k + 3) * 3;
+    }
+  } mirror;
+  EXPECT_EQ(IntegerOf("r"), 2 * mirror.F(9, 1));
+  EXPECT_EQ(IntegerOf("s"), mirror.G(8, 2) - mirror.F(7, 3));
+}
+
+// The level above a call declared anew in between (another routine ran there) while the
+// callee's level kept its layout: the arguments are read from the new locals.
+TEST_F(RepeatedRunTest, ArgumentsFollowTheLocalsOfACallerDeclaredAnew) {
+  ASSERT_EQ(Run("VAR INTEGER r, s;\n"
+                "FUNCTION g(INTEGER a, INTEGER b) INTEGER;\nBEGIN\n  RETURN a * 10 + b;\nEND;\n"
+                "FUNCTION f(INTEGER n) INTEGER;\nVAR INTEGER m;\nBEGIN\n  m := n + 1;\n"
+                "  RETURN g(n, m);\nEND;\n"
+                "FUNCTION h(INTEGER x, INTEGER y) INTEGER;\nVAR INTEGER z;\nBEGIN\n"
+                "  z := x - y;\n  RETURN z;\nEND;\n"
+                "BEGIN\n  r := f(3);\n  r := r * 100 + h(9, 4);\n  r := r * 100 + f(5);\n"
+                "  r := r * 100 + h(7, 1);\n  s := f(2) + h(3, 1) * 100;\nEND;",
+                true),
+            0);
+  EXPECT_EQ(IntegerOf("r"), 34055606);
+  EXPECT_EQ(IntegerOf("s"), 223);
+}
+
 TEST_F(RepeatedRunTest, CallsInEventTextsAtTheSameTokensTakeTheirOwnArgumentsAndCallees) {
   ASSERT_EQ(Run("VAR INTEGER a, b, r;\nFUNCTION f(INTEGER x, INTEGER y) INTEGER;\nBEGIN\n"
                 "  RETURN x - y;\nEND;\nFUNCTION g(INTEGER x, INTEGER y) INTEGER;\nBEGIN\n"
