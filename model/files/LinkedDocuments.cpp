@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "model/Instance.h"
 #include "model/MetaModel.h"
@@ -155,11 +157,24 @@ int CLinkedDocuments::ResolveAll() {
         link->ResolveInRecord();
       }
     }
+    // Each binding walk also gives what its record's check would collect: binding runs no
+    // handler, and until the first handler runs the trees stay as the walks left them.
+    std::vector<std::pair<CLinkRecord*, std::vector<CInstance*>>> bound;
     for (CLinkRecord* record : Snapshot()) {
-      if (record->GetTargetDocument()) record->BindRelationships(nullptr);
+      if (record->GetTargetDocument() == nullptr) continue;
+      bound.emplace_back(record, std::vector<CInstance*>());
+      record->BindRelationships(nullptr, &bound.back().second);
     }
     // Handlers run from here on and may open or close projects.
-    for (CLinkRecord* record : Snapshot()) record->CheckTargets();
+    bool handled = false;
+    for (CLinkRecord* record : Snapshot()) {
+      const auto walked = std::find_if(bound.begin(), bound.end(),
+                                       [&](const auto& entry) { return entry.first == record; });
+      if (handled || walked == bound.end())
+        record->CheckTargets();
+      else
+        handled = record->CheckTargets(walked->second);
+    }
   }
   PurgeUnused();
   if (owner_) owner_->RefreshNavigator();
