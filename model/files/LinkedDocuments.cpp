@@ -123,6 +123,7 @@ void CLinkedDocuments::PurgeUnused() {
       kept.push_back(record);
       continue;
     }
+    if (record == justRead_) justRead_ = nullptr;
     if (CTreeNode* node = Find(record)) RemoveNode(node);
     if (walks_ > 0)
       retired_.emplace_back(record);
@@ -160,9 +161,11 @@ int CLinkedDocuments::ResolveAll() {
     // Each binding walk also gives what its record's check would collect: binding runs no
     // handler, and until the first handler runs the trees stay as the walks left them.
     std::vector<std::pair<CLinkRecord*, std::vector<CInstance*>>> bound;
+    const CLinkRecord* justRead = std::exchange(justRead_, nullptr);
     for (CLinkRecord* record : Snapshot()) {
       if (record->GetTargetDocument() == nullptr) continue;
       bound.emplace_back(record, std::vector<CInstance*>());
+      if (record == justRead && record->GetTargetDocument() == justReadRoot_) continue;
       record->BindRelationships(nullptr, &bound.back().second);
     }
     // Handlers run from here on and may open or close projects.

@@ -75,6 +75,7 @@ void CLinkedDocuments::RunMetaModelScripts(CMetaModel& metaModel) {
 error_t CLinkedDocuments::OpenDocumentFile(const CReferenceKey& key,
                                            const std::string& metaModelName, bool edit,
                                            CLinkRecord*& out, const std::string& path) {
+  justRead_ = nullptr;
   out = FindByKey(key);
   if (out != nullptr) return ERR_NONE;
   CMetaModel* loaded = nullptr;
@@ -105,6 +106,10 @@ error_t CLinkedDocuments::OpenDocumentFile(const CReferenceKey& key,
   // The read's walk stands for the tree until something can change it: nothing runs before
   // the projects to load are opened.
   const std::vector<CInstance*> remote = record->ResolveReferences(walkOrder);
+  if (remote.empty()) {
+    justRead_ = record;
+    justReadRoot_ = record->GetTargetDocument();
+  }
   record->SetHasFile(true);
   SetTouched(*record->GetTargetDocument());
   out = record;

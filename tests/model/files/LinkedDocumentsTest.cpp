@@ -320,6 +320,14 @@ TEST_F(LinkedDocumentsTest, AutoLoadedLinksOpenTheirProjectsWithTheProjectThatHo
   EXPECT_EQ(document.opened[1]->GetName(), PathOf("c.zarn"));
 }
 
+// The active referrers of target, in the order they were entered.
+std::vector<CInstance*> ReferrersOf(CInstance& target) {
+  std::vector<CInstance*> referrers;
+  for (CTreeNode* position = target.GetReferrers().FirstActive(); position;)
+    referrers.push_back(target.GetReferrers().NextActive(position));
+  return referrers;
+}
+
 TEST_F(LinkedDocumentsTest, AutoLoadedLinksDeepInAReadProjectOpenInWalkOrderAndAreBound) {
   SaveProjectFile(PathOf("c.zarn"), "c");
   SaveProjectFile(PathOf("d.zarn"), "d");
@@ -355,12 +363,28 @@ TEST_F(LinkedDocumentsTest, AutoLoadedLinksDeepInAReadProjectOpenInWalkOrderAndA
   }
 }
 
-// The active referrers of target, in the order they were entered.
-std::vector<CInstance*> ReferrersOf(CInstance& target) {
-  std::vector<CInstance*> referrers;
-  for (CTreeNode* position = target.GetReferrers().FirstActive(); position;)
-    referrers.push_back(target.GetReferrers().NextActive(position));
-  return referrers;
+TEST_F(LinkedDocumentsTest, ALinkAddedToAProjectReadWithoutLinksIsBoundByTheNextOpen) {
+  SaveProjectFile(PathOf("a.zarn"), "a");
+  {
+    // b links to a project that stays closed, so its own open leaves nothing to skip.
+    CLinkRecord* b = NewProject(PathOf("b.zarn"));
+    ASSERT_NE(b, nullptr);
+    AddLink(linkType, b->GetTargetDocument(), PathOf("c.zarn"), 3);
+    ASSERT_EQ(store.SaveToFile(*b, PathOf("b.zarn")), ERR_NONE);
+    ASSERT_EQ(store.ReleaseDocument(b->GetTargetDocument()), ERR_NONE);
+    document.rootLink.reset();
+  }
+  CLinkRecord* a = nullptr;
+  ASSERT_EQ(OpenProject(PathOf("a.zarn"), a), ERR_NONE);
+  ASSERT_NE(a, nullptr);
+  // Opening b binds everything again, the link added to a's tree since a was read included.
+  CRemoteRelationship* link = LinkMainTo(PathOf("b.zarn"), 2);
+  ASSERT_NE(link, nullptr);
+  CLinkRecord* b = store.FindByKey(CReferenceKey(2, 0, ""));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(link->GetTargetRecord(), b);
+  EXPECT_EQ(link->GetTarget(), b->GetTargetDocument());
+  EXPECT_EQ(ReferrersOf(*b->GetTargetDocument()), std::vector<CInstance*>{link});
 }
 
 TEST_F(LinkedDocumentsTest, AnOpenedProjectFindsTargetsAfterTheirRelationshipsAndKeepsADanglingOid) {
