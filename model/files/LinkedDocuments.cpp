@@ -358,26 +358,40 @@ namespace {
 
 enum class LinkedStep { kSearchOn, kStop };
 
-// Depth first from start; at each remote relationship whose record is unmarked, the record is
-// marked and at decides whether to stop or to search on inside its document.
+// Depth first from start, each instance before its children, children in order; at each
+// remote relationship whose record is unmarked, the record is marked and at decides whether to
+// stop or to search on inside its document, which is searched before the relationship's
+// children. Neither decision changes a tree. Each record is entered once, so the recursion is
+// no deeper than the open records are many.
 template <class AtLinked>
-bool WalkLinkedDocuments(CInstance& start, AtLinked&& at) {
-  std::vector<CInstance*> pending{&start};
-  while (!pending.empty()) {
-    CInstance* instance = pending.back();
-    pending.pop_back();
-    const std::size_t children = pending.size();
-    for (POSITION position = instance->GetHeadPosition(); position;)
-      pending.push_back(instance->GetNextChild(position));
-    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(children), pending.end());
+bool WalkLinkedDocuments(CInstance& start, AtLinked& at) {
+  const auto stopsAt = [&](CInstance* instance) {
     CLinkRecord* record = RecordOf(instance);
     if (record == nullptr || record->IsMarked() || record->GetTargetDocument() == nullptr)
-      continue;
+      return false;
     record->SetMarked(true);
-    if (at(*record) == LinkedStep::kStop) return true;
-    pending.push_back(record->GetTargetDocument());
+    return at(*record) == LinkedStep::kStop ||
+           WalkLinkedDocuments(*record->GetTargetDocument(), at);
+  };
+  if (stopsAt(&start)) return true;
+  // The node after each instance whose children are being searched.
+  std::vector<POSITION> way;
+  for (POSITION pos = start.GetHeadPosition();;) {
+    if (pos == nullptr) {
+      if (way.empty()) return false;
+      pos = way.back();
+      way.pop_back();
+      continue;
+    }
+    auto* instance = static_cast<CInstance*>(pos->data);
+    if (stopsAt(instance)) return true;
+    if (POSITION below = instance->GetHeadPosition()) {
+      way.push_back(pos->next);
+      pos = below;
+    } else {
+      pos = pos->next;
+    }
   }
-  return false;
 }
 
 bool IsEditable(const CLinkRecord& record) { return !record.IsDocumentReadOnly(); }
@@ -385,23 +399,25 @@ bool IsEditable(const CLinkRecord& record) { return !record.IsDocumentReadOnly()
 }  // namespace
 
 bool ReachesEditableLinkedDocument(CInstance& start, bool modifiedOnly) {
-  return WalkLinkedDocuments(start, [&](CLinkRecord& record) {
+  auto at = [&](CLinkRecord& record) {
     if (!IsEditable(record)) return LinkedStep::kSearchOn;
     if (modifiedOnly && !record.GetTargetDocument()->IsDocumentModified())
       return LinkedStep::kSearchOn;
     return LinkedStep::kStop;
-  });
+  };
+  return WalkLinkedDocuments(start, at);
 }
 
 error_t PublishLinkedDocuments(CInstance& start) {
   error_t result = ERR_NONE;
-  WalkLinkedDocuments(start, [&](CLinkRecord& record) {
+  auto at = [&](CLinkRecord& record) {
     if (!IsEditable(record)) return LinkedStep::kSearchOn;
     result = LinkRepository().SendDocument(record, false);
     if (result != ERR_NONE) return LinkedStep::kStop;
     if (CInstance* document = record.GetTargetDocument()) document->SetDocumentModified(false);
     return LinkedStep::kSearchOn;
-  });
+  };
+  WalkLinkedDocuments(start, at);
   return result;
 }
 
