@@ -295,7 +295,7 @@ TEST_F(LinkedDocumentsSavingTest, PublishingSendsEachEditableLinkedProjectOnceAn
   EXPECT_TRUE(ReachesEditableLinkedDocument(*main->GetTargetDocument(), false));
 }
 
-TEST_F(LinkedDocumentsSavingTest, PublishingSendsALinkedProjectAndWhatItLinksBeforeTheRestOfTheTree) {
+TEST_F(LinkedDocumentsSavingTest, PublishingSendsALinkedProjectAndWhatItLinksBeforeTheRest) {
   ScriptedRepository repository;
   SaveProjectFile(PathOf("c.zarn"), "c");
   SaveProjectFile(PathOf("d.zarn"), "d");
