@@ -11,12 +11,14 @@ namespace {
 // The innermost open pass of this thread.
 thread_local CResolvePassScope* currentPass = nullptr;
 
+bool ByOid(const COidIndex::Entry& a, const COidIndex::Entry& b) { return a.first < b.first; }
+
 }  // namespace
 
-COidIndex::COidIndex(CInstance& document) {
+COidIndex::COidIndex(CInstance& document) : entries_(&sorted_) {
   // The walk of CInstance::FindByOid: each instance before its children, children in order.
   std::vector<std::pair<CInstance*, POSITION>> stack;
-  entries_.emplace_back(document.GetOid(), &document);
+  sorted_.emplace_back(document.GetOid(), &document);
   stack.emplace_back(&document, document.GetHeadPosition());
   while (!stack.empty()) {
     POSITION& position = stack.back().second;
@@ -25,23 +27,43 @@ COidIndex::COidIndex(CInstance& document) {
       continue;
     }
     CInstance* child = stack.back().first->GetNextChild(position);
-    entries_.emplace_back(child->GetOid(), child);
+    sorted_.emplace_back(child->GetOid(), child);
     stack.emplace_back(child, child->GetHeadPosition());
   }
-  // Stable: of equal oids the first in the walk stays first. A file written in oid order
-  // reads back in it, so the sort is mostly skipped.
-  const auto byOid = [](const auto& a, const auto& b) { return a.first < b.first; };
-  if (!std::is_sorted(entries_.begin(), entries_.end(), byOid))
-    std::stable_sort(entries_.begin(), entries_.end(), byOid);
+  SortEntries();
+}
+
+COidIndex::COidIndex(const std::vector<Entry>& walkOrder) : entries_(&walkOrder) {
+  if (!std::is_sorted(walkOrder.begin(), walkOrder.end(), ByOid)) {
+    sorted_ = walkOrder;
+    SortEntries();
+  }
+}
+
+// Stable: of equal oids the first in the walk stays first. A file written in oid order reads
+// back in it, so the sort is mostly skipped.
+void COidIndex::SortEntries() {
+  if (!std::is_sorted(sorted_.begin(), sorted_.end(), ByOid))
+    std::stable_sort(sorted_.begin(), sorted_.end(), ByOid);
+  entries_ = &sorted_;
 }
 
 CInstance* COidIndex::Find(std::uint32_t oid) const {
+  const std::vector<Entry>& entries = *entries_;
+  if (entries.empty()) return nullptr;
+  // Oids come from a counter, so they mostly run without gaps: an oid's place is then its
+  // distance from the first, and only a miss pays the binary search.
+  const std::uint32_t guess = oid - entries.front().first;
+  if (oid >= entries.front().first && guess < entries.size() && entries[guess].first == oid &&
+      (guess == 0 || entries[guess - 1].first != oid)) {
+    return entries[guess].second;
+  }
   const auto found = std::lower_bound(
-      entries_.begin(), entries_.end(), oid,
+      entries.begin(), entries.end(), oid,
       [](const std::pair<std::uint32_t, CInstance*>& entry, std::uint32_t key) {
         return entry.first < key;
       });
-  return found != entries_.end() && found->first == oid ? found->second : nullptr;
+  return found != entries.end() && found->first == oid ? found->second : nullptr;
 }
 
 CResolvePassScope::CResolvePassScope(CInstance& document)
@@ -49,12 +71,21 @@ CResolvePassScope::CResolvePassScope(CInstance& document)
   currentPass = this;
 }
 
+CResolvePassScope::CResolvePassScope(CInstance& document,
+                                     const std::vector<COidIndex::Entry>& walkOrder)
+    : CResolvePassScope(document) {
+  walkOrder_ = &walkOrder;
+}
+
 CResolvePassScope::~CResolvePassScope() { currentPass = outer_; }
 
 CInstance* FindByOidIn(CInstance& document, std::uint32_t oid) {
   for (CResolvePassScope* pass = currentPass; pass != nullptr; pass = pass->outer_) {
     if (pass->document_ != &document) continue;
-    if (pass->index_ == nullptr) pass->index_ = std::make_unique<COidIndex>(document);
+    if (pass->index_ == nullptr) {
+      pass->index_ = pass->walkOrder_ ? std::make_unique<COidIndex>(*pass->walkOrder_)
+                                      : std::make_unique<COidIndex>(document);
+    }
     return pass->index_->Find(oid);
   }
   return document.FindByOid(oid);

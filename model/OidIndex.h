@@ -16,13 +16,23 @@ class CInstance;
 // children in order), so a look-up finds exactly what that walk would.
 class COidIndex {
  public:
+  using Entry = std::pair<std::uint32_t, CInstance*>;
+
   explicit COidIndex(CInstance& document);
+  // From a document's instances with their oids in that walk order. The index answers from
+  // walkOrder itself when the oids ascend in it, so walkOrder must outlive the index then.
+  explicit COidIndex(const std::vector<Entry>& walkOrder);
+  COidIndex(const COidIndex&) = delete;
+  COidIndex& operator=(const COidIndex&) = delete;
 
   // The first instance with that oid; null when there is none.
   CInstance* Find(std::uint32_t oid) const;
 
  private:
-  std::vector<std::pair<std::uint32_t, CInstance*>> entries_;  // by oid, then walk order
+  void SortEntries();
+
+  std::vector<Entry> sorted_;
+  const std::vector<Entry>* entries_;  // by oid, then walk order: sorted_ or the given walk
 };
 
 // One pass of resolution over document: while the scope lives, FindByOidIn(document, ...)
@@ -32,6 +42,9 @@ class COidIndex {
 class CResolvePassScope {
  public:
   explicit CResolvePassScope(CInstance& document);
+  // The index is built from walkOrder (the document's instances with their oids, in the walk
+  // order of CInstance::FindByOid) instead of from a walk; walkOrder must outlive the scope.
+  CResolvePassScope(CInstance& document, const std::vector<COidIndex::Entry>& walkOrder);
   ~CResolvePassScope();
   CResolvePassScope(const CResolvePassScope&) = delete;
   CResolvePassScope& operator=(const CResolvePassScope&) = delete;
@@ -40,6 +53,7 @@ class CResolvePassScope {
   friend CInstance* FindByOidIn(CInstance& document, std::uint32_t oid);
 
   CInstance* document_;
+  const std::vector<COidIndex::Entry>* walkOrder_ = nullptr;
   std::unique_ptr<COidIndex> index_;
   CResolvePassScope* outer_;
 };

@@ -10,18 +10,17 @@
 #include "model/OidIndex.h"
 #include "model/Relationship.h"
 #include "model/files/LinkedDocuments.h"
+#include "model/files/PreorderWalk.h"
 #include "platform/Uuid.h"
 
 namespace zarn {
 namespace {
 
-// Visits start and its subtree, each instance before its children.
+// Visits start and its subtree, each instance before its children. Nothing these walks do
+// changes the tree: those that run handlers collect first.
 template <class Visit>
 void VisitSubtree(CInstance* start, Visit&& visit) {
-  FindInSubtree(start, [&](CInstance* instance) {
-    visit(instance);
-    return false;
-  });
+  VisitPreorder(*start, visit);
 }
 
 CRemoteRelationship* AsRemote(CInstance* instance) {
@@ -49,6 +48,14 @@ CRemoteRelationship* StillRemote(CInstance* collected) {
 bool LoadsAutomatically(const CRemoteRelationship& relationship) {
   const auto* type = dynamic_cast<const CMetaRemoteRel*>(relationship.GetMetaType());
   return type != nullptr && type->IsAutoLoad();
+}
+
+// Whether relationship is an active entry of target's referrers already: entering it again
+// would make and drop an entry.
+bool IsActiveReferrer(CInstance& target, CInstance* relationship) {
+  const CObjectRefKey probe(relationship);
+  const CTreeNode* node = target.GetReferrers().Find(&probe);
+  return node != nullptr && static_cast<const CObjectRefKey*>(node->item)->IsActive();
 }
 
 void KeepFirst(error_t& first, error_t result) {
@@ -104,13 +111,40 @@ void CLinkRecord::ResolveReferences() {
   });
 }
 
+std::vector<CInstance*> CLinkRecord::ResolveReferences(
+    const std::vector<COidIndex::Entry>& walkOrder) {
+  std::vector<CInstance*> remote;
+  if (target_ == nullptr) return remote;
+  // The instances listed are visited without walking the tree again, and the index comes from
+  // the same list. Resolution never changes which remote relationships the tree holds, so the
+  // ones met here are those a walk after it would find.
+  CResolvePassScope pass(*target_, walkOrder);
+  for (const COidIndex::Entry& entry : walkOrder) {
+    CInstance* instance = entry.second;
+    instance->GetMetaType()->ResolveReferences(instance, CRelationship::kResolveByOid);
+    if (instance->IsRemoteRelationship()) remote.push_back(instance);
+  }
+  return remote;
+}
+
 error_t CLinkRecord::AutoLoadLinkedDocuments() {
+  CInstance* root = target_;
+  if (root == nullptr) return ERR_NONE;
+  return AutoLoadLinkedDocuments(CollectRemote(root, [](CRemoteRelationship&) { return true; }));
+}
+
+error_t CLinkRecord::AutoLoadLinkedDocuments(const std::vector<CInstance*>& remote) {
   ILinkedDocumentsOwner* owner = registry_ ? registry_->GetOwner() : nullptr;
   CInstance* root = target_;
   if (owner == nullptr || root == nullptr) return ERR_NONE;
-  const std::vector<CInstance*> pending = CollectRemote(root, [](CRemoteRelationship& r) {
-    return r.GetTargetRecord() == nullptr && LoadsAutomatically(r);
-  });
+  std::vector<CInstance*> pending;
+  for (CInstance* instance : remote) {
+    auto* relationship = static_cast<CRemoteRelationship*>(AsRemote(instance));
+    if (relationship && relationship->GetTargetRecord() == nullptr &&
+        LoadsAutomatically(*relationship)) {
+      pending.push_back(instance);
+    }
+  }
   for (CInstance* collected : pending) {
     // Opening runs start-up scripts, which may close this project or change its tree.
     if (target_ != root) break;
@@ -125,38 +159,53 @@ error_t CLinkRecord::AutoLoadLinkedDocuments() {
   return ERR_NONE;
 }
 
-void CLinkRecord::BindRelationships(CInstance* start) {
+void CLinkRecord::BindRelationships(CInstance* start, std::vector<CInstance*>* bound) {
   CInstance* from = start ? start : target_;
   if (from == nullptr || registry_ == nullptr) return;
   VisitSubtree(from, [&](CInstance* instance) {
     if (!instance->IsRelationship()) return;
-    if (CRemoteRelationship* remote = AsRemote(instance);
-        remote && remote->GetTargetRecord() == nullptr) {
+    CRemoteRelationship* remote = AsRemote(instance);
+    if (remote && remote->GetTargetRecord() == nullptr) {
       if (CLinkRecord* record = registry_->FindByKey(remote->GetKey())) {
         remote->SetLinkRecord(record);  // takes its reference itself
         remote->ResolveInRecord();
       }
     }
-    if (CInstance* target = instance->GetRelationshipTarget()) target->AddReferrer(instance);
+    if (bound && remote && remote->GetTargetRecord() != nullptr) bound->push_back(instance);
+    CInstance* target = instance->GetRelationshipTarget();
+    if (target && !IsActiveReferrer(*target, instance)) target->AddReferrer(instance);
   });
 }
 
 void CLinkRecord::CheckTargets() {
   CInstance* root = target_;
   if (root == nullptr) return;
-  const std::vector<CInstance*> bound = CollectRemote(
-      root, [](CRemoteRelationship& r) { return r.GetTargetRecord() != nullptr; });
+  CheckCollected(root, CollectRemote(root, [](CRemoteRelationship& r) {
+                   return r.GetTargetRecord() != nullptr;
+                 }));
+}
+
+bool CLinkRecord::CheckTargets(const std::vector<CInstance*>& bound) {
+  return target_ != nullptr && CheckCollected(target_, bound);
+}
+
+bool CLinkRecord::CheckCollected(CInstance* root, const std::vector<CInstance*>& bound) {
+  bool handled = false;
   for (CInstance* collected : bound) {
     // A handler that released this project has detached the rest already.
     if (target_ != root) break;
     CRemoteRelationship* relationship = StillRemote(collected);
     if (relationship == nullptr || relationship->GetTargetRecord() == nullptr) continue;
     CInstance* target = relationship->GetTarget();
-    if (target == nullptr)
+    if (target == nullptr) {
+      handled = true;
       relationship->LoseTarget();
-    else if (target->GetVersion() != relationship->GetTargetVersion())
+    } else if (target->GetVersion() != relationship->GetTargetVersion()) {
+      handled = true;
       relationship->TargetChanged();
+    }
   }
+  return handled;
 }
 
 error_t CLinkRecord::DetachRelationshipsTo(const CInstance* root) {

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/zARNPLError.h"
 #include "model/LinkRecordPort.h"
+#include "model/OidIndex.h"
 #include "model/ReferenceKey.h"
 #include "platform/Object.h"
 
@@ -64,16 +66,26 @@ class CLinkRecord : public CObject, public ILinkRecord {
 
   // Each instance's stored references, through its meta type, by plain oid.
   void ResolveReferences();
+  // The same over walkOrder, the document's instances with their oids in the walk's order
+  // (as ReadProject gives them; nothing may have changed the tree since). Gives the remote
+  // relationships met, in that order, for AutoLoadLinkedDocuments.
+  std::vector<CInstance*> ResolveReferences(const std::vector<COidIndex::Entry>& walkOrder);
   // Asks the owner document to open the project of every remote relationship without record
   // whose type loads automatically; the first error.
   error_t AutoLoadLinkedDocuments();
+  // The same for the remote relationships ResolveReferences gave, the tree unchanged since.
+  error_t AutoLoadLinkedDocuments(const std::vector<CInstance*>& remote);
   // Gives every remote relationship below start (the whole document for null) without record
   // the open record its key finds, with its target in it; then enters every relationship that
-  // has a target among its target's referrers.
-  void BindRelationships(CInstance* start);
+  // has a target among its target's referrers. With bound, also gives the remote
+  // relationships that have a record afterwards, in walk order, for CheckTargets.
+  void BindRelationships(CInstance* start, std::vector<CInstance*>* bound = nullptr);
   // Every remote relationship with a record: a lost target or a changed target version runs
   // the relationship's handler.
   void CheckTargets();
+  // The same for the relationships BindRelationships gave as bound, where nothing has run
+  // since that could have changed the tree. Whether a handler may have run.
+  bool CheckTargets(const std::vector<CInstance*>& bound);
   // Every remote relationship whose record's document is root gives its record back; the
   // first error.
   error_t DetachRelationshipsTo(const CInstance* root);
@@ -91,6 +103,8 @@ class CLinkRecord : public CObject, public ILinkRecord {
   struct ProbeTag {};
   // A search key of the registry: no document, no GUID, flag clear.
   CLinkRecord(ProbeTag, const CReferenceKey& key);
+  // CheckTargets over bound, collected from root: whether a handler may have run.
+  bool CheckCollected(CInstance* root, const std::vector<CInstance*>& bound);
 
   CReferenceKey key_;
   int references_ = 0;

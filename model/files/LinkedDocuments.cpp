@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "model/Instance.h"
 #include "model/MetaModel.h"
@@ -121,6 +123,7 @@ void CLinkedDocuments::PurgeUnused() {
       kept.push_back(record);
       continue;
     }
+    if (record == justRead_) justRead_ = nullptr;
     if (CTreeNode* node = Find(record)) RemoveNode(node);
     if (walks_ > 0)
       retired_.emplace_back(record);
@@ -155,11 +158,26 @@ int CLinkedDocuments::ResolveAll() {
         link->ResolveInRecord();
       }
     }
+    // Each binding walk also gives what its record's check would collect: binding runs no
+    // handler, and until the first handler runs the trees stay as the walks left them.
+    std::vector<std::pair<CLinkRecord*, std::vector<CInstance*>>> bound;
+    const CLinkRecord* justRead = std::exchange(justRead_, nullptr);
     for (CLinkRecord* record : Snapshot()) {
-      if (record->GetTargetDocument()) record->BindRelationships(nullptr);
+      if (record->GetTargetDocument() == nullptr) continue;
+      bound.emplace_back(record, std::vector<CInstance*>());
+      if (record == justRead && record->GetTargetDocument() == justReadRoot_) continue;
+      record->BindRelationships(nullptr, &bound.back().second);
     }
     // Handlers run from here on and may open or close projects.
-    for (CLinkRecord* record : Snapshot()) record->CheckTargets();
+    bool handled = false;
+    for (CLinkRecord* record : Snapshot()) {
+      const auto walked = std::find_if(bound.begin(), bound.end(),
+                                       [&](const auto& entry) { return entry.first == record; });
+      if (handled || walked == bound.end())
+        record->CheckTargets();
+      else
+        handled = record->CheckTargets(walked->second);
+    }
   }
   PurgeUnused();
   if (owner_) owner_->RefreshNavigator();
@@ -340,26 +358,40 @@ namespace {
 
 enum class LinkedStep { kSearchOn, kStop };
 
-// Depth first from start; at each remote relationship whose record is unmarked, the record is
-// marked and at decides whether to stop or to search on inside its document.
+// Depth first from start, each instance before its children, children in order; at each
+// remote relationship whose record is unmarked, the record is marked and at decides whether to
+// stop or to search on inside its document, which is searched before the relationship's
+// children. Neither decision changes a tree. Each record is entered once, so the recursion is
+// no deeper than the open records are many.
 template <class AtLinked>
-bool WalkLinkedDocuments(CInstance& start, AtLinked&& at) {
-  std::vector<CInstance*> pending{&start};
-  while (!pending.empty()) {
-    CInstance* instance = pending.back();
-    pending.pop_back();
-    const std::size_t children = pending.size();
-    for (POSITION position = instance->GetHeadPosition(); position;)
-      pending.push_back(instance->GetNextChild(position));
-    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(children), pending.end());
+bool WalkLinkedDocuments(CInstance& start, AtLinked& at) {
+  const auto stopsAt = [&](CInstance* instance) {
     CLinkRecord* record = RecordOf(instance);
     if (record == nullptr || record->IsMarked() || record->GetTargetDocument() == nullptr)
-      continue;
+      return false;
     record->SetMarked(true);
-    if (at(*record) == LinkedStep::kStop) return true;
-    pending.push_back(record->GetTargetDocument());
+    return at(*record) == LinkedStep::kStop ||
+           WalkLinkedDocuments(*record->GetTargetDocument(), at);
+  };
+  if (stopsAt(&start)) return true;
+  // The node after each instance whose children are being searched.
+  std::vector<POSITION> way;
+  for (POSITION pos = start.GetHeadPosition();;) {
+    if (pos == nullptr) {
+      if (way.empty()) return false;
+      pos = way.back();
+      way.pop_back();
+      continue;
+    }
+    auto* instance = static_cast<CInstance*>(pos->data);
+    if (stopsAt(instance)) return true;
+    if (POSITION below = instance->GetHeadPosition()) {
+      way.push_back(pos->next);
+      pos = below;
+    } else {
+      pos = pos->next;
+    }
   }
-  return false;
 }
 
 bool IsEditable(const CLinkRecord& record) { return !record.IsDocumentReadOnly(); }
@@ -367,23 +399,25 @@ bool IsEditable(const CLinkRecord& record) { return !record.IsDocumentReadOnly()
 }  // namespace
 
 bool ReachesEditableLinkedDocument(CInstance& start, bool modifiedOnly) {
-  return WalkLinkedDocuments(start, [&](CLinkRecord& record) {
+  auto at = [&](CLinkRecord& record) {
     if (!IsEditable(record)) return LinkedStep::kSearchOn;
     if (modifiedOnly && !record.GetTargetDocument()->IsDocumentModified())
       return LinkedStep::kSearchOn;
     return LinkedStep::kStop;
-  });
+  };
+  return WalkLinkedDocuments(start, at);
 }
 
 error_t PublishLinkedDocuments(CInstance& start) {
   error_t result = ERR_NONE;
-  WalkLinkedDocuments(start, [&](CLinkRecord& record) {
+  auto at = [&](CLinkRecord& record) {
     if (!IsEditable(record)) return LinkedStep::kSearchOn;
     result = LinkRepository().SendDocument(record, false);
     if (result != ERR_NONE) return LinkedStep::kStop;
     if (CInstance* document = record.GetTargetDocument()) document->SetDocumentModified(false);
     return LinkedStep::kSearchOn;
-  });
+  };
+  WalkLinkedDocuments(start, at);
   return result;
 }
 

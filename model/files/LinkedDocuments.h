@@ -62,7 +62,7 @@ class CLinkedDocuments : public CTree {
   // the record of an open project of that key without reading, else a new record whose
   // document was read from the file. 92, 89, 93, 85, 38, the file's errors, or the result of
   // opening the linked projects that load automatically. A failure leaves no record or root
-  // and releases the meta-model.
+  // and releases the meta-model. ResolveAll is to follow before anything changes the tree read.
   error_t OpenDocumentFile(const CReferenceKey& key, const std::string& metaModelName, bool edit,
                            CLinkRecord*& out, const std::string& path);
   // Creates the editable, modified root of a new project for relationship, which then holds
@@ -141,6 +141,11 @@ class CLinkedDocuments : public CTree {
 
   ILinkedDocumentsOwner* owner_ = nullptr;
   std::vector<CLinkRecord*> order_;  // every record in the tree, in the order added
+  // The record whose document OpenDocumentFile read last, when that tree holds no remote
+  // relationship: its reference pass entered every target's referrers, so the ResolveAll after
+  // the open has nothing to bind or check in it.
+  const CLinkRecord* justRead_ = nullptr;
+  const CInstance* justReadRoot_ = nullptr;
   // While walks run, purged records wait here, so that the walks' lists of records stay valid.
   int walks_ = 0;
   std::vector<std::unique_ptr<CLinkRecord>> retired_;

@@ -1,6 +1,7 @@
 // Opening project files and creating new projects into the registry, the meta-models' start-up
 // scripts, and the changes between view and edit mode that reopen a project.
 #include <memory>
+#include <vector>
 
 #include "model/DocumentInstance.h"
 #include "model/MetaModel.h"
@@ -74,6 +75,7 @@ void CLinkedDocuments::RunMetaModelScripts(CMetaModel& metaModel) {
 error_t CLinkedDocuments::OpenDocumentFile(const CReferenceKey& key,
                                            const std::string& metaModelName, bool edit,
                                            CLinkRecord*& out, const std::string& path) {
+  justRead_ = nullptr;
   out = FindByKey(key);
   if (out != nullptr) return ERR_NONE;
   CMetaModel* loaded = nullptr;
@@ -91,7 +93,9 @@ error_t CLinkedDocuments::OpenDocumentFile(const CReferenceKey& key,
   if (root == nullptr) return ERR_CREATION;
   CFile file;
   if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return ERR_CANT_OPEN_FILE;
-  if (const error_t failed = ReadProject(file, *root); failed != ERR_NONE) return failed;
+  std::vector<COidIndex::Entry> walkOrder;
+  if (const error_t failed = ReadProject(file, *root, walkOrder); failed != ERR_NONE)
+    return failed;
   file.Abort();
   root->SetName(path);
   SetReadOnly(*root, !edit);
@@ -99,11 +103,17 @@ error_t CLinkedDocuments::OpenDocumentFile(const CReferenceKey& key,
   if (record == nullptr) return ERR_CREATION;
   root.release();
   use.Keep();
-  record->ResolveReferences();
+  // The read's walk stands for the tree until something can change it: nothing runs before
+  // the projects to load are opened.
+  const std::vector<CInstance*> remote = record->ResolveReferences(walkOrder);
+  if (remote.empty()) {
+    justRead_ = record;
+    justReadRoot_ = record->GetTargetDocument();
+  }
   record->SetHasFile(true);
   SetTouched(*record->GetTargetDocument());
   out = record;
-  return record->AutoLoadLinkedDocuments();
+  return record->AutoLoadLinkedDocuments(remote);
 }
 
 error_t CLinkedDocuments::CreateRemoteDocument(CRemoteRelationship& relationship,

@@ -11,6 +11,7 @@
 #include "model/Blob.h"
 #include "model/Instance.h"
 #include "model/MetaModel.h"
+#include "model/files/PreorderWalk.h"
 #include "platform/File.h"
 #include "platform/FileReplacement.h"
 
@@ -25,35 +26,34 @@ int CompareTriples(int release, int major, int minor, int release2, int major2, 
   return 0;
 }
 
+std::uint32_t OidOf(std::uint32_t oid) { return oid; }
+std::uint32_t OidOf(const COidIndex::Entry& entry) { return entry.first; }
+
+void Keep(std::vector<std::uint32_t>& walk, CInstance* instance) {
+  walk.push_back(instance->GetOid());
+}
+void Keep(std::vector<COidIndex::Entry>& walk, CInstance* instance) {
+  walk.emplace_back(instance->GetOid(), instance);
+}
+
+// Root's tree in pre-order into walk: each instance's oid, or the oid with the instance.
+template <class Entry>
+void WalkTree(CInstance& root, std::vector<Entry>& walk) {
+  VisitPreorder(root, [&](CInstance* instance) { Keep(walk, instance); });
+}
+
 // The program hands out each oid once per tree and the XML reader refuses a repeated one, so a
 // file that holds one is damaged (its export could not be imported). Oids come from a counter,
 // so they mostly lie below a small multiple of their number: then a bit for each possible oid
 // finds a repeat, else a sort does; a hash set cost a tenth of a read.
-bool HasRepeatedOid(CInstance& root) {
-  // The list's own nodes, walked from each head, need none of the checks of a given position;
-  // way holds the node after each instance whose children are being walked.
-  std::vector<std::uint32_t> oids{root.GetOid()};
-  std::vector<POSITION> way;
-  for (POSITION pos = root.GetHeadPosition();;) {
-    if (pos == nullptr) {
-      if (way.empty()) break;
-      pos = way.back();
-      way.pop_back();
-      continue;
-    }
-    const auto* instance = static_cast<const CInstance*>(pos->data);
-    oids.push_back(instance->GetOid());
-    if (POSITION below = instance->GetHeadPosition()) {
-      way.push_back(pos->next);
-      pos = below;
-    } else {
-      pos = pos->next;
-    }
-  }
-  const std::uint32_t highest = *std::max_element(oids.begin(), oids.end());
-  if (highest / 16 <= oids.size()) {
+template <class Entry>
+bool HasRepeatedOid(const std::vector<Entry>& walk) {
+  std::uint32_t highest = 0;
+  for (const Entry& entry : walk) highest = std::max(highest, OidOf(entry));
+  if (highest / 16 <= walk.size()) {
     std::vector<std::uint64_t> seen(std::size_t{highest} / 64 + 1);
-    for (const std::uint32_t oid : oids) {
+    for (const Entry& entry : walk) {
+      const std::uint32_t oid = OidOf(entry);
       std::uint64_t& word = seen[oid / 64];
       const std::uint64_t bit = std::uint64_t{1} << (oid % 64);
       if (word & bit) return true;
@@ -61,8 +61,36 @@ bool HasRepeatedOid(CInstance& root) {
     }
     return false;
   }
+  std::vector<std::uint32_t> oids;
+  oids.reserve(walk.size());
+  for (const Entry& entry : walk) oids.push_back(OidOf(entry));
   std::sort(oids.begin(), oids.end());
   return std::adjacent_find(oids.begin(), oids.end()) != oids.end();
+}
+
+template <class Entry>
+error_t ReadProjectInto(CFile& file, CInstance& root, const std::string& projectFilePath,
+                        std::vector<Entry>& walk) {
+  walk.clear();
+  CDataStream stream;
+  error_t opened = ERR_NONE;
+  error_t result = RunProjectFileWork(
+      [&] { opened = stream.OpenFile(&file, CArchive::load, false, kProjectFileBufferSize); });
+  if (result == ERR_NONE) result = opened;
+  std::string metaModelName;
+  int metaModelVersion = 0;
+  if (result == ERR_NONE) result = ReadProjectHeader(stream, metaModelName, metaModelVersion);
+  if (result != ERR_NONE) return result;
+  result = RunProjectFileWork([&] {
+    // BLOB records read from the file may recreate their files beside it, and only there.
+    CBlobFolderScope blobFolder(stream, projectFilePath);
+    root.SerializeBinary(stream);
+    WalkTree(root, walk);
+    if (HasRepeatedOid(walk)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
+    stream.Close();
+  });
+  if (result != ERR_NONE) walk.clear();
+  return result;
 }
 
 }  // namespace
@@ -118,22 +146,12 @@ error_t ReadProject(CFile& file, CInstance& root) {
 }
 
 error_t ReadProject(CFile& file, CInstance& root, const std::string& projectFilePath) {
-  CDataStream stream;
-  error_t opened = ERR_NONE;
-  error_t result = RunProjectFileWork(
-      [&] { opened = stream.OpenFile(&file, CArchive::load, false, kProjectFileBufferSize); });
-  if (result == ERR_NONE) result = opened;
-  std::string metaModelName;
-  int metaModelVersion = 0;
-  if (result == ERR_NONE) result = ReadProjectHeader(stream, metaModelName, metaModelVersion);
-  if (result != ERR_NONE) return result;
-  return RunProjectFileWork([&] {
-    // BLOB records read from the file may recreate their files beside it, and only there.
-    CBlobFolderScope blobFolder(stream, projectFilePath);
-    root.SerializeBinary(stream);
-    if (HasRepeatedOid(root)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
-    stream.Close();
-  });
+  std::vector<std::uint32_t> oids;
+  return ReadProjectInto(file, root, projectFilePath, oids);
+}
+
+error_t ReadProject(CFile& file, CInstance& root, std::vector<COidIndex::Entry>& walkOrder) {
+  return ReadProjectInto(file, root, file.GetFilePath(), walkOrder);
 }
 
 error_t ReplaceFile(const std::string& path, const std::function<void(CFile&)>& write) {

@@ -6,8 +6,10 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "base/zARNPLError.h"
+#include "model/OidIndex.h"
 #include "platform/Exceptions.h"
 
 namespace zarn {
@@ -43,6 +45,10 @@ error_t ReadProject(CFile& file, CInstance& root);
 // The same for the bytes of the project file at projectFilePath (none when empty), wherever
 // file holds them.
 error_t ReadProject(CFile& file, CInstance& root, const std::string& projectFilePath);
+// ReadProject(file, root), also giving the tree's instances with their oids in the walk order
+// of a resolution pass (each instance before its children, children in order), which the
+// check for repeated oids makes anyway; empty unless the read succeeds.
+error_t ReadProject(CFile& file, CInstance& root, std::vector<COidIndex::Entry>& walkOrder);
 
 // Runs work and turns what it throws into the file operations' error numbers: a CzARNPLError's
 // code, 1 for exhausted memory, 105 for file, archive or other library failures.

@@ -48,6 +48,39 @@ TEST_F(OidIndexTest, EveryOidFindsWhatTheWalkOfTheDocumentFinds) {
   for (std::uint32_t oid : Oids()) EXPECT_EQ(index.Find(oid), root->FindByOid(oid)) << oid;
 }
 
+TEST_F(OidIndexTest, AnIndexOfAGivenWalkFindsTheFirstInstanceOfEachOidInThatWalk) {
+  // Oids in the walk without gaps, with gaps, out of order, repeated next to each other and
+  // apart, starting above 1: the place an oid would have without gaps is often another's.
+  const std::vector<std::vector<std::uint32_t>> walks = {
+      {1, 2, 3, 4, 5, 6, 7}, {1, 2, 4, 5, 6, 8, 9}, {3, 4, 5, 6, 7, 8, 9},
+      {1, 2, 2, 3, 4, 5, 6}, {1, 2, 3, 3, 3, 4, 5}, {7, 6, 5, 4, 3, 2, 1},
+      {1, 5, 2, 5, 3, 2, 4}, {1, 3, 3, 4, 7, 7, 7}, {7, 3, 7, 1, 3, 4, 7},
+      {2, 4, 6, 8, 10, 12, 14}, {1, 1, 1, 1, 1, 1, 1}};
+  std::vector<CInstance*> instances;
+  FindInSubtree(root, [&](CInstance* instance) {
+    instances.push_back(instance);
+    return false;
+  });
+  ASSERT_EQ(instances.size(), 7u);
+  for (const std::vector<std::uint32_t>& oids : walks) {
+    std::vector<COidIndex::Entry> walkOrder;
+    for (std::size_t i = 0; i < oids.size(); ++i) walkOrder.emplace_back(oids[i], instances[i]);
+    const COidIndex index(walkOrder);
+    for (std::uint32_t oid = 0; oid <= 16; ++oid) {
+      CInstance* first = nullptr;
+      for (const COidIndex::Entry& entry : walkOrder) {
+        if (entry.first == oid) {
+          first = entry.second;
+          break;
+        }
+      }
+      EXPECT_EQ(index.Find(oid), first) << ::testing::PrintToString(oids) << " oid " << oid;
+    }
+  }
+  const std::vector<COidIndex::Entry> none;
+  EXPECT_EQ(COidIndex(none).Find(1), nullptr);
+}
+
 TEST_F(OidIndexTest, OnlyAPassOverTheSameDocumentAnswersAndTheInnermostOneWins) {
   std::unique_ptr<CInstance> other(plan->FindType("Project")->CreateInstance(nullptr, nullptr));
   ASSERT_NE(other, nullptr);

@@ -295,6 +295,46 @@ TEST_F(LinkedDocumentsSavingTest, PublishingSendsEachEditableLinkedProjectOnceAn
   EXPECT_TRUE(ReachesEditableLinkedDocument(*main->GetTargetDocument(), false));
 }
 
+TEST_F(LinkedDocumentsSavingTest, PublishingSendsALinkedProjectAndWhatItLinksBeforeTheRest) {
+  ScriptedRepository repository;
+  SaveProjectFile(PathOf("c.zarn"), "c");
+  SaveProjectFile(PathOf("d.zarn"), "d");
+  {
+    CLinkRecord* b = NewProject(PathOf("b.zarn"));
+    ASSERT_NE(b, nullptr);
+    AddLink(linkType, b->GetTargetDocument(), PathOf("d.zarn"), 4);
+    ASSERT_EQ(store.SaveToFile(*b, PathOf("b.zarn")), ERR_NONE);
+    ASSERT_EQ(store.ReleaseDocument(b->GetTargetDocument()), ERR_NONE);
+    document.rootLink.reset();
+  }
+  CLinkRecord* main = NewProject();
+  ASSERT_NE(main, nullptr);
+  CInstance* root = main->GetTargetDocument();
+  // b's link lies deep in main, c's after it at the top; d is reached through b only.
+  CRemoteRelationship* toB = AddLink(linkType, Add(thingType, root, "box"), PathOf("b.zarn"), 2);
+  CRemoteRelationship* toC = AddLink(linkType, root, PathOf("c.zarn"), 3);
+  ASSERT_TRUE(toB && toC);
+  const auto open = [&](CRemoteRelationship& link) {
+    CLinkRecord* record = nullptr;
+    EXPECT_EQ(store.OpenDocumentFile(link.GetKey(), "Plan", true, record, link.GetName()),
+              ERR_NONE);
+    store.ResolveAll();
+    return record;
+  };
+  CLinkRecord* b = open(*toB);
+  CLinkRecord* c = open(*toC);
+  ASSERT_TRUE(b && c);
+  auto* toD = dynamic_cast<CRemoteRelationship*>(
+      b->GetTargetDocument()->GetAt(b->GetTargetDocument()->GetHeadPosition()));
+  ASSERT_NE(toD, nullptr);
+  CLinkRecord* d = open(*toD);
+  ASSERT_NE(d, nullptr);
+  store.ClearMarks();
+  main->SetMarked(true);
+  EXPECT_EQ(PublishLinkedDocuments(*root), ERR_NONE);
+  EXPECT_EQ(repository.sent, (std::vector<CLinkRecord*>{b, d, c}));
+}
+
 TEST_F(LinkedDocumentsSavingTest, TheProjectForAMailIsTheSameBytesAsItsFile) {
   CLinkRecord* record = NewProject("Orders");
   ASSERT_NE(record, nullptr);

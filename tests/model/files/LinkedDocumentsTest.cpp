@@ -328,6 +328,65 @@ std::vector<CInstance*> ReferrersOf(CInstance& target) {
   return referrers;
 }
 
+TEST_F(LinkedDocumentsTest, AutoLoadedLinksDeepInAReadProjectOpenInWalkOrderAndAreBound) {
+  SaveProjectFile(PathOf("c.zarn"), "c");
+  SaveProjectFile(PathOf("d.zarn"), "d");
+  const std::string path = PathOf("b.zarn");
+  {
+    CLinkRecord* b = NewProject(path);
+    ASSERT_NE(b, nullptr);
+    CInstance* root = b->GetTargetDocument();
+    CInstance* lid = Add(thingType, Add(thingType, root, "box"), "lid");
+    ASSERT_NE(lid, nullptr);
+    AddLink(linkType, lid, PathOf("c.zarn"), 3);
+    AddLink(linkType, root, PathOf("d.zarn"), 4);
+    ASSERT_EQ(store.SaveToFile(*b, path), ERR_NONE);
+    ASSERT_EQ(store.ReleaseDocument(root), ERR_NONE);
+    document.rootLink.reset();
+  }
+  linkType->SetAutoLoad(true);
+  CLinkRecord* b = nullptr;
+  ASSERT_EQ(OpenProject(path, b), ERR_NONE);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(document.opened.size(), 2u);
+  EXPECT_EQ(document.opened[0]->GetName(), PathOf("c.zarn"));
+  EXPECT_EQ(document.opened[1]->GetName(), PathOf("d.zarn"));
+  EXPECT_EQ(OpenRecords(), 3);
+  for (CInstance* opened : document.opened) {
+    auto* link = dynamic_cast<CRemoteRelationship*>(opened);
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(b->ContainsInstance(link, true)) << link->GetName();
+    auto* record = dynamic_cast<CLinkRecord*>(link->GetTargetRecord());
+    ASSERT_NE(record, nullptr) << link->GetName();
+    EXPECT_EQ(link->GetTarget(), record->GetTargetDocument()) << link->GetName();
+    EXPECT_EQ(record->GetReferenceCount(), 1) << link->GetName();
+  }
+}
+
+TEST_F(LinkedDocumentsTest, ALinkAddedToAProjectReadWithoutLinksIsBoundByTheNextOpen) {
+  SaveProjectFile(PathOf("a.zarn"), "a");
+  {
+    // b links to a project that stays closed, so its own open leaves nothing to skip.
+    CLinkRecord* b = NewProject(PathOf("b.zarn"));
+    ASSERT_NE(b, nullptr);
+    AddLink(linkType, b->GetTargetDocument(), PathOf("c.zarn"), 3);
+    ASSERT_EQ(store.SaveToFile(*b, PathOf("b.zarn")), ERR_NONE);
+    ASSERT_EQ(store.ReleaseDocument(b->GetTargetDocument()), ERR_NONE);
+    document.rootLink.reset();
+  }
+  CLinkRecord* a = nullptr;
+  ASSERT_EQ(OpenProject(PathOf("a.zarn"), a), ERR_NONE);
+  ASSERT_NE(a, nullptr);
+  // Opening b binds everything again, the link added to a's tree since a was read included.
+  CRemoteRelationship* link = LinkMainTo(PathOf("b.zarn"), 2);
+  ASSERT_NE(link, nullptr);
+  CLinkRecord* b = store.FindByKey(CReferenceKey(2, 0, ""));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(link->GetTargetRecord(), b);
+  EXPECT_EQ(link->GetTarget(), b->GetTargetDocument());
+  EXPECT_EQ(ReferrersOf(*b->GetTargetDocument()), std::vector<CInstance*>{link});
+}
+
 TEST_F(LinkedDocumentsTest, AnOpenedProjectFindsTargetsAfterTheirRelationshipsAndKeepsADanglingOid) {
   const std::string path = PathOf("forward.zarn");
   {
@@ -378,6 +437,62 @@ TEST_F(LinkedDocumentsTest, AnOpenedProjectFindsTargetsAfterTheirRelationshipsAn
   EXPECT_EQ(dangling->GetTargetOid(), 4242u);
   EXPECT_EQ(ReferrersOf(*hinge), (std::vector<CInstance*>{first, inner}));
   EXPECT_TRUE(ReferrersOf(*lid).empty());
+}
+
+TEST_F(LinkedDocumentsTest, AnOpenedProjectWhoseOidsRunOutOfWalkOrderFindsEachTargetByOid) {
+  const std::string path = PathOf("shuffled.zarn");
+  // The walk's oids after the root: 60, 20, 45, 21, 59, 3, ... so that neither their order
+  // nor their distance from the first tells an instance's place.
+  const std::uint32_t oids[] = {60, 20, 45, 21, 59, 3};
+  {
+    CLinkRecord* saved = NewProject(path);
+    ASSERT_NE(saved, nullptr);
+    CInstance* root = saved->GetTargetDocument();
+    // Each thing is named by a relationship before it in the walk and one after it.
+    std::vector<CRelationship*> before;
+    for (std::uint32_t oid : oids) {
+      before.push_back(Add<CRelationship>(usesType, root));
+      ASSERT_NE(before.back(), nullptr);
+      before.back()->SetOid(100 + oid);
+    }
+    std::vector<CInstance*> things;
+    CInstance* parent = root;
+    for (std::uint32_t oid : oids) {
+      CInstance* thing = Add(thingType, parent, "t" + std::to_string(oid));
+      ASSERT_NE(thing, nullptr);
+      thing->SetOid(oid);
+      things.push_back(thing);
+      parent = things.size() % 2 ? thing : root;
+    }
+    for (std::size_t i = 0; i < things.size(); ++i) {
+      auto* after = Add<CRelationship>(usesType, things.back(), "to " + things[i]->GetName());
+      ASSERT_NE(after, nullptr);
+      after->SetOid(200 + things[i]->GetOid());
+      after->SetTarget(things[i]);
+      before[i]->SetName("to " + things[i]->GetName());
+      before[i]->SetTarget(things[i]);
+    }
+    ASSERT_EQ(store.SaveToFile(*saved, path), ERR_NONE);
+    ASSERT_EQ(store.ReleaseDocument(root), ERR_NONE);
+    document.rootLink.reset();
+  }
+  CLinkRecord* record = nullptr;
+  ASSERT_EQ(OpenProject(path, record), ERR_NONE);
+  ASSERT_NE(record, nullptr);
+  int resolved = 0;
+  FindInSubtree(record->GetTargetDocument(), [&](CInstance* instance) {
+    if (auto* relationship = dynamic_cast<CRelationship*>(instance)) {
+      CInstance* target = relationship->GetTarget();
+      EXPECT_NE(target, nullptr) << instance->GetName();
+      if (target == nullptr) return false;
+      EXPECT_EQ(relationship->GetName(), "to " + target->GetName());
+      EXPECT_EQ(target->GetOid(), relationship->GetTargetOid());
+      EXPECT_EQ(ReferrersOf(*target).size(), 2u) << target->GetName();
+      ++resolved;
+    }
+    return false;
+  });
+  EXPECT_EQ(resolved, 12);
 }
 
 // --- Releasing -------------------------------------------------------------------------------
