@@ -248,6 +248,25 @@ TEST(ScriptValue, AReusedPayloadComesBackZeroedAndEveryPayloadIsCountedBackOnFre
   }
   EXPECT_EQ(ValueMemoryInUse(), before);
 }
+// However the count is kept, the limit falls on the same byte: a payload that takes what is
+// left but a byte is made, then one of a byte, then no more; a refused one counts nothing.
+TEST(ScriptValue, TheValueMemoryLimitFallsOnTheSameByte) {
+  constexpr std::uint32_t kChars = SV_CHAR << SV_ARRAY_SHIFT;  // n characters take n + 1 bytes
+  CScriptValue small(kChars, 20, 0);
+  const std::size_t before = ValueMemoryInUse();
+  const std::size_t room = kValueMemoryLimit - before;
+  ASSERT_GT(room, std::size_t{2});
+  {
+    CScriptValue tooLarge, all, last, more;
+    EXPECT_EQ(tooLarge.SetType(kChars, static_cast<std::uint32_t>(room), 0), ERR_MEMORY);
+    ASSERT_EQ(all.SetType(kChars, static_cast<std::uint32_t>(room - 2), 0), ERR_NONE);
+    EXPECT_EQ(last.SetType(kChars, 0, 0), ERR_NONE);
+    EXPECT_EQ(more.SetType(kChars, 0, 0), ERR_MEMORY);
+    EXPECT_EQ(ValueMemoryInUse(), kValueMemoryLimit);
+  }
+  EXPECT_EQ(ValueMemoryInUse(), before);
+}
+
 TEST(ScriptValue, BoolsReadBackAsZeroOrOne) {
   CScriptValue flags(SV_BOOL << SV_ARRAY_SHIFT, 2, 0);
   CScriptValue yes = Bool(true);
