@@ -98,7 +98,8 @@ class CLiveInstanceSet {
 
   std::size_t AddSpan(std::uintptr_t key) {
     if ((used_ + 1) * 2 > spans_.size()) Grow();
-    auto bits = std::make_unique<std::uint64_t[]>(kWords);  // zeroed
+    std::unique_ptr<std::uint64_t[]> bits(std::exchange(spare_, nullptr));
+    if (bits == nullptr) bits = std::make_unique<std::uint64_t[]>(kWords);  // zeroed
     std::size_t at = Home(key);
     while (spans_[at].bits != nullptr) at = (at + 1) & (spans_.size() - 1);
     spans_[at] = Span{key, bits.release(), 0};
@@ -108,7 +109,12 @@ class CLiveInstanceSet {
   }
 
   void RemoveSpan(std::size_t hole) {
-    delete[] spans_[hole].bits;
+    // Its bits are all clear again: kept for the next span, as an instance made and freed
+    // over and over alone in a span would otherwise allocate them each time.
+    if (spare_ == nullptr)
+      spare_ = spans_[hole].bits;
+    else
+      delete[] spans_[hole].bits;
     const std::size_t mask = spans_.size() - 1;
     // Moves back each later entry of the run whose home does not lie after the hole, so that
     // no probe ever stops short of its entry and no tombstone is needed.
@@ -138,6 +144,7 @@ class CLiveInstanceSet {
 
   std::vector<Span> spans_;
   std::size_t used_ = 0;  // the spans held
+  std::uint64_t* spare_ = nullptr;
   mutable std::size_t last_ = kNone;
 };
 
