@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "ScriptValueTestSupport.h"
 #include "base/zARNPLError.h"
@@ -265,6 +267,20 @@ TEST(ScriptValue, TheValueMemoryLimitFallsOnTheSameByte) {
     EXPECT_EQ(ValueMemoryInUse(), kValueMemoryLimit);
   }
   EXPECT_EQ(ValueMemoryInUse(), before);
+}
+
+// What a thread counted ahead of its values goes back when it ends, and a value may be freed
+// on another thread than made it; either way nothing stays counted as held.
+TEST(ScriptValue, ValuesOfEndedThreadsAndValuesFreedOnAnotherThreadAreCountedBack) {
+  constexpr std::uint32_t kChars = SV_CHAR << SV_ARRAY_SHIFT;
+  const std::size_t before = ValueMemoryInUse();
+  std::thread([] { CScriptValue made(kChars, 100, 0); }).join();
+  EXPECT_EQ(ValueMemoryInUse(), before) << "freed on the thread that made it";
+  auto handed = std::make_unique<CScriptValue>();
+  std::thread([&] { ASSERT_EQ(handed->SetType(kChars, 100, 0), ERR_NONE); }).join();
+  EXPECT_GT(ValueMemoryInUse(), before);
+  handed.reset();
+  EXPECT_EQ(ValueMemoryInUse(), before) << "freed on another thread";
 }
 
 TEST(ScriptValue, BoolsReadBackAsZeroOrOne) {
