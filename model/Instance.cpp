@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <unordered_set>
 #include <utility>
@@ -16,74 +17,135 @@
 namespace zarn {
 namespace {
 
-// The addresses of live instances: open addressing with linear probing, so that making and
-// freeing an instance allocates nothing here but the occasional doubling of the table.
+// The addresses of live instances, as one bit for each pointer-aligned address of the 64 KiB
+// spans of address space that hold one. Instances made one after another from a slab fall on
+// neighbouring bits of one span, so that making or freeing a tree misses the cache here about
+// once a span instead of once an instance; a hash of the address would scatter them.
 class CLiveInstanceSet {
  public:
   // May throw std::bad_alloc, leaving the set as it was.
   void Insert(const void* pointer) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
-    std::size_t at = Home(pointer);
-    while (slots_[at] != nullptr) {
-      if (slots_[at] == pointer) return;
-      at = (at + 1) & (slots_.size() - 1);
-    }
-    slots_[at] = pointer;
-    ++count_;
+    const auto address = reinterpret_cast<std::uintptr_t>(pointer);
+    std::size_t at = Find(address >> kSpanShift);
+    if (at == kNone) at = AddSpan(address >> kSpanShift);
+    Span& span = spans_[at];
+    std::uint64_t& word = span.bits[WordOf(address)];
+    const std::uint64_t bit = BitOf(address);
+    if ((word & bit) != 0) return;
+    word |= bit;
+    ++span.count;
   }
 
   void Erase(const void* pointer) {
-    if (slots_.empty()) return;
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t hole = Home(pointer);
-    while (slots_[hole] != pointer) {
-      if (slots_[hole] == nullptr) return;
-      hole = (hole + 1) & mask;
-    }
-    // Moves back each later entry of the run whose home does not lie after the hole, so that
-    // no probe ever stops short of its entry and no tombstone is needed.
-    for (std::size_t next = (hole + 1) & mask; slots_[next] != nullptr; next = (next + 1) & mask) {
-      const std::size_t home = Home(slots_[next]);
-      if (((next - home) & mask) >= ((next - hole) & mask)) {
-        slots_[hole] = slots_[next];
-        hole = next;
-      }
-    }
-    slots_[hole] = nullptr;
-    --count_;
+    const auto address = reinterpret_cast<std::uintptr_t>(pointer);
+    if (address % kGrain != 0) return;
+    const std::size_t at = Find(address >> kSpanShift);
+    if (at == kNone) return;
+    Span& span = spans_[at];
+    std::uint64_t& word = span.bits[WordOf(address)];
+    const std::uint64_t bit = BitOf(address);
+    if ((word & bit) == 0) return;
+    word &= ~bit;
+    if (--span.count == 0) RemoveSpan(at);
   }
 
   bool Contains(const void* pointer) const {
-    if (slots_.empty()) return false;
-    for (std::size_t at = Home(pointer);; at = (at + 1) & (slots_.size() - 1)) {
-      if (slots_[at] == pointer) return true;
-      if (slots_[at] == nullptr) return false;
-    }
+    const auto address = reinterpret_cast<std::uintptr_t>(pointer);
+    if (address % kGrain != 0) return false;
+    const std::size_t at = Find(address >> kSpanShift);
+    return at != kNone && (spans_[at].bits[WordOf(address)] & BitOf(address)) != 0;
   }
 
  private:
-  std::size_t Home(const void* pointer) const {
-    // Instances are aligned, so the low bits say nothing; the multiply spreads the rest.
-    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
-    return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 32) &
-           (slots_.size() - 1);
+  static constexpr unsigned kSpanShift = 16;
+  static constexpr std::size_t kGrain = alignof(void*);
+  static constexpr std::size_t kWords = (std::size_t{1} << kSpanShift) / kGrain / 64;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  struct Span {
+    std::uintptr_t key = 0;
+    std::uint64_t* bits = nullptr;  // null for a free slot
+    std::size_t count = 0;          // the bits set
+  };
+
+  static std::size_t WordOf(std::uintptr_t address) {
+    return (address & ((std::uintptr_t{1} << kSpanShift) - 1)) / kGrain / 64;
+  }
+  static std::uint64_t BitOf(std::uintptr_t address) {
+    return std::uint64_t{1} << (address / kGrain % 64);
   }
 
-  void Grow() {
-    std::vector<const void*> old(slots_.empty() ? 64 : slots_.size() * 2, nullptr);
-    old.swap(slots_);
-    count_ = 0;
-    for (const void* pointer : old) {
-      if (pointer == nullptr) continue;
-      std::size_t at = Home(pointer);
-      while (slots_[at] != nullptr) at = (at + 1) & (slots_.size() - 1);
-      slots_[at] = pointer;
-      ++count_;
+  std::size_t Home(std::uintptr_t key) const {
+    return static_cast<std::size_t>(static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull >>
+                                    32) &
+           (spans_.size() - 1);
+  }
+
+  // The slot of key's span, or kNone. The last span found comes first: consecutive instances
+  // mostly share one.
+  std::size_t Find(std::uintptr_t key) const {
+    if (last_ < spans_.size() && spans_[last_].bits != nullptr && spans_[last_].key == key)
+      return last_;
+    if (spans_.empty()) return kNone;
+    for (std::size_t at = Home(key);; at = (at + 1) & (spans_.size() - 1)) {
+      if (spans_[at].bits == nullptr) return kNone;
+      if (spans_[at].key == key) {
+        last_ = at;
+        return at;
+      }
     }
   }
 
-  std::vector<const void*> slots_;
-  std::size_t count_ = 0;
+  std::size_t AddSpan(std::uintptr_t key) {
+    if ((used_ + 1) * 2 > spans_.size()) Grow();
+    std::unique_ptr<std::uint64_t[]> bits(std::exchange(spare_, nullptr));
+    if (bits == nullptr) bits = std::make_unique<std::uint64_t[]>(kWords);  // zeroed
+    std::size_t at = Home(key);
+    while (spans_[at].bits != nullptr) at = (at + 1) & (spans_.size() - 1);
+    spans_[at] = Span{key, bits.release(), 0};
+    ++used_;
+    last_ = at;
+    return at;
+  }
+
+  void RemoveSpan(std::size_t hole) {
+    // Its bits are all clear again: kept for the next span, as an instance made and freed
+    // over and over alone in a span would otherwise allocate them each time.
+    if (spare_ == nullptr)
+      spare_ = spans_[hole].bits;
+    else
+      delete[] spans_[hole].bits;
+    const std::size_t mask = spans_.size() - 1;
+    // Moves back each later entry of the run whose home does not lie after the hole, so that
+    // no probe ever stops short of its entry and no tombstone is needed.
+    for (std::size_t next = (hole + 1) & mask; spans_[next].bits != nullptr;
+         next = (next + 1) & mask) {
+      const std::size_t home = Home(spans_[next].key);
+      if (((next - home) & mask) >= ((next - hole) & mask)) {
+        spans_[hole] = spans_[next];
+        hole = next;
+      }
+    }
+    spans_[hole] = Span{};
+    --used_;
+  }
+
+  void Grow() {
+    std::vector<Span> old(spans_.empty() ? 16 : spans_.size() * 2);
+    old.swap(spans_);
+    for (const Span& span : old) {
+      if (span.bits == nullptr) continue;
+      std::size_t at = Home(span.key);
+      while (spans_[at].bits != nullptr) at = (at + 1) & (spans_.size() - 1);
+      spans_[at] = span;
+    }
+    last_ = kNone;
+  }
+
+  std::vector<Span> spans_;
+  std::size_t used_ = 0;  // the spans held
+  std::uint64_t* spare_ = nullptr;
+  mutable std::size_t last_ = kNone;
 };
 
 // Instances are made and freed on the user-interface thread only. Never destroyed, so that
@@ -101,6 +163,20 @@ void FreeInstanceBlock(void* object) noexcept {
   if (object == nullptr) return;
   unsigned char* block = static_cast<unsigned char*>(object) - kBlockHeader;
   FreeSmallBlock(block, *reinterpret_cast<const std::size_t*>(block) + kBlockHeader);
+}
+
+// A large tree is far larger than the caches, and its instances are freed through their list
+// nodes one after another: the sibling this many places after the one freed is fetched then,
+// so that its load overlaps the frees before it.
+constexpr int kFreeAhead = 4;
+
+void PrefetchSiblingAhead(POSITION position) {
+  for (int i = 0; i < kFreeAhead && position != nullptr; ++i) position = position->next;
+  if (position == nullptr) return;
+  const auto* instance = reinterpret_cast<const char*>(position->data);
+  __builtin_prefetch(instance, 1);
+  __builtin_prefetch(instance + 64, 1);
+  __builtin_prefetch(instance + 128, 1);
 }
 
 // Whether a provisional oid scope lives on this thread.
@@ -124,6 +200,7 @@ CInstance::CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* own
       owner_(owner),
       treeMenu_(metaType->GetTreeMenu()),
       actionMenu_(metaType->GetActionMenu()) {
+  static_assert(alignof(CInstance) % alignof(void*) == 0, "the live set keeps a bit a pointer");
   oid_ = AllocateOid();
   InitialiseValues();
   LiveInstances().Insert(this);  // last: a constructor that throws leaves no entry
@@ -190,6 +267,7 @@ void CInstance::DeleteChildren() {
     if (way.empty()) return;
     // One at a time, so that a child's destructor never sees itself still listed.
     way.back()->RemoveHead();
+    PrefetchSiblingAhead(way.back()->GetHeadPosition());
     delete last;
   }
 }

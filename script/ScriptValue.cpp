@@ -28,8 +28,49 @@ using namespace value_storage;
 
 ValueBlockAllocator g_allow = nullptr;
 
-// The bytes of the value blocks now held, against kValueMemoryLimit.
+// The bytes of the value blocks now held, and those each thread has taken ahead of its
+// values, against kValueMemoryLimit. Values come and go by the hundred thousand, and a locked
+// add on one shared line for each would cost more than the value's own block.
 std::atomic<std::size_t> g_valueBytes{0};
+
+constexpr std::size_t kCreditBatch = std::size_t{64} * 1024;
+
+// This thread's bytes taken ahead; they go back when the thread ends.
+struct CValueCredit {
+  std::size_t bytes = 0;
+  ~CValueCredit() { g_valueBytes.fetch_sub(bytes, std::memory_order_relaxed); }
+};
+thread_local CValueCredit t_credit;
+
+// Counts bytes against the limit; false when they would pass it. Ahead by a batch while the
+// limit is far, and near it by just what is missing, so that one thread's script meets the
+// limit at the same value as if every block were counted on its own.
+bool TakeValueBytes(std::size_t bytes) {
+  std::size_t& credit = t_credit.bytes;
+  if (bytes <= credit) {
+    credit -= bytes;
+    return true;
+  }
+  const std::size_t missing = bytes - credit;
+  for (const std::size_t ahead : {kCreditBatch, std::size_t{0}}) {
+    const std::size_t taken = missing + ahead;
+    if (g_valueBytes.fetch_add(taken, std::memory_order_relaxed) + taken <= kValueMemoryLimit) {
+      credit = ahead;
+      return true;
+    }
+    g_valueBytes.fetch_sub(taken, std::memory_order_relaxed);
+  }
+  return false;
+}
+
+void GiveValueBytes(std::size_t bytes) {
+  std::size_t& credit = t_credit.bytes;
+  credit += bytes;
+  if (credit > 2 * kCreditBatch) [[unlikely]] {
+    g_valueBytes.fetch_sub(credit - kCreditBatch, std::memory_order_relaxed);
+    credit = kCreditBatch;
+  }
+}
 
 // Zeroes the element of size bytes at `at`, which is mostly one character.
 void ZeroElement(unsigned char* at, std::size_t size) {
@@ -70,12 +111,9 @@ void* NewBlock(std::size_t count, std::size_t size, bool zeroed = true) {
   if (size != 0 && count > kValueMemoryLimit / size) return nullptr;
   const std::size_t bytes = count * size;
   if (g_allow != nullptr && !g_allow(count, size)) return nullptr;
-  if (g_valueBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes > kValueMemoryLimit) {
-    g_valueBytes.fetch_sub(bytes, std::memory_order_relaxed);
-    return nullptr;
-  }
+  if (!TakeValueBytes(bytes)) return nullptr;
   void* block = ZeroedBlock(bytes, size, zeroed || size == 0);
-  if (block == nullptr) g_valueBytes.fetch_sub(bytes, std::memory_order_relaxed);
+  if (block == nullptr) GiveValueBytes(bytes);
   return block;
 }
 
@@ -87,12 +125,14 @@ void FreeBlock(void* block, std::size_t count, std::size_t size) {
     std::free(block);
   else
     FreeSmallBlock(block, bytes);
-  g_valueBytes.fetch_sub(bytes, std::memory_order_relaxed);
+  GiveValueBytes(bytes);
 }
 
 }  // namespace
 
-std::size_t ValueMemoryInUse() { return g_valueBytes.load(std::memory_order_relaxed); }
+std::size_t ValueMemoryInUse() {
+  return g_valueBytes.load(std::memory_order_relaxed) - t_credit.bytes;
+}
 
 ValueBlockAllocator SetValueBlockAllocator(ValueBlockAllocator allocator) {
   return std::exchange(g_allow, allocator);

@@ -398,7 +398,8 @@ class CScriptValue {
 // payload. Returns the previous one.
 using ValueBlockAllocator = bool (*)(std::size_t count, std::size_t size);
 ValueBlockAllocator SetValueBlockAllocator(ValueBlockAllocator allocator);
-// The bytes that value payloads hold now, counted against kValueMemoryLimit.
+// The bytes that value payloads hold now, counted against kValueMemoryLimit; what other
+// threads have taken ahead of their values counts as held.
 std::size_t ValueMemoryInUse();
 
 }  // namespace zarn

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "InstanceFixture.h"
+#include "platform/SmallBlocks.h"
 
 namespace zarn {
 namespace {
@@ -128,6 +131,57 @@ TEST_F(InstanceIdentityTest, LiveInstancesStayFoundWhileOthersComeAndGo) {
   }
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(project->GetCount(), static_cast<int>(std::count(live.begin(), live.end(), true)));
+}
+
+// Liveness is exactly the set of instances made and not yet freed, whatever lies at an
+// address later: instances made again where others were freed, whole regions of the
+// registry emptied and filled again, freed blocks taken by other small objects, and
+// addresses inside a live instance.
+TEST_F(InstanceIdentityTest, OnlyInstancesMadeAndNotYetFreedAreLiveAtAnyAddress) {
+  std::vector<CInstance*> made;
+  std::set<const void*> live{project.get(), rootLink.get()}, seen{live};
+  auto make = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      made.push_back(Add(thingType, project.get()));
+      live.insert(made.back());
+      seen.insert(made.back());
+    }
+  };
+  auto free = [&](std::size_t at) {
+    project->RemoveAt(project->Find(made[at]));
+    live.erase(made[at]);
+    delete made[at];
+    made[at] = made.back();
+    made.pop_back();
+  };
+  auto check = [&](const char* when) {
+    int wrong = 0;
+    for (const void* address : seen) {
+      for (const std::size_t offset : {0, 1, 8, 16, 64}) {
+        const void* at = static_cast<const char*>(address) + offset;
+        if (CInstance::IsValidPointer(at) != (live.count(at) != 0)) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << when;
+  };
+  make(6000);
+  for (std::size_t step = 0; step < 4000; ++step) free((step * 7919) % made.size());
+  check("after scattered frees");
+  make(3000);
+  check("after making again where others were freed");
+  for (std::size_t step = 0; !made.empty(); ++step) free(step * 7919 % made.size());
+  check("after freeing every one");
+  std::vector<std::pair<void*, std::size_t>> blocks;
+  for (std::size_t bytes = 16; bytes <= kLargestSmallBlock; bytes += 16) {
+    for (int i = 0; i < 100; ++i) {
+      blocks.emplace_back(AllocateSmallBlock(bytes), bytes);
+      std::memset(blocks.back().first, 0xA5, bytes);
+    }
+  }
+  check("with the freed blocks taken by other objects");
+  for (const auto& [block, bytes] : blocks) FreeSmallBlock(block, bytes);
+  make(2000);
+  check("after making more");
 }
 
 TEST(StrEqualTest, ComparesBytesCaseSensitively) {

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "ScriptValueTestSupport.h"
 #include "base/zARNPLError.h"
@@ -248,6 +250,39 @@ TEST(ScriptValue, AReusedPayloadComesBackZeroedAndEveryPayloadIsCountedBackOnFre
   }
   EXPECT_EQ(ValueMemoryInUse(), before);
 }
+// However the count is kept, the limit falls on the same byte: a payload that takes what is
+// left but a byte is made, then one of a byte, then no more; a refused one counts nothing.
+TEST(ScriptValue, TheValueMemoryLimitFallsOnTheSameByte) {
+  constexpr std::uint32_t kChars = SV_CHAR << SV_ARRAY_SHIFT;  // n characters take n + 1 bytes
+  CScriptValue small(kChars, 20, 0);
+  const std::size_t before = ValueMemoryInUse();
+  const std::size_t room = kValueMemoryLimit - before;
+  ASSERT_GT(room, std::size_t{2});
+  {
+    CScriptValue tooLarge, all, last, more;
+    EXPECT_EQ(tooLarge.SetType(kChars, static_cast<std::uint32_t>(room), 0), ERR_MEMORY);
+    ASSERT_EQ(all.SetType(kChars, static_cast<std::uint32_t>(room - 2), 0), ERR_NONE);
+    EXPECT_EQ(last.SetType(kChars, 0, 0), ERR_NONE);
+    EXPECT_EQ(more.SetType(kChars, 0, 0), ERR_MEMORY);
+    EXPECT_EQ(ValueMemoryInUse(), kValueMemoryLimit);
+  }
+  EXPECT_EQ(ValueMemoryInUse(), before);
+}
+
+// What a thread counted ahead of its values goes back when it ends, and a value may be freed
+// on another thread than made it; either way nothing stays counted as held.
+TEST(ScriptValue, ValuesOfEndedThreadsAndValuesFreedOnAnotherThreadAreCountedBack) {
+  constexpr std::uint32_t kChars = SV_CHAR << SV_ARRAY_SHIFT;
+  const std::size_t before = ValueMemoryInUse();
+  std::thread([] { CScriptValue made(kChars, 100, 0); }).join();
+  EXPECT_EQ(ValueMemoryInUse(), before) << "freed on the thread that made it";
+  auto handed = std::make_unique<CScriptValue>();
+  std::thread([&] { ASSERT_EQ(handed->SetType(kChars, 100, 0), ERR_NONE); }).join();
+  EXPECT_GT(ValueMemoryInUse(), before);
+  handed.reset();
+  EXPECT_EQ(ValueMemoryInUse(), before) << "freed on another thread";
+}
+
 TEST(ScriptValue, BoolsReadBackAsZeroOrOne) {
   CScriptValue flags(SV_BOOL << SV_ARRAY_SHIFT, 2, 0);
   CScriptValue yes = Bool(true);
