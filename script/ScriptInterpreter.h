@@ -221,9 +221,8 @@ class CScriptInterpreter {
                            CSymbolTable* scope, CScriptValue* result, bool tried);
   error_t RunTreeBlock(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
                        CScriptValue* result);
-  error_t FinishTreeBlock(StatementTree& tree, int node, std::size_t k, int id,
-                                            bool returned, Position& position,
-                                            CSymbolTable* scope, CScriptValue* result);
+  error_t FinishTreeBlock(StatementTree& tree, int node, std::size_t k, int id, bool returned,
+                          Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t RunTreeIf(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
                     CScriptValue* result, bool& fresh);
   error_t RunTreeWhile(StatementTree& tree, int node, Position& position, CSymbolTable* scope,

@@ -450,9 +450,9 @@ error_t CScriptInterpreter::RunTreeCall(const CSymbol& callee, Position& positio
 
 // The rest of a block after its statement k (node `id`), in whose run a RETURN ran
 // (`returned`: the statement was the RETURN), checked as RunTreeBlock checks it, and the END.
-[[gnu::always_inline]] inline error_t CScriptInterpreter::FinishTreeBlock(StatementTree& tree, int node, std::size_t k, int id,
-                                            bool returned, Position& position,
-                                            CSymbolTable* scope, CScriptValue* result) {
+[[gnu::always_inline]] inline error_t CScriptInterpreter::FinishTreeBlock(
+    StatementTree& tree, int node, std::size_t k, int id, bool returned, Position& position,
+    CSymbolTable* scope, CScriptValue* result) {
   using Node = StatementTree::Node;
   // A rest that is only the list's END checks as that statement's step, which finds no
   // statement there; the END and ";" are those of the first run while the tree holds. The

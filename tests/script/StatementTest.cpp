@@ -197,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "    s := 7 % (i + 1);\n    s := 7 % i;\n  END;\nEND;",
                      ERR_MODULUS_BY_ZERO, 6}));
 
-// Errors inside the levels of an ELSE IF chain, and after a RETURN that ends a nested block,
-// met in a round or call after the first: each stops the run at its own line.
+// Errors inside the levels of an ELSE IF chain, and in a RETURN that ends a block nested in an
+// IF, met in a round or call after the first: each stops the run at its own line.
 INSTANTIATE_TEST_SUITE_P(
     DecodedChains, ProgramErrorTest,
     ::testing::Values(
