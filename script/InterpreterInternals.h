@@ -650,7 +650,8 @@ inline bool CScriptInterpreter::ShapesMatch(const CScriptValue& a, const CScript
 
 // A check reads the shapes of the variables in scope, fixed by their declarations; a VAR
 // parameter's shape is its caller's variable's, which may differ from call to call.
-inline bool CScriptInterpreter::MayRememberCheck(const CSymbolTable* scope) const {
+[[gnu::always_inline]] inline bool CScriptInterpreter::MayRememberCheck(
+    const CSymbolTable* scope) const {
   if (scope == nullptr) return true;  // the global scope
   if (callDepth_ == 0) return false;
   const CallFrame& frame = *callFrames_[callDepth_ - 1];

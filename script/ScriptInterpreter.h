@@ -221,6 +221,8 @@ class CScriptInterpreter {
                            CSymbolTable* scope, CScriptValue* result, bool tried);
   error_t RunTreeBlock(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
                        CScriptValue* result);
+  error_t FinishTreeBlock(StatementTree& tree, int node, std::size_t k, int id, bool returned,
+                          Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t RunTreeIf(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
                     CScriptValue* result, bool& fresh);
   error_t RunTreeWhile(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
@@ -229,13 +231,14 @@ class CScriptInterpreter {
   bool RunsAsTree(Position position) const;
   bool TreeCondition(const SimpleExpression& condition, Position& position, bool& holds) const;
   error_t TreeHead(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
-                   bool& holds, bool& general, int keyword, error_t missing);
+                   bool& holds, bool& general, int keyword, error_t missing, bool simpleTried);
   error_t TreeConditionAt(StatementTree& tree, int node, Position& position,
-                          CSymbolTable* scope, bool& holds, bool& general);
+                          CSymbolTable* scope, bool& holds, bool& general, bool simpleTried);
   error_t SkipTreeBody(int which, StatementTree& tree, int node, Position& position,
                        CSymbolTable* scope, CScriptValue* result, CheckedKind kind,
                        bool verify);
-  bool SkipRemembered(int which, StatementTree& tree, int node, Position& position,
+  template <typename Memo>
+  bool SkipRemembered(const Memo& memo, const StatementTree& tree, Position& position,
                       CSymbolTable* scope, std::uint32_t resultType, CheckedKind kind,
                       bool verify);
   // The type of the result a check returns into, as the checks remember it.

@@ -25,10 +25,11 @@ inline bool CScriptInterpreter::TreeHolds(const StatementTree& tree) const {
 }
 
 // The condition of an IF or WHILE and the THEN or DO after it; position then at the body.
+// `simpleTried`: the condition's simple form has just been found not to apply.
 [[gnu::always_inline]] inline error_t CScriptInterpreter::TreeHead(
     StatementTree& tree, int node, Position& position, CSymbolTable* scope, bool& holds,
-    bool& general, int keyword, error_t missing) {
-  if (error_t error = TreeConditionAt(tree, node, position, scope, holds, general);
+    bool& general, int keyword, error_t missing, bool simpleTried) {
+  if (error_t error = TreeConditionAt(tree, node, position, scope, holds, general, simpleTried);
       error != ERR_NONE) {
     return error;
   }
@@ -49,10 +50,10 @@ inline bool CScriptInterpreter::TreeHolds(const StatementTree& tree) const {
 // `general` whether it took the general way, which may have run any code.
 [[gnu::always_inline]] inline error_t CScriptInterpreter::TreeConditionAt(
     StatementTree& tree, int node, Position& position, CSymbolTable* scope, bool& holds,
-    bool& general) {
+    bool& general, bool simpleTried) {
   StatementTree::Node& decoded = tree.nodes[node];
   general = false;
-  if (TreeCondition(*decoded.expression, position, holds)) return ERR_NONE;
+  if (!simpleTried && TreeCondition(*decoded.expression, position, holds)) return ERR_NONE;
   position = decoded.start + 2;
   if (decoded.flat != nullptr) {
     // As DecodedCondition takes it from the flat form, its typed steps inline; where that does
@@ -459,6 +460,44 @@ error_t CScriptInterpreter::RunTreeCall(const CSymbol& callee, Position& positio
   return ExpectTerminator(position);
 }
 
+// The rest of a block after its statement k (node `id`), in whose run a RETURN ran
+// (`returned`: the statement was the RETURN), checked as RunTreeBlock checks it, and the END.
+[[gnu::always_inline]] inline error_t CScriptInterpreter::FinishTreeBlock(
+    StatementTree& tree, int node, std::size_t k, int id, bool returned, Position& position,
+    CSymbolTable* scope, CScriptValue* result) {
+  using Node = StatementTree::Node;
+  // A rest that is only the list's END checks as that statement's step, which finds no
+  // statement there; the END and ";" are those of the first run while the tree holds. The
+  // first run stopped here, so the END is only decoded now, for the next.
+  if (TreeHolds(tree)) {
+    const std::vector<Node::Statement>& list = tree.nodes[node].statements;
+    if (k + 1 < list.size()) {
+      if (list[k + 1].start == position && list[k + 1].after != 0) {
+        if (OutOfRoom()) return ERR_MEMORY;
+        position = list[k + 1].after;
+        return ERR_NONE;
+      }
+    } else if (IsKeywordAt(position, KW_END)) {
+      AddTreeStatement(tree, node, position, scope);
+    }
+  }
+  if (error_t error = SkipTreeBody(2, tree, id, position, scope, result,
+                                   returned ? kRestAfterReturn : kRest, true);
+      error != ERR_NONE) {
+    return error;
+  }
+  // Where the checked rest ended at the list's END, it is the first run's.
+  if (const std::vector<Node::Statement>& list = tree.nodes[node].statements;
+      !list.empty() && list.back().start == position && list.back().after != 0 &&
+      TreeHolds(tree)) {
+    position = list.back().after;
+    return ERR_NONE;
+  }
+  if (!IsKeywordAt(position, KW_END)) return ERR_EXPECTED_END;
+  position += 2;
+  return ExpectTerminator(position);
+}
+
 // As ExecuteBlock: the list's step, its statements one after another until one does not start
 // (with that one's step), and once a RETURN has run, the rest only checked. The tree holds.
 error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position& position,
@@ -548,10 +587,8 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
       break;
     }
     if (error != ERR_NONE) return error;
-    if (checkMode_ != 0) {
-      error = SkipTreeBody(2, tree, id, position, scope, result,
-                           kind == Node::kReturn ? kRestAfterReturn : kRest, true);
-      break;
+    if (__builtin_expect(checkMode_ != 0, 0)) {
+      return FinishTreeBlock(tree, node, k, id, kind == Node::kReturn, position, scope, result);
     }
   }
   if (error != ERR_NONE) return error;
@@ -608,7 +645,7 @@ error_t CScriptInterpreter::RunTreeStatementApart(StatementTree& tree, int node,
   return error == kNotHere ? ERR_STATEMENT : error;
 }
 
-// As ExecuteIf, from the IF.
+// As ExecuteIf, from the IF; an ELSE IF chain runs as one loop over its levels.
 error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& position,
                                       CSymbolTable* scope, CScriptValue* result, bool& fresh) {
   using Node = StatementTree::Node;
@@ -616,64 +653,94 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
   // IF was reached): the tree then still holds and the result still has the type read.
   fresh = true;
   std::uint32_t resultType = ResultType(result);
+  // The level's node, reached anew after whatever may have decoded others (which moves them).
+  Node* level = &tree.nodes[node];
   for (;;) {
-    bool holds = false, general = false;
-    if (error_t error =
-            TreeHead(tree, node, position, scope, holds, general, KW_THEN, ERR_EXPECTED_THEN);
-        error != ERR_NONE) {
-      return error;
+    bool holds = false;
+    // A simple condition whose THEN was found where it ends goes straight to the body.
+    const bool simple = TreeCondition(*level->expression, position, holds);
+    if (simple && position == level->afterCondition) {
+      position = level->body;
+    } else {
+      bool general = false;
+      if (error_t error = TreeHead(tree, node, position, scope, holds, general, KW_THEN,
+                                   ERR_EXPECTED_THEN, !simple);
+          error != ERR_NONE) {
+        return error;
+      }
+      // Only the general way may have run code that decodes others.
+      if (general) {
+        fresh = false;
+        level = &tree.nodes[node];
+      }
     }
-    if (general) fresh = false;
     const bool taken = !IsCheckMode() && holds;
+    // A THEN passed over by its memo, up to where this level ends or its ELSE IF starts, as
+    // the steps below take it.
+    if (!taken && fresh && level->skipped[0].end == level->afterBody &&
+        (!level->hasElse ||
+         (level->elseNode >= 0 && tree.nodes[level->elseNode].kind == Node::kIf)) &&
+        SkipRemembered(level->skipped[0], tree, position, scope, resultType, kBody, false)) {
+      if (!level->hasElse) return ERR_NONE;
+      position = level->elseBody;
+      if (OutOfRoom()) return ERR_MEMORY;
+      node = level->elseNode;
+      level = &tree.nodes[node];
+      continue;
+    }
     error_t error = ERR_NONE;
     if (taken) {
-      int body = tree.nodes[node].bodyNode;
+      int body = level->bodyNode;
       error = RunIfBody(tree, body, position, scope, result, fresh);
-      tree.nodes[node].bodyNode = body;
+      if (!fresh) level = &tree.nodes[node];
+      level->bodyNode = body;
     } else {
       if (!fresh) resultType = ResultType(result);
-      if (!SkipRemembered(0, tree, node, position, scope, resultType, kBody, !fresh)) {
+      if (!SkipRemembered(level->skipped[0], tree, position, scope, resultType, kBody, !fresh)) {
         error = CheckTreeBody(0, tree, node, position, scope, result, kBody);
         fresh = false;
+        level = &tree.nodes[node];
       }
     }
     if (error != ERR_NONE) return error;
-    Node& decoded = tree.nodes[node];
-    if (position == decoded.afterBody) {
-      if (!decoded.hasElse) return ERR_NONE;
-      position = decoded.elseBody;
+    if (position == level->afterBody) {
+      if (!level->hasElse) return ERR_NONE;
+      position = level->elseBody;
     } else {
-      decoded.afterBody = position;
-      decoded.hasElse = IsKeywordAt(position, KW_ELSE);
-      if (!decoded.hasElse) return ERR_NONE;
+      level->afterBody = position;
+      level->hasElse = IsKeywordAt(position, KW_ELSE);
+      if (!level->hasElse) return ERR_NONE;
       position += 2;
       SkipLineMarkers(position);
-      decoded.elseBody = position;
+      level->elseBody = position;
     }
     if (taken) {
       if (!fresh) resultType = ResultType(result);
-      if (SkipRemembered(1, tree, node, position, scope, resultType, kBody, !fresh)) {
+      if (SkipRemembered(level->skipped[1], tree, position, scope, resultType, kBody, !fresh)) {
         return ERR_NONE;
       }
       fresh = false;
       return CheckTreeBody(1, tree, node, position, scope, result, kBody);
     }
-    if (decoded.elseNode < 0) {
+    if (level->elseNode < 0) {
       const int elseNode = DecodeTreeNode(tree, position, scope, true);
       if (elseNode < 0) {
         fresh = false;
         return ExecuteBodyAsRead(position, scope, result);
       }
-      tree.nodes[node].elseNode = elseNode;
+      level = &tree.nodes[node];
+      level->elseNode = elseNode;
     }
-    int elseNode = tree.nodes[node].elseNode;
-    if (tree.nodes[elseNode].kind != Node::kIf || (!fresh && !TreeHolds(tree))) {
+    int elseNode = level->elseNode;
+    Node* next = &tree.nodes[elseNode];
+    if (next->kind != Node::kIf || (!fresh && !TreeHolds(tree))) {
       return RunIfBody(tree, elseNode, position, scope, result, fresh);
     }
     // ELSE IF: the nested IF as RunTreeBody would reach it, its step paid, without nesting.
     fresh = true;
     if (OutOfRoom()) return ERR_MEMORY;
     node = elseNode;
+    level = next;
   }
 }
 
@@ -681,7 +748,8 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
 error_t CScriptInterpreter::RunTreeWhile(StatementTree& tree, int node, Position& position,
                                          CSymbolTable* scope, CScriptValue* result) {
   bool holds = false, general = false;
-  if (error_t error = TreeHead(tree, node, position, scope, holds, general, KW_DO, ERR_EXPECTED_DO);
+  if (error_t error =
+          TreeHead(tree, node, position, scope, holds, general, KW_DO, ERR_EXPECTED_DO, false);
       error != ERR_NONE) {
     return error;
   }
@@ -697,7 +765,7 @@ error_t CScriptInterpreter::RunTreeWhile(StatementTree& tree, int node, Position
     // A RETURN in the body ends the loop, as it does a FOR.
     if (IsCheckMode()) return ERR_NONE;
     const Position after = position;
-    if (error = TreeConditionAt(tree, node, position, scope, holds, general);
+    if (error = TreeConditionAt(tree, node, position, scope, holds, general, false);
         error != ERR_NONE) {
       return error;
     }
@@ -716,7 +784,8 @@ error_t CScriptInterpreter::RunTreeWhile(StatementTree& tree, int node, Position
 [[gnu::always_inline]] inline error_t CScriptInterpreter::SkipTreeBody(
     int which, StatementTree& tree, int node, Position& position, CSymbolTable* scope,
     CScriptValue* result, CheckedKind kind, bool verify) {
-  if (SkipRemembered(which, tree, node, position, scope, ResultType(result), kind, verify)) {
+  if (SkipRemembered(tree.nodes[node].skipped[which], tree, position, scope, ResultType(result),
+                     kind, verify)) {
     return ERR_NONE;
   }
   return CheckTreeBody(which, tree, node, position, scope, result, kind);
@@ -724,11 +793,11 @@ error_t CScriptInterpreter::RunTreeWhile(StatementTree& tree, int node, Position
 
 // SkipTreeBody's pass over what was remembered, the type of the result to return into given;
 // false, with nothing done, where it does not apply now.
+template <typename Memo>
 [[gnu::always_inline]] inline bool CScriptInterpreter::SkipRemembered(
-    int which, StatementTree& tree, int node, Position& position, CSymbolTable* scope,
+    const Memo& memo, const StatementTree& tree, Position& position, CSymbolTable* scope,
     std::uint32_t resultType, CheckedKind kind, bool verify) {
-  if (const auto& memo = tree.nodes[node].skipped[which];
-      memo.known && (kind != kBody || checkMode_ == 0) && memo.resultType == resultType &&
+  if (memo.known && (kind != kBody || checkMode_ == 0) && memo.resultType == resultType &&
       StackPosition() >= memo.stack && stepsLeft_ >= memo.steps && MayRememberCheck(scope) &&
       (!verify || TreeHolds(tree))) {
     stepsLeft_ -= memo.steps;

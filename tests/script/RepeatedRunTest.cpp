@@ -507,6 +507,38 @@ TEST_F(RepeatedRunTest, AStepBudgetEndsABlockWhereTheStatementsAsReadEndIt) {
   EXPECT_EQ(leastBudget(nested + statements), leastBudget(statements + nested));
 }
 
+// The same for the levels of an ELSE IF chain, taken in turn from round to round, and for
+// calls whose RETURN ends their block, or a block nested in an IF, or a recursion's levels:
+// in the round where a nested run comes first they run as read (or from trees decoded anew),
+// otherwise from trees that have run before; both pay the same steps.
+TEST_F(RepeatedRunTest, AStepBudgetEndsChainsAndReturnsWhereTheStatementsAsReadEndThem) {
+  UseModel();
+  const std::string routines =
+      "FUNCTION fib(INTEGER n) INTEGER;\nBEGIN\n  IF n < 2 THEN RETURN n;\n"
+      "  RETURN fib(n - 1) + fib(n - 2);\nEND;\n"
+      "FUNCTION inner(INTEGER n) INTEGER;\nBEGIN\n  IF n > 2 THEN\n  BEGIN\n    r := r + 1;\n"
+      "    RETURN n;\n  END;\n  RETURN 0;\nEND;\n";
+  auto leastBudget = [&](const std::string& statements) {
+    const std::string text = "VAR INTEGER i, k, r, ok;\n" + routines +
+                             "BEGIN\n  FOR i := 1 TO 20 DO\n  BEGIN\n" + statements +
+                             "  END;\nEND;";
+    return LeastStepBudget(text);
+  };
+  const std::string chain =
+      "    IF k = 0 THEN r := r + 3;\n    ELSE IF k = 1 THEN r := r - 1;\n"
+      "    ELSE IF k < 4 THEN r := r + k;\n    ELSE r := r + 1;\n";
+  // At i = 20 the chain takes each of its levels in one of the cases.
+  const std::string groups[] = {
+      "    k := i % 5;\n" + chain,       "    k := (i + 1) % 5;\n" + chain,
+      "    k := (i + 3) % 5;\n" + chain, "    k := (i + 4) % 5;\n" + chain,
+      "    r := fib(i % 6);\n",          "    r := r + inner(i % 5);\n",
+      "    r := r + inner(i % 5 + 3);\n"};
+  const std::string nested = "    IF i = 20 THEN ok := spawn(\"r := r;\");\n";
+  for (const std::string& group : groups) {
+    EXPECT_EQ(leastBudget(nested + group), leastBudget(group + nested)) << group;
+  }
+}
+
 struct LoopCase {
   const char* statements;
   const char* values;  // of i, n and r afterwards

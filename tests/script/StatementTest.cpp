@@ -197,6 +197,32 @@ INSTANTIATE_TEST_SUITE_P(
                      "    s := 7 % (i + 1);\n    s := 7 % i;\n  END;\nEND;",
                      ERR_MODULUS_BY_ZERO, 6}));
 
+// Errors inside the levels of an ELSE IF chain, and in a RETURN that ends a block nested in an
+// IF, met in a round or call after the first: each stops the run at its own line.
+INSTANTIATE_TEST_SUITE_P(
+    DecodedChains, ProgramErrorTest,
+    ::testing::Values(
+        ProgramError{"VAR INTEGER i, s;\nBEGIN\n  FOR i := 3 TO 0 STEP -1 DO\n  BEGIN\n"
+                     "    IF i = 9 THEN s := 1;\n    ELSE IF i = 8 THEN s := 2;\n"
+                     "    ELSE IF 7 % i = 1 THEN s := 3;\n    ELSE s := 4;\n  END;\nEND;",
+                     ERR_MODULUS_BY_ZERO, 7},
+        ProgramError{"VAR INTEGER i, s;\nBEGIN\n  FOR i := 3 TO 0 STEP -1 DO\n  BEGIN\n"
+                     "    IF i = 9 THEN s := 1;\n    ELSE IF 7 % i = 8 THEN s := 2;\n"
+                     "    ELSE IF i = 7 THEN s := 3;\n    ELSE s := 4;\n  END;\nEND;",
+                     ERR_MODULUS_BY_ZERO, 6},
+        ProgramError{"VAR INTEGER i, s;\nBEGIN\n  FOR i := 3 TO 0 STEP -1 DO\n  BEGIN\n"
+                     "    IF i = 9 THEN s := 1;\n    ELSE IF i = 8 THEN s := 2;\n"
+                     "    ELSE IF i < 2 THEN s := 6 / i;\n    ELSE s := 4;\n  END;\nEND;",
+                     ERR_DIVIDE_BY_ZERO, 7},
+        ProgramError{"VAR INTEGER i, s;\nBEGIN\n  FOR i := 3 TO 0 STEP -1 DO\n  BEGIN\n"
+                     "    IF i = 9 THEN s := 1;\n    ELSE IF i = 8 THEN s := 2;\n"
+                     "    ELSE IF i > 2 THEN s := 3;\n    ELSE s := 6 / i;\n  END;\nEND;",
+                     ERR_DIVIDE_BY_ZERO, 8},
+        ProgramError{"VAR INTEGER i, s;\nFUNCTION f(INTEGER n) INTEGER;\nBEGIN\n"
+                     "  IF n > 0 THEN\n  BEGIN\n    RETURN 10 / (n - 1);\n  END;\n"
+                     "  RETURN 0;\nEND;\nBEGIN\n  FOR i := 3 TO 0 STEP -1 DO s := s + f(i);\nEND;",
+                     ERR_DIVIDE_BY_ZERO, 6}));
+
 // Parenthesised and negated operands, indexes of two terms and element targets, decoded after
 // the first round: each error stops the run at its own line, in the round that meets it, as the
 // full evaluation gives it.
