@@ -224,6 +224,18 @@ class LinkedDocumentsFixture : public ::testing::Test {
     document.rootLink.reset();
   }
 
+  // Saves a fresh project into path that holds one link to linkedPath as project linkedId, and
+  // lets it go again.
+  void SaveLinkingProjectFile(const std::string& path, const std::string& linkedPath,
+                              std::uint32_t linkedId) {
+    CLinkRecord* record = NewProject(path);
+    ASSERT_NE(record, nullptr);
+    AddLink(linkType, record->GetTargetDocument(), linkedPath, linkedId);
+    ASSERT_EQ(store.SaveToFile(*record, path), ERR_NONE);
+    ASSERT_EQ(store.ReleaseDocument(record->GetTargetDocument()), ERR_NONE);
+    document.rootLink.reset();
+  }
+
   int OpenRecords() const {
     int open = 0;
     for (CLinkRecord* record : store.GetRecords()) open += record->GetTargetDocument() ? 1 : 0;

@@ -299,14 +299,7 @@ TEST_F(LinkedDocumentsSavingTest, PublishingSendsALinkedProjectAndWhatItLinksBef
   ScriptedRepository repository;
   SaveProjectFile(PathOf("c.zarn"), "c");
   SaveProjectFile(PathOf("d.zarn"), "d");
-  {
-    CLinkRecord* b = NewProject(PathOf("b.zarn"));
-    ASSERT_NE(b, nullptr);
-    AddLink(linkType, b->GetTargetDocument(), PathOf("d.zarn"), 4);
-    ASSERT_EQ(store.SaveToFile(*b, PathOf("b.zarn")), ERR_NONE);
-    ASSERT_EQ(store.ReleaseDocument(b->GetTargetDocument()), ERR_NONE);
-    document.rootLink.reset();
-  }
+  SaveLinkingProjectFile(PathOf("b.zarn"), PathOf("d.zarn"), 4);
   CLinkRecord* main = NewProject();
   ASSERT_NE(main, nullptr);
   CInstance* root = main->GetTargetDocument();

@@ -302,13 +302,7 @@ TEST_F(LinkedDocumentsTest, ALostTargetOrAChangedVersionRunsTheRelationshipsHand
 
 TEST_F(LinkedDocumentsTest, AutoLoadedLinksOpenTheirProjectsWithTheProjectThatHoldsThem) {
   SaveProjectFile(PathOf("c.zarn"), "c");
-  {
-    CLinkRecord* b = NewProject(PathOf("b.zarn"));
-    ASSERT_NE(b, nullptr);
-    AddLink(linkType, b->GetTargetDocument(), PathOf("c.zarn"), 3);
-    ASSERT_EQ(store.SaveToFile(*b, PathOf("b.zarn")), ERR_NONE);
-    ASSERT_EQ(store.ReleaseDocument(b->GetTargetDocument()), ERR_NONE);
-  }
+  SaveLinkingProjectFile(PathOf("b.zarn"), PathOf("c.zarn"), 3);
   linkType->SetAutoLoad(true);
   ASSERT_NE(NewProject(), nullptr);
   ASSERT_NE(LinkMainTo(PathOf("b.zarn"), 2), nullptr);
@@ -365,15 +359,8 @@ TEST_F(LinkedDocumentsTest, AutoLoadedLinksDeepInAReadProjectOpenInWalkOrderAndA
 
 TEST_F(LinkedDocumentsTest, ALinkAddedToAProjectReadWithoutLinksIsBoundByTheNextOpen) {
   SaveProjectFile(PathOf("a.zarn"), "a");
-  {
-    // b links to a project that stays closed, so its own open leaves nothing to skip.
-    CLinkRecord* b = NewProject(PathOf("b.zarn"));
-    ASSERT_NE(b, nullptr);
-    AddLink(linkType, b->GetTargetDocument(), PathOf("c.zarn"), 3);
-    ASSERT_EQ(store.SaveToFile(*b, PathOf("b.zarn")), ERR_NONE);
-    ASSERT_EQ(store.ReleaseDocument(b->GetTargetDocument()), ERR_NONE);
-    document.rootLink.reset();
-  }
+  // b links to a project that stays closed, so its own open leaves nothing to skip.
+  SaveLinkingProjectFile(PathOf("b.zarn"), PathOf("c.zarn"), 3);
   CLinkRecord* a = nullptr;
   ASSERT_EQ(OpenProject(PathOf("a.zarn"), a), ERR_NONE);
   ASSERT_NE(a, nullptr);
@@ -499,13 +486,7 @@ TEST_F(LinkedDocumentsTest, AnOpenedProjectWhoseOidsRunOutOfWalkOrderFindsEachTa
 
 TEST_F(LinkedDocumentsTest, ReleasingTheLastLinkClosesThatProjectAndWhatOnlyItReached) {
   SaveProjectFile(PathOf("c.zarn"), "c");
-  {
-    CLinkRecord* b = NewProject(PathOf("b.zarn"));
-    ASSERT_NE(b, nullptr);
-    AddLink(linkType, b->GetTargetDocument(), PathOf("c.zarn"), 3);
-    ASSERT_EQ(store.SaveToFile(*b, PathOf("b.zarn")), ERR_NONE);
-    ASSERT_EQ(store.ReleaseDocument(b->GetTargetDocument()), ERR_NONE);
-  }
+  SaveLinkingProjectFile(PathOf("b.zarn"), PathOf("c.zarn"), 3);
   linkType->SetAutoLoad(true);
   ASSERT_NE(NewProject(), nullptr);
   CRemoteRelationship* link = LinkMainTo(PathOf("b.zarn"), 2);

@@ -369,6 +369,7 @@ TEST_F(UndoHistoryLargeStateTest, UndoAndRedoBringBackTheSameRecordAndExport) {
   ASSERT_GT(history.GetStateSize(0), 4 * CUndoHistory::kGrowBytes);
   const Bytes before = Written(*project);
   const std::string exportedBefore = Exported(*project);
+  std::unique_ptr<CInstance> removed(static_cast<CInstance*>(project->GetHead()));
   project->RemoveAt(project->GetHeadPosition());
   Add(thingType, project.get())->SetName("later");
   ASSERT_TRUE(history.SaveState(*project));
