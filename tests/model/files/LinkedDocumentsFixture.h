@@ -214,14 +214,19 @@ class LinkedDocumentsFixture : public ::testing::Test {
     return link;
   }
 
+  // Saves record's project into path and lets it go again.
+  void SaveAndRelease(CLinkRecord& record, const std::string& path) {
+    ASSERT_EQ(store.SaveToFile(record, path), ERR_NONE);
+    ASSERT_EQ(store.ReleaseDocument(record.GetTargetDocument()), ERR_NONE);
+    document.rootLink.reset();
+  }
+
   // Saves a fresh project with one thing into path and lets it go again.
   void SaveProjectFile(const std::string& path, const std::string& thingName) {
     CLinkRecord* record = NewProject(path);
     ASSERT_NE(record, nullptr);
     Add(thingType, record->GetTargetDocument(), thingName);
-    ASSERT_EQ(store.SaveToFile(*record, path), ERR_NONE);
-    ASSERT_EQ(store.ReleaseDocument(record->GetTargetDocument()), ERR_NONE);
-    document.rootLink.reset();
+    SaveAndRelease(*record, path);
   }
 
   // Saves a fresh project into path that holds one link to linkedPath as project linkedId, and
@@ -231,9 +236,7 @@ class LinkedDocumentsFixture : public ::testing::Test {
     CLinkRecord* record = NewProject(path);
     ASSERT_NE(record, nullptr);
     AddLink(linkType, record->GetTargetDocument(), linkedPath, linkedId);
-    ASSERT_EQ(store.SaveToFile(*record, path), ERR_NONE);
-    ASSERT_EQ(store.ReleaseDocument(record->GetTargetDocument()), ERR_NONE);
-    document.rootLink.reset();
+    SaveAndRelease(*record, path);
   }
 
   int OpenRecords() const {

@@ -334,9 +334,7 @@ TEST_F(LinkedDocumentsTest, AutoLoadedLinksDeepInAReadProjectOpenInWalkOrderAndA
     ASSERT_NE(lid, nullptr);
     AddLink(linkType, lid, PathOf("c.zarn"), 3);
     AddLink(linkType, root, PathOf("d.zarn"), 4);
-    ASSERT_EQ(store.SaveToFile(*b, path), ERR_NONE);
-    ASSERT_EQ(store.ReleaseDocument(root), ERR_NONE);
-    document.rootLink.reset();
+    ASSERT_NO_FATAL_FAILURE(SaveAndRelease(*b, path));
   }
   linkType->SetAutoLoad(true);
   CLinkRecord* b = nullptr;
@@ -392,9 +390,7 @@ TEST_F(LinkedDocumentsTest, AnOpenedProjectFindsTargetsAfterTheirRelationshipsAn
     inner->SetTarget(hinge);
     dangling->SetTarget(lid);
     dangling->SetTargetOid(4242);
-    ASSERT_EQ(store.SaveToFile(*saved, path), ERR_NONE);
-    ASSERT_EQ(store.ReleaseDocument(root), ERR_NONE);
-    document.rootLink.reset();
+    ASSERT_NO_FATAL_FAILURE(SaveAndRelease(*saved, path));
   }
   CLinkRecord* record = nullptr;
   ASSERT_EQ(OpenProject(path, record), ERR_NONE);
@@ -459,9 +455,7 @@ TEST_F(LinkedDocumentsTest, AnOpenedProjectWhoseOidsRunOutOfWalkOrderFindsEachTa
       before[i]->SetName("to " + things[i]->GetName());
       before[i]->SetTarget(things[i]);
     }
-    ASSERT_EQ(store.SaveToFile(*saved, path), ERR_NONE);
-    ASSERT_EQ(store.ReleaseDocument(root), ERR_NONE);
-    document.rootLink.reset();
+    ASSERT_NO_FATAL_FAILURE(SaveAndRelease(*saved, path));
   }
   CLinkRecord* record = nullptr;
   ASSERT_EQ(OpenProject(path, record), ERR_NONE);
