@@ -489,9 +489,17 @@ void CRasteriser::StrokeLine(CPoint from, CPoint to) {
   // The minor offset at step i is the nearest whole to i * minorSpan / steps, that is
   // (2 i minorSpan + steps) / (2 steps) rounded down, carried from step to step.
   const std::int64_t twoSteps = 2 * steps, twoMinor = 2 * minorSpan;
-  const __int128 start = static_cast<__int128>(2) * first * minorSpan + steps;
-  auto offset = static_cast<std::int64_t>(start / twoSteps);
-  auto remainder = static_cast<std::int64_t>(start % twoSteps);
+  std::int64_t offset, remainder;
+  if (first < (std::int64_t{1} << 30) && minorSpan < (std::int64_t{1} << 30)) {
+    // Screen-sized lines: the 128-bit division is a library call.
+    const std::int64_t start = 2 * first * minorSpan + steps;
+    offset = start / twoSteps;
+    remainder = start % twoSteps;
+  } else {
+    const __int128 start = static_cast<__int128>(2) * first * minorSpan + steps;
+    offset = static_cast<std::int64_t>(start / twoSteps);
+    remainder = static_cast<std::int64_t>(start % twoSteps);
+  }
   for (std::int64_t i = first; i <= last; ++i) {
     const std::int64_t major = majorFrom + majorStep * i;
     const std::int64_t minor = minorFrom + minorStep * offset;

@@ -199,7 +199,7 @@ void CScrollView::ScrollWindow(int dx, int dy, const CRect* clip) {
     // screen; the rest of the pass is clipped to its area as it was.
     ClipPassDrawing();
     MovePixels(buffer_, area, dx, dy);
-    passSaved_ = buffer_;
+    if (!passSaved_.isNull()) passSaved_ = buffer_;
   } else {
     MovePixels(buffer_, area, dx, dy);
   }
@@ -234,7 +234,9 @@ void CScrollView::RunPass() {
   const bool erase = erase_;
   invalid_ = QRegion();
   erase_ = false;
-  passSaved_ = buffer_;
+  // The snapshot puts back what the pass draws outside its area; a pass over the whole
+  // buffer has no outside, and taking it would copy the buffer at the first pixel drawn.
+  if (!QRegion(buffer_.rect()).subtracted(passArea_).isEmpty()) passSaved_ = buffer_;
   const CRect box = FromQRect(passArea_.boundingRect());
   if (erase) {
     CRasterDC dc(buffer_, dotsPerInch_);
