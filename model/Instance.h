@@ -98,6 +98,12 @@ class CInstance : public CObList {
 
   CMetaType* GetMetaType() const { return metaType_; }
   int GetKind() const { return metaType_->GetKind(); }
+  // Starts bringing in what a pass over a listed tree reads of each instance (its type, its
+  // links), so that a pass fetching a few instances ahead does not wait on each in turn.
+  void PrefetchTypeAndLinks() const {
+    __builtin_prefetch(&metaType_);
+    __builtin_prefetch(&links_);
+  }
   CInstance* GetParent() const { return parent_; }
   IInstanceOwner* GetOwner() const { return owner_; }
   CMenuDef* GetTreeMenu() const { return treeMenu_; }

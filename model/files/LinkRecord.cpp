@@ -104,11 +104,13 @@ bool CLinkRecord::MatchesKey(const CReferenceKey& key) const {
 
 void CLinkRecord::ResolveReferences() {
   if (target_ == nullptr) return;
-  // One index for the whole pass: a walk of the document per relationship is quadratic.
-  CResolvePassScope pass(*target_);
-  VisitSubtree(target_, [](CInstance* instance) {
-    instance->GetMetaType()->ResolveReferences(instance, CRelationship::kResolveByOid);
+  // One walk lists the instances for both the pass and its index (a walk of the document per
+  // relationship would be quadratic); the list is read in order, the tree's nodes are not.
+  std::vector<COidIndex::Entry> walkOrder;
+  VisitSubtree(target_, [&](CInstance* instance) {
+    walkOrder.emplace_back(instance->GetOid(), instance);
   });
+  ResolveReferences(walkOrder);
 }
 
 std::vector<CInstance*> CLinkRecord::ResolveReferences(
@@ -119,8 +121,12 @@ std::vector<CInstance*> CLinkRecord::ResolveReferences(
   // the same list. Resolution never changes which remote relationships the tree holds, so the
   // ones met here are those a walk after it would find.
   CResolvePassScope pass(*target_, walkOrder);
-  for (const COidIndex::Entry& entry : walkOrder) {
-    CInstance* instance = entry.second;
+  // Instances of a large tree are mostly out of the cache by now; the list says which come.
+  constexpr std::size_t kAhead = 8;
+  const std::size_t count = walkOrder.size();
+  for (std::size_t at = 0; at < count; ++at) {
+    if (at + kAhead < count) walkOrder[at + kAhead].second->PrefetchTypeAndLinks();
+    CInstance* instance = walkOrder[at].second;
     instance->GetMetaType()->ResolveReferences(instance, CRelationship::kResolveByOid);
     if (instance->IsRemoteRelationship()) remote.push_back(instance);
   }
