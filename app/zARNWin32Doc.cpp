@@ -245,7 +245,8 @@ error_t CzARNWin32Doc::RestoreState(CInstance& restored) {
   DropClosedForms();
   ClearMessageLines();
   rootLink_->ResolveInRecord();
-  record.ResolveReferences();
+  // The state read back is a whole new tree, as a project file read is.
+  if (record.ResolveReferences().empty()) store_.TakeAsBound(record);
   store_.ResolveAll();
   // Marking the root modified touched it: the next idle checkpoint would store this state
   // again and drop every redo state.

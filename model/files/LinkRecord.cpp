@@ -102,15 +102,15 @@ bool CLinkRecord::MatchesKey(const CReferenceKey& key) const {
 
 // --- Walks ----------------------------------------------------------------------------------
 
-void CLinkRecord::ResolveReferences() {
-  if (target_ == nullptr) return;
+std::vector<CInstance*> CLinkRecord::ResolveReferences() {
+  if (target_ == nullptr) return {};
   // One walk lists the instances for both the pass and its index (a walk of the document per
   // relationship would be quadratic); the list is read in order, the tree's nodes are not.
   std::vector<COidIndex::Entry> walkOrder;
   VisitSubtree(target_, [&](CInstance* instance) {
     walkOrder.emplace_back(instance->GetOid(), instance);
   });
-  ResolveReferences(walkOrder);
+  return ResolveReferences(walkOrder);
 }
 
 std::vector<CInstance*> CLinkRecord::ResolveReferences(

@@ -64,8 +64,9 @@ class CLinkRecord : public CObject, public ILinkRecord {
 
   // --- Walks over the document, each instance before its children, children in order
 
-  // Each instance's stored references, through its meta type, by plain oid.
-  void ResolveReferences();
+  // Each instance's stored references, through its meta type, by plain oid. Gives the remote
+  // relationships met, in walk order.
+  std::vector<CInstance*> ResolveReferences();
   // The same over walkOrder, the document's instances with their oids in the walk's order
   // (as ReadProject gives them; nothing may have changed the tree since). Gives the remote
   // relationships met, in that order, for AutoLoadLinkedDocuments.

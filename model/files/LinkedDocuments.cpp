@@ -148,6 +148,11 @@ bool CLinkedDocuments::ChangeProjectVersion(CLinkRecord& record, std::uint32_t v
 
 // --- Binding ---------------------------------------------------------------------------------
 
+void CLinkedDocuments::TakeAsBound(const CLinkRecord& record) {
+  justRead_ = &record;
+  justReadRoot_ = record.GetTargetDocument();
+}
+
 int CLinkedDocuments::ResolveAll() {
   {
     WalkScope walk(*this);

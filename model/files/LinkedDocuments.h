@@ -75,6 +75,10 @@ class CLinkedDocuments : public CTree {
   // targets, purges and refreshes the Navigator; after a project was opened, created,
   // imported or restored. 0.
   int ResolveAll();
+  // record's document was just read whole and its reference pass (which enters every target's
+  // referrers) met no remote relationship: the next ResolveAll has nothing to bind or check in
+  // it, as long as that document stays the record's.
+  void TakeAsBound(const CLinkRecord& record);
 
   // --- Saving
 
@@ -141,9 +145,8 @@ class CLinkedDocuments : public CTree {
 
   ILinkedDocumentsOwner* owner_ = nullptr;
   std::vector<CLinkRecord*> order_;  // every record in the tree, in the order added
-  // The record whose document OpenDocumentFile read last, when that tree holds no remote
-  // relationship: its reference pass entered every target's referrers, so the ResolveAll after
-  // the open has nothing to bind or check in it.
+  // The record that TakeAsBound named last, with its document then; the next ResolveAll
+  // forgets it.
   const CLinkRecord* justRead_ = nullptr;
   const CInstance* justReadRoot_ = nullptr;
   // While walks run, purged records wait here, so that the walks' lists of records stay valid.

@@ -106,10 +106,7 @@ error_t CLinkedDocuments::OpenDocumentFile(const CReferenceKey& key,
   // The read's walk stands for the tree until something can change it: nothing runs before
   // the projects to load are opened.
   const std::vector<CInstance*> remote = record->ResolveReferences(walkOrder);
-  if (remote.empty()) {
-    justRead_ = record;
-    justReadRoot_ = record->GetTargetDocument();
-  }
+  if (remote.empty()) TakeAsBound(*record);
   record->SetHasFile(true);
   SetTouched(*record->GetTargetDocument());
   out = record;

@@ -129,6 +129,50 @@ TEST_F(DocumentTest, UndoAndRedoSwapTheRootWithoutDeletedHintsAndLeaveItUntouche
   Forget(&view);
 }
 
+// The tree read back from a state is bound as a project read from a file is: each relationship
+// points at its target's new instance, which lists it once among its referrers and tells it
+// when it goes.
+TEST_F(DocumentTest, UndoAndRedoBindRelationshipsOfTheStateReadBackToTheirTargets) {
+  CInstance* root = NewProject();
+  ASSERT_NE(root, nullptr);
+  CInstance* pump = AddThing(root, "pump");
+  Type("RELATIONSHIP", "Uses");
+  auto* uses = dynamic_cast<CRelationship*>(Add("Uses", root, "uses"));
+  ASSERT_NE(uses, nullptr);
+  uses->SetTarget(pump);
+  document->IdleWork(3);
+  AddThing(root, "valve");
+  document->IdleWork(3);
+  ASSERT_EQ(document->GetUndoHistory().GetCount(), 2);
+  const auto child = [](CInstance* parent, const std::string& name) -> CInstance* {
+    for (POSITION position = parent->GetHeadPosition(); position;) {
+      CInstance* found = parent->GetNextChild(position);
+      if (found->GetName() == name) return found;
+    }
+    return nullptr;
+  };
+
+  for (const bool redo : {false, true, false}) {
+    SCOPED_TRACE(redo ? "redo" : "undo");
+    ASSERT_EQ(document->UndoRedo(redo), ERR_NONE);
+    CInstance* restoredPump = child(document->GetProjectRoot(), "pump");
+    auto* restoredUses =
+        dynamic_cast<CRelationship*>(child(document->GetProjectRoot(), "uses"));
+    ASSERT_NE(restoredPump, nullptr);
+    ASSERT_NE(restoredUses, nullptr);
+    EXPECT_NE(restoredPump, pump);
+    EXPECT_EQ(restoredUses->GetRelationshipTarget(), restoredPump);
+    std::vector<CInstance*> referrers;
+    for (CTreeNode* position = restoredPump->GetReferrers().FirstActive(); position;)
+      referrers.push_back(restoredPump->GetReferrers().NextActive(position));
+    EXPECT_EQ(referrers, std::vector<CInstance*>{restoredUses});
+  }
+  auto* current = dynamic_cast<CRelationship*>(child(document->GetProjectRoot(), "uses"));
+  ASSERT_NE(current, nullptr);
+  ASSERT_EQ(document->DeleteInstance(child(document->GetProjectRoot(), "pump")), ERR_NONE);
+  EXPECT_EQ(current->GetRelationshipTarget(), nullptr) << "the target's going reached it";
+}
+
 // Undo and redo pressed before idle work stored the last change: the change is stored first,
 // so the undo takes back just it and the redo cannot drop it.
 TEST_F(DocumentTest, AChangeNotYetStoredIsWhatUndoTakesBackAndRedoKeeps) {
