@@ -87,6 +87,7 @@ void CScriptInterpreter::StatementTree::Node::DecodeComparison(
 void CScriptInterpreter::StatementTree::Node::NoteSkipsAhead() {
   const Skipped& memo = skipped[0];
   skipsAhead = memo.known && memo.end == afterBody && (!hasElse || elseIsIf);
+  skipsAlone = skipsAhead && !hasElse;
 }
 
 // The condition of an IF or WHILE and the THEN or DO after it; position then at the body.
@@ -638,6 +639,28 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
     // The statement may decode others, which moves the list.
     const int id = statement->node;
     if (kind == Node::kIf) {
+      // An IF without ELSE whose condition, decided without running anything, does not hold:
+      // its condition's steps and its THEN's passed over by the memo, as RunTreeIf takes them.
+      if (const Node& level = tree.nodes[id]; held && level.skipsAlone) {
+        bool holds = true;
+        std::uint64_t steps = 0;
+        if (level.direct) {
+          if (!level.ComparisonHolds(holds)) holds = true;
+        } else if (const FlatExpression* flat = level.flat.get();
+                   flat != nullptr && !flat->elements && flat->typing == FlatExpression::kTyped &&
+                   flat->end == level.afterCondition && stepsLeft_ >= flat->steps &&
+                   StackPosition() >= stackLimit_ + kFlatStackRoom) {
+          if (!TypedTruth(*flat, holds)) holds = true;
+          steps = flat->steps;
+        }
+        if (const Node::Skipped& memo = level.skipped[0];
+            !holds && memo.resultType == ResultType(result) && StackPosition() >= memo.stack &&
+            stepsLeft_ - steps >= memo.steps && checkMode_ == 0 && MayRememberCheck(scope)) {
+          stepsLeft_ -= steps + memo.steps;
+          position = memo.end;
+          continue;
+        }
+      }
       // An IF that ran nothing else leaves all as it was, checkMode_ included.
       error = RunTreeIf(tree, id, position, scope, result, held);
       if (error == ERR_NONE && held) {

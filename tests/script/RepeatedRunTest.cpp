@@ -507,8 +507,9 @@ TEST_F(RepeatedRunTest, AStepBudgetEndsABlockWhereTheStatementsAsReadEndIt) {
   EXPECT_EQ(leastBudget(nested + statements), leastBudget(statements + nested));
 }
 
-// The same for the levels of an ELSE IF chain, taken in turn from round to round, and for
-// calls whose RETURN ends their block, or a block nested in an IF, or a recursion's levels:
+// The same for the levels of an ELSE IF chain, taken in turn from round to round, for IFs
+// without ELSE whose conditions hold in some rounds only, and for calls whose RETURN ends
+// their block, or a block nested in an IF, or a recursion's levels:
 // in the round where a nested run comes first they run as read (or from trees decoded anew),
 // otherwise from trees that have run before; both pay the same steps.
 TEST_F(RepeatedRunTest, AStepBudgetEndsChainsAndReturnsWhereTheStatementsAsReadEndThem) {
@@ -532,7 +533,8 @@ TEST_F(RepeatedRunTest, AStepBudgetEndsChainsAndReturnsWhereTheStatementsAsReadE
       "    k := i % 5;\n" + chain,       "    k := (i + 1) % 5;\n" + chain,
       "    k := (i + 3) % 5;\n" + chain, "    k := (i + 4) % 5;\n" + chain,
       "    r := fib(i % 6);\n",          "    r := r + inner(i % 5);\n",
-      "    r := r + inner(i % 5 + 3);\n"};
+      "    r := r + inner(i % 5 + 3);\n",
+      "    IF i % 3 = 1 THEN r := r + 1;\n    IF k THEN r := r - 1;\n    k := i % 4;\n"};
   const std::string nested = "    IF i = 20 THEN ok := spawn(\"r := r;\");\n";
   for (const std::string& group : groups) {
     EXPECT_EQ(leastBudget(nested + group), leastBudget(group + nested)) << group;
