@@ -318,6 +318,26 @@ struct CScriptInterpreter::StatementTree {
     Position afterBody = 0, elseBody = 0;
     bool hasElse = false;
     int elseNode = -1;
+    // kIf: the ELSE body is another IF; a THEN passed over by its memo (skipped[0]) ends where
+    // this level ends or its ELSE IF starts; and the level has no ELSE besides; kept as these
+    // and the memo are learnt.
+    bool elseIsIf = false, skipsAhead = false, skipsAlone = false;
+    // kIf, kWhile: a condition that is a BOOL or INTEGER variable, or an INTEGER comparison of
+    // a variable with a variable or an INTEGER literal (`left` null: not of these), its truth
+    // for a less, equal and greater left side in bits 0, 1 and 2; `direct`: the THEN or DO
+    // is known to follow it.
+    struct Comparison {
+      const CSymbol* left = nullptr;
+      const CSymbol* right = nullptr;  // null: the literal, or a single operand (`single`)
+      std::int32_t literal = 0;
+      std::uint8_t truth = 0;
+      bool single = false;
+    };
+    Comparison comparison;
+    bool direct = false;
+    void DecodeComparison(const SimpleExpression& condition);
+    bool ComparisonHolds(bool& holds) const;  // false, nothing done: an operand's type differs
+    void NoteSkipsAhead();
     // kBlock: its statements, the last one where the list ends (kNone), each with what its
     // node holds for running it, so that an assignment runs without reaching the node.
     struct Statement {
@@ -968,7 +988,18 @@ inline bool CScriptInterpreter::RunsAsTree(Position position) const {
     tree = TreeAt(position, scope);
     if (tree == nullptr) return ExecuteBodyAsRead(position, scope, result);
   }
-  return RunTree(*tree, position, scope, result);
+  // As RunTree, without the call for each round.
+  if (tree->nodes.empty() || tree->nodes[0].kind != StatementTree::Node::kBlock) {
+    return RunTree(*tree, position, scope, result);
+  }
+  struct Active {
+    int& count;
+    explicit Active(int& held) : count(held) { ++count; }
+    ~Active() { --count; }
+    Active(const Active&) = delete;
+    Active& operator=(const Active&) = delete;
+  } active(tree->active);
+  return RunTreeBlock(*tree, 0, position, scope, result);
 }
 
 }  // namespace zarn

@@ -24,6 +24,72 @@ inline bool CScriptInterpreter::TreeHolds(const StatementTree& tree) const {
   return tree.key.tokens == tokenGeneration_ && tree.key.scopes == CSymbolTable::ChangeCount();
 }
 
+// A decoded simple condition as a Comparison where it is of one's shapes.
+void CScriptInterpreter::StatementTree::Node::DecodeComparison(
+    const SimpleExpression& condition) {
+  if (condition.symbols[0] == nullptr) return;
+  if (condition.operands == 1) {
+    comparison.left = condition.symbols[0];
+    comparison.single = true;
+    return;
+  }
+  if (condition.operands != 2) return;
+  std::uint8_t truth = 0;
+  switch (condition.integerOperator) {
+    case IntegerOperator::kLess: truth = 0b001; break;
+    case IntegerOperator::kEqual: truth = 0b010; break;
+    case IntegerOperator::kLessOrEqual: truth = 0b011; break;
+    case IntegerOperator::kGreater: truth = 0b100; break;
+    case IntegerOperator::kNotEqual: truth = 0b101; break;
+    case IntegerOperator::kGreaterOrEqual: truth = 0b110; break;
+    default: return;
+  }
+  if (condition.symbols[1] != nullptr) {
+    comparison.right = condition.symbols[1];
+  } else if (condition.literals[1].Type() == SV_INTEGER) {
+    comparison.literal = condition.literals[1].GetInteger();
+  } else {
+    return;
+  }
+  comparison.left = condition.symbols[0];
+  comparison.truth = truth;
+}
+
+// The truth of the condition's Comparison as TreeCondition gives it.
+[[gnu::always_inline]] inline bool CScriptInterpreter::StatementTree::Node::ComparisonHolds(
+    bool& holds) const {
+  const CScriptValue& left = *comparison.left->value;
+  const std::uint32_t type = left.Type();
+  if (comparison.single) {
+    if (type == SV_BOOL) {
+      holds = left.GetBool();
+    } else if (type == SV_INTEGER) {
+      holds = left.GetInteger() != 0;
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (type != SV_INTEGER) return false;
+  std::int32_t right = comparison.literal;
+  if (comparison.right != nullptr) {
+    const CScriptValue& value = *comparison.right->value;
+    if (value.Type() != SV_INTEGER) return false;
+    right = value.GetInteger();
+  }
+  const std::int32_t a = left.GetInteger();
+  holds = ((comparison.truth >> ((a > right) - (a < right) + 1)) & 1) != 0;
+  return true;
+}
+
+// Whether this IF level's THEN, passed over by its memo, ends where the level does or where
+// its ELSE IF starts; kept as the memo and the level's end are learnt.
+void CScriptInterpreter::StatementTree::Node::NoteSkipsAhead() {
+  const Skipped& memo = skipped[0];
+  skipsAhead = memo.known && memo.end == afterBody && (!hasElse || elseIsIf);
+  skipsAlone = skipsAhead && !hasElse;
+}
+
 // The condition of an IF or WHILE and the THEN or DO after it; position then at the body.
 // `simpleTried`: the condition's simple form has just been found not to apply.
 [[gnu::always_inline]] inline error_t CScriptInterpreter::TreeHead(
@@ -40,6 +106,7 @@ inline bool CScriptInterpreter::TreeHolds(const StatementTree& tree) const {
   }
   if (!IsKeywordAt(position, keyword)) return missing;
   decoded.afterCondition = position;
+  decoded.direct = decoded.comparison.left != nullptr && decoded.expression->end == position;
   position += 2;
   SkipLineMarkers(position);
   decoded.body = position;
@@ -53,6 +120,10 @@ inline bool CScriptInterpreter::TreeHolds(const StatementTree& tree) const {
     bool& general, bool simpleTried) {
   StatementTree::Node& decoded = tree.nodes[node];
   general = false;
+  if (!simpleTried && decoded.direct && decoded.ComparisonHolds(holds)) {
+    position = decoded.afterCondition;
+    return ERR_NONE;
+  }
   if (!simpleTried && TreeCondition(*decoded.expression, position, holds)) return ERR_NONE;
   position = decoded.start + 2;
   if (decoded.flat != nullptr) {
@@ -164,6 +235,7 @@ int CScriptInterpreter::AddTreeNode(StatementTree& tree, Position position, CSym
       case KW_WHILE:
         node.kind = id == KW_IF ? Node::kIf : Node::kWhile;
         DecodeTreeExpression(position + 2, scope, node.expression, node.flat);
+        node.DecodeComparison(*node.expression);
         break;
       case KW_FOR: node.kind = Node::kGeneral; break;
       case KW_RETURN:
@@ -567,6 +639,28 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
     // The statement may decode others, which moves the list.
     const int id = statement->node;
     if (kind == Node::kIf) {
+      // An IF without ELSE whose condition, decided without running anything, does not hold:
+      // its condition's steps and its THEN's passed over by the memo, as RunTreeIf takes them.
+      if (const Node& level = tree.nodes[id]; held && level.skipsAlone) {
+        bool holds = true;
+        std::uint64_t steps = 0;
+        if (level.direct) {
+          if (!level.ComparisonHolds(holds)) holds = true;
+        } else if (const FlatExpression* flat = level.flat.get();
+                   flat != nullptr && !flat->elements && flat->typing == FlatExpression::kTyped &&
+                   flat->end == level.afterCondition && stepsLeft_ >= flat->steps &&
+                   StackPosition() >= stackLimit_ + kFlatStackRoom) {
+          if (!TypedTruth(*flat, holds)) holds = true;
+          steps = flat->steps;
+        }
+        if (const Node::Skipped& memo = level.skipped[0];
+            !holds && memo.resultType == ResultType(result) && StackPosition() >= memo.stack &&
+            stepsLeft_ - steps >= memo.steps && checkMode_ == 0 && MayRememberCheck(scope)) {
+          stepsLeft_ -= steps + memo.steps;
+          position = memo.end;
+          continue;
+        }
+      }
       // An IF that ran nothing else leaves all as it was, checkMode_ included.
       error = RunTreeIf(tree, id, position, scope, result, held);
       if (error == ERR_NONE && held) {
@@ -606,15 +700,7 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
   using Node = StatementTree::Node;
   if (fresh && node >= 0) {
     const Node& decoded = tree.nodes[node];
-    if (decoded.kind == Node::kBlock) {
-      fresh = false;
-      return RunTreeBlock(tree, node, position, scope, result);
-    }
-    if (decoded.kind == Node::kReturn) {
-      fresh = false;
-      if (OutOfRoom()) return ERR_MEMORY;
-      return RunTreeReturn(tree, node, position, scope, result);
-    }
+    // Only assignments have a fast form, the commonest body.
     if (decoded.form != Node::kOther) {
       if (OutOfRoom()) return ERR_MEMORY;
       const SimpleAssignment& assignment = *decoded.assignment;
@@ -627,6 +713,15 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
       }
       fresh = false;
       return RunTreeStatementApart(tree, node, position, scope, result);
+    }
+    if (decoded.kind == Node::kBlock) {
+      fresh = false;
+      return RunTreeBlock(tree, node, position, scope, result);
+    }
+    if (decoded.kind == Node::kReturn) {
+      fresh = false;
+      if (OutOfRoom()) return ERR_MEMORY;
+      return RunTreeReturn(tree, node, position, scope, result);
     }
   }
   fresh = false;
@@ -653,13 +748,32 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
   // IF was reached): the tree then still holds and the result still has the type read.
   fresh = true;
   std::uint32_t resultType = ResultType(result);
+  const std::uintptr_t stack = StackPosition();
   // The level's node, reached anew after whatever may have decoded others (which moves them).
   Node* level = &tree.nodes[node];
   for (;;) {
     bool holds = false;
-    // A simple condition whose THEN was found where it ends goes straight to the body.
-    const bool simple = TreeCondition(*level->expression, position, holds);
-    if (simple && position == level->afterCondition) {
+    if (fresh && level->direct && level->ComparisonHolds(holds)) {
+      position = level->body;
+      // Not taken: its THEN passed over by its memo, as the steps below take it.
+      if (const Node::Skipped& memo = level->skipped[0];
+          !holds && level->skipsAhead && memo.resultType == resultType && stack >= memo.stack &&
+          stepsLeft_ >= memo.steps && checkMode_ == 0 && MayRememberCheck(scope)) {
+        stepsLeft_ -= memo.steps;
+        if (!level->hasElse) {
+          position = memo.end;
+          return ERR_NONE;
+        }
+        position = level->elseBody;
+        if (OutOfRoom()) return ERR_MEMORY;
+        node = level->elseNode;
+        level = &tree.nodes[node];
+        continue;
+      }
+    } else if (
+        // A simple condition whose THEN was found where it ends goes straight to the body.
+        const bool simple = TreeCondition(*level->expression, position, holds);
+        simple && position == level->afterCondition) {
       position = level->body;
     } else {
       bool general = false;
@@ -709,6 +823,7 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
     } else {
       level->afterBody = position;
       level->hasElse = IsKeywordAt(position, KW_ELSE);
+      level->NoteSkipsAhead();
       if (!level->hasElse) return ERR_NONE;
       position += 2;
       SkipLineMarkers(position);
@@ -730,6 +845,8 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
       }
       level = &tree.nodes[node];
       level->elseNode = elseNode;
+      level->elseIsIf = tree.nodes[elseNode].kind == Node::kIf;
+      level->NoteSkipsAhead();
     }
     int elseNode = level->elseNode;
     Node* next = &tree.nodes[elseNode];
@@ -828,6 +945,9 @@ error_t CScriptInterpreter::CheckTreeBody(int which, StatementTree& tree, int no
   memo.stack = stack;
   memo.steps = checked.steps;
   memo.end = position;
+  if (which == 0 && tree.nodes[node].kind == StatementTree::Node::kIf) {
+    tree.nodes[node].NoteSkipsAhead();
+  }
   return error;
 }
 

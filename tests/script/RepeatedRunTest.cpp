@@ -507,8 +507,9 @@ TEST_F(RepeatedRunTest, AStepBudgetEndsABlockWhereTheStatementsAsReadEndIt) {
   EXPECT_EQ(leastBudget(nested + statements), leastBudget(statements + nested));
 }
 
-// The same for the levels of an ELSE IF chain, taken in turn from round to round, and for
-// calls whose RETURN ends their block, or a block nested in an IF, or a recursion's levels:
+// The same for the levels of an ELSE IF chain, taken in turn from round to round, for IFs
+// without ELSE whose conditions hold in some rounds only, and for calls whose RETURN ends
+// their block, or a block nested in an IF, or a recursion's levels:
 // in the round where a nested run comes first they run as read (or from trees decoded anew),
 // otherwise from trees that have run before; both pay the same steps.
 TEST_F(RepeatedRunTest, AStepBudgetEndsChainsAndReturnsWhereTheStatementsAsReadEndThem) {
@@ -532,11 +533,64 @@ TEST_F(RepeatedRunTest, AStepBudgetEndsChainsAndReturnsWhereTheStatementsAsReadE
       "    k := i % 5;\n" + chain,       "    k := (i + 1) % 5;\n" + chain,
       "    k := (i + 3) % 5;\n" + chain, "    k := (i + 4) % 5;\n" + chain,
       "    r := fib(i % 6);\n",          "    r := r + inner(i % 5);\n",
-      "    r := r + inner(i % 5 + 3);\n"};
+      "    r := r + inner(i % 5 + 3);\n",
+      "    IF i % 3 = 1 THEN r := r + 1;\n    IF k THEN r := r - 1;\n    k := i % 4;\n"};
   const std::string nested = "    IF i = 20 THEN ok := spawn(\"r := r;\");\n";
   for (const std::string& group : groups) {
     EXPECT_EQ(leastBudget(nested + group), leastBudget(group + nested)) << group;
   }
+}
+
+// Conditions of one or two operands (variables of each kind, INTEGER literals, every
+// comparison, INTEGER bounds), with k of each run's type at the same tokens, decided in each
+// round of a loop and in both levels of a chain, and a WHILE's conditions in each of its
+// rounds: each run decides as the same condition in parentheses (which no two-operand form
+// decodes) decides in a run of its own, errors and their lines included.
+TEST_F(RepeatedRunTest, ConditionsDecideAsTheirParenthesizedFormsDecide) {
+  ASSERT_EQ(Run("VAR INTEGER r, i, j, z, big, low, n, w; REAL x; BOOL t, f; CHAR ch;", true), 0);
+  auto outcome = [this](const std::string& text) {
+    const int error = Run(text);
+    if (error == 0) return "0 r=" + std::to_string(IntegerOf("r"));
+    const std::string box = LastBox();
+    const std::size_t at = box.find("line ");
+    if (at == std::string::npos) return std::to_string(error) + " " + box;
+    return std::to_string(error) + " " +
+           box.substr(at, box.find_first_not_of("0123456789", at + 5) - at);
+  };
+  const std::string start =
+      " k;\nBEGIN\n  r := 0;\n  i := -7;\n  j := 3;\n  z := 0;\n  big := 2147483647;\n"
+      "  low := -big - 1;\n  x := 3.0;\n  t := TRUE;\n  f := FALSE;\n  ch := 'a';\n"
+      "  FOR n := 1 TO 3 DO\n  BEGIN\n";
+  auto ifText = [&](const char* type, const std::string& condition) {
+    return "VAR " + std::string(type) + start + "    IF " + condition +
+           " THEN r := r + 1;\n    ELSE IF " + condition +
+           " THEN r := r + 10;\n    ELSE r := r + 100;\n  END;\nEND;";
+  };
+  auto whileText = [&](const char* type, const std::string& condition) {
+    return "VAR " + std::string(type) + start + "    w := -2;\n    WHILE " + condition +
+           " DO\n    BEGIN\n      w := w + 1;\n      r := r + 1;\n    END;\n  END;\nEND;";
+  };
+  const char* const types[] = {"INTEGER", "REAL   ", "BOOL   ", "CHAR   "};
+  const char* const conditions[] = {
+      "i < j",   "j < i",   "i <= i",    "j <= i",     "j >= 3",     "j >= 4", "j > 3",
+      "j > 2",   "j = 3",   "j = i",     "j <> 3",     "i <> j",     "big > low", "low < big",
+      "low >= big", "big = 2147483647", "i < z", "z", "i", "t", "f", "t = f", "t <> f",
+      "j < t",   "j = x",   "x = 3",     "x > j",      "ch = 'a'",   "ch",     "k",
+      "k < 2",   "k = z",   "j > k",     "k <> i",     "k = 1"};
+  const char* const whileConditions[] = {"w < j", "w <= j", "j > w", "w <> j", "j >= w",
+                                         "w",     "w = z",  "z > w", "w < 1",  "w < k"};
+  auto expectSame = [&](auto text, const char* condition) {
+    std::string direct[4], general[4];
+    for (int type = 0; type < 4; ++type) direct[type] = outcome(text(types[type], condition));
+    for (int type = 0; type < 4; ++type) {
+      general[type] = outcome(text(types[type], std::string("(") + condition + ")"));
+    }
+    for (int type = 0; type < 4; ++type) {
+      EXPECT_EQ(direct[type], general[type]) << types[type] << " k: " << condition;
+    }
+  };
+  for (const char* condition : conditions) expectSame(ifText, condition);
+  for (const char* condition : whileConditions) expectSame(whileText, condition);
 }
 
 struct LoopCase {

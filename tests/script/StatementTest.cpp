@@ -197,8 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "    s := 7 % (i + 1);\n    s := 7 % i;\n  END;\nEND;",
                      ERR_MODULUS_BY_ZERO, 6}));
 
-// Errors inside the levels of an ELSE IF chain, and in a RETURN that ends a block nested in an
-// IF, met in a round or call after the first: each stops the run at its own line.
+// Errors inside the levels of an ELSE IF chain, in a RETURN that ends a block nested in an IF,
+// and in the condition of an IF without ELSE that held in no round before, met in a round or
+// call after the first: each stops the run at its own line.
 INSTANTIATE_TEST_SUITE_P(
     DecodedChains, ProgramErrorTest,
     ::testing::Values(
@@ -221,6 +222,12 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramError{"VAR INTEGER i, s;\nFUNCTION f(INTEGER n) INTEGER;\nBEGIN\n"
                      "  IF n > 0 THEN\n  BEGIN\n    RETURN 10 / (n - 1);\n  END;\n"
                      "  RETURN 0;\nEND;\nBEGIN\n  FOR i := 3 TO 0 STEP -1 DO s := s + f(i);\nEND;",
+                     ERR_DIVIDE_BY_ZERO, 6},
+        ProgramError{"VAR INTEGER i, s;\nBEGIN\n  FOR i := 3 TO 0 STEP -1 DO\n  BEGIN\n"
+                     "    IF 7 % i = 4 THEN s := 1;\n    s := s + 1;\n  END;\nEND;",
+                     ERR_MODULUS_BY_ZERO, 5},
+        ProgramError{"VAR INTEGER i, s;\nBEGIN\n  FOR i := 3 TO 0 STEP -1 DO\n  BEGIN\n"
+                     "    IF i = 9 THEN s := 1;\n    IF s + 6 / i > 9 THEN s := 2;\n  END;\nEND;",
                      ERR_DIVIDE_BY_ZERO, 6}));
 
 // Parenthesised and negated operands, indexes of two terms and element targets, decoded after
