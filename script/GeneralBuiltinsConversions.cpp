@@ -249,4 +249,11 @@ const BuiltinRegistration kConversionBuiltins[] = {
 
 std::span<const BuiltinRegistration> ConversionBuiltins() { return kConversionBuiltins; }
 
+ScalarConversion ScalarConversionOf(BuiltinHandler handler) {
+  if (handler == &Real) return ScalarConversion::kReal;
+  if (handler == &Int) return ScalarConversion::kInt;
+  if (handler == &Abs) return ScalarConversion::kAbs;
+  return ScalarConversion::kNone;
+}
+
 }  // namespace zarn

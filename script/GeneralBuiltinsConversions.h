@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "script/BuiltinTable.h"
 #include "script/ScriptValue.h"
 
 namespace zarn {
@@ -26,5 +27,11 @@ std::int32_t RealToInteger(double value);
 char RealToChar(double value);
 // The magnitude; INT32_MIN stays as it is.
 std::int32_t AbsoluteInteger(std::int32_t value);
+
+// The handlers that take one INTEGER, BOOL or REAL scalar and give one by the functions above,
+// with no effect but the reset of `error_code` that every call makes: real and int on any of
+// the three, abs on an INTEGER. Expressions may compute them without the handler.
+enum class ScalarConversion : std::uint8_t { kNone, kReal, kInt, kAbs };
+ScalarConversion ScalarConversionOf(BuiltinHandler handler);
 
 }  // namespace zarn
