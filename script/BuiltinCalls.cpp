@@ -150,8 +150,21 @@ void* CScriptInterpreter::GetArgPos(const CArgList& arguments, std::size_t& posi
 
 CScriptValue* CScriptInterpreter::ErrorCodeValue() const {
   if (program_ == nullptr) return nullptr;
+  // Every call looks it up: the last answer stands while no scope has changed, which also
+  // covers a program or interpreter made anew at the same address.
+  thread_local struct {
+    const CScriptInterpreter* interpreter = nullptr;
+    const CScriptProgram* program = nullptr;
+    std::uint64_t scopes = 0;
+    CScriptValue* value = nullptr;
+  } last;
+  const std::uint64_t scopes = CSymbolTable::ChangeCount();
+  if (last.interpreter == this && last.program == program_ && last.scopes == scopes) {
+    return last.value;
+  }
   CScriptValue* value = nullptr;
   program_->GlobalScope().Lookup(kErrorCodeId, value);
+  last = {this, program_, scopes, value};
   return value;
 }
 

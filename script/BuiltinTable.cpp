@@ -18,6 +18,7 @@ bool CBuiltinTable::Register(std::span<const BuiltinRegistration> entries) {
     if (SlotOf(entry.name) < 0) return false;
   }
   for (const BuiltinRegistration& entry : entries) handlers_[SlotOf(entry.name)] = entry.handler;
+  ++changes_;
   return true;
 }
 

@@ -19,6 +19,7 @@
 // with 2 "Exception occurred" and a text naming the builtin.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -52,9 +53,13 @@ class CBuiltinTable {
   // nothing is registered and the answer is false. A later registration replaces an earlier
   // one.
   bool Register(std::span<const BuiltinRegistration> entries);
+  // How many registrations have filled slots: what was learnt of a slot's handler holds while
+  // this stays the same.
+  std::uint64_t Changes() const { return changes_; }
 
  private:
   BuiltinHandler handlers_[kBuiltinCount] = {};
+  std::uint64_t changes_ = 0;
 };
 
 }  // namespace zarn

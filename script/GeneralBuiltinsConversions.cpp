@@ -121,21 +121,7 @@ std::int32_t TextToInteger(const char* text) {
   return static_cast<std::int32_t>(std::min(magnitude, kLimit - 1));
 }
 
-std::int32_t RealToInteger(double value) {
-  // What the original platform's truncating conversion gives for values it cannot hold.
-  constexpr std::int32_t kIndefinite = INT32_MIN;
-  if (std::isnan(value)) return kIndefinite;
-  double truncated = std::trunc(value);
-  if (truncated < -2147483648.0 || truncated > 2147483647.0) return kIndefinite;
-  return static_cast<std::int32_t>(truncated);
-}
-
 char RealToChar(double value) { return CharOfByte(LowByte(RealToInteger(value))); }
-
-std::int32_t AbsoluteInteger(std::int32_t value) {
-  // The magnitude of INT32_MIN, 2^31, wraps back to INT32_MIN.
-  return static_cast<std::int32_t>(Magnitude(value));
-}
 
 namespace {
 
@@ -248,5 +234,12 @@ const BuiltinRegistration kConversionBuiltins[] = {
 }  // namespace
 
 std::span<const BuiltinRegistration> ConversionBuiltins() { return kConversionBuiltins; }
+
+ScalarConversion ScalarConversionOf(BuiltinHandler handler) {
+  if (handler == &Real) return ScalarConversion::kReal;
+  if (handler == &Int) return ScalarConversion::kInt;
+  if (handler == &Abs) return ScalarConversion::kAbs;
+  return ScalarConversion::kNone;
+}
 
 }  // namespace zarn

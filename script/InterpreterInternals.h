@@ -227,6 +227,15 @@ struct CScriptInterpreter::FlatExpression {
   // An element operand's array type when it was typed: its pushes read the element in place
   // while the array still has it.
   std::uint32_t arrayTypes[kMaxOperands] = {};
+  // With calls, when every call is of a scalar conversion (see ScalarConversionOf) on one
+  // argument of the typed kinds: the typed steps, each call's argument's steps spliced in
+  // before the conversion's own, an argument's elements in the slots after the operands. Apart
+  // from `typing`, which only an expression without calls has.
+  Typing callTyping = kNotTyped;
+  bool callElements = false;     // some step reads an element
+  std::uint8_t typedCalls = 0;   // the calls, each a handler that would run
+  std::uint64_t callSteps = 0;   // the operands' steps and those of every argument's evaluation
+  std::uint64_t callHandlers = 0;  // the builtin table's changes when the calls were typed
 };
 
 // A value of a typed flat expression as its steps hold it: a BOOL as the INTEGER 0 or 1.
@@ -736,6 +745,11 @@ inline bool CScriptInterpreter::EvaluateFlat(Position& position, CScriptValue& r
   // Calls go straight to their evaluation: the frame of the evaluation without them would
   // otherwise stay on the stack through every level of a recursion.
   if (entry.calls) {
+    if (entry.callTyping != FlatExpression::kUntyped && !entry.userCalls &&
+        EvaluateTypedCalls(entry, position, result, scope)) {
+      error = ERR_NONE;
+      return true;
+    }
     error = EvaluateWithCalls(position, entry, result, scope);
     return true;
   }

@@ -317,6 +317,15 @@ class CScriptInterpreter {
                     CSymbolTable* scope, error_t& error);
   bool EvaluateRaw(const FlatExpression& entry, CScriptValue& result);
   static void TypeFlat(FlatExpression& entry);
+  template <class Writer>
+  static bool TypeSteps(const FlatExpression& source, Writer& writer);
+  template <class Writer>
+  bool TypeCallStep(const FlatExpression& source, int operand, Writer& writer);
+  void TypeFlatCalls(FlatExpression& entry, CSymbolTable* scope);
+  bool RunTypedCalls(FlatExpression& entry, CSymbolTable* scope, std::uint32_t wanted,
+                     TypedSlot& value);
+  bool EvaluateTypedCalls(FlatExpression& entry, Position& position, CScriptValue& result,
+                          CSymbolTable* scope);
   static bool EvaluateTyped(const FlatExpression& entry, CScriptValue& result);
   static bool RunTyped(const FlatExpression& entry, TypedSlot& value);
   static bool TypedTruth(const FlatExpression& entry, bool& truth);

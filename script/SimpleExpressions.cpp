@@ -5,7 +5,10 @@
 #include "script/InterpreterInternals.h"
 
 #include <iterator>
+#include <memory>
 #include <type_traits>
+
+#include "script/GeneralBuiltinsConversions.h"
 
 namespace zarn {
 
@@ -105,6 +108,7 @@ void CScriptInterpreter::Decode(Position position, CSymbolTable* scope, FlatExpr
   entry.calls = false;
   entry.userCalls = false;
   entry.typing = FlatExpression::kNotTyped;
+  entry.callTyping = FlatExpression::kNotTyped;
   FlatDecoding decoding;
   if (!DecodeFlatGroup(position, scope, entry, decoding)) return;
   // The simple expression's shapes are its own.
@@ -426,8 +430,18 @@ bool CScriptInterpreter::DecodedCondition(Position& position, CSymbolTable* scop
   if (simple == nullptr || simple->operands == 0) {
     FlatExpression& flat =
         known != nullptr ? *known : DecodedAt(flatExpressions_.get(), position, scope);
-    // A call's error would have to be given here: the full evaluation gives it.
-    if (flat.operands == 0 || flat.calls) return false;
+    if (flat.operands == 0) return false;
+    if (flat.calls) {
+      // A call's error would have to be given here: the full evaluation gives it.
+      TypedSlot value;
+      if (flat.callTyping == FlatExpression::kUntyped || flat.userCalls ||
+          !RunTypedCalls(flat, scope, 0, value)) {
+        return false;
+      }
+      truth = flat.resultType != SV_REAL && value.integer != 0;
+      position = flat.end;
+      return true;
+    }
     if (flat.typing == FlatExpression::kNotTyped) TypeFlat(flat);
     if (TypedSlot value; flat.typing == FlatExpression::kTyped && stepsLeft_ >= flat.steps &&
                          StackPosition() >= stackLimit_ + kFlatStackRoom && RunTyped(flat, value)) {
@@ -543,7 +557,8 @@ namespace {
   ZARN_TYPED_PUSHES(X)                                        \
   ZARN_TYPED_INTEGER_OPS(X, ZARN_TYPED_INTEGER_RIGHTS)        \
   ZARN_TYPED_REAL_OPS(X, ZARN_TYPED_REAL_RIGHTS)              \
-  X(NegateInteger) X(NegateReal) X(Not) X(EndInteger) X(EndReal) X(EndBool)
+  X(NegateInteger) X(NegateReal) X(Not) X(EndInteger) X(EndReal) X(EndBool)   \
+  X(RealOfInteger) X(IntegerOfReal) X(AbsInteger)
 
 enum TypedCode : std::uint8_t {
 #define ZARN_TYPED_ENUM(name) k##name,
@@ -832,6 +847,16 @@ LNegateReal:
 LNot:
   integer = integer == 0 ? 1 : 0;
   ZARN_NEXT;
+  // The scalar conversions' handlers' results (an INTEGER top may hold a BOOL's 0 or 1).
+LRealOfInteger:
+  real = integer;
+  ZARN_NEXT;
+LIntegerOfReal:
+  integer = RealToInteger(real);
+  ZARN_NEXT;
+LAbsInteger:
+  integer = AbsoluteInteger(integer);
+  ZARN_NEXT;
 
 LEndInteger:
   if constexpr (std::is_same_v<Out, CScriptValue>) out.SetInteger(integer);
@@ -855,30 +880,114 @@ LEndBool:
 #undef ZARN_READ_ElemReal
 }
 
-}  // namespace
+// Where typed steps are written: the entry that runs them and the types of the values stacked
+// so far; with calls, the interpreter that types them in the expression's scope and what their
+// arguments add.
+template <class Entry>
+struct StepWriter {
+  explicit StepWriter(Entry& entry) : into(entry), spare(entry.operands) {}
 
-// Chooses the typed steps for the operand types as they are now.
-void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
-  entry.typing = FlatExpression::kUntyped;
-  if (entry.calls) return;
-  std::uint32_t types[FlatExpression::kMaxOperands];
-  int depth = 0;
-  int count = 0;
-  for (int i = 0; i < entry.items; ++i) {
-    const FlatExpression::Item item = entry.postfix[i];
-    FlatExpression::TypedStep& step = entry.typedSteps[count++];
+  typename Entry::TypedStep* NewStep() {
+    if (count == Entry::kMaxItems) return nullptr;  // the last step stores the result
+    typename Entry::TypedStep& step = into.typedSteps[count++];
     step.operand = 0;
     step.symbol = nullptr;
+    return &step;
+  }
+
+  Entry& into;
+  CScriptInterpreter* interpreter = nullptr;  // null: calls are not typed
+  CSymbolTable* scope = nullptr;
+  int count = 0;
+  int depth = 0;
+  int spare;  // the first slot of `into` free for an argument's element
+  int calls = 0;
+  std::uint64_t steps = 0;  // the arguments' own
+  bool elements = false;
+  std::uint32_t types[Entry::kMaxOperands] = {};
+};
+
+// A plain variable's or a literal's kind and type, the step given what it reads; false where
+// it is of no typed kind now or, in an expression with calls, is `error_code`, which the full
+// evaluation reads after the calls before it have reset it.
+template <class Step>
+bool ValueOperandKind(const CSymbol* symbol, const CScriptValue& literal, bool calls,
+                      Step& step, OperandKind& kind, std::uint32_t& type) {
+  if (symbol != nullptr) {
+    if (calls && symbol->id == kErrorCodeId) return false;
+    type = symbol->value->Type();
+    if (!IsRawType(type)) return false;
+    kind = type == SV_INTEGER ? kVarInteger : type == SV_REAL ? kVarReal : kVarBool;
+    step.symbol = symbol;
+    return true;
+  }
+  type = literal.Type();
+  if (!IsRawType(type)) return false;
+  if (type == SV_REAL) {
+    kind = kLitReal;
+    step.real = literal.GetReal();
+  } else {
+    kind = kLitInteger;
+    step.integer = type == SV_INTEGER ? literal.GetInteger() : literal.GetBool() ? 1 : 0;
+  }
+  return true;
+}
+
+// An operand's step: the right operand of the operator just after it (`fused`), whose step
+// then reads it, or a push.
+template <class Writer, class Step>
+bool PlaceOperand(Writer& writer, Step& step, OperandKind kind, std::uint32_t type,
+                  const IntegerOperator* fused) {
+  if (fused != nullptr) {
+    int which = 0;
+    bool real = false;
+    if (!TypedBinary(*fused, writer.types[writer.depth - 1], type, which, real)) return false;
+    step.code = static_cast<std::uint8_t>(
+        real ? kAddRealsStack + which * kRealRights + RealRight(kind)
+             : kAddIntegersStack + which * kIntegerRights + IntegerRight(kind));
+    return true;
+  }
+  if (writer.depth == static_cast<int>(std::size(writer.types))) return false;
+  const int spill = writer.depth == 0 ? 0 : writer.types[writer.depth - 1] == SV_REAL ? 2 : 1;
+  step.code = static_cast<std::uint8_t>(kPushVarIntegerOverNone + kind * kSpills + spill);
+  writer.types[writer.depth++] = type;
+  return true;
+}
+
+std::uint8_t EndCode(std::uint32_t type) {
+  return static_cast<std::uint8_t>(type == SV_INTEGER ? kEndInteger
+                                   : type == SV_REAL  ? kEndReal
+                                                      : kEndBool);
+}
+
+}  // namespace
+
+// The typed steps of source's postfix list, appended to the writer's.
+template <class Writer>
+bool CScriptInterpreter::TypeSteps(const FlatExpression& source, Writer& writer) {
+  const bool calls = writer.interpreter != nullptr;
+  if (source.calls && !calls) return false;
+  FlatExpression& into = writer.into;
+  for (int i = 0; i < source.items; ++i) {
+    const FlatExpression::Item item = source.postfix[i];
     switch (item.kind) {
       case FlatExpression::kOperand: {
         const int k = item.index;
-        const CSymbol* symbol = entry.symbols[k];
+        if (source.callId[k] != 0) {
+          if (source.callId[k] < 0 || !writer.interpreter->TypeCallStep(source, k, writer)) {
+            return false;
+          }
+          break;
+        }
+        FlatExpression::TypedStep* step = writer.NewStep();
+        if (step == nullptr) return false;
+        const CSymbol* symbol = source.symbols[k];
         OperandKind kind;
         std::uint32_t type = 0;
-        if (entry.indexCount[k] != 0) {
+        if (source.indexCount[k] != 0) {
           // An array of as many dimensions as indexes, of INTEGER or REAL elements.
           const std::uint32_t array = symbol->value->Type();
-          const std::uint32_t dimensions = entry.indexCount[k] == 2 ? SV_TWO_DIMENSIONS : 0;
+          const std::uint32_t dimensions = source.indexCount[k] == 2 ? SV_TWO_DIMENSIONS : 0;
           const std::uint32_t shape = array & ~SV_OPEN;
           if (shape == ((SV_INTEGER << SV_ARRAY_SHIFT) | dimensions)) {
             kind = kElemInteger;
@@ -887,75 +996,198 @@ void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
             kind = kElemReal;
             type = SV_REAL;
           } else {
-            return;
+            return false;
           }
-          entry.arrayTypes[k] = array;
-          step.operand = static_cast<std::uint8_t>(k);
-        } else if (symbol != nullptr) {
-          type = symbol->value->Type();
-          if (!IsRawType(type)) return;
-          kind = type == SV_INTEGER ? kVarInteger : type == SV_REAL ? kVarReal : kVarBool;
-          step.symbol = symbol;
-        } else {
-          const CScriptValue& literal = entry.literals[k];
-          type = literal.Type();
-          if (!IsRawType(type)) return;
-          if (type == SV_REAL) {
-            kind = kLitReal;
-            step.real = literal.GetReal();
-          } else {
-            kind = kLitInteger;
-            step.integer = type == SV_INTEGER ? literal.GetInteger() : literal.GetBool() ? 1 : 0;
+          int slot = k;
+          if (&source != &into) {
+            // An argument's element, read by the steps from a slot of the entry that runs them.
+            if (writer.spare == FlatExpression::kMaxOperands) return false;
+            slot = writer.spare++;
+            into.symbols[slot] = source.symbols[k];
+            into.indexCount[slot] = source.indexCount[k];
+            into.indexes[slot][0] = source.indexes[k][0];
+            into.indexes[slot][1] = source.indexes[k][1];
           }
+          for (int n = 0; calls && n < source.indexCount[k]; ++n) {
+            for (const FlatExpression::IndexTerm& term : source.indexes[k][n].terms) {
+              if (term.symbol != nullptr && term.symbol->id == kErrorCodeId) return false;
+            }
+          }
+          into.arrayTypes[slot] = array;
+          step->operand = static_cast<std::uint8_t>(slot);
+          writer.elements = true;
+        } else if (!ValueOperandKind(symbol, source.literals[k], calls, *step, kind, type)) {
+          return false;
         }
-        // The right operand of the operator just after it: that operator's step reads it.
-        if (i + 1 < entry.items && entry.postfix[i + 1].kind == FlatExpression::kBinary) {
-          const FlatExpression::Item next = entry.postfix[++i];
-          int which = 0;
-          bool real = false;
-          if (!TypedBinary(entry.integerOps[next.index], types[depth - 1], type, which, real)) {
-            return;
-          }
-          step.code = static_cast<std::uint8_t>(
-              real ? kAddRealsStack + which * kRealRights + RealRight(kind)
-                   : kAddIntegersStack + which * kIntegerRights + IntegerRight(kind));
-          break;
+        const IntegerOperator* fused = nullptr;
+        if (i + 1 < source.items && source.postfix[i + 1].kind == FlatExpression::kBinary) {
+          fused = &source.integerOps[source.postfix[++i].index];
         }
-        const int spill = depth == 0 ? 0 : types[depth - 1] == SV_REAL ? 2 : 1;
-        step.code = static_cast<std::uint8_t>(kPushVarIntegerOverNone + kind * kSpills + spill);
-        types[depth++] = type;
+        if (!PlaceOperand(writer, *step, kind, type, fused)) return false;
         break;
       }
       case FlatExpression::kBinary: {
-        --depth;
+        FlatExpression::TypedStep* step = writer.NewStep();
+        if (step == nullptr) return false;
+        const int depth = --writer.depth;
         int which = 0;
         bool real = false;
-        if (!TypedBinary(entry.integerOps[item.index], types[depth - 1], types[depth], which,
-                         real)) {
-          return;
+        if (!TypedBinary(source.integerOps[item.index], writer.types[depth - 1],
+                         writer.types[depth], which, real)) {
+          return false;
         }
-        step.code = static_cast<std::uint8_t>(real ? kAddRealsStack + which * kRealRights
-                                                   : kAddIntegersStack + which * kIntegerRights);
+        step->code = static_cast<std::uint8_t>(real ? kAddRealsStack + which * kRealRights
+                                                    : kAddIntegersStack + which * kIntegerRights);
         break;
       }
-      case FlatExpression::kNegate:
-        if (types[depth - 1] == SV_INTEGER) step.code = kNegateInteger;
-        else if (types[depth - 1] == SV_REAL) step.code = kNegateReal;
-        else return;
+      case FlatExpression::kNegate: {
+        FlatExpression::TypedStep* step = writer.NewStep();
+        if (step == nullptr) return false;
+        const std::uint32_t type = writer.types[writer.depth - 1];
+        if (type == SV_INTEGER) step->code = kNegateInteger;
+        else if (type == SV_REAL) step->code = kNegateReal;
+        else return false;
         break;
-      case FlatExpression::kNot:
-        if (types[depth - 1] != SV_BOOL && types[depth - 1] != SV_INTEGER) return;
-        step.code = kNot;
-        types[depth - 1] = SV_BOOL;
+      }
+      case FlatExpression::kNot: {
+        FlatExpression::TypedStep* step = writer.NewStep();
+        std::uint32_t& type = writer.types[writer.depth - 1];
+        if (step == nullptr || (type != SV_BOOL && type != SV_INTEGER)) return false;
+        step->code = kNot;
+        type = SV_BOOL;
         break;
+      }
       default:
-        return;
+        return false;
     }
   }
-  entry.resultType = types[0];
-  entry.typedSteps[count].code = static_cast<std::uint8_t>(
-      types[0] == SV_INTEGER ? kEndInteger : types[0] == SV_REAL ? kEndReal : kEndBool);
+  return true;
+}
+
+// Chooses the typed steps for the operand types as they are now.
+void CScriptInterpreter::TypeFlat(FlatExpression& entry) {
+  entry.typing = FlatExpression::kUntyped;
+  if (entry.calls) return;
+  StepWriter<FlatExpression> writer(entry);
+  if (!TypeSteps(entry, writer)) return;
+  entry.resultType = writer.types[0];
+  entry.typedSteps[writer.count].code = EndCode(writer.types[0]);
   entry.typing = FlatExpression::kTyped;
+}
+
+// The steps of a call of a scalar conversion: its one argument's, decoded as the full evaluation
+// of the argument list decodes it, then the conversion's on their value.
+template <class Writer>
+bool CScriptInterpreter::TypeCallStep(const FlatExpression& source, int operand,
+                                      Writer& writer) {
+  const int slot = source.callId[operand] - kFirstBuiltinId;
+  const ScalarConversion conversion = ScalarConversionOf(builtins_.Handler(slot));
+  if (conversion == ScalarConversion::kNone) return false;
+  const int depth = writer.depth;
+  Position position = source.operandAt[operand] + 3;  // after the name and its "("
+  SimpleExpression simple;
+  Decode(position, writer.scope, simple);
+  if (simple.operands != 0) {
+    // Its evaluation pays no steps.
+    OperandKind kind;
+    std::uint32_t type = 0;
+    FlatExpression::TypedStep* step = writer.NewStep();
+    if (step == nullptr ||
+        !ValueOperandKind(simple.symbols[0], simple.literals[0], true, *step, kind, type) ||
+        !PlaceOperand(writer, *step, kind, type, nullptr)) {
+      return false;
+    }
+    if (simple.operands == 2) {
+      step = writer.NewStep();
+      if (step == nullptr ||
+          !ValueOperandKind(simple.symbols[1], simple.literals[1], true, *step, kind, type) ||
+          !PlaceOperand(writer, *step, kind, type, &simple.integerOperator)) {
+        return false;
+      }
+    }
+    position = simple.end;
+  } else {
+    auto flat = std::make_unique<FlatExpression>();
+    Decode(position, writer.scope, *flat);
+    if (flat->operands == 0 || flat->userCalls || !TypeSteps(*flat, writer)) return false;
+    writer.steps += flat->steps;
+    position = flat->end;
+  }
+  // Another argument, or none, is the handler's count error.
+  if (Byte(position) != ')' || writer.depth != depth + 1) return false;
+  std::uint32_t& type = writer.types[depth];
+  std::uint8_t code = 0;
+  switch (conversion) {
+    case ScalarConversion::kAbs:
+      if (type != SV_INTEGER) return false;
+      code = kAbsInteger;
+      break;
+    case ScalarConversion::kInt:
+      if (type == SV_REAL) code = kIntegerOfReal;
+      type = SV_INTEGER;  // a BOOL's 0 or 1 already
+      break;
+    default:
+      if (type != SV_REAL) code = kRealOfInteger;
+      type = SV_REAL;
+      break;
+  }
+  if (code != 0) {
+    FlatExpression::TypedStep* step = writer.NewStep();
+    if (step == nullptr) return false;
+    step->code = code;
+  }
+  ++writer.calls;
+  return true;
+}
+
+// Chooses the typed steps of an expression with calls for the operand types as they are now.
+void CScriptInterpreter::TypeFlatCalls(FlatExpression& entry, CSymbolTable* scope) {
+  entry.callTyping = FlatExpression::kUntyped;
+  StepWriter<FlatExpression> writer(entry);
+  writer.interpreter = this;
+  writer.scope = scope;
+  if (!TypeSteps(entry, writer) || writer.depth != 1) return;
+  entry.resultType = writer.types[0];
+  entry.typedSteps[writer.count].code = EndCode(writer.types[0]);
+  entry.callElements = writer.elements;
+  entry.typedCalls = static_cast<std::uint8_t>(writer.calls);
+  entry.callSteps = entry.steps + writer.steps;
+  entry.callHandlers = builtins_.Changes();
+  entry.callTyping = FlatExpression::kTyped;
+}
+
+// The value of an expression with calls by its typed steps (of the type `wanted`, unless 0),
+// the calls' effect on `error_code` and the handler count made as the calls make it and their
+// steps paid; false, with nothing done, where the typed steps do not apply now.
+bool CScriptInterpreter::RunTypedCalls(FlatExpression& entry, CSymbolTable* scope,
+                                       std::uint32_t wanted, TypedSlot& value) {
+  if (IsCheckMode()) return false;
+  if (entry.callTyping == FlatExpression::kNotTyped) TypeFlatCalls(entry, scope);
+  if (entry.callTyping != FlatExpression::kTyped || (wanted != 0 && entry.resultType != wanted) ||
+      entry.callHandlers != builtins_.Changes() || stepsLeft_ < entry.callSteps ||
+      StackPosition() < stackLimit_ + kFlatStackRoom) {
+    return false;
+  }
+  CScriptValue* errorCode = ErrorCodeValue();
+  if (errorCode == nullptr) return false;
+  const bool computed = entry.callElements ? RunTypedSteps<true>(entry, value)
+                                           : RunTypedSteps<false>(entry, value);
+  // The first call resets the status and the others, which set none, find it so.
+  if (!computed || errorCode->SetInteger(0) != 0) return false;
+  handlersRun_ += entry.typedCalls;
+  stepsLeft_ -= entry.callSteps;
+  return true;
+}
+
+bool CScriptInterpreter::EvaluateTypedCalls(FlatExpression& entry, Position& position,
+                                            CScriptValue& result, CSymbolTable* scope) {
+  TypedSlot value;
+  if (!RunTypedCalls(entry, scope, 0, value)) return false;
+  if (entry.resultType == SV_INTEGER) result.SetInteger(value.integer);
+  else if (entry.resultType == SV_REAL) result.SetReal(value.real);
+  else result.SetBool(value.integer != 0);
+  position = entry.end;
+  return true;
 }
 
 // The typed steps on the operands' values, the result in `value`; false, with nothing done,
@@ -987,6 +1219,11 @@ bool CScriptInterpreter::EvaluateFlat(FlatExpression& entry, Position& position,
   const int operands = entry.operands;
   if (operands == 0) return false;
   if (entry.calls) {
+    if (entry.callTyping != FlatExpression::kUntyped && !entry.userCalls &&
+        EvaluateTypedCalls(entry, position, result, scope)) {
+      error = ERR_NONE;
+      return true;
+    }
     error = EvaluateWithCalls(position, entry, result, scope);
     return true;
   }
@@ -1306,6 +1543,18 @@ bool CScriptInterpreter::AssignGeneral(Position& position, const SimpleAssignmen
     FlatExpression& flat = DecodedAt(flatExpressions_.get(), entry.value, scope);
     flatValue = flat.operands != 0;
     if (AssignTyped(flat, variable, position, error)) return true;
+    // Of the variable's type, into it as AssignTyped computes it: the calls reset `error_code`
+    // before it could be the variable stored.
+    if (TypedSlot value; flatValue && flat.calls && flat.callTyping != FlatExpression::kUntyped &&
+                         !flat.userCalls && RunTypedCalls(flat, scope, type, value)) {
+      if (type == SV_INTEGER) variable.SetInteger(value.integer);
+      else if (type == SV_REAL) variable.SetReal(value.real);
+      else variable.SetBool(value.integer != 0);
+      Position at = flat.end;
+      error = ExpectTerminator(at);
+      position = at;
+      return true;
+    }
   } else {
     if (!(type & SV_ARRAY_MASK) || (type & (SV_PROCEDURE | SV_FUNCTION | SV_UNKNOWN))) {
       return false;
@@ -1356,14 +1605,21 @@ bool CScriptInterpreter::StoreTyped(Position& position, const SimpleAssignment& 
   } else {
     if (scalar != SV_INTEGER && scalar != SV_REAL) return false;
     FlatExpression& flat = DecodedAt(flatExpressions_.get(), entry.value, scope);
-    if (flat.operands == 0 || flat.calls) return false;
-    if (flat.typing == FlatExpression::kNotTyped) TypeFlat(flat);
-    if (flat.typing != FlatExpression::kTyped || flat.resultType != scalar ||
-        stepsLeft_ < flat.steps || StackPosition() < stackLimit_ + kFlatStackRoom ||
-        !RunTyped(flat, value)) {
-      return false;
+    if (flat.operands == 0) return false;
+    if (flat.calls) {
+      if (flat.callTyping == FlatExpression::kUntyped || flat.userCalls ||
+          !RunTypedCalls(flat, scope, scalar, value)) {
+        return false;
+      }
+    } else {
+      if (flat.typing == FlatExpression::kNotTyped) TypeFlat(flat);
+      if (flat.typing != FlatExpression::kTyped || flat.resultType != scalar ||
+          stepsLeft_ < flat.steps || StackPosition() < stackLimit_ + kFlatStackRoom ||
+          !RunTyped(flat, value)) {
+        return false;
+      }
+      stepsLeft_ -= flat.steps;
     }
-    stepsLeft_ -= flat.steps;
     end = flat.end;
   }
   const auto row = static_cast<std::uint32_t>(indexes[0]);

@@ -3,10 +3,14 @@
 // each kind of right operand (variable, literal, element, a computed value), over values at the
 // edges of the wrapping arithmetic, with quotients by 0 and indexes that fail between rounds.
 // The full evaluation's result is that of the same expression made too long to be decoded.
+// Calls of real, int and abs among the operands must give what their handlers give, called
+// through forwarders that the interpreter does not know.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "InterpreterFixture.h"
+#include "script/GeneralBuiltins.h"
 
 namespace zarn::testing {
 namespace {
@@ -184,6 +188,156 @@ TEST_F(TypedExpressionTest, ADecodedConditionHoldsAsTheFullEvaluationsValue) {
                        "r := r + 1;\n    IF " + condition + " THEN r := r * 2;\n    ELSE r := r - 3;", 3);
       };
       EXPECT_EQ(outcome(c.expression), outcome(Undecoded(c))) << c.expression << " with " << setup;
+    }
+  }
+}
+
+// The conversion handlers as registered, and forwarders to them: with the forwarders in their
+// slots every call of real, int and abs goes through the argument list to the handler.
+BuiltinHandler Registered(std::string_view name) {
+  for (const BuiltinRegistration& entry : ConversionBuiltins()) {
+    if (name == entry.name) return entry.handler;
+  }
+  return nullptr;
+}
+const BuiltinRegistration kForwarders[] = {
+    {"real", [](CScriptInterpreter& i, CArgList& a, CScriptValue& r) { Registered("real")(i, a, r); }},
+    {"int", [](CScriptInterpreter& i, CArgList& a, CScriptValue& r) { Registered("int")(i, a, r); }},
+    {"abs", [](CScriptInterpreter& i, CArgList& a, CScriptValue& r) { Registered("abs")(i, a, r); }},
+};
+
+class TypedCallTest : public TypedExpressionTest {
+ protected:
+  // What `outcome` gives with the registered handlers and what it gives through forwarders.
+  template <typename Outcome>
+  void ExpectHandlersOutcome(Outcome outcome, const std::string& what) {
+    ui.boxes.clear();
+    const std::string typed = outcome();
+    ASSERT_TRUE(interpreter.RegisterBuiltins(kForwarders));
+    ui.boxes.clear();
+    const std::string called = outcome();
+    ASSERT_TRUE(interpreter.RegisterBuiltins(ConversionBuiltins()));
+    EXPECT_EQ(typed, called) << what;
+  }
+
+  // The least step budget with which the text runs through (0: none up to a bound).
+  std::uint64_t LeastStepBudget(const std::string& text) {
+    std::uint64_t low = 1, high = 1000;
+    interpreter.SetStepBudget(high);
+    if (Run(text) != 0) low = high = 0;
+    while (low < high) {
+      const std::uint64_t middle = (low + high) / 2;
+      interpreter.SetStepBudget(middle);
+      if (Run(text) == 0) high = middle; else low = middle + 1;
+    }
+    interpreter.SetStepBudget(CScriptInterpreter::kNoStepBudget);
+    return low;
+  }
+};
+
+// Values where the conversions' rules show: INT_MIN, whose magnitude wraps; REALs past the
+// INTEGER range, infinite and NaN, which int makes INT_MIN; halves, which it truncates.
+const Values kConversionValues[] = {
+    {"a := -2147483647 - 1; b := -1; c := 2147483647;", "x := -0.5; y := 2147483647.5;",
+     "p := TRUE; t := FALSE;"},
+    {"a := 5; b := 0; c := -7;", "x := -2147483648.9; y := 2147483648.0;",
+     "p := FALSE; t := TRUE;"},
+    {"a := 2147483647; b := 13; c := 0;",
+     "x := 1000000.0 * 1000000.0; x := x * x * x * x * x * x * x * x * x * x * x * x * x * x "
+     "* x * x * x * x * x * x * x * x * x * x * x * x * x * x * x * x; y := x - x;",
+     "p := TRUE; t := TRUE;"},
+    {"a := -6; b := 7; c := 1000;", "x := 2.5; y := -2.5;", "p := FALSE; t := FALSE;"}};
+
+// Each conversion on each argument type it takes, nested, with elements in the arguments and
+// in the expression, under conditions and into elements, in every round.
+TEST_F(TypedCallTest, ConversionsInExpressionsGiveTheirHandlersResults) {
+  ASSERT_EQ(Run(kTargets, true), 0);
+  const TypedCase cases[] = {
+      {"abs(a)", 'r'},          {"abs(b - a)", 'r'},        {"abs(a) + abs(c) * 2", 'r'},
+      {"int(x)", 'r'},          {"int(y) - a", 'r'},        {"int(x * y)", 'r'},
+      {"int(p) + int(t)", 'r'}, {"int(a) - b", 'r'},        {"int(-x)", 'r'},
+      {"real(a)", 'q'},         {"real(p) + x", 'q'},       {"real(x) * y", 'q'},
+      {"real(a) + real(c)", 'q'},
+      {"int(real(a) / 1000.0) % 7", 'r'},
+      {"r + abs(a % 13 - 6) + int(real(c) / 1000.0) % 7", 'r'},
+      {"abs(m[1]) + m[2]", 'r'},   {"int(w[1] * x) - a", 'r'}, {"abs(int(x) - a)", 'r'},
+      {"abs(g[1][i] - m[2] * 2)", 'r'}, {"real(m[1] + a) - w[2]", 'q'},
+      {"real(a) < x", 'u'},     {"abs(a) > b AND p", 'u'},  {"int(x) = int(y)", 'u'},
+      {"abs(a / b)", 'r'},      {"int(x / y) + a % b", 'r'}};
+  for (const TypedCase& c : cases) {
+    for (const Values& values : kConversionValues) {
+      const std::string setup = std::string(values.integers) + " " + values.reals + " " +
+                                values.truths;
+      ExpectHandlersOutcome([&] { return Assigned(setup, c.target, c.expression, 3); },
+                            c.expression + " with " + setup);
+      if (c.target != 'q') {
+        ExpectHandlersOutcome(
+            [&] {
+              return Outcome(setup, 'r',
+                             "r := r + 1;\n    IF " + c.expression +
+                                 " THEN r := r * 2;\n    ELSE r := r - 3;",
+                             3);
+            },
+            "IF " + c.expression + " with " + setup);
+      }
+      if (c.target == 'r') {
+        ExpectHandlersOutcome(
+            [&] { return Outcome(setup, 'r', "m[i % 2] := " + c.expression + "; r := m[0];", 3); },
+            "m[i % 2] := " + c.expression + " with " + setup);
+      }
+    }
+  }
+}
+
+// A call resets `error_code` before the operands after it are read, and before a result is
+// stored into it; a call of another builtin among the arguments, or a wrong argument's error,
+// stands as the handlers leave it.
+TEST_F(TypedCallTest, CallsLeaveErrorCodeAndErrorsAsTheirHandlers) {
+  ASSERT_EQ(Run(kTargets, true), 0);
+  const std::string setup = std::string(kConversionValues[3].integers) + " " +
+                            kConversionValues[3].reals + " " + kConversionValues[3].truths;
+  const char* statements[] = {
+      "error_code := 4; r := abs(a - b) * 10 + error_code;",
+      "error_code := 4; r := error_code + abs(a - b) * 10;",
+      "error_code := 4; r := abs(a - b + error_code);",
+      "error_code := 4; m[0] := 7; r := abs(a) + m[error_code - 3];",
+      "error_code := 4; m[error_code - 3] := abs(a) + b; r := m[1] * 10 + error_code;",
+      "error_code := 4; error_code := abs(a) + 1; r := error_code;",
+      "error_code := 4; IF abs(a) > 5 THEN r := error_code; ELSE r := 9;",
+      "error_code := 4; r := abs(a) + sizeof(\"abc\") + error_code;",
+      "r := abs(x) + a;",
+      "r := abs(p) + a;",
+      "r := int(a, b) + a;",
+      "r := abs() + a;",
+      "r := r + int(x / 0.0);",
+      "r := r + abs(a % b) + abs(a % (i - 1));"};
+  for (const char* statement : statements) {
+    ExpectHandlersOutcome([&] { return Outcome(setup, 'r', statement, 3) + " " + LastBox(); },
+                          statement);
+  }
+}
+
+// A variable whose type differs between runs at the same tokens is converted as its handler
+// converts it in each run; and each expression pays the steps the calls pay.
+TEST_F(TypedCallTest, ConversionsFollowEachRunsTypesAndPayTheHandlersSteps) {
+  ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
+  const char* types[] = {"INTEGER", "REAL   ", "BOOL   ", "CHAR   ", "INTEGER", "REAL   "};
+  const char* expressions[] = {"r + int(v) * 10 + i", "r + abs(v) + i", "int(real(v) * 2.0) + r",
+                               "r + abs(i - 2) + int(real(i) / 2.0) % 7"};
+  for (const char* expression : expressions) {
+    for (const char* type : types) {
+      const std::string text = std::string("VAR INTEGER i; ") + type +
+                               " v;\nBEGIN\n  r := 0;\n  v := " +
+                               (type[0] == 'C' ? "'A'" : type[0] == 'B' ? "TRUE" : "3") +
+                               ";\n  FOR i := 1 TO 3 DO r := " + expression + ";\nEND;";
+      ExpectHandlersOutcome(
+          [&] {
+            const int error = Run(text);
+            const std::string ran = std::to_string(error) + " " +
+                                    std::to_string(Global("r")->GetInteger()) + " " + LastBox();
+            return ran + " " + std::to_string(LeastStepBudget(text));
+          },
+          std::string(expression) + " with " + type);
     }
   }
 }
