@@ -415,8 +415,10 @@ bool CInstance::ReadHeadInPlace(CDataStream& stream, std::uint32_t& children) {
   if (head == nullptr) return false;
   TakeStoredOid(stream, storedOid);
   version_ = LoadLittleEndian<std::uint32_t>(head + 4);
-  // Made whole and moved in: assigning to the name goes through the string's general replace.
-  name_ = std::string(reinterpret_cast<const char*>(head + kLengthEnd), nameBytes);
+  // Appended to the emptied name: one copy into the room it has, where a string made whole and
+  // moved in copies a short name twice, and assigning goes through the general replace.
+  name_.clear();
+  name_.append(reinterpret_cast<const char*>(head + kLengthEnd), nameBytes);
   head += kLengthEnd + nameBytes;
   icon_ = LoadLittleEndian<std::int32_t>(head);
   children = LoadLittleEndian<std::uint32_t>(head + 4);

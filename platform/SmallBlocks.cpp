@@ -26,6 +26,8 @@ constexpr std::size_t kGranule = alignof(std::max_align_t);
 constexpr std::size_t kLargest = kLargestSmallBlock;
 constexpr std::size_t kClasses = kLargest / kGranule;
 constexpr std::size_t kSlabBytes = std::size_t{64} * 1024;
+// The cache line, as far as fetching ahead goes.
+constexpr std::size_t kLine = 64;
 
 struct FreeEntry {
   FreeEntry* next;
@@ -83,8 +85,16 @@ void* AllocateSmallBlock(std::size_t bytes) {
   if (FreeEntry* entry = pool.free) {
     pool.free = entry->next;
     // Blocks given back by a freed tree lie scattered: fetching the next one now keeps its
-    // link's load from stalling the next allocation, which comes soon when a tree is read.
-    __builtin_prefetch(pool.free, 1);
+    // link's load from stalling the next allocation, which comes soon when a tree is read, and
+    // fetching all of its lines keeps the stores that fill it (an instance's members, a
+    // value's elements) from stalling on the lines past the first.
+    const auto* next = reinterpret_cast<const char*>(pool.free);
+    __builtin_prefetch(next, 1);
+    if (next != nullptr) {
+      const std::size_t blockBytes = (sizeClass + 1) * kGranule;
+      for (std::size_t at = kLine; at < blockBytes; at += kLine) __builtin_prefetch(next + at, 1);
+      __builtin_prefetch(next + blockBytes - 1, 1);  // the last line, where lines and block differ
+    }
     return entry;
   }
   const std::size_t blockBytes = (sizeClass + 1) * kGranule;

@@ -85,7 +85,8 @@ void ZeroElement(unsigned char* at, std::size_t size) {
 // Most payloads are short texts made and freed by the hundred thousand (a project's values):
 // those come from the small-block free lists, larger ones from calloc, which can hand back
 // zeroed pages without touching them. Without `zeroed`, only the last `size` bytes are zero.
-void* ZeroedBlock(std::size_t bytes, std::size_t size, bool zeroed) {
+[[gnu::always_inline]] inline void* ZeroedBlock(std::size_t bytes, std::size_t size,
+                                                bool zeroed) {
   if (bytes > kLargestSmallBlock) {
     if (zeroed) return std::calloc(bytes, 1);
     void* block = std::malloc(bytes);
@@ -107,7 +108,8 @@ void* ZeroedBlock(std::size_t bytes, std::size_t size, bool zeroed) {
 // A zeroed block of count elements of size bytes, counted against the limit; null when it
 // would pass the limit, is refused, or memory is exhausted. Without `zeroed` only the last
 // element is zero.
-void* NewBlock(std::size_t count, std::size_t size, bool zeroed = true) {
+[[gnu::always_inline]] inline void* NewBlock(std::size_t count, std::size_t size,
+                                             bool zeroed = true) {
   if (size != 0 && count > kValueMemoryLimit / size) return nullptr;
   const std::size_t bytes = count * size;
   if (g_allow != nullptr && !g_allow(count, size)) return nullptr;
@@ -215,6 +217,16 @@ bool CScriptValue::AllocateShape(std::uint32_t type, std::uint32_t count,
 
 bool CScriptValue::AllocateToFill(std::uint32_t type, std::uint32_t count) {
   Release();
+  // A text's block, the commonest, with its element's width known here.
+  if (type == SV_STRING) {
+    void* block = NewBlock(std::size_t{count} + 1, 1, false);
+    if (block == nullptr) return false;
+    type_ = type;
+    count_ = count;
+    capacity_ = count;
+    payload_.elements = block;
+    return true;
+  }
   if (StorageOf(type) != Storage::Array) return false;
   const std::uint32_t element = ElementBit(type);
   void* block = NewBlock(std::size_t{count} + 1, ElementWidth(element), element == SV_DATE);

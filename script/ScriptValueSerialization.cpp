@@ -859,6 +859,11 @@ bool WriteBinaryValuesInRoom(const CScriptValue* values, std::size_t count, CDat
 }
 
 void ReadBinaryArray(CScriptValue& value, std::uint32_t type, CDataStream& stream) {
+  // Texts are most of a project's values: theirs is read without finding their form first.
+  if (type == SV_STRING) {
+    ReadElements<CharForm, char, &CScriptValue::Chars>(value, type, stream.ReadDword(), stream);
+    return;
+  }
   std::uint32_t element = 0;
   if (FormOf(type, element) == Form::Array && !IsHandle(element))
     ReadArray(value, type, element, stream);

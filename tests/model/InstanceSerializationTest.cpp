@@ -224,6 +224,52 @@ TEST_F(InstanceRecordTest, ARecordReadsTheSameThroughAnyBufferSize) {
   }
 }
 
+// Names and texts of every length around the copies' word sizes and the small blocks' largest,
+// read as new children and over an instance that held a longer or a shorter name and text:
+// each comes back whole, in order, with nothing of what the instance held before.
+TEST_F(InstanceRecordTest, NamesAndTextsOfEveryLengthReplaceWhatTheReaderHeld) {
+  auto pattern = [](std::size_t n, char first) {
+    std::string text(n, ' ');
+    for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>(first + i % 23);
+    return text;
+  };
+  const std::size_t lengths[] = {0, 1, 3, 4, 7, 8, 15, 16, 17, 31, 511, 512, 513, 5000};
+  for (const std::size_t n : lengths) {
+    SCOPED_TRACE(n);
+    CInstance* writer = Add(thingType, project.get());
+    writer->SetName(pattern(n, 'a'));
+    writer->GetSlotValue(1)->SetString(pattern(n, 'A').c_str());
+    const Bytes child = ChildRecord(*writer);
+    const Bytes record = Record(*writer);
+    // After a word read first, so that the stream's buffer holds the record when it starts.
+    const Bytes afterWord = Stored([&](CDataStream& stream) {
+      stream.WriteInt(7);
+      writer->SerializeBinary(stream);
+    });
+
+    Loading loading(child);
+    CInstance* fresh = project->CreateChildFromArchive(loading.stream, true);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetName(), pattern(n, 'a'));
+    EXPECT_EQ(fresh->GetSlotValue(1)->GetString(), pattern(n, 'A'));
+    EXPECT_EQ(fresh->GetSlotValue(1)->Count(), n + 1);
+
+    for (const std::size_t held : {std::size_t{0}, n + 1, n + 600}) {
+      SCOPED_TRACE(held);
+      CInstance* reader = Add(thingType, project.get());
+      reader->SetName(pattern(held, 'k'));
+      reader->GetSlotValue(1)->SetString(pattern(held, 'K').c_str());
+      Loading over(afterWord);
+      EXPECT_EQ(over.stream.ReadInt(), 7);
+      reader->SerializeBinary(over.stream);
+      EXPECT_EQ(reader->GetName(), pattern(n, 'a'));
+      EXPECT_EQ(reader->GetSlotValue(1)->GetString(), pattern(n, 'A'));
+      EXPECT_EQ(reader->GetSlotValue(1)->Count(), n + 1);
+      EXPECT_EQ(Record(*reader), record);
+    }
+  }
+}
+
 TEST_F(InstanceRecordTest, SlotsTheDataPredatesKeepTheirDefaults) {
   CMetaType& older = model.AddType("Older", OBJECT);
   model.AddProperty(older, "a", SV_INTEGER);

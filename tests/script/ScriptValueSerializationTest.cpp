@@ -178,27 +178,31 @@ TEST(ScriptValueBinaryTest, AStringOfAnyLengthGoesOutLastCharacterFirstAndReadsB
 // A character array read from its stored form keeps a NUL past its last element, even in a
 // block that held other characters just before: the read fills the elements, not the block.
 TEST(ScriptValueBinaryTest, ACharacterArrayReadIntoUsedMemoryEndsInANul) {
+  // Fixed arrays and texts alike, a text's stored characters lacking their NUL.
   const std::uint32_t fixedChars = SV_CHAR << SV_ARRAY_SHIFT;
-  for (const std::uint32_t count : {1u, 7u, 20u, 40u, 700u}) {
-    std::string text;
-    for (std::uint32_t i = 0; i < count; ++i) text += static_cast<char>('A' + i % 26);
-    CScriptValue written(fixedChars, count, 0);
-    std::memcpy(written.Chars(), text.data(), count);
-    const Bytes stored = StoreBinary(written);
-    CMemFile file;
-    file.Attach(stored);
-    CDataStream stream;
-    stream.OpenFile(&file, CArchive::load, false, 4096);
-    CScriptValue read(fixedChars, 0, 0);
-    {
-      // Filled to the end of the block of its size, and given back just before the read.
-      const std::uint32_t used = (count + 16) / 16 * 16 - 1;
-      CScriptValue dirty(fixedChars, used, 0);
-      std::memset(dirty.Chars(), 'z', used);
+  for (const std::uint32_t type : {fixedChars, SV_STRING}) {
+    for (const std::uint32_t count : {1u, 7u, 20u, 40u, 700u}) {
+      std::string text;
+      for (std::uint32_t i = 0; i < count; ++i) text += static_cast<char>('A' + i % 26);
+      CScriptValue written(type, count, 0);
+      std::memcpy(written.Chars(), text.data(), count);
+      const Bytes stored = StoreBinary(written);
+      CMemFile file;
+      file.Attach(stored);
+      CDataStream stream;
+      stream.OpenFile(&file, CArchive::load, false, 4096);
+      CScriptValue read(type, 0, 0);
+      {
+        // Filled to the end of the block of its size, and given back just before the read.
+        const std::uint32_t used = (count + 16) / 16 * 16 - 1;
+        CScriptValue dirty(type, used, 0);
+        std::memset(dirty.Chars(), 'z', used);
+      }
+      SerializeBinary(read, stream);
+      EXPECT_EQ(read.Type(), type);
+      EXPECT_EQ(read.Count(), count);
+      EXPECT_EQ(std::string(read.GetString()), text) << "type " << type << " count " << count;
     }
-    SerializeBinary(read, stream);
-    EXPECT_EQ(read.Count(), count);
-    EXPECT_EQ(std::string(read.GetString()), text) << "count " << count;
   }
 }
 
