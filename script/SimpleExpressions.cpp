@@ -1391,15 +1391,48 @@ bool CScriptInterpreter::StoreTyped(Position& position, const SimpleAssignment& 
 void CScriptInterpreter::Decode(Position position, CSymbolTable* scope, SimpleCall& entry) {
   Stamp(entry.key, position, scope);
   entry.arguments = -1;
+  entry.offsetForms = true;
   ++position;
   int count = 0;
   while (Byte(position) != ')') {
     if (count > 0 && Byte(position++) != ',') return;
     if (count == SimpleCall::kMaxArguments) return;
+    SimpleCall::IntegerForm& integer = entry.integer[count];
     SimpleExpression& argument = entry.argument[count++];
     Decode(position, scope, argument);
     if (argument.operands == 0) return;
     position = argument.end;
+    // A literal operand gives its INTEGER to the offset.
+    const auto literal = [&argument](int index, std::uint32_t& value) {
+      const CScriptValue& operand = argument.literals[index];
+      if (argument.symbols[index] != nullptr || operand.Type() != SV_INTEGER) return false;
+      value = static_cast<std::uint32_t>(operand.GetInteger());
+      return true;
+    };
+    integer = SimpleCall::IntegerForm{};
+    std::uint32_t left = 0, right = 0;
+    bool offsetForm = false;
+    if (argument.operands == 1) {
+      offsetForm = argument.symbols[0] != nullptr || literal(0, left);
+      integer.symbol = argument.symbols[0];
+      integer.offset = left;
+    } else if (argument.integerOperator == IntegerOperator::kAdd ||
+               argument.integerOperator == IntegerOperator::kSubtract) {
+      const bool add = argument.integerOperator == IntegerOperator::kAdd;
+      offsetForm = true;
+      if (argument.symbols[0] != nullptr && literal(1, right)) {
+        integer.symbol = argument.symbols[0];
+        integer.offset = add ? right : 0u - right;
+      } else if (add && argument.symbols[1] != nullptr && literal(0, left)) {
+        integer.symbol = argument.symbols[1];
+        integer.offset = left;
+      } else if (literal(0, left) && literal(1, right)) {
+        integer.offset = add ? left + right : left - right;
+      } else {
+        offsetForm = false;
+      }
+    }
+    if (!offsetForm) entry.offsetForms = false;
   }
   entry.arguments = count;
   entry.end = position + 1;
