@@ -642,7 +642,22 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"i := 3;\n  FOR r := 1 TO 2 DO two(i, i, r);\n  r := i;", ERR_NONE, "20"},
         CallCase{"down(i, 4);\n  down(i, 4);\n  r := i;", ERR_NONE, "20"},
         CallCase{"two(i, i, 1);\n  two(i, r, 1);\n  two(i, q, 1);", ERR_TYPE_MISMATCH,
-                 "line 4"}));
+                 "line 4"},
+        // Arguments of a variable and a literal, or of literals, read as one sum: which side
+        // the variable is on, wrapping, and operands that are no INTEGERs in a later call.
+        CallCase{"FOR i := 1 TO 3 DO r := r * 10 + quot(10 - i, 1);", ERR_NONE, "987"},
+        CallCase{"FOR i := 1 TO 3 DO r := r * 10 + quot(5 + i, i - 0);", ERR_NONE, "632"},
+        CallCase{"FOR i := 1 TO 2 DO r := r * 10 + quot(9 - 4, 2 + 3);", ERR_NONE, "11"},
+        CallCase{"FOR i := 1 TO 2 DO r := r * 10 + quot(-2 - 3, i);", ERR_NONE, "-52"},
+        CallCase{"i := -2147483647;\n  FOR r := 1 TO 2 DO m[r - 1] := quot(i - 2, 1);\n"
+                 "  r := m[1];",
+                 ERR_NONE, "2147483647"},
+        CallCase{"FOR i := 1 TO 2 DO r := quot(i, 1);\n  r := quot(i + 0.5, 1);",
+                 ERR_TYPE_MISMATCH, "line 3"},
+        CallCase{"FOR i := 1 TO 2 DO r := quot(i, 1);\n  r := quot(1, q - 1);",
+                 ERR_TYPE_MISMATCH, "line 3"},
+        CallCase{"i := 5;\n  FOR r := 1 TO 2 DO two(i, i, 3 - r);\n  r := i;", ERR_NONE,
+                 "30"}));
 
 struct AppendCase {
   const char* statements;
