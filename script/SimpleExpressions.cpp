@@ -1186,15 +1186,23 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
   }
   if (error == ERR_NONE) {
     RawScalar stack[FlatExpression::kMaxOperands];
-    int depth = 0;
     bool raw = true;
-    for (int i = 0; i < entry.items && raw; ++i) {
-      const FlatExpression::Item item = entry.postfix[i];
-      if (item.kind == FlatExpression::kOperand) {
-        raw = ReadRaw(*values[item.index], stack[depth++]);
-      } else {
-        --depth;
-        raw = ApplyRaw(entry.integerOps[item.index], stack[depth - 1], stack[depth]);
+    if (const FlatExpression::Item* postfix = entry.postfix;
+        entry.items == 3 && postfix[2].kind == FlatExpression::kBinary) {
+      // Two operands and their operator, the commonest shape, without the walk.
+      raw = ReadRaw(*values[postfix[0].index], stack[0]) &&
+            ReadRaw(*values[postfix[1].index], stack[1]) &&
+            ApplyRaw(entry.integerOps[postfix[2].index], stack[0], stack[1]);
+    } else {
+      int depth = 0;
+      for (int i = 0; i < entry.items && raw; ++i) {
+        const FlatExpression::Item item = postfix[i];
+        if (item.kind == FlatExpression::kOperand) {
+          raw = ReadRaw(*values[item.index], stack[depth++]);
+        } else {
+          --depth;
+          raw = ApplyRaw(entry.integerOps[item.index], stack[depth - 1], stack[depth]);
+        }
       }
     }
     position = entry.end;
