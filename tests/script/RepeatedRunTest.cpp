@@ -637,6 +637,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "line 4"},
         CallCase{"r := 1 + quot(1, 2.0) * 2;", ERR_TYPE_MISMATCH, "line 2"},
         CallCase{"r := 1 + half(1.0) * 2;", ERR_TYPE_MISMATCH, "line 2"},
+        // Two operands and their operator: INTEGERs, a truth, REALs, and the operators that
+        // only the general evaluation applies, with their errors.
+        CallCase{"FOR i := 1 TO 3 DO r := r * 10 + quot(12, i) - quot(6, i);", ERR_NONE,
+                 "632"},
+        CallCase{"FOR i := 1 TO 3 DO r := quot(12, i) - quot(r, 1);", ERR_NONE, "10"},
+        CallCase{"IF quot(4, 2) = quot(6, 3) THEN r := 7;", ERR_NONE, "7"},
+        CallCase{"q := half(3.0) * half(2.0);\n  r := int(q * 4.0);", ERR_NONE, "6"},
+        CallCase{"FOR i := 1 TO 2 DO\n    r := quot(4, 2) / quot(i - 1, 1);", ERR_DIVIDE_BY_ZERO,
+                 "line 3"},
+        CallCase{"r := half(1.0) + quot(2, 1);", ERR_TYPE_MISMATCH, "line 2"},
+        CallCase{"s := \"ab\";\n  r := size(s) * size(s);", ERR_NONE, "9"},
         // VAR parameters bound once the layout is known: one variable for two of them, a
         // parameter handed down the levels of a recursion, and a variable of another type.
         CallCase{"i := 3;\n  FOR r := 1 TO 2 DO two(i, i, r);\n  r := i;", ERR_NONE, "20"},
