@@ -1187,22 +1187,28 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
   if (error == ERR_NONE) {
     RawScalar stack[FlatExpression::kMaxOperands];
     bool raw = true;
-    if (const FlatExpression::Item* postfix = entry.postfix;
-        entry.items == 3 && postfix[2].kind == FlatExpression::kBinary) {
-      // Two operands and their operator, the commonest shape, without the walk.
+    const FlatExpression::Item* postfix = entry.postfix;
+    int depth = 0, i = 0;
+    if (entry.items == 3 && postfix[2].kind == FlatExpression::kBinary) {
+      // Two operands and their operator, the commonest shape, without the walk. Unoptimised
+      // builds only read the operands here: each inlined copy of the operator would keep its
+      // own stack slots in this frame, which every level of a recursion adds to the stack.
       raw = ReadRaw(*values[postfix[0].index], stack[0]) &&
-            ReadRaw(*values[postfix[1].index], stack[1]) &&
-            ApplyRaw(entry.integerOps[postfix[2].index], stack[0], stack[1]);
-    } else {
-      int depth = 0;
-      for (int i = 0; i < entry.items && raw; ++i) {
-        const FlatExpression::Item item = postfix[i];
-        if (item.kind == FlatExpression::kOperand) {
-          raw = ReadRaw(*values[item.index], stack[depth++]);
-        } else {
-          --depth;
-          raw = ApplyRaw(entry.integerOps[item.index], stack[depth - 1], stack[depth]);
-        }
+            ReadRaw(*values[postfix[1].index], stack[1]);
+#ifdef __OPTIMIZE__
+      raw = raw && ApplyRaw(entry.integerOps[postfix[2].index], stack[0], stack[1]);
+      i = 3;
+#else
+      depth = i = 2;
+#endif
+    }
+    for (; i < entry.items && raw; ++i) {
+      const FlatExpression::Item item = postfix[i];
+      if (item.kind == FlatExpression::kOperand) {
+        raw = ReadRaw(*values[item.index], stack[depth++]);
+      } else {
+        --depth;
+        raw = ApplyRaw(entry.integerOps[item.index], stack[depth - 1], stack[depth]);
       }
     }
     position = entry.end;
