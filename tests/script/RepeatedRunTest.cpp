@@ -353,6 +353,7 @@ TEST_F(RepeatedRunTest, CallsInEventTextsAtTheSameTokensTakeTheirOwnArgumentsAnd
             0);
   const char* texts[][2] = {{"r := f(a, b);", "6"}, {"r := f(b, a);", "-6"},
                             {"r := g(a, b);", "40"}, {"r := f(a, 1);", "9"},
+                            {"r := f(a, 3);", "7"}, {"r := f(2, a);", "-8"},
                             {"r := f(a, b);", "6"}};
   for (const auto& text : texts) {
     ASSERT_EQ(Event(text[0]), 0) << text[0];
