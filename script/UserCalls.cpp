@@ -85,10 +85,11 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
       } else if (error = BindArguments(position, frame, scope); error != ERR_NONE) {
         return error;
       }
-    }
-    if (traceLevel_ > 1) {  // an argument's builtin may have raised it
-      WriteTrace(");");
-      WriteTrace("");
+      // An argument's builtin may have raised it (INTEGER arguments bound at once call none).
+      if (traceLevel_ > 1) {
+        WriteTrace(");");
+        WriteTrace("");
+      }
     }
   } else if (!PrepareCall(position, open, frame, callee, scope, result, error)) {
     return error;
