@@ -282,6 +282,16 @@ struct CScriptInterpreter::SimpleCall {
   DecodedKey key;
   int arguments = -1;  // -1: not of this shape
   SimpleExpression argument[kMaxArguments];
+  // Most INTEGER arguments are a variable, a literal, or a variable and a literal under + or -:
+  // then `symbol + offset` (no symbol: the offset alone), found once, which one look at the
+  // variable's type reads as IntegerResult would compute it. `offsetForms`: every argument
+  // has that form.
+  struct IntegerForm {
+    const CSymbol* symbol = nullptr;
+    std::uint32_t offset = 0;
+  };
+  IntegerForm integer[kMaxArguments];
+  bool offsetForms = false;
   Position end = 0;  // after the ")"
   std::uint64_t used = 0;  // when it was last found (see CallArgumentsAt)
 };

@@ -269,6 +269,8 @@ class CScriptInterpreter {
   // --- User calls (UserCalls.cpp)
   error_t CallProcedure(Position& position, const CScriptValue& callee, CSymbolTable* scope,
                         CScriptValue* result);
+  error_t RunBodyTree(StatementTree& tree, Position& position, CSymbolTable* scope,
+                      CScriptValue* result);
   error_t PrepareFrame(CallFrame& frame, Position& declaration);
   [[gnu::noinline]] bool PrepareCall(Position& position, Position open, CallFrame& frame,
                                       const CScriptValue& callee, CSymbolTable* scope,

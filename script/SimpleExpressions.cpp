@@ -1423,10 +1423,24 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
   }
   if (error == ERR_NONE) {
     RawScalar stack[FlatExpression::kMaxOperands];
-    int depth = 0;
     bool raw = true;
-    for (int i = 0; i < entry.items && raw; ++i) {
-      const FlatExpression::Item item = entry.postfix[i];
+    const FlatExpression::Item* postfix = entry.postfix;
+    int depth = 0, i = 0;
+    if (entry.items == 3 && postfix[2].kind == FlatExpression::kBinary) {
+      // Two operands and their operator, the commonest shape, without the walk. Unoptimised
+      // builds only read the operands here: each inlined copy of the operator would keep its
+      // own stack slots in this frame, which every level of a recursion adds to the stack.
+      raw = ReadRaw(*values[postfix[0].index], stack[0]) &&
+            ReadRaw(*values[postfix[1].index], stack[1]);
+#ifdef __OPTIMIZE__
+      raw = raw && ApplyRaw(entry.integerOps[postfix[2].index], stack[0], stack[1]);
+      i = 3;
+#else
+      depth = i = 2;
+#endif
+    }
+    for (; i < entry.items && raw; ++i) {
+      const FlatExpression::Item item = postfix[i];
       if (item.kind == FlatExpression::kOperand) {
         raw = ReadRaw(*values[item.index], stack[depth++]);
       } else {
@@ -1647,15 +1661,48 @@ bool CScriptInterpreter::StoreTyped(Position& position, const SimpleAssignment& 
 void CScriptInterpreter::Decode(Position position, CSymbolTable* scope, SimpleCall& entry) {
   Stamp(entry.key, position, scope);
   entry.arguments = -1;
+  entry.offsetForms = true;
   ++position;
   int count = 0;
   while (Byte(position) != ')') {
     if (count > 0 && Byte(position++) != ',') return;
     if (count == SimpleCall::kMaxArguments) return;
+    SimpleCall::IntegerForm& integer = entry.integer[count];
     SimpleExpression& argument = entry.argument[count++];
     Decode(position, scope, argument);
     if (argument.operands == 0) return;
     position = argument.end;
+    // A literal operand gives its INTEGER to the offset.
+    const auto literal = [&argument](int index, std::uint32_t& value) {
+      const CScriptValue& operand = argument.literals[index];
+      if (argument.symbols[index] != nullptr || operand.Type() != SV_INTEGER) return false;
+      value = static_cast<std::uint32_t>(operand.GetInteger());
+      return true;
+    };
+    integer = SimpleCall::IntegerForm{};
+    std::uint32_t left = 0, right = 0;
+    bool offsetForm = false;
+    if (argument.operands == 1) {
+      offsetForm = argument.symbols[0] != nullptr || literal(0, left);
+      integer.symbol = argument.symbols[0];
+      integer.offset = left;
+    } else if (argument.integerOperator == IntegerOperator::kAdd ||
+               argument.integerOperator == IntegerOperator::kSubtract) {
+      const bool add = argument.integerOperator == IntegerOperator::kAdd;
+      offsetForm = true;
+      if (argument.symbols[0] != nullptr && literal(1, right)) {
+        integer.symbol = argument.symbols[0];
+        integer.offset = add ? right : 0u - right;
+      } else if (add && argument.symbols[1] != nullptr && literal(0, left)) {
+        integer.symbol = argument.symbols[1];
+        integer.offset = left;
+      } else if (literal(0, left) && literal(1, right)) {
+        integer.offset = add ? left + right : left - right;
+      } else {
+        offsetForm = false;
+      }
+    }
+    if (!offsetForm) entry.offsetForms = false;
   }
   entry.arguments = count;
   entry.end = position + 1;

@@ -488,22 +488,23 @@ error_t CScriptInterpreter::RunTreeReturn(const StatementTree& tree, int node,
   const SimpleExpression& value = *decoded.expression;
   Position at = decoded.start + 2;
   error_t error = ERR_NONE;
-  // INTEGER arithmetic, as ComputeSimple gives it, without the call.
-  if (std::int32_t integer = 0; value.operands != 0 && IntegerResult(value, integer)) {
+  // A simple form that stops at the "(" of a call, its last operand the routine, computes
+  // nothing (nor does IntegerResult, whose operands are INTEGERs): the value is the flat form's.
+  const bool stopsAtCall = value.operands != 0 && Byte(value.end) == '(' &&
+                           !IsPlainScalar(SimpleOperand(value, value.operands - 1).Type());
+  if (stopsAtCall && decoded.flat != nullptr && decoded.flat->calls) {
+    // Straight to the calls, as the shared table's form goes: no frame of the flat evaluation
+    // stays on the stack through the levels of a recursion.
+    error = EvaluateWithCalls(at, *decoded.flat, *result, scope);
+  } else if (std::int32_t integer = 0; value.operands != 0 && IntegerResult(value, integer)) {
+    // INTEGER arithmetic, as ComputeSimple gives it, without the call.
     error = static_cast<error_t>(result->SetInteger(integer));
     at = value.end;
-  } else if (
-      // A simple form that stops at the "(" of a call, its last operand the routine, computes
-      // nothing: the value is the flat form's.
-      !(value.operands != 0 && Byte(value.end) == '(' &&
-        !IsPlainScalar(SimpleOperand(value, value.operands - 1).Type())) &&
-      ComputeSimple(value, *result, error)) {
+  } else if (!stopsAtCall && ComputeSimple(value, *result, error)) {
     at = value.end;
   } else if (value.operands != 0 && Byte(value.end) != '(') {
     return PerformStatement(position, scope, result);
   } else if (decoded.flat != nullptr && decoded.flat->calls) {
-    // Straight to the calls, as the shared table's form goes: no frame of the flat evaluation
-    // stays on the stack through the levels of a recursion.
     error = EvaluateWithCalls(at, *decoded.flat, *result, scope);
   } else if (decoded.flat != nullptr ? !EvaluateFlat(*decoded.flat, at, *result, scope, error)
                                      : !EvaluateFlat(at, *result, scope, error)) {

@@ -20,6 +20,25 @@ inline CScriptInterpreter::StatementTree* CScriptInterpreter::BodyTree(CallFrame
   return &tree;
 }
 
+// The body's tree as RunTree runs it: a block (most bodies) is reached without RunTree's own
+// frame, which every level of a recursion would otherwise add to the stack.
+[[gnu::always_inline]] inline error_t CScriptInterpreter::RunBodyTree(StatementTree& tree,
+                                                                      Position& position,
+                                                                      CSymbolTable* scope,
+                                                                      CScriptValue* result) {
+  if (tree.nodes.empty() || tree.nodes[0].kind != StatementTree::Node::kBlock) {
+    return RunTree(tree, position, scope, result);
+  }
+  struct Active {
+    int& count;
+    explicit Active(int& held) : count(held) { ++count; }
+    ~Active() { --count; }
+    Active(const Active&) = delete;
+    Active& operator=(const Active&) = delete;
+  } active(tree.active);
+  return RunTreeBlock(tree, 0, position, scope, result);
+}
+
 // A FUNCTION body `BEGIN RETURN e; END;` with e simple and its operands scalars now, run as
 // the block would run it; false, with nothing done, for every other body.
 inline bool CScriptInterpreter::ReturnSimple(CallFrame& frame, Position& position,
@@ -66,10 +85,11 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
       } else if (error = BindArguments(position, frame, scope); error != ERR_NONE) {
         return error;
       }
-    }
-    if (traceLevel_ > 1) {  // an argument's builtin may have raised it
-      WriteTrace(");");
-      WriteTrace("");
+      // An argument's builtin may have raised it (INTEGER arguments bound at once call none).
+      if (traceLevel_ > 1) {
+        WriteTrace(");");
+        WriteTrace("");
+      }
     }
   } else if (!PrepareCall(position, open, frame, callee, scope, result, error)) {
     return error;
@@ -81,7 +101,7 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
     if (!frame.bodyIsBlock) {
       error = ERR_EXPECTED_BEGIN;
     } else if (StatementTree* tree = BodyTree(frame)) {
-      error = RunTree(*tree, at, &frame.local, result);
+      error = RunBodyTree(*tree, at, &frame.local, result);
     } else {
       error = ExecuteBlockAsRead(at, &frame.local, result);
     }
@@ -228,6 +248,19 @@ error_t CScriptInterpreter::BindArguments(Position& position, CallFrame& frame,
                                                                     CallFrame& frame) {
   if (frame.byReference != 0) return BindIntegersByReference(call, frame);
   const std::size_t parameters = frame.parameters;
+  if (call.offsetForms) {
+    for (std::size_t index = 0; index < parameters; ++index) {
+      const SimpleCall::IntegerForm& form = call.integer[index];
+      std::uint32_t value = form.offset;
+      if (form.symbol != nullptr) {
+        const CScriptValue& variable = *form.symbol->value;
+        if (variable.Type() != SV_INTEGER) return false;
+        value += static_cast<std::uint32_t>(variable.GetInteger());
+      }
+      frame.slots[index].symbol->value->SetInteger(static_cast<std::int32_t>(value));
+    }
+    return true;
+  }
   for (std::size_t index = 0; index < parameters; ++index) {
     std::int32_t value = 0;
     if (!IntegerResult(call.argument[index], value)) return false;

@@ -353,6 +353,7 @@ TEST_F(RepeatedRunTest, CallsInEventTextsAtTheSameTokensTakeTheirOwnArgumentsAnd
             0);
   const char* texts[][2] = {{"r := f(a, b);", "6"}, {"r := f(b, a);", "-6"},
                             {"r := g(a, b);", "40"}, {"r := f(a, 1);", "9"},
+                            {"r := f(a, 3);", "7"}, {"r := f(2, a);", "-8"},
                             {"r := f(a, b);", "6"}};
   for (const auto& text : texts) {
     ASSERT_EQ(Event(text[0]), 0) << text[0];
@@ -691,12 +692,38 @@ INSTANTIATE_TEST_SUITE_P(
                  "line 4"},
         CallCase{"r := 1 + quot(1, 2.0) * 2;", ERR_TYPE_MISMATCH, "line 2"},
         CallCase{"r := 1 + half(1.0) * 2;", ERR_TYPE_MISMATCH, "line 2"},
+        // Two operands and their operator: INTEGERs, a truth, REALs, and the operators that
+        // only the general evaluation applies, with their errors.
+        CallCase{"FOR i := 1 TO 3 DO r := r * 10 + quot(12, i) - quot(6, i);", ERR_NONE,
+                 "632"},
+        CallCase{"FOR i := 1 TO 3 DO r := quot(12, i) - quot(r, 1);", ERR_NONE, "10"},
+        CallCase{"IF quot(4, 2) = quot(6, 3) THEN r := 7;", ERR_NONE, "7"},
+        CallCase{"q := half(3.0) * half(2.0);\n  r := int(q * 4.0);", ERR_NONE, "6"},
+        CallCase{"FOR i := 1 TO 2 DO\n    r := quot(4, 2) / quot(i - 1, 1);", ERR_DIVIDE_BY_ZERO,
+                 "line 3"},
+        CallCase{"r := half(1.0) + quot(2, 1);", ERR_TYPE_MISMATCH, "line 2"},
+        CallCase{"s := \"ab\";\n  r := size(s) * size(s);", ERR_NONE, "9"},
         // VAR parameters bound once the layout is known: one variable for two of them, a
         // parameter handed down the levels of a recursion, and a variable of another type.
         CallCase{"i := 3;\n  FOR r := 1 TO 2 DO two(i, i, r);\n  r := i;", ERR_NONE, "20"},
         CallCase{"down(i, 4);\n  down(i, 4);\n  r := i;", ERR_NONE, "20"},
         CallCase{"two(i, i, 1);\n  two(i, r, 1);\n  two(i, q, 1);", ERR_TYPE_MISMATCH,
-                 "line 4"}));
+                 "line 4"},
+        // Arguments of a variable and a literal, or of literals, read as one sum: which side
+        // the variable is on, wrapping, and operands that are no INTEGERs in a later call.
+        CallCase{"FOR i := 1 TO 3 DO r := r * 10 + quot(10 - i, 1);", ERR_NONE, "987"},
+        CallCase{"FOR i := 1 TO 3 DO r := r * 10 + quot(5 + i, i - 0);", ERR_NONE, "632"},
+        CallCase{"FOR i := 1 TO 2 DO r := r * 10 + quot(9 - 4, 2 + 3);", ERR_NONE, "11"},
+        CallCase{"FOR i := 1 TO 2 DO r := r * 10 + quot(-2 - 3, i);", ERR_NONE, "-52"},
+        CallCase{"i := -2147483647;\n  FOR r := 1 TO 2 DO m[r - 1] := quot(i - 2, 1);\n"
+                 "  r := m[1];",
+                 ERR_NONE, "2147483647"},
+        CallCase{"FOR i := 1 TO 2 DO r := quot(i, 1);\n  r := quot(i + 0.5, 1);",
+                 ERR_TYPE_MISMATCH, "line 3"},
+        CallCase{"FOR i := 1 TO 2 DO r := quot(i, 1);\n  r := quot(1, q - 1);",
+                 ERR_TYPE_MISMATCH, "line 3"},
+        CallCase{"i := 5;\n  FOR r := 1 TO 2 DO two(i, i, 3 - r);\n  r := i;", ERR_NONE,
+                 "30"}));
 
 struct AppendCase {
   const char* statements;
