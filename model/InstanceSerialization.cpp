@@ -46,7 +46,7 @@ void CopyByEnds(unsigned char* to, const char* from, std::size_t n) {
 }
 
 // Names are mostly short: a call to the library's copy would cost more than the copy.
-void CopyName(unsigned char* to, const std::string& name) {
+[[gnu::always_inline]] inline void CopyName(unsigned char* to, const std::string& name) {
   const char* from = name.data();
   const std::size_t n = name.size();
   if (n > 16) {
@@ -331,12 +331,8 @@ void CInstance::SerializeBinary(CDataStream& stream) {
 }
 
 void CInstance::WriteRecord(CDataStream& stream) {
-  // The head in one piece where the stream's buffer has room for it, else value by value.
   constexpr std::size_t kHeadBytes = 5 * 4;
-  unsigned char* head = stream.IsRawStrings() || name_.size() > kMostNameInRoom
-                            ? nullptr
-                            : stream.TakeWriteRoom(kHeadBytes + name_.size());
-  if (head != nullptr) {
+  const auto putHead = [this](unsigned char* head) {
     StoreLittleEndian(oid_, head);
     StoreLittleEndian(version_, head + 4);
     StoreLittleEndian(static_cast<std::int32_t>(name_.size()), head + 8);
@@ -344,6 +340,30 @@ void CInstance::WriteRecord(CDataStream& stream) {
     head += 12 + name_.size();
     StoreLittleEndian(static_cast<std::int32_t>(icon_), head);
     StoreLittleEndian(static_cast<std::uint32_t>(GetCount()), head + 4);
+  };
+  const bool headInRoom = !stream.IsRawStrings() && name_.size() <= kMostNameInRoom;
+  // Most records have no children and no links, and are small: the head, the count and the
+  // values in one piece where the stream's buffer has room for them all, taken at once.
+  if (headInRoom && GetCount() == 0 && links_.empty()) {
+    std::size_t room = 0;
+    unsigned char* const start = stream.FreeWriteRoom(room);
+    const std::size_t valuesAt = kHeadBytes + name_.size() + 4;
+    if (start != nullptr && room >= valuesAt) {
+      unsigned char* const end =
+          PutBinaryValues(values_.data(), values_.size(), start + valuesAt, start + room);
+      if (end != nullptr) {
+        putHead(start);
+        StoreLittleEndian(static_cast<std::uint32_t>(values_.size()), start + valuesAt - 4);
+        stream.TakeFreeWriteRoom(static_cast<std::size_t>(end - start));
+        return;
+      }
+    }
+  }
+  // The head in one piece where the stream's buffer has room for it, else value by value.
+  unsigned char* head =
+      headInRoom ? stream.TakeWriteRoom(kHeadBytes + name_.size()) : nullptr;
+  if (head != nullptr) {
+    putHead(head);
   } else {
     WriteDword(stream, oid_);
     WriteDword(stream, version_);

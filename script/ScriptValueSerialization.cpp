@@ -916,39 +916,45 @@ unsigned char* PutBinary(const CScriptValue& value, unsigned char* out) {
 
 }  // namespace
 
-bool WriteBinaryValuesInRoom(const CScriptValue* values, std::size_t count, CDataStream& stream) {
-  std::size_t room = 0;
-  unsigned char* const start = stream.FreeWriteRoom(room);
-  if (start == nullptr || room < 4) return false;
-  const unsigned char* const end = start + room;
-  unsigned char* out = start + 4;
-  // The usual types are put as they are; the room is taken only once every value is in it.
+unsigned char* PutBinaryValues(const CScriptValue* values, std::size_t count, unsigned char* out,
+                               const unsigned char* end) {
+  // The usual types are put as they are.
   for (std::size_t i = 0; i < count; ++i) {
     const CScriptValue& value = values[i];
     const std::size_t left = static_cast<std::size_t>(end - out);
     switch (value.Type()) {
       case SV_INTEGER:
-        if (left < IntegerForm::kWidth) return false;
+        if (left < IntegerForm::kWidth) return nullptr;
         IntegerForm::Put(value.GetInteger(), out);
         out += IntegerForm::kWidth;
         break;
       case SV_REAL:
-        if (left < RealForm::kWidth) return false;
+        if (left < RealForm::kWidth) return nullptr;
         RealForm::Put(value.GetReal(), out);
         out += RealForm::kWidth;
         break;
       case SV_STRING: {
         const std::uint32_t n = value.Count();
-        if (left < 4 || left - 4 < n) return false;
+        if (left < 4 || left - 4 < n) return nullptr;
         out = PutCounted<CharForm>(value.Chars(), n, out);
         break;
       }
       default:
-        if (left < BinaryBytes(value)) return false;
+        if (left < BinaryBytes(value)) return nullptr;
         out = PutBinary(value, out);
         break;
     }
   }
+  return out;
+}
+
+bool WriteBinaryValuesInRoom(const CScriptValue* values, std::size_t count, CDataStream& stream) {
+  std::size_t room = 0;
+  unsigned char* const start = stream.FreeWriteRoom(room);
+  if (start == nullptr || room < 4) return false;
+  // The room is taken only once every value is in it.
+  unsigned char* const out = PutBinaryValues(values, count, start + 4, start + room);
+  if (out == nullptr) return false;
   StoreLittleEndian(static_cast<std::int32_t>(count), start);
   stream.TakeFreeWriteRoom(static_cast<std::size_t>(out - start));
   return true;
