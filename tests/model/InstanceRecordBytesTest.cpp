@@ -235,10 +235,10 @@ TEST_F(InstanceRecordBytesTest, TheRecordReadsBackToTheSameBytes) {
   }
 }
 
-// A record without children or links goes out in one piece where the buffer's room holds it
-// whole. Written after any number of other bytes, so that the room ends at every place in it
-// (or the record opens a new window), it is the record the smallest buffer has written piece
-// by piece.
+// A record without children or links goes out in one piece, with the type name before it,
+// where the buffer's room holds it whole. Written after any number of other bytes, so that the
+// room ends at every place in it (or the record opens a new window), it is the record the
+// smallest buffer has written piece by piece; alone, and as the child of a record.
 TEST_F(InstanceRecordBytesTest, ARecordWithoutChildrenIsTheSameWhereverTheRoomEnds) {
   CMetaType& leafType = model.AddType("Leaf", OBJECT);
   model.AddProperty(leafType, "label", SV_STRING);
@@ -259,23 +259,26 @@ TEST_F(InstanceRecordBytesTest, ARecordWithoutChildrenIsTheSameWhereverTheRoomEn
   counts.Integers()[1] = -6;
   leaf->GetSlotValue(4)->SetDate(DateRecord{Date(2001, 2, 3, 4, 5, 6), kDateValid});
   leaf->GetSlotValue(5)->SetChar('q');
-  const Bytes alone = Record(*leaf, 16);
-  ASSERT_GT(alone.size(), 100u);
-  for (unsigned mode : {0u, unsigned{CArchive::inPlace}}) {
-    for (std::size_t padding = 0; padding < 300; ++padding) {
-      CMemFile file(1);
-      CDataStream stream;
-      ASSERT_EQ(stream.OpenFile(&file, CArchive::store | mode, false, 256), ERR_NONE);
-      const Bytes before(padding, 0xA5);
-      if (padding != 0) stream.Write(before.data(), before.size());
-      leaf->SerializeBinary(stream);
-      stream.WriteByte(0x5A);  // what follows goes after it
-      stream.Close();
-      Bytes expected = before;
-      expected.insert(expected.end(), alone.begin(), alone.end());
-      expected.push_back(0x5A);
-      EXPECT_EQ(Hex(file.Detach()), Hex(expected)) << "mode " << mode << ", " << padding
-                                                   << " bytes before";
+  Add(partType, project.get());  // a leaf of no values after it
+  for (CInstance* written : {leaf, static_cast<CInstance*>(project.get())}) {
+    const Bytes alone = Record(*written, 16);
+    ASSERT_GT(alone.size(), 100u);
+    for (unsigned mode : {0u, unsigned{CArchive::inPlace}}) {
+      for (std::size_t padding = 0; padding < 300; ++padding) {
+        CMemFile file(1);
+        CDataStream stream;
+        ASSERT_EQ(stream.OpenFile(&file, CArchive::store | mode, false, 256), ERR_NONE);
+        const Bytes before(padding, 0xA5);
+        if (padding != 0) stream.Write(before.data(), before.size());
+        written->SerializeBinary(stream);
+        stream.WriteByte(0x5A);  // what follows goes after it
+        stream.Close();
+        Bytes expected = before;
+        expected.insert(expected.end(), alone.begin(), alone.end());
+        expected.push_back(0x5A);
+        EXPECT_EQ(Hex(file.Detach()), Hex(expected))
+            << written->GetName() << ", mode " << mode << ", " << padding << " bytes before";
+      }
     }
   }
 }
