@@ -175,9 +175,10 @@ TEST_F(UndoHistoryTest, AFailedWriteLeavesEveryStateAndTheRedoAsTheyWere) {
   EXPECT_EQ(undone, (std::vector<std::string>{"6", "5", "4", "3", "2", "1"}));
 }
 
-// States of very different sizes, stored after the oldest state of a full history went or an
-// undo left redo states for a new state to end, so that a state may be written where a dropped
-// one was: each kept state reads back, undone or redone, as it was stored and with its size.
+// States of very different sizes, each far larger or smaller than the room made for it from
+// the one before, stored as the oldest state of a full history goes and after undos leave redo
+// states for a new state to end: each kept state reads back, undone or redone, as it was
+// stored and with its own size.
 TEST_F(UndoHistoryTest, StatesOfChangingSizesReadBackAsStoredAfterOthersWereDropped) {
   auto* note = Add<CTextInstance>(textType, project.get());
   const std::size_t lengths[] = {60000, 300, 90000, 20,     150000, 7, 40000,
