@@ -46,7 +46,7 @@ void CopyByEnds(unsigned char* to, const char* from, std::size_t n) {
 }
 
 // Names are mostly short: a call to the library's copy would cost more than the copy.
-void CopyName(unsigned char* to, const std::string& name) {
+[[gnu::always_inline]] inline void CopyName(unsigned char* to, const std::string& name) {
   const char* from = name.data();
   const std::size_t n = name.size();
   if (n > 16) {
@@ -98,6 +98,10 @@ void PrefetchRecord(POSITION ahead) {
   __builtin_prefetch(instance + 64);
   __builtin_prefetch(instance + 128);
 }
+
+// The type name a parent puts before its child's record, left for the child's record write to
+// put in the same room as its head. Every record write takes it first, before any other write.
+thread_local const std::string* g_recordTypeName = nullptr;
 
 // A string as WriteString writes it, in one piece where the stream's buffer has room.
 void WriteName(CDataStream& stream, const std::string& name) {
@@ -331,12 +335,8 @@ void CInstance::SerializeBinary(CDataStream& stream) {
 }
 
 void CInstance::WriteRecord(CDataStream& stream) {
-  // The head in one piece where the stream's buffer has room for it, else value by value.
   constexpr std::size_t kHeadBytes = 5 * 4;
-  unsigned char* head = stream.IsRawStrings() || name_.size() > kMostNameInRoom
-                            ? nullptr
-                            : stream.TakeWriteRoom(kHeadBytes + name_.size());
-  if (head != nullptr) {
+  const auto putHead = [this](unsigned char* head) {
     StoreLittleEndian(oid_, head);
     StoreLittleEndian(version_, head + 4);
     StoreLittleEndian(static_cast<std::int32_t>(name_.size()), head + 8);
@@ -344,6 +344,39 @@ void CInstance::WriteRecord(CDataStream& stream) {
     head += 12 + name_.size();
     StoreLittleEndian(static_cast<std::int32_t>(icon_), head);
     StoreLittleEndian(static_cast<std::uint32_t>(GetCount()), head + 4);
+  };
+  const std::string* const typeName = std::exchange(g_recordTypeName, nullptr);
+  const bool headInRoom = !stream.IsRawStrings() && name_.size() <= kMostNameInRoom;
+  // Most records have no children and no links, and are small: the type name before them, the
+  // head, the count and the values in one piece where the stream's buffer has room for them
+  // all, taken at once.
+  if (headInRoom && GetCount() == 0 && links_.empty() &&
+      (typeName == nullptr || typeName->size() <= kMostNameInRoom)) {
+    std::size_t room = 0;
+    unsigned char* const start = stream.FreeWriteRoom(room);
+    const std::size_t headAt = typeName != nullptr ? 4 + typeName->size() : 0;
+    const std::size_t valuesAt = headAt + kHeadBytes + name_.size() + 4;
+    if (start != nullptr && room >= valuesAt) {
+      unsigned char* const end =
+          PutBinaryValues(values_.data(), values_.size(), start + valuesAt, start + room);
+      if (end != nullptr) {
+        if (typeName != nullptr) {
+          StoreLittleEndian(static_cast<std::int32_t>(typeName->size()), start);
+          CopyName(start + 4, *typeName);
+        }
+        putHead(start + headAt);
+        StoreLittleEndian(static_cast<std::uint32_t>(values_.size()), start + valuesAt - 4);
+        stream.TakeFreeWriteRoom(static_cast<std::size_t>(end - start));
+        return;
+      }
+    }
+  }
+  if (typeName != nullptr) WriteName(stream, *typeName);
+  // The head in one piece where the stream's buffer has room for it, else value by value.
+  unsigned char* head =
+      headInRoom ? stream.TakeWriteRoom(kHeadBytes + name_.size()) : nullptr;
+  if (head != nullptr) {
+    putHead(head);
   } else {
     WriteDword(stream, oid_);
     WriteDword(stream, version_);
@@ -363,7 +396,8 @@ void CInstance::WriteRecord(CDataStream& stream) {
     }
     // What is written deeper than any reader goes could never be opened again.
     CRecordNestingScope depth(g_recordDepth, ERR_INVALID_FILE_FORMAT);
-    WriteName(stream, child->metaType_->GetTypeName());
+    // Every SerializeBinary writes its instance's record before anything else.
+    g_recordTypeName = &child->metaType_->GetTypeName();
     child->SerializeBinary(stream);
   }
   // Only instances with links have instance-valued slots.

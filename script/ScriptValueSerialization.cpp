@@ -12,6 +12,12 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/DataStream.h"
 #include "base/XmlStream.h"
 #include "base/zARNPLError.h"
@@ -175,11 +181,101 @@ void ReverseBytes(const unsigned char* end, std::size_t n, unsigned char* out) {
   while (n-- > 0) *out++ = *--end;
 }
 
+#if defined(__SSE2__)
+// 16 bytes last first: the dwords, then the words in each half, then the bytes in each word.
+inline __m128i Reversed16(__m128i v) {
+  v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+  v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+  v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+  return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+
+// n >= 16 bytes 16 at a time, the last 16 overlapping the ones before them.
+void PutBlocksReversed16(const unsigned char* end, std::size_t n, unsigned char* out) {
+  const unsigned char* const begin = end - n;
+  unsigned char* const outEnd = out + n;
+  const __m128i first = Reversed16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(begin)));
+  for (; n >= 16; n -= 16, end -= 16, out += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Reversed16(block));
+  }
+  if (n != 0) _mm_storeu_si128(reinterpret_cast<__m128i*>(outEnd - 16), first);
+}
+#endif
+
+#if defined(__x86_64__)
+// n >= 32 bytes 32 at a time with one shuffle each, where the processor has them.
+[[gnu::target("avx2")]] void PutBlocksReversed32(const unsigned char* end, std::size_t n,
+                                                 unsigned char* out) {
+  const __m256i backwards =
+      _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,  //
+                       15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const unsigned char* const begin = end - n;
+  unsigned char* const outEnd = out + n;
+  // Bytes reversed within each half, then the halves swapped.
+  __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin));
+  first = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(first, backwards), 0x4E);
+  for (; n >= 32; n -= 32, end -= 32, out += 32) {
+    __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
+    block = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(block, backwards), 0x4E);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), block);
+  }
+  if (n != 0) _mm256_storeu_si256(reinterpret_cast<__m256i*>(outEnd - 32), first);
+}
+
+const bool g_hasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+// As ReverseBytes, for the strings written: most are a few dozen bytes, which a few wide
+// steps cover, the last one overlapping the one before it.
+void PutBytesReversed(const unsigned char* end, std::size_t n, unsigned char* out) {
+  const unsigned char* const begin = end - n;
+  unsigned char* const outEnd = out + n;
+#if defined(__x86_64__)
+  if (n >= 32 && g_hasAvx2) {
+    PutBlocksReversed32(end, n, out);
+    return;
+  }
+#endif
+  if (n >= 16) {
+#if defined(__SSE2__)
+    PutBlocksReversed16(end, n, out);
+#else
+    ReverseBytes(end, n, out);
+#endif
+    return;
+  }
+  if (n >= 8) {
+    std::uint64_t first, last;
+    std::memcpy(&last, end - 8, sizeof last);
+    std::memcpy(&first, begin, sizeof first);
+    last = __builtin_bswap64(last);
+    first = __builtin_bswap64(first);
+    std::memcpy(out, &last, sizeof last);
+    std::memcpy(outEnd - 8, &first, sizeof first);
+    return;
+  }
+  if (n >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&last, end - 4, sizeof last);
+    std::memcpy(&first, begin, sizeof first);
+    last = __builtin_bswap32(last);
+    first = __builtin_bswap32(first);
+    std::memcpy(out, &last, sizeof last);
+    std::memcpy(outEnd - 4, &first, sizeof first);
+    return;
+  }
+  while (n-- > 0) *out++ = *--end;
+}
+
 // The n elements before `end`, last first, in their stored bytes.
 template <typename Form, typename T>
 void PutReversed(const T* end, std::size_t n, unsigned char* out) {
   if constexpr (std::is_same_v<Form, CharForm>) {
-    ReverseBytes(reinterpret_cast<const unsigned char*>(end), n, out);
+    PutBytesReversed(reinterpret_cast<const unsigned char*>(end), n, out);
   } else {
     for (; n > 0; --n, out += Form::kWidth) Form::Put(*--end, out);
   }
@@ -820,39 +916,45 @@ unsigned char* PutBinary(const CScriptValue& value, unsigned char* out) {
 
 }  // namespace
 
-bool WriteBinaryValuesInRoom(const CScriptValue* values, std::size_t count, CDataStream& stream) {
-  std::size_t room = 0;
-  unsigned char* const start = stream.FreeWriteRoom(room);
-  if (start == nullptr || room < 4) return false;
-  const unsigned char* const end = start + room;
-  unsigned char* out = start + 4;
-  // The usual types are put as they are; the room is taken only once every value is in it.
+unsigned char* PutBinaryValues(const CScriptValue* values, std::size_t count, unsigned char* out,
+                               const unsigned char* end) {
+  // The usual types are put as they are.
   for (std::size_t i = 0; i < count; ++i) {
     const CScriptValue& value = values[i];
     const std::size_t left = static_cast<std::size_t>(end - out);
     switch (value.Type()) {
       case SV_INTEGER:
-        if (left < IntegerForm::kWidth) return false;
+        if (left < IntegerForm::kWidth) return nullptr;
         IntegerForm::Put(value.GetInteger(), out);
         out += IntegerForm::kWidth;
         break;
       case SV_REAL:
-        if (left < RealForm::kWidth) return false;
+        if (left < RealForm::kWidth) return nullptr;
         RealForm::Put(value.GetReal(), out);
         out += RealForm::kWidth;
         break;
       case SV_STRING: {
         const std::uint32_t n = value.Count();
-        if (left < 4 || left - 4 < n) return false;
+        if (left < 4 || left - 4 < n) return nullptr;
         out = PutCounted<CharForm>(value.Chars(), n, out);
         break;
       }
       default:
-        if (left < BinaryBytes(value)) return false;
+        if (left < BinaryBytes(value)) return nullptr;
         out = PutBinary(value, out);
         break;
     }
   }
+  return out;
+}
+
+bool WriteBinaryValuesInRoom(const CScriptValue* values, std::size_t count, CDataStream& stream) {
+  std::size_t room = 0;
+  unsigned char* const start = stream.FreeWriteRoom(room);
+  if (start == nullptr || room < 4) return false;
+  // The room is taken only once every value is in it.
+  unsigned char* const out = PutBinaryValues(values, count, start + 4, start + room);
+  if (out == nullptr) return false;
   StoreLittleEndian(static_cast<std::int32_t>(count), start);
   stream.TakeFreeWriteRoom(static_cast<std::size_t>(out - start));
   return true;

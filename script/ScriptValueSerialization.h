@@ -23,6 +23,11 @@ void SerializeBinary(CScriptValue& value, CDataStream& stream);
 // it, all in one piece where the stream's buffer has room for them; false, and nothing
 // written, where it has not.
 bool WriteBinaryValuesInRoom(const CScriptValue* values, std::size_t count, CDataStream& stream);
+// The binary forms of `values`, one after another as SerializeBinary writes them, at `out`
+// where they all fit before `end`: the end of them, or null where they do not (the bytes
+// before `end` may have been changed then).
+unsigned char* PutBinaryValues(const CScriptValue* values, std::size_t count, unsigned char* out,
+                               const unsigned char* end);
 // Whether reading a value of `type` gives it a new payload whatever it held (a one-dimensional
 // array with a binary form), so that a value to be read need not be made first.
 inline bool BinaryReadReplaces(std::uint32_t type) {

@@ -235,6 +235,54 @@ TEST_F(InstanceRecordBytesTest, TheRecordReadsBackToTheSameBytes) {
   }
 }
 
+// A record without children or links goes out in one piece, with the type name before it,
+// where the buffer's room holds it whole. Written after any number of other bytes, so that the
+// room ends at every place in it (or the record opens a new window), it is the record the
+// smallest buffer has written piece by piece; alone, and as the child of a record.
+TEST_F(InstanceRecordBytesTest, ARecordWithoutChildrenIsTheSameWhereverTheRoomEnds) {
+  CMetaType& leafType = model.AddType("Leaf", OBJECT);
+  model.AddProperty(leafType, "label", SV_STRING);
+  model.AddProperty(leafType, "size", SV_INTEGER);
+  model.AddProperty(leafType, "ratio", SV_REAL);
+  model.AddProperty(leafType, "counts", ArrayType(SV_INTEGER));
+  model.AddProperty(leafType, "when", SV_DATE);
+  model.AddProperty(leafType, "mark", SV_CHAR);
+  CInstance* leaf = Add(&leafType, project.get());
+  leaf->SetName("a leaf of some name");
+  leaf->SetIcon(4);
+  leaf->GetSlotValue(0)->SetString("a label longer than the widest step of a reversal");
+  leaf->GetSlotValue(1)->SetInteger(-17);
+  leaf->GetSlotValue(2)->SetReal(0.125);
+  CScriptValue& counts = *leaf->GetSlotValue(3);
+  counts.Allocate(counts.Type(), 2, 0);
+  counts.Integers()[0] = 5;
+  counts.Integers()[1] = -6;
+  leaf->GetSlotValue(4)->SetDate(DateRecord{Date(2001, 2, 3, 4, 5, 6), kDateValid});
+  leaf->GetSlotValue(5)->SetChar('q');
+  Add(partType, project.get());  // a leaf of no values after it
+  for (CInstance* written : {leaf, static_cast<CInstance*>(project.get())}) {
+    const Bytes alone = Record(*written, 16);
+    ASSERT_GT(alone.size(), 100u);
+    for (unsigned mode : {0u, unsigned{CArchive::inPlace}}) {
+      for (std::size_t padding = 0; padding < 300; ++padding) {
+        CMemFile file(1);
+        CDataStream stream;
+        ASSERT_EQ(stream.OpenFile(&file, CArchive::store | mode, false, 256), ERR_NONE);
+        const Bytes before(padding, 0xA5);
+        if (padding != 0) stream.Write(before.data(), before.size());
+        written->SerializeBinary(stream);
+        stream.WriteByte(0x5A);  // what follows goes after it
+        stream.Close();
+        Bytes expected = before;
+        expected.insert(expected.end(), alone.begin(), alone.end());
+        expected.push_back(0x5A);
+        EXPECT_EQ(Hex(file.Detach()), Hex(expected))
+            << written->GetName() << ", mode " << mode << ", " << padding << " bytes before";
+      }
+    }
+  }
+}
+
 // Names of every length around the short copies' word sizes, each character different, read
 // back as they were written whichever way the writer took. Each archiving gets names of its
 // own, so that bytes left in reused memory by the one before cannot stand in for them.

@@ -175,6 +175,22 @@ TEST(ScriptValueBinaryTest, AStringOfAnyLengthGoesOutLastCharacterFirstAndReadsB
   }
 }
 
+// Strings longer than one block of the stream's writes go out block by block: lengths on either
+// side of the block's edges, each character different from its neighbours, so that a piece
+// reversed in the wrong place, or a block's end put twice, shows.
+TEST(ScriptValueBinaryTest, AStringLongerThanABlockGoesOutLastCharacterFirst) {
+  for (std::uint32_t length : {4079u, 4090u, 4091u, 4092u, 4093u, 4095u, 4096u, 4097u, 4111u,
+                               8182u, 8187u, 8188u, 8189u, 12300u}) {
+    std::string text;
+    for (std::uint32_t i = 0; i < length; ++i) text += static_cast<char>('!' + (i * 7) % 93);
+    CScriptValue value = String(text.c_str());
+    Bytes expected = Int32(static_cast<std::int32_t>(length + 1));
+    expected.push_back(0);
+    expected.insert(expected.end(), text.rbegin(), text.rend());
+    EXPECT_EQ(StoreBinary(value), expected) << "length " << length;
+  }
+}
+
 // A character array read from its stored form keeps a NUL past its last element, even in a
 // block that held other characters just before: the read fills the elements, not the block.
 TEST(ScriptValueBinaryTest, ACharacterArrayReadIntoUsedMemoryEndsInANul) {

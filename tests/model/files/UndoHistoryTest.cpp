@@ -175,6 +175,56 @@ TEST_F(UndoHistoryTest, AFailedWriteLeavesEveryStateAndTheRedoAsTheyWere) {
   EXPECT_EQ(undone, (std::vector<std::string>{"6", "5", "4", "3", "2", "1"}));
 }
 
+// States of very different sizes, each far larger or smaller than the room made for it from
+// the one before, stored as the oldest state of a full history goes and after undos leave redo
+// states for a new state to end: each kept state reads back, undone or redone, as it was
+// stored and with its own size.
+TEST_F(UndoHistoryTest, StatesOfChangingSizesReadBackAsStoredAfterOthersWereDropped) {
+  auto* note = Add<CTextInstance>(textType, project.get());
+  const std::size_t lengths[] = {60000, 300, 90000, 20,     150000, 7, 40000,
+                                 100000, 1, 70000, 5000, 200000, 3,      45000};
+  std::vector<Bytes> kept;  // what the history should hold, oldest first
+  int current = 0;          // how many of them undo has not taken back
+  int stored = 0;
+  auto store = [&] {
+    const std::size_t length = lengths[stored % std::size(lengths)];
+    // Each state's own letter: bytes of an older state left in its place would show.
+    note->SetText(std::string(length, static_cast<char>('a' + stored % 26)));
+    ASSERT_TRUE(Store(std::to_string(stored)));
+    ++stored;
+    kept.resize(static_cast<std::size_t>(current));
+    kept.push_back(Written(*project));
+    if (kept.size() > CUndoHistory::kSlotCount) kept.erase(kept.begin());
+    current = static_cast<int>(kept.size());
+  };
+  // An undo or redo, and the state it brought back, which is then the current one.
+  auto stepAndCheck = [&](bool redo) {
+    std::unique_ptr<CInstance> root = FreshRoot();
+    ASSERT_TRUE(redo ? history.Redo(*root, projectFile) : history.Undo(*root, projectFile));
+    current += redo ? 1 : -1;
+    const int slot = current - 1;
+    EXPECT_EQ(Written(*root), kept[static_cast<std::size_t>(slot)]) << "slot " << slot;
+    EXPECT_EQ(history.GetStateSize(slot), kept[static_cast<std::size_t>(slot)].size())
+        << "slot " << slot;
+  };
+
+  for (int i = 0; i < 10; ++i) store();
+  for (int i = 0; i < 3; ++i) stepAndCheck(false);
+  store();  // ends the three redo states
+  store();
+  stepAndCheck(false);
+  store();  // ends one
+  store();
+  ASSERT_EQ(history.GetCount(), current);
+  ASSERT_EQ(history.GetCount(), static_cast<int>(kept.size()));
+  for (int i = 0; i < CUndoHistory::kSlotCount && current > 1; ++i) stepAndCheck(false);
+  EXPECT_EQ(current, 1);
+  EXPECT_FALSE(history.Undo(*FreshRoot(), projectFile));
+  for (int i = 0; i < CUndoHistory::kSlotCount && history.CanRedo(); ++i) stepAndCheck(true);
+  EXPECT_EQ(current, static_cast<int>(kept.size()));
+  EXPECT_FALSE(history.CanRedo());
+}
+
 TEST_F(UndoHistoryTest, AStateThatNoLongerFitsTheMetaModelIsRefusedAndKept) {
   ASSERT_TRUE(Store("a"));
   ASSERT_TRUE(Store("b"));
