@@ -232,43 +232,19 @@ const bool g_hasAvx2 = [] {
 // As ReverseBytes, for the strings written: most are a few dozen bytes, which a few wide
 // steps cover, the last one overlapping the one before it.
 void PutBytesReversed(const unsigned char* end, std::size_t n, unsigned char* out) {
-  const unsigned char* const begin = end - n;
-  unsigned char* const outEnd = out + n;
 #if defined(__x86_64__)
   if (n >= 32 && g_hasAvx2) {
     PutBlocksReversed32(end, n, out);
     return;
   }
 #endif
-  if (n >= 16) {
 #if defined(__SSE2__)
+  if (n >= 16) {
     PutBlocksReversed16(end, n, out);
-#else
-    ReverseBytes(end, n, out);
+    return;
+  }
 #endif
-    return;
-  }
-  if (n >= 8) {
-    std::uint64_t first, last;
-    std::memcpy(&last, end - 8, sizeof last);
-    std::memcpy(&first, begin, sizeof first);
-    last = __builtin_bswap64(last);
-    first = __builtin_bswap64(first);
-    std::memcpy(out, &last, sizeof last);
-    std::memcpy(outEnd - 8, &first, sizeof first);
-    return;
-  }
-  if (n >= 4) {
-    std::uint32_t first, last;
-    std::memcpy(&last, end - 4, sizeof last);
-    std::memcpy(&first, begin, sizeof first);
-    last = __builtin_bswap32(last);
-    first = __builtin_bswap32(first);
-    std::memcpy(out, &last, sizeof last);
-    std::memcpy(outEnd - 4, &first, sizeof first);
-    return;
-  }
-  while (n-- > 0) *out++ = *--end;
+  ReverseBytes(end, n, out);
 }
 
 // The n elements before `end`, last first, in their stored bytes.
