@@ -390,6 +390,18 @@ struct CScriptInterpreter::StatementTree {
   DecodedKey key;
   std::vector<Node> nodes;  // nodes[0] the root, once decoded
   int active = 0;           // runs of it in progress: it is not decoded anew meanwhile
+
+  // Counts one run of the tree for as long as it lives.
+  class Run {
+   public:
+    explicit Run(StatementTree& tree) : count_(tree.active) { ++count_; }
+    ~Run() { --count_; }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+   private:
+    int& count_;
+  };
 };
 
 // The local scope of one call level. It stays from call to call: while the tokens are the same
@@ -1016,13 +1028,7 @@ inline bool CScriptInterpreter::RunsAsTree(Position position) const {
   if (tree->nodes.empty() || tree->nodes[0].kind != StatementTree::Node::kBlock) {
     return RunTree(*tree, position, scope, result);
   }
-  struct Active {
-    int& count;
-    explicit Active(int& held) : count(held) { ++count; }
-    ~Active() { --count; }
-    Active(const Active&) = delete;
-    Active& operator=(const Active&) = delete;
-  } active(tree->active);
+  const StatementTree::Run run(*tree);
   return RunTreeBlock(*tree, 0, position, scope, result);
 }
 

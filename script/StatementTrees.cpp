@@ -55,21 +55,28 @@ void CScriptInterpreter::StatementTree::Node::DecodeComparison(
   comparison.truth = truth;
 }
 
+namespace {
+
+// The truth of a condition that is one BOOL or INTEGER operand; false for any other type.
+[[gnu::always_inline]] inline bool SingleOperandHolds(const CScriptValue& operand, bool& holds) {
+  if (operand.Type() == SV_BOOL) {
+    holds = operand.GetBool();
+  } else if (operand.Type() == SV_INTEGER) {
+    holds = operand.GetInteger() != 0;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // The truth of the condition's Comparison as TreeCondition gives it.
 [[gnu::always_inline]] inline bool CScriptInterpreter::StatementTree::Node::ComparisonHolds(
     bool& holds) const {
   const CScriptValue& left = *comparison.left->value;
   const std::uint32_t type = left.Type();
-  if (comparison.single) {
-    if (type == SV_BOOL) {
-      holds = left.GetBool();
-    } else if (type == SV_INTEGER) {
-      holds = left.GetInteger() != 0;
-    } else {
-      return false;
-    }
-    return true;
-  }
+  if (comparison.single) return SingleOperandHolds(left, holds);
   if (type != SV_INTEGER) return false;
   std::int32_t right = comparison.literal;
   if (comparison.right != nullptr) {
@@ -156,13 +163,7 @@ void CScriptInterpreter::StatementTree::Node::NoteSkipsAhead() {
   const CScriptValue& left = SimpleOperand(condition, 0);
   const std::uint32_t type = left.Type();
   if (condition.operands == 1) {
-    if (type == SV_BOOL) {
-      holds = left.GetBool();
-    } else if (type == SV_INTEGER) {
-      holds = left.GetInteger() != 0;
-    } else {
-      return false;
-    }
+    if (!SingleOperandHolds(left, holds)) return false;
   } else {
     const CScriptValue& right = SimpleOperand(condition, 1);
     std::int32_t value = 0;
@@ -276,13 +277,7 @@ void CScriptInterpreter::DecodeTreeExpression(Position position, CSymbolTable* s
 // body takes over meanwhile.
 error_t CScriptInterpreter::RunTree(StatementTree& tree, Position& position, CSymbolTable* scope,
                                     CScriptValue* result) {
-  struct Active {
-    int& count;
-    explicit Active(int& held) : count(held) { ++count; }
-    ~Active() { --count; }
-    Active(const Active&) = delete;
-    Active& operator=(const Active&) = delete;
-  } active(tree.active);
+  const StatementTree::Run run(tree);
   // Most bodies are blocks: theirs runs without the general body's dispatch around it.
   if (!tree.nodes.empty() && tree.nodes[0].kind == StatementTree::Node::kBlock) {
     return RunTreeBlock(tree, 0, position, scope, result);

@@ -29,13 +29,7 @@ inline CScriptInterpreter::StatementTree* CScriptInterpreter::BodyTree(CallFrame
   if (tree.nodes.empty() || tree.nodes[0].kind != StatementTree::Node::kBlock) {
     return RunTree(tree, position, scope, result);
   }
-  struct Active {
-    int& count;
-    explicit Active(int& held) : count(held) { ++count; }
-    ~Active() { --count; }
-    Active(const Active&) = delete;
-    Active& operator=(const Active&) = delete;
-  } active(tree.active);
+  const StatementTree::Run run(tree);
   return RunTreeBlock(tree, 0, position, scope, result);
 }
 
