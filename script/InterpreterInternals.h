@@ -9,6 +9,15 @@
 #include "platform/UserInterface.h"
 #include "script/ScriptInterpreter.h"
 
+// The interpreter's hot paths are forced inline in optimised builds only: an unoptimised build
+// keeps each inlined copy's locals in the caller's frame, and every level of a script's
+// recursion would then take that much more of the stack.
+#ifdef __OPTIMIZE__
+#define ZARN_HOT_INLINE [[gnu::always_inline]] inline
+#else
+#define ZARN_HOT_INLINE inline
+#endif
+
 namespace zarn {
 
 // The operator stack, postfix list and operand values of one expression. Operand items are
@@ -701,7 +710,7 @@ inline bool CScriptInterpreter::ShapesMatch(const CScriptValue& a, const CScript
 
 // A check reads the shapes of the variables in scope, fixed by their declarations; a VAR
 // parameter's shape is its caller's variable's, which may differ from call to call.
-[[gnu::always_inline]] inline bool CScriptInterpreter::MayRememberCheck(
+ZARN_HOT_INLINE bool CScriptInterpreter::MayRememberCheck(
     const CSymbolTable* scope) const {
   if (scope == nullptr) return true;  // the global scope
   if (callDepth_ == 0) return false;
@@ -810,7 +819,7 @@ inline bool CScriptInterpreter::OperandsAreScalars(const SimpleExpression& entry
 // general operator gives. Kept inline in the evaluators' loops, where a call costs as much as
 // the operator.
 enum class IntegerOutcome : std::uint8_t { kNone, kInteger, kBool };
-[[gnu::always_inline]] inline IntegerOutcome IntegerOperation(IntegerOperator op, std::int32_t a,
+ZARN_HOT_INLINE IntegerOutcome IntegerOperation(IntegerOperator op, std::int32_t a,
                                                               std::int32_t b,
                                                               std::int32_t& value) {
   const auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
@@ -839,7 +848,7 @@ boolean:
   return IntegerOutcome::kBool;
 }
 
-[[gnu::always_inline]] inline bool ApplyIntegerOperator(IntegerOperator op, std::int32_t a,
+ZARN_HOT_INLINE bool ApplyIntegerOperator(IntegerOperator op, std::int32_t a,
                                                         std::int32_t b, CScriptValue& result) {
   std::int32_t value = 0;
   switch (IntegerOperation(op, a, b, value)) {
@@ -985,7 +994,7 @@ inline error_t CScriptInterpreter::CopyScalar(const CScriptValue& variable, CScr
 // A typed right side of the variable's type is computed into the variable itself: every
 // operand is read before the result is written, and the full store would move it in. False,
 // with nothing done, where the flat expression (decoded for the right side) is not such a one now.
-[[gnu::always_inline]] inline bool CScriptInterpreter::AssignTyped(FlatExpression& flat,
+ZARN_HOT_INLINE bool CScriptInterpreter::AssignTyped(FlatExpression& flat,
                                                                    CScriptValue& variable,
                                                                    Position& position,
                                                                    error_t& error) {
@@ -1016,7 +1025,7 @@ inline bool CScriptInterpreter::RunsAsTree(Position position) const {
 // A loop's body, as ExecuteBody runs it, by the tree the loop's last round found while that
 // tree is still the one TreeAt would find. `treeBody`: RunsAsTree of the body, whose tokens
 // stay while the loop runs them.
-[[gnu::always_inline]] inline error_t CScriptInterpreter::RunLoopBody(
+ZARN_HOT_INLINE error_t CScriptInterpreter::RunLoopBody(
     Position& position, bool treeBody, StatementTree*& tree, CSymbolTable* scope,
     CScriptValue* result) {
   if (!treeBody || checkMode_ != 0) return ExecuteBodyAsRead(position, scope, result);

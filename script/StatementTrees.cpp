@@ -58,7 +58,7 @@ void CScriptInterpreter::StatementTree::Node::DecodeComparison(
 namespace {
 
 // The truth of a condition that is one BOOL or INTEGER operand; false for any other type.
-[[gnu::always_inline]] inline bool SingleOperandHolds(const CScriptValue& operand, bool& holds) {
+ZARN_HOT_INLINE bool SingleOperandHolds(const CScriptValue& operand, bool& holds) {
   if (operand.Type() == SV_BOOL) {
     holds = operand.GetBool();
   } else if (operand.Type() == SV_INTEGER) {
@@ -72,7 +72,7 @@ namespace {
 }  // namespace
 
 // The truth of the condition's Comparison as TreeCondition gives it.
-[[gnu::always_inline]] inline bool CScriptInterpreter::StatementTree::Node::ComparisonHolds(
+ZARN_HOT_INLINE bool CScriptInterpreter::StatementTree::Node::ComparisonHolds(
     bool& holds) const {
   const CScriptValue& left = *comparison.left->value;
   const std::uint32_t type = left.Type();
@@ -99,7 +99,7 @@ void CScriptInterpreter::StatementTree::Node::NoteSkipsAhead() {
 
 // The condition of an IF or WHILE and the THEN or DO after it; position then at the body.
 // `simpleTried`: the condition's simple form has just been found not to apply.
-[[gnu::always_inline]] inline error_t CScriptInterpreter::TreeHead(
+ZARN_HOT_INLINE error_t CScriptInterpreter::TreeHead(
     StatementTree& tree, int node, Position& position, CSymbolTable* scope, bool& holds,
     bool& general, int keyword, error_t missing, bool simpleTried) {
   if (error_t error = TreeConditionAt(tree, node, position, scope, holds, general, simpleTried);
@@ -122,7 +122,7 @@ void CScriptInterpreter::StatementTree::Node::NoteSkipsAhead() {
 
 // The condition of an IF or WHILE from its keyword on, as EvaluateCondition gives it;
 // `general` whether it took the general way, which may have run any code.
-[[gnu::always_inline]] inline error_t CScriptInterpreter::TreeConditionAt(
+ZARN_HOT_INLINE error_t CScriptInterpreter::TreeConditionAt(
     StatementTree& tree, int node, Position& position, CSymbolTable* scope, bool& holds,
     bool& general, bool simpleTried) {
   StatementTree::Node& decoded = tree.nodes[node];
@@ -157,7 +157,7 @@ void CScriptInterpreter::StatementTree::Node::NoteSkipsAhead() {
 // A decoded simple condition of INTEGER or BOOL scalars, as the general operators give its
 // truth; false, with nothing done, for any other (a remainder by 0 included), which the full
 // condition then reads.
-[[gnu::always_inline]] inline bool CScriptInterpreter::TreeCondition(
+ZARN_HOT_INLINE bool CScriptInterpreter::TreeCondition(
     const SimpleExpression& condition, Position& position, bool& holds) const {
   if (condition.operands == 0) return false;
   const CScriptValue& left = SimpleOperand(condition, 0);
@@ -321,7 +321,7 @@ bool CScriptInterpreter::AddTreeStatement(StatementTree& tree, int block, Positi
 }
 
 // As ExecuteBody: a block, or one statement with its step.
-[[gnu::always_inline]] inline error_t CScriptInterpreter::RunTreeBody(
+ZARN_HOT_INLINE error_t CScriptInterpreter::RunTreeBody(
     StatementTree& tree, int& node, Position& position, CSymbolTable* scope,
     CScriptValue* result) {
   using Node = StatementTree::Node;
@@ -340,7 +340,7 @@ bool CScriptInterpreter::AddTreeStatement(StatementTree& tree, int block, Positi
 // INTEGER or REAL arithmetic or comparison, or by a variable or literal of that type, as
 // AssignDecoded performs it; false, with nothing done, otherwise. It runs nothing else, so a
 // tree that held still holds.
-[[gnu::always_inline]] inline bool CScriptInterpreter::AssignScalar(const SimpleAssignment& entry,
+ZARN_HOT_INLINE bool CScriptInterpreter::AssignScalar(const SimpleAssignment& entry,
                                                                     Position& position) {
   CScriptValue& variable = *entry.target->value;
   const SimpleExpression& expression = entry.expression;
@@ -410,7 +410,7 @@ bool CScriptInterpreter::AddTreeStatement(StatementTree& tree, int block, Positi
 // A kTyped node's right side computed into its variable, as AssignTyped does it, the stack
 // room for it found by the caller and the statement's end known; false, with nothing done,
 // where the typed steps do not apply now.
-[[gnu::always_inline]] inline bool CScriptInterpreter::AssignFlat(FlatExpression& flat,
+ZARN_HOT_INLINE bool CScriptInterpreter::AssignFlat(FlatExpression& flat,
                                                                   CScriptValue& variable,
                                                                   Position after,
                                                                   Position& position) {
@@ -426,7 +426,7 @@ bool CScriptInterpreter::AddTreeStatement(StatementTree& tree, int block, Positi
 
 // As PerformStatement, the step paid, in a tree that holds; `tried`: an assignment's fast form
 // (see Node::Form) has just been found not to apply.
-[[gnu::always_inline]] inline error_t CScriptInterpreter::RunTreeStatement(
+ZARN_HOT_INLINE error_t CScriptInterpreter::RunTreeStatement(
     StatementTree& tree, int node, Position& position, CSymbolTable* scope,
     CScriptValue* result, bool tried) {
   using Node = StatementTree::Node;
@@ -530,7 +530,7 @@ error_t CScriptInterpreter::RunTreeCall(const CSymbol& callee, Position& positio
 
 // The rest of a block after its statement k (node `id`), in whose run a RETURN ran
 // (`returned`: the statement was the RETURN), checked as RunTreeBlock checks it, and the END.
-[[gnu::always_inline]] inline error_t CScriptInterpreter::FinishTreeBlock(
+ZARN_HOT_INLINE error_t CScriptInterpreter::FinishTreeBlock(
     StatementTree& tree, int node, std::size_t k, int id, bool returned, Position& position,
     CSymbolTable* scope, CScriptValue* result) {
   using Node = StatementTree::Node;
@@ -690,7 +690,7 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
 // A body of an IF, as RunTreeBody runs it, where nothing has run since the tree was last seen
 // to hold (`fresh`): an assignment of the kinds that run nothing else runs here with its step,
 // leaving `fresh` as it was; any other body, or one whose tree may have changed, runs apart.
-[[gnu::always_inline]] inline error_t CScriptInterpreter::RunIfBody(
+ZARN_HOT_INLINE error_t CScriptInterpreter::RunIfBody(
     StatementTree& tree, int& node, Position& position, CSymbolTable* scope,
     CScriptValue* result, bool& fresh) {
   using Node = StatementTree::Node;
@@ -894,7 +894,7 @@ error_t CScriptInterpreter::RunTreeWhile(StatementTree& tree, int node, Position
 // block after the statement in whose run a RETURN ran (2; kRest or kRestAfterReturn). Passed
 // over, paying its steps, on the terms on which ExecuteChecked remembered it, with the stack
 // room measured here, while the tree holds (`verify`: code has run since that was last seen).
-[[gnu::always_inline]] inline error_t CScriptInterpreter::SkipTreeBody(
+ZARN_HOT_INLINE error_t CScriptInterpreter::SkipTreeBody(
     int which, StatementTree& tree, int node, Position& position, CSymbolTable* scope,
     CScriptValue* result, CheckedKind kind, bool verify) {
   if (SkipRemembered(tree.nodes[node].skipped[which], tree, position, scope, ResultType(result),
@@ -907,7 +907,7 @@ error_t CScriptInterpreter::RunTreeWhile(StatementTree& tree, int node, Position
 // SkipTreeBody's pass over what was remembered, the type of the result to return into given;
 // false, with nothing done, where it does not apply now.
 template <typename Memo>
-[[gnu::always_inline]] inline bool CScriptInterpreter::SkipRemembered(
+ZARN_HOT_INLINE bool CScriptInterpreter::SkipRemembered(
     const Memo& memo, const StatementTree& tree, Position& position, CSymbolTable* scope,
     std::uint32_t resultType, CheckedKind kind, bool verify) {
   if (memo.known && (kind != kBody || checkMode_ == 0) && memo.resultType == resultType &&

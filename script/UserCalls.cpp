@@ -22,7 +22,7 @@ inline CScriptInterpreter::StatementTree* CScriptInterpreter::BodyTree(CallFrame
 
 // The body's tree as RunTree runs it: a block (most bodies) is reached without RunTree's own
 // frame, which every level of a recursion would otherwise add to the stack.
-[[gnu::always_inline]] inline error_t CScriptInterpreter::RunBodyTree(StatementTree& tree,
+ZARN_HOT_INLINE error_t CScriptInterpreter::RunBodyTree(StatementTree& tree,
                                                                       Position& position,
                                                                       CSymbolTable* scope,
                                                                       CScriptValue* result) {
@@ -238,7 +238,7 @@ error_t CScriptInterpreter::BindArguments(Position& position, CallFrame& frame,
 // caller's scope is not the frame's, so the order cannot matter). False otherwise, with no
 // VAR parameter bound; parameters by value may have been set, which every binding after it
 // sets again.
-[[gnu::always_inline]] inline bool CScriptInterpreter::BindIntegers(const SimpleCall& call,
+ZARN_HOT_INLINE bool CScriptInterpreter::BindIntegers(const SimpleCall& call,
                                                                     CallFrame& frame) {
   if (frame.byReference != 0) return BindIntegersByReference(call, frame);
   const std::size_t parameters = frame.parameters;
@@ -293,7 +293,7 @@ error_t CScriptInterpreter::BindArguments(Position& position, CallFrame& frame,
 
 // The arguments of the call from the "(" at `open` bound as BindIntegers binds them, position
 // then after the ")"; false otherwise.
-[[gnu::always_inline]] inline bool CScriptInterpreter::BindIntegersAt(Position& position,
+ZARN_HOT_INLINE bool CScriptInterpreter::BindIntegersAt(Position& position,
                                                                       Position open,
                                                                       CallFrame& frame,
                                                                       CSymbolTable* scope) {
