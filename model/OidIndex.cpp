@@ -15,37 +15,14 @@ bool ByOid(const COidIndex::Entry& a, const COidIndex::Entry& b) { return a.firs
 
 }  // namespace
 
-COidIndex::COidIndex(CInstance& document) : entries_(&sorted_) {
-  // The walk of CInstance::FindByOid: each instance before its children, children in order.
-  std::vector<std::pair<CInstance*, POSITION>> stack;
-  sorted_.emplace_back(document.GetOid(), &document);
-  stack.emplace_back(&document, document.GetHeadPosition());
-  while (!stack.empty()) {
-    POSITION& position = stack.back().second;
-    if (position == nullptr) {
-      stack.pop_back();
-      continue;
-    }
-    CInstance* child = stack.back().first->GetNextChild(position);
-    sorted_.emplace_back(child->GetOid(), child);
-    stack.emplace_back(child, child->GetHeadPosition());
-  }
-  SortEntries();
-}
-
+// Stable: of equal oids the first in the walk stays first. A file written in oid order reads
+// back in it, so the copy and the sort are mostly skipped.
 COidIndex::COidIndex(const std::vector<Entry>& walkOrder) : entries_(&walkOrder) {
   if (!std::is_sorted(walkOrder.begin(), walkOrder.end(), ByOid)) {
     sorted_ = walkOrder;
-    SortEntries();
-  }
-}
-
-// Stable: of equal oids the first in the walk stays first. A file written in oid order reads
-// back in it, so the sort is mostly skipped.
-void COidIndex::SortEntries() {
-  if (!std::is_sorted(sorted_.begin(), sorted_.end(), ByOid))
     std::stable_sort(sorted_.begin(), sorted_.end(), ByOid);
-  entries_ = &sorted_;
+    entries_ = &sorted_;
+  }
 }
 
 CInstance* COidIndex::Find(std::uint32_t oid) const {
@@ -66,15 +43,10 @@ CInstance* COidIndex::Find(std::uint32_t oid) const {
   return found != entries.end() && found->first == oid ? found->second : nullptr;
 }
 
-CResolvePassScope::CResolvePassScope(CInstance& document)
-    : document_(&document), outer_(currentPass) {
-  currentPass = this;
-}
-
 CResolvePassScope::CResolvePassScope(CInstance& document,
                                      const std::vector<COidIndex::Entry>& walkOrder)
-    : CResolvePassScope(document) {
-  walkOrder_ = &walkOrder;
+    : document_(&document), walkOrder_(&walkOrder), outer_(currentPass) {
+  currentPass = this;
 }
 
 CResolvePassScope::~CResolvePassScope() { currentPass = outer_; }
@@ -82,10 +54,7 @@ CResolvePassScope::~CResolvePassScope() { currentPass = outer_; }
 CInstance* FindByOidIn(CInstance& document, std::uint32_t oid) {
   for (CResolvePassScope* pass = currentPass; pass != nullptr; pass = pass->outer_) {
     if (pass->document_ != &document) continue;
-    if (pass->index_ == nullptr) {
-      pass->index_ = pass->walkOrder_ ? std::make_unique<COidIndex>(*pass->walkOrder_)
-                                      : std::make_unique<COidIndex>(document);
-    }
+    if (pass->index_ == nullptr) pass->index_ = std::make_unique<COidIndex>(*pass->walkOrder_);
     return pass->index_->Find(oid);
   }
   return document.FindByOid(oid);

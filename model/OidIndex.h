@@ -18,7 +18,6 @@ class COidIndex {
  public:
   using Entry = std::pair<std::uint32_t, CInstance*>;
 
-  explicit COidIndex(CInstance& document);
   // From a document's instances with their oids in that walk order. The index answers from
   // walkOrder itself when the oids ascend in it, so walkOrder must outlive the index then.
   explicit COidIndex(const std::vector<Entry>& walkOrder);
@@ -29,8 +28,6 @@ class COidIndex {
   CInstance* Find(std::uint32_t oid) const;
 
  private:
-  void SortEntries();
-
   std::vector<Entry> sorted_;
   const std::vector<Entry>* entries_;  // by oid, then walk order: sorted_ or the given walk
 };
@@ -41,9 +38,8 @@ class COidIndex {
 // document answers.
 class CResolvePassScope {
  public:
-  explicit CResolvePassScope(CInstance& document);
-  // The index is built from walkOrder (the document's instances with their oids, in the walk
-  // order of CInstance::FindByOid) instead of from a walk; walkOrder must outlive the scope.
+  // The index is built from walkOrder, the document's instances with their oids in the walk
+  // order of CInstance::FindByOid; walkOrder must outlive the scope.
   CResolvePassScope(CInstance& document, const std::vector<COidIndex::Entry>& walkOrder);
   ~CResolvePassScope();
   CResolvePassScope(const CResolvePassScope&) = delete;
@@ -53,7 +49,7 @@ class CResolvePassScope {
   friend CInstance* FindByOidIn(CInstance& document, std::uint32_t oid);
 
   CInstance* document_;
-  const std::vector<COidIndex::Entry>* walkOrder_ = nullptr;
+  const std::vector<COidIndex::Entry>* walkOrder_;
   std::unique_ptr<COidIndex> index_;
   CResolvePassScope* outer_;
 };

@@ -10,6 +10,7 @@
 #include "model/Instance.h"
 #include "model/MetaModel.h"
 #include "model/Relationship.h"
+#include "model/files/PreorderWalk.h"
 #include "script/ScriptInterpreter.h"
 
 namespace zarn {
@@ -378,25 +379,7 @@ bool WalkLinkedDocuments(CInstance& start, AtLinked& at) {
     return at(*record) == LinkedStep::kStop ||
            WalkLinkedDocuments(*record->GetTargetDocument(), at);
   };
-  if (stopsAt(&start)) return true;
-  // The node after each instance whose children are being searched.
-  std::vector<POSITION> way;
-  for (POSITION pos = start.GetHeadPosition();;) {
-    if (pos == nullptr) {
-      if (way.empty()) return false;
-      pos = way.back();
-      way.pop_back();
-      continue;
-    }
-    auto* instance = static_cast<CInstance*>(pos->data);
-    if (stopsAt(instance)) return true;
-    if (POSITION below = instance->GetHeadPosition()) {
-      way.push_back(pos->next);
-      pos = below;
-    } else {
-      pos = pos->next;
-    }
-  }
+  return FindPreorder(start, stopsAt);
 }
 
 bool IsEditable(const CLinkRecord& record) { return !record.IsDocumentReadOnly(); }

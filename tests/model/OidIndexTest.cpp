@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/files/LinkedDocumentsFixture.h"
+#include "model/files/PreorderWalk.h"
 
 namespace zarn::testing {
 namespace {
@@ -36,12 +37,22 @@ class OidIndexTest : public LinkedDocumentsFixture {
     return oids;
   }
 
+  // The document's instances with their oids in the walk order the passes after a read use.
+  static std::vector<COidIndex::Entry> WalkOf(CInstance& document) {
+    std::vector<COidIndex::Entry> walk;
+    VisitPreorder(document, [&](CInstance* instance) {
+      walk.emplace_back(instance->GetOid(), instance);
+    });
+    return walk;
+  }
+
   CLinkRecord* record = nullptr;
   CInstance* root = nullptr;
 };
 
 TEST_F(OidIndexTest, EveryOidFindsWhatTheWalkOfTheDocumentFinds) {
-  const COidIndex index(*root);
+  const std::vector<COidIndex::Entry> walk = WalkOf(*root);
+  const COidIndex index(walk);
   EXPECT_EQ(index.Find(7)->GetName(), "a1");
   EXPECT_EQ(index.Find(9)->GetName(), "b1");
   EXPECT_EQ(index.Find(1), root);
@@ -85,8 +96,9 @@ TEST_F(OidIndexTest, OnlyAPassOverTheSameDocumentAnswersAndTheInnermostOneWins) 
   std::unique_ptr<CInstance> other(plan->FindType("Project")->CreateInstance(nullptr, nullptr));
   ASSERT_NE(other, nullptr);
   {
-    CResolvePassScope outer(*root);
-    CResolvePassScope inner(*other);
+    const std::vector<COidIndex::Entry> rootWalk = WalkOf(*root), otherWalk = WalkOf(*other);
+    CResolvePassScope outer(*root, rootWalk);
+    CResolvePassScope inner(*other, otherWalk);
     for (std::uint32_t oid : Oids()) {
       EXPECT_EQ(FindByOidIn(*root, oid), root->FindByOid(oid)) << oid;
       EXPECT_EQ(FindByOidIn(*other, oid), other->FindByOid(oid)) << oid;
