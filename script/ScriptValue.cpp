@@ -217,19 +217,15 @@ bool CScriptValue::AllocateShape(std::uint32_t type, std::uint32_t count,
 
 bool CScriptValue::AllocateToFill(std::uint32_t type, std::uint32_t count) {
   Release();
-  // A text's block, the commonest, with its element's width known here.
+  void* block;
   if (type == SV_STRING) {
-    void* block = NewBlock(std::size_t{count} + 1, 1, false);
-    if (block == nullptr) return false;
-    type_ = type;
-    count_ = count;
-    capacity_ = count;
-    payload_.elements = block;
-    return true;
+    // A text's block, the commonest, with its element's width known here.
+    block = NewBlock(std::size_t{count} + 1, 1, false);
+  } else {
+    if (StorageOf(type) != Storage::Array) return false;
+    const std::uint32_t element = ElementBit(type);
+    block = NewBlock(std::size_t{count} + 1, ElementWidth(element), element == SV_DATE);
   }
-  if (StorageOf(type) != Storage::Array) return false;
-  const std::uint32_t element = ElementBit(type);
-  void* block = NewBlock(std::size_t{count} + 1, ElementWidth(element), element == SV_DATE);
   if (block == nullptr) return false;
   type_ = type;
   count_ = count;
