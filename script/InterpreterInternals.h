@@ -326,30 +326,33 @@ struct CScriptInterpreter::CheckedBody {
 // Every node runs as the general statement would, step for step; a node that is not of a
 // decoded kind now, or a tree that is no longer current, goes the general way.
 struct CScriptInterpreter::StatementTree {
-  struct Node {
+  // Of a size whose index takes one shift, each on whole cache lines.
+  struct alignas(64) Node {
     enum Kind : std::uint8_t { kGeneral, kNone, kAssign, kCall, kIf, kWhile, kBlock, kReturn };
     // How a kAssign runs without anything else running: its simple right side by plain
     // scalar arithmetic, or its flat one by typed steps.
     enum Form : std::uint8_t { kOther, kSimple, kTyped };
     Kind kind = kGeneral;
     Form form = kOther;
+    bool direct = false;  // kIf, kWhile: see Comparison
     Position start = 0;  // the first token; a block's BEGIN
     // kTyped: after the ";" and the line ends that follow the right side (0: no ";" there).
     Position after = 0;
+    int bodyNode = -1;  // kIf, kWhile: the body's node
     std::unique_ptr<SimpleAssignment> assignment;  // kAssign
     CSymbol* callee = nullptr;                     // kCall
     // kIf, kWhile: where the condition ended (0: not yet known) and the body after THEN or DO;
     // kBlock: its first statement.
     Position afterCondition = 0, body = 0;
-    int bodyNode = -1;
-    // kIf: where the body ended (0: not yet known), whether ELSE follows, and its body.
+    // kIf: where the body ended (0: not yet known), whether ELSE follows (`hasElse`), and its
+    // body.
     Position afterBody = 0, elseBody = 0;
-    bool hasElse = false;
     int elseNode = -1;
     // kIf: the ELSE body is another IF; a THEN passed over by its memo (skipped[0]) ends where
     // this level ends or its ELSE IF starts; and the level has no ELSE besides; kept as these
     // and the memo are learnt.
     bool elseIsIf = false, skipsAhead = false, skipsAlone = false;
+    bool hasElse = false;
     // kIf, kWhile: a condition that is a BOOL or INTEGER variable, or an INTEGER comparison of
     // a variable with a variable or an INTEGER literal (`left` null: not of these), its truth
     // for a less, equal and greater left side in bits 0, 1 and 2; `direct`: the THEN or DO
@@ -362,8 +365,36 @@ struct CScriptInterpreter::StatementTree {
       bool single = false;
     };
     Comparison comparison;
-    bool direct = false;
     void DecodeComparison(const SimpleExpression& condition);
+    // kIf, kWhile: a flat condition of terms joined left to right by AND or OR, each an INTEGER
+    // or BOOL variable, or INTEGER operands under at most one arithmetic operator and then at
+    // most one comparison; its truth found here as its typed steps give it, every term read.
+    struct Decided {
+      static constexpr int kMaxTerms = 4;
+      // Each term as `left op right cmp compared`, an absent operator as `+ 0`, an absent
+      // comparison as `<> 0`; each operand where its value is, a variable's or a literal's.
+      struct Term {
+        const CScriptValue* const* operands[3] = {};
+        IntegerOperator arithmetic = IntegerOperator::kAdd;
+        std::uint8_t truth = 0b101;  // the comparison's, as Comparison's
+        bool logical = false;        // the term is its left operand alone, which may be a BOOL
+        bool orJoined = true;        // joined to the terms before it by OR, else AND
+      };
+      Decided() = default;
+      Decided(const Decided&) = delete;
+      Decided& operator=(const Decided&) = delete;
+      Term terms[kMaxTerms];
+      int count = 0;
+      CScriptValue literals[3 * kMaxTerms];
+      const CScriptValue* literalValues[3 * kMaxTerms] = {};
+      int literalCount = 0;
+      bool Holds(bool& holds) const;  // false, nothing done: see RunTypedSteps
+    };
+    std::unique_ptr<Decided> decided;
+    void DecodeDecided(const FlatExpression& condition);
+    // The truth of the flat condition by its decided terms, else by its typed steps, which
+    // apply (as TreeConditionAt finds them); false as TypedTruth.
+    bool FlatHolds(const FlatExpression& condition, bool& holds) const;
     bool ComparisonHolds(bool& holds) const;  // false, nothing done: an operand's type differs
     void NoteSkipsAhead();
     // kBlock: its statements, the last one where the list ends (kNone), each with what its
@@ -396,6 +427,7 @@ struct CScriptInterpreter::StatementTree {
     };
     Skipped skipped[3];
   };
+  static_assert(sizeof(Node) == 256);
   DecodedKey key;
   std::vector<Node> nodes;  // nodes[0] the root, once decoded
   int active = 0;           // runs of it in progress: it is not decoded anew meanwhile

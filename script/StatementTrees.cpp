@@ -57,6 +57,99 @@ void CScriptInterpreter::StatementTree::Node::DecodeComparison(
 
 namespace {
 
+// A comparison's truth for a less, equal and greater left side in bits 0, 1 and 2; 0 for an
+// operator that is no comparison.
+std::uint8_t ComparisonTruth(IntegerOperator op) {
+  switch (op) {
+    case IntegerOperator::kLess: return 0b001;
+    case IntegerOperator::kEqual: return 0b010;
+    case IntegerOperator::kLessOrEqual: return 0b011;
+    case IntegerOperator::kGreater: return 0b100;
+    case IntegerOperator::kNotEqual: return 0b101;
+    case IntegerOperator::kGreaterOrEqual: return 0b110;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+// The flat condition's terms, where its postfix is the terms' one after another, each after
+// the first followed by its AND or OR.
+void CScriptInterpreter::StatementTree::Node::DecodeDecided(const FlatExpression& condition) {
+  using Item = FlatExpression::Item;
+  if (condition.operands == 0 || condition.elements || condition.calls) return;
+  auto into = std::make_unique<Decided>();
+  const Item* item = condition.postfix;
+  const Item* const end = item + condition.items;
+  const auto literal = [&into](std::int32_t value) {
+    const int k = into->literalCount++;
+    into->literals[k].SetInteger(value);
+    into->literalValues[k] = &into->literals[k];
+    return &into->literalValues[k];
+  };
+  const auto operand = [&](const CScriptValue* const*& operand) {
+    if (item == end || item->kind != FlatExpression::kOperand) return false;
+    const int k = item->index;
+    if (condition.indexCount[k] != 0) return false;
+    if (const CSymbol* symbol = condition.symbols[k]; symbol != nullptr) {
+      operand = &symbol->value;
+    } else if (condition.literals[k].Type() == SV_INTEGER) {
+      operand = literal(condition.literals[k].GetInteger());
+    } else {
+      return false;
+    }
+    ++item;
+    return true;
+  };
+  // The operator after the operand at item, where it is arithmetic (or a comparison).
+  const auto binary = [&](bool arithmetic) {
+    if (end - item < 2 || item[0].kind != FlatExpression::kOperand ||
+        item[1].kind != FlatExpression::kBinary) {
+      return IntegerOperator::kNone;
+    }
+    const IntegerOperator op = condition.integerOps[item[1].index];
+    const bool isArithmetic = op == IntegerOperator::kAdd || op == IntegerOperator::kSubtract ||
+                              op == IntegerOperator::kMultiply ||
+                              op == IntegerOperator::kModulus || op == IntegerOperator::kDivide;
+    if (arithmetic ? !isArithmetic : ComparisonTruth(op) == 0) return IntegerOperator::kNone;
+    return op;
+  };
+  int count = 0;
+  for (; item != end; ++count) {
+    if (count == Decided::kMaxTerms) return;
+    Decided::Term& term = into->terms[count];
+    if (!operand(term.operands[0])) return;
+    bool alone = true;
+    if (const IntegerOperator op = binary(true); op != IntegerOperator::kNone) {
+      if (!operand(term.operands[1])) return;
+      term.arithmetic = op;
+      alone = false;
+      ++item;
+    } else {
+      term.operands[1] = literal(0);
+    }
+    if (const IntegerOperator op = binary(false); op != IntegerOperator::kNone) {
+      if (!operand(term.operands[2])) return;
+      term.truth = ComparisonTruth(op);
+      alone = false;
+      ++item;
+    } else {
+      term.operands[2] = literal(0);
+    }
+    term.logical = alone;
+    if (count == 0) continue;
+    if (item == end || item->kind != FlatExpression::kBinary) return;
+    const IntegerOperator join = condition.integerOps[item->index];
+    if (join != IntegerOperator::kAnd && join != IntegerOperator::kOr) return;
+    term.orJoined = join == IntegerOperator::kOr;
+    ++item;
+  }
+  into->count = count;
+  decided = std::move(into);
+}
+
+namespace {
+
 // The truth of a condition that is one BOOL or INTEGER operand; false for any other type.
 ZARN_HOT_INLINE bool SingleOperandHolds(const CScriptValue& operand, bool& holds) {
   if (operand.Type() == SV_BOOL) {
@@ -87,6 +180,50 @@ ZARN_HOT_INLINE bool CScriptInterpreter::StatementTree::Node::ComparisonHolds(
   const std::int32_t a = left.GetInteger();
   holds = ((comparison.truth >> ((a > right) - (a < right) + 1)) & 1) != 0;
   return true;
+}
+
+// As the typed steps give it: wrapping arithmetic, a remainder of 0 by -1, no quotient or
+// remainder by 0; the terms all read before the truth is known, as the steps read them.
+ZARN_HOT_INLINE bool CScriptInterpreter::StatementTree::Node::Decided::Holds(bool& holds) const {
+  std::int32_t truth = 0;
+  for (const Term *term = terms, *last = terms + count; term != last; ++term) {
+    const CScriptValue& left = **term->operands[0];
+    const CScriptValue& right = **term->operands[1];
+    const CScriptValue& compared = **term->operands[2];
+    std::int32_t value = 0;
+    if (left.Type() == SV_INTEGER) {
+      value = left.GetInteger();
+    } else if (term->logical && left.Type() == SV_BOOL) {
+      value = left.GetBool() ? 1 : 0;
+    } else {
+      return false;
+    }
+    if (right.Type() != SV_INTEGER || compared.Type() != SV_INTEGER) return false;
+    const std::int32_t b = right.GetInteger(), c = compared.GetInteger();
+    const auto ua = static_cast<std::uint32_t>(value), ub = static_cast<std::uint32_t>(b);
+    switch (term->arithmetic) {
+      case IntegerOperator::kAdd: value = static_cast<std::int32_t>(ua + ub); break;
+      case IntegerOperator::kSubtract: value = static_cast<std::int32_t>(ua - ub); break;
+      case IntegerOperator::kMultiply: value = static_cast<std::int32_t>(ua * ub); break;
+      case IntegerOperator::kModulus:
+        if (b == 0) return false;
+        value = b == -1 ? 0 : value % b;
+        break;
+      default:
+        if (!DecodedQuotient(value, b, value)) return false;
+        break;
+    }
+    const std::int32_t holdsHere = (term->truth >> ((value > c) - (value < c) + 1)) & 1;
+    truth = term->orJoined ? truth | holdsHere : truth & holdsHere;
+  }
+  holds = truth != 0;
+  return true;
+}
+
+ZARN_HOT_INLINE bool CScriptInterpreter::StatementTree::Node::FlatHolds(
+    const FlatExpression& condition, bool& holds) const {
+  if (decided != nullptr && decided->Holds(holds)) return true;
+  return TypedTruth(condition, holds);
 }
 
 // Whether this IF level's THEN, passed over by its memo, ends where the level does or where
@@ -138,7 +275,7 @@ ZARN_HOT_INLINE error_t CScriptInterpreter::TreeConditionAt(
     // not apply now, the whole condition is read again from its start.
     FlatExpression& flat = *decoded.flat;
     if (!flat.elements && flat.typing == FlatExpression::kTyped && stepsLeft_ >= flat.steps &&
-        StackPosition() >= stackLimit_ + kFlatStackRoom && TypedTruth(flat, holds)) {
+        StackPosition() >= stackLimit_ + kFlatStackRoom && decoded.FlatHolds(flat, holds)) {
       stepsLeft_ -= flat.steps;
       position = flat.end;
       return ERR_NONE;
@@ -237,6 +374,7 @@ int CScriptInterpreter::AddTreeNode(StatementTree& tree, Position position, CSym
         node.kind = id == KW_IF ? Node::kIf : Node::kWhile;
         DecodeTreeExpression(position + 2, scope, node.expression, node.flat);
         node.DecodeComparison(*node.expression);
+        if (node.flat != nullptr) node.DecodeDecided(*node.flat);
         break;
       case KW_FOR: node.kind = Node::kGeneral; break;
       case KW_RETURN:
@@ -646,7 +784,7 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
                    flat != nullptr && !flat->elements && flat->typing == FlatExpression::kTyped &&
                    flat->end == level.afterCondition && stepsLeft_ >= flat->steps &&
                    StackPosition() >= stackLimit_ + kFlatStackRoom) {
-          if (!TypedTruth(*flat, holds)) holds = true;
+          if (!level.FlatHolds(*flat, holds)) holds = true;
           steps = flat->steps;
         }
         if (const Node::Skipped& memo = level.skipped[0];

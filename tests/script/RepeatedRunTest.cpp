@@ -594,6 +594,117 @@ TEST_F(RepeatedRunTest, ConditionsDecideAsTheirParenthesizedFormsDecide) {
   for (const char* condition : whileConditions) expectSame(whileText, condition);
 }
 
+// Dropped runs at the same tokens of a chain whose levels' conditions join terms, in a loop
+// body: a later level's remainder by 0 in a later round, or a term's operand of another type,
+// is the error of that level's line, and a run after them decides from its own declarations.
+TEST_F(RepeatedRunTest, ACompoundConditionAtTheSameTokensDecidesAsEachRunDeclaresIt) {
+  const StatementCase cases[] = {
+      {"INTEGER", "d := n + 1;\n    IF n > 3 AND k = 0 THEN r := r + 1;\n"
+                  "    ELSE IF 12 % d = 0 OR k > 0 THEN r := r + 10;", 0, "62"},
+      {"INTEGER", "d := n - 2;\n    IF n > 3 AND k = 0 THEN r := r + 1;\n"
+                  "    ELSE IF 12 % d = 0 OR k > 0 THEN r := r + 10;", ERR_MODULUS_BY_ZERO,
+       "line 8"},
+      {"REAL   ", "d := n + 1;\n    IF n > 3 AND k = 0 THEN r := r + 1;\n"
+                  "    ELSE IF 12 % d = 0 OR k > 0 THEN r := r + 10;", ERR_TYPE_MISMATCH,
+       "line 7"},
+      {"BOOL   ", "d := n + 1;\n    IF n > 9 OR d * 2 > 4 THEN r := r + 1;\n"
+                  "    ELSE IF k AND d > 0 THEN r := r + 10;", 0, "6"},
+      {"INTEGER", "d := n + 1;\n    IF n > 9 OR d * 2 > 4 THEN r := r + 1;\n"
+                  "    ELSE IF k AND d > 0 THEN r := r + 10;", 0, "6"},
+      {"REAL   ", "d := n + 1;\n    IF n > 9 OR d * 2 > 4 THEN r := r + 1;\n"
+                  "    ELSE IF k AND d > 0 THEN r := r + 10;", ERR_TYPE_MISMATCH, "line 8"},
+      {"INTEGER", "d := n + 1;\n    IF n > 3 AND k = 0 THEN r := r + 1;\n"
+                  "    ELSE IF 12 % d = 0 OR k > 0 THEN r := r + 10;", 0, "62"}};
+  ExpectOutcomes(cases, [](const StatementCase& c) {
+    return std::string("VAR ") + c.type + " k; INTEGER d;\n"
+           "PROCEDURE p(INTEGER n);\nBEGIN\n  WHILE n > 0 DO\n  BEGIN\n    " +
+           c.statement + "\n    n := n - 1;\n  END;\nEND;\n"
+           "BEGIN\n  r := 0;\n  p(4);\n  p(4);\nEND;";
+  });
+}
+
+// Conditions of terms joined by AND and OR, each a variable or a comparison of INTEGER
+// arithmetic, with k of each run's type at the same tokens, decided in each round of a loop, in
+// both levels of a chain and as an IF without ELSE, and a WHILE's in each of its rounds: each
+// run decides as the same condition under NOT NOT (which no form of terms decodes) decides in a
+// run of its own, errors and their lines included, also a remainder or quotient by 0 in a term
+// after one that already decides the truth.
+TEST_F(RepeatedRunTest, CompoundConditionsDecideAsTheirDoublyNegatedFormsDecide) {
+  ASSERT_EQ(Run("VAR INTEGER r, i, j, z, big, n, w; BOOL t, f;", true), 0);
+  auto outcome = [this](const std::string& text) {
+    const int error = Run(text);
+    if (error == 0) return "0 r=" + std::to_string(IntegerOf("r"));
+    const std::string box = LastBox();
+    const std::size_t at = box.find("line ");
+    if (at == std::string::npos) return std::to_string(error) + " " + box;
+    return std::to_string(error) + " " +
+           box.substr(at, box.find_first_not_of("0123456789", at + 5) - at);
+  };
+  const std::string start =
+      " k;\nBEGIN\n  r := 0;\n  i := -7;\n  j := 3;\n  z := 0;\n  big := 2147483647;\n"
+      "  t := TRUE;\n  f := FALSE;\n  FOR n := 1 TO 3 DO\n  BEGIN\n";
+  auto ifText = [&](const char* type, const std::string& condition) {
+    return "VAR " + std::string(type) + start + "    IF " + condition +
+           " THEN r := r + 1;\n    ELSE IF " + condition +
+           " THEN r := r + 10;\n    ELSE r := r + 100;\n    IF " + condition +
+           " THEN r := r + 1000;\n  END;\nEND;";
+  };
+  auto whileText = [&](const char* type, const std::string& condition) {
+    return "VAR " + std::string(type) + start + "    w := -2;\n    WHILE " + condition +
+           " DO\n    BEGIN\n      w := w + 1;\n      r := r + 1;\n    END;\n  END;\nEND;";
+  };
+  const char* const types[] = {"INTEGER", "REAL   ", "BOOL   "};
+  const char* const conditions[] = {
+      "t AND j * j <= 9",       "t AND j * j < 9",          "f OR i % j = -1",
+      "f OR i % j = 2",         "i % z = 0 AND t",          "f AND i / z = 0",
+      "t OR j % z = 1",         "i / j = -2 AND t",         "i / -1 = 7 AND j - 4 < 0",
+      "big + 1 < 0 AND big * 2 = -2", "j - i > 9 OR f OR i + j > 0", "i AND j",
+      "z OR f",                 "t AND f OR t",            "t AND z",
+      "n % 2 = 1 AND t",        "n % 2 = 0 OR n = 3",      "i % -1 = 0 AND t",
+      "k AND j > 2",            "j > 2 AND k",             "k % j = 0 AND t",
+      "j - k > 1 OR f",         "t AND k * 2 > i",         "n < 3 AND k = 0",
+      "k OR f",                 "i + j < k AND k * 2 > i OR t", "k = 0 AND t",
+      "t AND k + 1 > 0",        "k * 2 = 0 OR t",           "f OR z - k = 0"};
+  const char* const whileConditions[] = {"w < j AND t", "t AND w * w < 4", "w + 3 > 0 AND w < 1",
+                                         "f OR w % 2 = -1 OR w = 0", "w < k AND t",
+                                         "t AND w < 1 AND w - 1 < k"};
+  auto expectSame = [&](auto text, const char* condition) {
+    std::string decided[3], general[3];
+    for (int type = 0; type < 3; ++type) decided[type] = outcome(text(types[type], condition));
+    for (int type = 0; type < 3; ++type) {
+      general[type] = outcome(text(types[type], std::string("NOT NOT (") + condition + ")"));
+    }
+    for (int type = 0; type < 3; ++type) {
+      EXPECT_EQ(decided[type], general[type]) << types[type] << " k: " << condition;
+    }
+  };
+  for (const char* condition : conditions) expectSame(ifText, condition);
+  for (const char* condition : whileConditions) expectSame(whileText, condition);
+}
+
+// Steps run out where they would whichever way compound conditions decide: in the last round a
+// nested run makes the tree no longer hold, so the conditions after it are read as they stand,
+// while those before it decided from their terms; both pay the same steps.
+TEST_F(RepeatedRunTest, AStepBudgetEndsCompoundConditionsWhereTheConditionsAsReadEndThem) {
+  UseModel();
+  auto leastBudget = [this](const std::string& statements) {
+    const std::string text = "VAR INTEGER i, d, r, ok; BOOL p;\nBEGIN\n"
+                             "  FOR i := 2 TO 20 DO\n  BEGIN\n" + statements + "  END;\nEND;";
+    return LeastStepBudget(text);
+  };
+  const std::string groups[] = {
+      "    d := 2;\n    p := TRUE;\n    WHILE p AND d * d <= i DO\n    BEGIN\n"
+      "      IF i % d = 0 THEN p := FALSE;\n      d := d + 1;\n    END;\n"
+      "    IF p THEN r := r + 1;\n",
+      "    IF i % 3 = 0 OR i % 5 = 0 THEN r := r + i;\n",
+      "    IF i % 3 = 0 AND p THEN r := r + 1;\n    ELSE IF i - 4 > 3 OR p THEN r := r - 1;\n"
+      "    ELSE r := r + 2;\n    p := NOT p;\n"};
+  const std::string nested = "    IF i = 20 THEN ok := spawn(\"r := r;\");\n";
+  for (const std::string& group : groups) {
+    EXPECT_EQ(leastBudget(nested + group), leastBudget(group + nested)) << group;
+  }
+}
+
 struct LoopCase {
   const char* statements;
   const char* values;  // of i, n and r afterwards
