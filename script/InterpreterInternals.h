@@ -349,10 +349,11 @@ struct CScriptInterpreter::StatementTree {
     Position afterBody = 0, elseBody = 0;
     int elseNode = -1;
     // kIf: the ELSE body is another IF; a THEN passed over by its memo (skipped[0]) ends where
-    // this level ends or its ELSE IF starts; and the level has no ELSE besides; kept as these
-    // and the memo are learnt.
+    // this level ends or its ELSE IF starts; and the level has no ELSE besides; or that THEN
+    // ends where an ELSE of another body, decoded, follows (`skipsToElse`); kept as these and
+    // the memo are learnt.
     bool elseIsIf = false, skipsAhead = false, skipsAlone = false;
-    bool hasElse = false;
+    bool hasElse = false, skipsToElse = false;
     // kIf, kWhile: a condition that is a BOOL or INTEGER variable, or an INTEGER comparison of
     // a variable with a variable or an INTEGER literal (`left` null: not of these), its truth
     // for a less, equal and greater left side in bits 0, 1 and 2; `direct`: the THEN or DO

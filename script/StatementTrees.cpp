@@ -232,6 +232,8 @@ void CScriptInterpreter::StatementTree::Node::NoteSkipsAhead() {
   const Skipped& memo = skipped[0];
   skipsAhead = memo.known && memo.end == afterBody && (!hasElse || elseIsIf);
   skipsAlone = skipsAhead && !hasElse;
+  skipsToElse =
+      memo.known && memo.end == afterBody && hasElse && !elseIsIf && elseNode >= 0;
 }
 
 // The condition of an IF or WHILE and the THEN or DO after it; position then at the body.
@@ -891,14 +893,19 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
       position = level->body;
       // Not taken: its THEN passed over by its memo, as the steps below take it.
       if (const Node::Skipped& memo = level->skipped[0];
-          !holds && level->skipsAhead && memo.resultType == resultType && stack >= memo.stack &&
-          stepsLeft_ >= memo.steps && checkMode_ == 0 && MayRememberCheck(scope)) {
+          !holds && (level->skipsAhead || level->skipsToElse) && memo.resultType == resultType &&
+          stack >= memo.stack && stepsLeft_ >= memo.steps && checkMode_ == 0 &&
+          MayRememberCheck(scope)) {
         stepsLeft_ -= memo.steps;
         if (!level->hasElse) {
           position = memo.end;
           return ERR_NONE;
         }
         position = level->elseBody;
+        if (level->skipsToElse) {
+          int elseNode = level->elseNode;
+          return RunIfBody(tree, elseNode, position, scope, result, fresh);
+        }
         if (OutOfRoom()) return ERR_MEMORY;
         node = level->elseNode;
         level = &tree.nodes[node];

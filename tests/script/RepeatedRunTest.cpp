@@ -596,7 +596,8 @@ TEST_F(RepeatedRunTest, ConditionsDecideAsTheirParenthesizedFormsDecide) {
 
 // Dropped runs at the same tokens of a chain whose levels' conditions join terms, in a loop
 // body: a later level's remainder by 0 in a later round, or a term's operand of another type,
-// is the error of that level's line, and a run after them decides from its own declarations.
+// is the error of that level's line, as is one in an ELSE reached past its THEN in a later
+// round, and a run after them decides from its own declarations.
 TEST_F(RepeatedRunTest, ACompoundConditionAtTheSameTokensDecidesAsEachRunDeclaresIt) {
   const StatementCase cases[] = {
       {"INTEGER", "d := n + 1;\n    IF n > 3 AND k = 0 THEN r := r + 1;\n"
@@ -613,6 +614,10 @@ TEST_F(RepeatedRunTest, ACompoundConditionAtTheSameTokensDecidesAsEachRunDeclare
                   "    ELSE IF k AND d > 0 THEN r := r + 10;", 0, "6"},
       {"REAL   ", "d := n + 1;\n    IF n > 9 OR d * 2 > 4 THEN r := r + 1;\n"
                   "    ELSE IF k AND d > 0 THEN r := r + 10;", ERR_TYPE_MISMATCH, "line 8"},
+      {"INTEGER", "d := n + 1;\n    IF n > 9 AND k = 0 THEN r := r + 1;\n"
+                  "    ELSE r := r + 12 % d;", 0, "4"},
+      {"INTEGER", "d := n - 2;\n    IF n > 9 AND k = 0 THEN r := r + 1;\n"
+                  "    ELSE r := r + 12 % d;", ERR_MODULUS_BY_ZERO, "line 8"},
       {"INTEGER", "d := n + 1;\n    IF n > 3 AND k = 0 THEN r := r + 1;\n"
                   "    ELSE IF 12 % d = 0 OR k > 0 THEN r := r + 10;", 0, "62"}};
   ExpectOutcomes(cases, [](const StatementCase& c) {
