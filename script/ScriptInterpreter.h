@@ -225,6 +225,12 @@ class CScriptInterpreter {
                           Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t RunTreeIf(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
                     CScriptValue* result, bool& fresh);
+  bool PassToElse(StatementTree& tree, int node, Position& position);
+  error_t CheckElseOfTaken(StatementTree& tree, int node, Position& position,
+                           CSymbolTable* scope, CScriptValue* result, std::uint32_t resultType,
+                           bool& fresh);
+  error_t RunTakenReturn(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
+                         CScriptValue* result);
   error_t RunTreeWhile(StatementTree& tree, int node, Position& position, CSymbolTable* scope,
                        CScriptValue* result);
   error_t RunTreeCall(const CSymbol& callee, Position& position, CSymbolTable* scope);

@@ -777,11 +777,18 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
     if (kind == Node::kIf) {
       // An IF without ELSE whose condition, decided without running anything, does not hold:
       // its condition's steps and its THEN's passed over by the memo, as RunTreeIf takes them.
+      // One decided to hold whose THEN is a RETURN, the guard of a recursion's end, runs that
+      // RETURN from here as RunTreeIf would.
+      bool returns = false;
       if (const Node& level = tree.nodes[id]; held && level.skipsAlone) {
         bool holds = true;
         std::uint64_t steps = 0;
         if (level.direct) {
-          if (!level.ComparisonHolds(holds)) holds = true;
+          if (!level.ComparisonHolds(holds)) {
+            holds = true;
+          } else if (holds && checkMode_ == 0 && level.bodyNode >= 0) {
+            returns = tree.nodes[level.bodyNode].kind == Node::kReturn;
+          }
         } else if (const FlatExpression* flat = level.flat.get();
                    flat != nullptr && !flat->elements && flat->typing == FlatExpression::kTyped &&
                    flat->end == level.afterCondition && stepsLeft_ >= flat->steps &&
@@ -797,8 +804,13 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
           continue;
         }
       }
-      // An IF that ran nothing else leaves all as it was, checkMode_ included.
-      error = RunTreeIf(tree, id, position, scope, result, held);
+      if (returns) {
+        error = RunTakenReturn(tree, id, position, scope, result);
+        held = false;
+      } else {
+        // An IF that ran nothing else leaves all as it was, checkMode_ included.
+        error = RunTreeIf(tree, id, position, scope, result, held);
+      }
       if (error == ERR_NONE && held) {
         const std::vector<Node::Statement>& list = tree.nodes[node].statements;
         next = list.data() + k;
@@ -874,6 +886,56 @@ error_t CScriptInterpreter::RunTreeStatementApart(StatementTree& tree, int node,
                                                   CScriptValue* result) {
   error_t error = RunTreeStatement(tree, node, position, scope, result, true);
   return error == kNotHere ? ERR_STATEMENT : error;
+}
+
+// Past the end of an IF level's body: true where an ELSE follows, position then at its body;
+// where the body ended elsewhere than last time, that is learnt.
+ZARN_HOT_INLINE bool CScriptInterpreter::PassToElse(StatementTree& tree, int node,
+                                                    Position& position) {
+  StatementTree::Node& level = tree.nodes[node];
+  if (position == level.afterBody) {
+    if (!level.hasElse) return false;
+    position = level.elseBody;
+    return true;
+  }
+  level.afterBody = position;
+  level.hasElse = IsKeywordAt(position, KW_ELSE);
+  level.NoteSkipsAhead();
+  if (!level.hasElse) return false;
+  position += 2;
+  SkipLineMarkers(position);
+  level.elseBody = position;
+  return true;
+}
+
+// The ELSE of a level whose THEN ran, only checked: passed over by its memo, which keeps
+// `fresh` (nothing ran since the tree was seen to hold), else checked as it stands.
+ZARN_HOT_INLINE error_t CScriptInterpreter::CheckElseOfTaken(
+    StatementTree& tree, int node, Position& position, CSymbolTable* scope, CScriptValue* result,
+    std::uint32_t resultType, bool& fresh) {
+  if (SkipRemembered(tree.nodes[node].skipped[1], tree, position, scope, resultType, kBody,
+                     !fresh)) {
+    return ERR_NONE;
+  }
+  fresh = false;
+  return CheckTreeBody(1, tree, node, position, scope, result, kBody);
+}
+
+// An IF level decided to hold while its tree holds, outside check mode, whose THEN is a
+// RETURN: that RETURN and the rest of the IF, as RunTreeIf runs them.
+error_t CScriptInterpreter::RunTakenReturn(StatementTree& tree, int node, Position& position,
+                                           CSymbolTable* scope, CScriptValue* result) {
+  const StatementTree::Node& level = tree.nodes[node];
+  const int body = level.bodyNode;
+  position = level.body;
+  if (OutOfRoom()) return ERR_MEMORY;
+  // The RETURN may run code that decodes other nodes, which moves them.
+  if (error_t error = RunTreeReturn(tree, body, position, scope, result); error != ERR_NONE) {
+    return error;
+  }
+  if (!PassToElse(tree, node, position)) return ERR_NONE;
+  bool fresh = false;
+  return CheckElseOfTaken(tree, node, position, scope, result, ResultType(result), fresh);
 }
 
 // As ExecuteIf, from the IF; an ELSE IF chain runs as one loop over its levels.
@@ -958,25 +1020,10 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
       }
     }
     if (error != ERR_NONE) return error;
-    if (position == level->afterBody) {
-      if (!level->hasElse) return ERR_NONE;
-      position = level->elseBody;
-    } else {
-      level->afterBody = position;
-      level->hasElse = IsKeywordAt(position, KW_ELSE);
-      level->NoteSkipsAhead();
-      if (!level->hasElse) return ERR_NONE;
-      position += 2;
-      SkipLineMarkers(position);
-      level->elseBody = position;
-    }
+    if (!PassToElse(tree, node, position)) return ERR_NONE;
     if (taken) {
       if (!fresh) resultType = ResultType(result);
-      if (SkipRemembered(level->skipped[1], tree, position, scope, resultType, kBody, !fresh)) {
-        return ERR_NONE;
-      }
-      fresh = false;
-      return CheckTreeBody(1, tree, node, position, scope, result, kBody);
+      return CheckElseOfTaken(tree, node, position, scope, result, resultType, fresh);
     }
     if (level->elseNode < 0) {
       const int elseNode = DecodeTreeNode(tree, position, scope, true);

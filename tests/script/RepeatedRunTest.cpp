@@ -52,6 +52,17 @@ class RepeatedRunTest : public InterpreterFixture {
     }
   }
 
+  // The text's run as its error and line, or r where it runs through.
+  std::string Outcome(const std::string& text) {
+    const int error = Run(text);
+    if (error == 0) return "0 r=" + std::to_string(IntegerOf("r"));
+    const std::string box = LastBox();
+    const std::size_t at = box.find("line ");
+    if (at == std::string::npos) return std::to_string(error) + " " + box;
+    return std::to_string(error) + " " +
+           box.substr(at, box.find_first_not_of("0123456789", at + 5) - at);
+  }
+
   // The least step budget with which the text runs through; one step less runs out of memory.
   std::uint64_t LeastStepBudget(const std::string& text) {
     std::uint64_t low = 1, high = 100000;
@@ -636,15 +647,7 @@ TEST_F(RepeatedRunTest, ACompoundConditionAtTheSameTokensDecidesAsEachRunDeclare
 // after one that already decides the truth.
 TEST_F(RepeatedRunTest, CompoundConditionsDecideAsTheirDoublyNegatedFormsDecide) {
   ASSERT_EQ(Run("VAR INTEGER r, i, j, z, big, n, w; BOOL t, f;", true), 0);
-  auto outcome = [this](const std::string& text) {
-    const int error = Run(text);
-    if (error == 0) return "0 r=" + std::to_string(IntegerOf("r"));
-    const std::string box = LastBox();
-    const std::size_t at = box.find("line ");
-    if (at == std::string::npos) return std::to_string(error) + " " + box;
-    return std::to_string(error) + " " +
-           box.substr(at, box.find_first_not_of("0123456789", at + 5) - at);
-  };
+  auto outcome = [this](const std::string& text) { return Outcome(text); };
   const std::string start =
       " k;\nBEGIN\n  r := 0;\n  i := -7;\n  j := 3;\n  z := 0;\n  big := 2147483647;\n"
       "  t := TRUE;\n  f := FALSE;\n  FOR n := 1 TO 3 DO\n  BEGIN\n";
@@ -685,6 +688,43 @@ TEST_F(RepeatedRunTest, CompoundConditionsDecideAsTheirDoublyNegatedFormsDecide)
   };
   for (const char* condition : conditions) expectSame(ifText, condition);
   for (const char* condition : whileConditions) expectSame(whileText, condition);
+}
+
+// A guard IF whose THEN is a RETURN, decided from its node and its RETURN run from the block,
+// ends a routine as the same guard read the general way does: the value, errors in the RETURN
+// and their lines, the rest of the routine only checked, a compared operand of another type.
+TEST_F(RepeatedRunTest, GuardReturnsDecidedFromTheirNodeEndRoutinesAsTheirGeneralFormsDo) {
+  ASSERT_EQ(Run("VAR INTEGER r, z, j; BOOL b;", true), 0);
+  const char* const bodies[] = {
+      "  IF n < k THEN RETURN n;\n  RETURN f(n - 1) + f(n - 2);\n",
+      "  IF n < k THEN RETURN 10 / z;\n  RETURN f(n - 1) + 1;\n",
+      "  IF n < k THEN RETURN 0;\n  r := r + 100;\n  RETURN f(n - 1) + 1;\n  r := r + 1000;\n",
+      "  IF n = j THEN RETURN n * 2;\n  RETURN f(n - 1) - 1;\n",
+      "  IF n < k THEN RETURN 1.5;\n  RETURN f(n - 1) + 1;\n",
+      "  IF n < k THEN RETURN;\n  RETURN f(n - 1) + 1;\n",
+      "  IF n < k THEN RETURN g(n) + j;\n  RETURN f(n - 1) + 1;\n",
+      "  IF n < k THEN RETURN n;\n  RETURN f(n - 1) + 1;\n  x := 1;\n",
+      "  IF n < k THEN RETURN n;\n  RETURN f(n - 1) + 1;\n  RETURN 2\n"};
+  auto text = [](const char* type, const std::string& body) {
+    return "VAR " + std::string(type) +
+           " k;\nFUNCTION g(INTEGER n) INTEGER;\nBEGIN\n  IF n < -1 THEN RETURN 0;\n"
+           "  RETURN n + 1000;\nEND;\nFUNCTION f(INTEGER n) INTEGER;\nBEGIN\n" + body +
+           "END;\nBEGIN\n  r := 0;\n  z := 0;\n  j := 2;\n  k := 2;\n  r := r + f(6);\n"
+           "  r := r + f(5);\nEND;";
+  };
+  // The doubly negated guard is no comparison of the node's kinds, so it is read apart.
+  auto general = [](std::string body) {
+    const std::size_t at = body.find("IF ") + 3, then = body.find(" THEN");
+    return body.substr(0, at) + "NOT NOT (" + body.substr(at, then - at) + ")" +
+           body.substr(then);
+  };
+  EXPECT_EQ(Outcome(text("INTEGER", bodies[0])), "0 r=13");
+  for (const char* type : {"INTEGER", "REAL   ", "BOOL   "}) {
+    for (const char* body : bodies) {
+      EXPECT_EQ(Outcome(text(type, body)), Outcome(text(type, general(body))))
+          << type << " k:\n" << body;
+    }
+  }
 }
 
 // Steps run out where they would whichever way compound conditions decide: in the last round a
