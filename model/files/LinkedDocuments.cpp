@@ -256,7 +256,12 @@ error_t CLinkedDocuments::LetGoOf(CInstance* root) {
   error_t first = ERR_NONE;
   CRemoteHeteroRel* link = owner_ ? owner_->GetRootLink() : nullptr;
   if (link && link->GetLinkedDocument() == root) KeepFirst(first, link->DetachLinkRecord());
-  for (CLinkRecord* record : Snapshot()) {
+  // A relationship leads into root only through a record of root, which counts it among its
+  // references: with none left, a walk of every open project would find nothing to let go.
+  const bool held = std::any_of(order_.begin(), order_.end(), [&](const CLinkRecord* record) {
+    return record->GetTargetDocument() == root && record->GetReferenceCount() > 0;
+  });
+  for (CLinkRecord* record : held ? Snapshot() : std::vector<CLinkRecord*>()) {
     if (record->GetTargetDocument()) KeepFirst(first, record->DetachRelationshipsTo(root));
   }
   // A project that nothing ever held would otherwise never close.
