@@ -76,10 +76,7 @@ error_t CzARNWin32Doc::DowngradeToView(CLinkRecord* record, bool& done) {
 }
 
 bool CzARNWin32Doc::HasEditableLinkedDocument(CLinkRecord* record, bool modifiedOnly) {
-  if (record == nullptr || record->GetTargetDocument() == nullptr) return false;
-  store_.ClearMarks();
-  record->SetMarked(true);
-  return ReachesEditableLinkedDocument(*record->GetTargetDocument(), modifiedOnly);
+  return record != nullptr && store_.ReachesEditableFrom(*record, modifiedOnly);
 }
 
 // --- Sub-projects ----------------------------------------------------------------------------

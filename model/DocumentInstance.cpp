@@ -22,6 +22,9 @@ bool VersionBefore(const CDataStream& stream, int release, int major, int minor)
   return n < minor;
 }
 
+// The document whose counter the caller raises after the read; see COidCounterRaiseScope.
+thread_local const CInstance* raisedByCaller = nullptr;
+
 template <class DocumentClass>
 CInstance* MakeDocument(CMetaType& type, CInstance* parent, CInstance* home,
                         IInstanceOwner* owner) {
@@ -60,7 +63,20 @@ void CDocumentInstance::SerializeBinary(CDataStream& stream) {
   const std::uint32_t stored = stream.ReadDword();
   if (!IsValidOid(stored)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
   // A counter below an oid already in the tree would hand that oid out a second time.
-  nextOid_ = std::max(stored, LargestOidInSubtree(*this));
+  nextOid_ = this == raisedByCaller ? stored : std::max(stored, LargestOidInSubtree(*this));
+}
+
+COidCounterRaiseScope::COidCounterRaiseScope(const CInstance& document)
+    : outer_(raisedByCaller) {
+  raisedByCaller = &document;
+}
+
+COidCounterRaiseScope::~COidCounterRaiseScope() { raisedByCaller = outer_; }
+
+void RaiseOidCounter(CInstance& document, std::uint32_t largest) {
+  auto* top = dynamic_cast<CDocumentInstance*>(&document);
+  if (top != nullptr && top->IsTopLevelDocument() && top->GetNextOid() < largest)
+    top->SetNextOid(largest);
 }
 
 // --- CTextBox ------------------------------------------------------------------------------

@@ -15,17 +15,34 @@ bool ByOid(const COidIndex::Entry& a, const COidIndex::Entry& b) { return a.firs
 
 }  // namespace
 
-// Stable: of equal oids the first in the walk stays first. A file written in oid order reads
-// back in it, so the copy and the sort are mostly skipped.
+// A file written in oid order reads back in it: the walk itself is then the index. Else oids,
+// which come from a counter, mostly lie below a small multiple of their number: a place for
+// each possible oid then costs less than a sort and answers in one step. Only sparse oids out
+// of order pay for a sorted copy, stable, so that of equal oids the first in the walk stays
+// first.
 COidIndex::COidIndex(const std::vector<Entry>& walkOrder) : entries_(&walkOrder) {
-  if (!std::is_sorted(walkOrder.begin(), walkOrder.end(), ByOid)) {
-    sorted_ = walkOrder;
-    std::stable_sort(sorted_.begin(), sorted_.end(), ByOid);
-    entries_ = &sorted_;
+  std::uint32_t highest = 0;
+  bool ascending = true;
+  for (const Entry& entry : walkOrder) {
+    if (entry.first < highest) ascending = false;
+    highest = std::max(highest, entry.first);
   }
+  if (ascending) return;
+  if (highest / 4 <= walkOrder.size()) {
+    entries_ = nullptr;
+    byOid_.assign(std::size_t{highest} + 1, nullptr);
+    // Backwards, so that of repeated oids the first in the walk is written last.
+    for (auto entry = walkOrder.rbegin(); entry != walkOrder.rend(); ++entry)
+      byOid_[entry->first] = entry->second;
+    return;
+  }
+  sorted_ = walkOrder;
+  std::stable_sort(sorted_.begin(), sorted_.end(), ByOid);
+  entries_ = &sorted_;
 }
 
 CInstance* COidIndex::Find(std::uint32_t oid) const {
+  if (entries_ == nullptr) return oid < byOid_.size() ? byOid_[oid] : nullptr;
   const std::vector<Entry>& entries = *entries_;
   if (entries.empty()) return nullptr;
   // Oids come from a counter, so they mostly run without gaps: an oid's place is then its

@@ -28,8 +28,11 @@ class COidIndex {
   CInstance* Find(std::uint32_t oid) const;
 
  private:
+  // Dense oids out of walk order: the instance of each oid at its place (null where none).
+  std::vector<CInstance*> byOid_;
   std::vector<Entry> sorted_;
-  const std::vector<Entry>* entries_;  // by oid, then walk order: sorted_ or the given walk
+  // Otherwise, by oid, then walk order: the given walk or sorted_.
+  const std::vector<Entry>* entries_ = nullptr;
 };
 
 // One pass of resolution over document: while the scope lives, FindByOidIn(document, ...)

@@ -256,7 +256,12 @@ error_t CLinkedDocuments::LetGoOf(CInstance* root) {
   error_t first = ERR_NONE;
   CRemoteHeteroRel* link = owner_ ? owner_->GetRootLink() : nullptr;
   if (link && link->GetLinkedDocument() == root) KeepFirst(first, link->DetachLinkRecord());
-  for (CLinkRecord* record : Snapshot()) {
+  // A relationship leads into root only through a record of root, which counts it among its
+  // references: with none left, a walk of every open project would find nothing to let go.
+  const bool held = std::any_of(order_.begin(), order_.end(), [&](const CLinkRecord* record) {
+    return record->GetTargetDocument() == root && record->GetReferenceCount() > 0;
+  });
+  for (CLinkRecord* record : held ? Snapshot() : std::vector<CLinkRecord*>()) {
     if (record->GetTargetDocument()) KeepFirst(first, record->DetachRelationshipsTo(root));
   }
   // A project that nothing ever held would otherwise never close.
@@ -384,16 +389,34 @@ bool WalkLinkedDocuments(CInstance& start, AtLinked& at) {
 
 bool IsEditable(const CLinkRecord& record) { return !record.IsDocumentReadOnly(); }
 
+// Whether the search for an editable linked document ends at record, which has a document.
+bool EndsSearch(const CLinkRecord& record, bool modifiedOnly) {
+  return IsEditable(record) &&
+         (!modifiedOnly || record.GetTargetDocument()->IsDocumentModified());
+}
+
 }  // namespace
 
 bool ReachesEditableLinkedDocument(CInstance& start, bool modifiedOnly) {
   auto at = [&](CLinkRecord& record) {
-    if (!IsEditable(record)) return LinkedStep::kSearchOn;
-    if (modifiedOnly && !record.GetTargetDocument()->IsDocumentModified())
-      return LinkedStep::kSearchOn;
-    return LinkedStep::kStop;
+    return EndsSearch(record, modifiedOnly) ? LinkedStep::kStop : LinkedStep::kSearchOn;
   };
   return WalkLinkedDocuments(start, at);
+}
+
+bool CLinkedDocuments::ReachesEditableFrom(CLinkRecord& record, bool modifiedOnly) {
+  CInstance* document = record.GetTargetDocument();
+  if (document == nullptr) return false;
+  // The walk ends only at another open record that ends the search: without one the answer
+  // is no, whatever the document holds, and the walk of a whole project is spared.
+  const bool endable = std::any_of(order_.begin(), order_.end(), [&](const CLinkRecord* other) {
+    return other != &record && other->GetTargetDocument() != nullptr &&
+           EndsSearch(*other, modifiedOnly);
+  });
+  ClearMarks();
+  record.SetMarked(true);
+  if (!endable) return false;
+  return ReachesEditableLinkedDocument(*document, modifiedOnly);
 }
 
 error_t PublishLinkedDocuments(CInstance& start) {

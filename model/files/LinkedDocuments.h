@@ -115,6 +115,12 @@ class CLinkedDocuments : public CTree {
   // returned. 86, with nothing changed, when record has no document or restored is null.
   error_t ReplaceDocument(CLinkRecord& record, CInstance* restored);
 
+  // --- Linked documents reached
+
+  // From record's document, ReachesEditableLinkedDocument with only record marked at the
+  // start. False when record has no document.
+  bool ReachesEditableFrom(CLinkRecord& record, bool modifiedOnly);
+
   // --- Edit mode, through the repository's locks
 
   error_t UpgradeToEdit(CLinkRecord& record, bool& done);

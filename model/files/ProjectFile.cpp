@@ -9,6 +9,7 @@
 
 #include "base/DataStream.h"
 #include "model/Blob.h"
+#include "model/DocumentInstance.h"
 #include "model/Instance.h"
 #include "model/MetaModel.h"
 #include "model/files/PreorderWalk.h"
@@ -47,9 +48,15 @@ void WalkTree(CInstance& root, std::vector<Entry>& walk) {
 // so they mostly lie below a small multiple of their number: then a bit for each possible oid
 // finds a repeat, else a sort does; a hash set cost a tenth of a read.
 template <class Entry>
-bool HasRepeatedOid(const std::vector<Entry>& walk) {
+std::uint32_t LargestOid(const std::vector<Entry>& walk) {
   std::uint32_t highest = 0;
   for (const Entry& entry : walk) highest = std::max(highest, OidOf(entry));
+  return highest;
+}
+
+// highest: the largest oid of the walk.
+template <class Entry>
+bool HasRepeatedOid(const std::vector<Entry>& walk, std::uint32_t highest) {
   if (highest / 16 <= walk.size()) {
     std::vector<std::uint64_t> seen(std::size_t{highest} / 64 + 1);
     for (const Entry& entry : walk) {
@@ -84,9 +91,15 @@ error_t ReadProjectInto(CFile& file, CInstance& root, const std::string& project
   result = RunProjectFileWork([&] {
     // BLOB records read from the file may recreate their files beside it, and only there.
     CBlobFolderScope blobFolder(stream, projectFilePath);
-    root.SerializeBinary(stream);
+    {
+      // The walk listed here for the repeat check gives the counter its floor too.
+      COidCounterRaiseScope raisedHere(root);
+      root.SerializeBinary(stream);
+    }
     WalkTree(root, walk);
-    if (HasRepeatedOid(walk)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
+    const std::uint32_t highest = LargestOid(walk);
+    RaiseOidCounter(root, highest);
+    if (HasRepeatedOid(walk, highest)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
     stream.Close();
   });
   if (result != ERR_NONE) walk.clear();

@@ -62,11 +62,16 @@ TEST_F(OidIndexTest, EveryOidFindsWhatTheWalkOfTheDocumentFinds) {
 TEST_F(OidIndexTest, AnIndexOfAGivenWalkFindsTheFirstInstanceOfEachOidInThatWalk) {
   // Oids in the walk without gaps, with gaps, out of order, repeated next to each other and
   // apart, starting above 1: the place an oid would have without gaps is often another's.
+  // Oids far above their number, in order and out of it, and oid 0 (a live tree whose counter
+  // ran out) are looked up another way than those a counter gives.
+  constexpr std::uint32_t kFar = 0xFFFFFFF0u;
   const std::vector<std::vector<std::uint32_t>> walks = {
       {1, 2, 3, 4, 5, 6, 7}, {1, 2, 4, 5, 6, 8, 9}, {3, 4, 5, 6, 7, 8, 9},
       {1, 2, 2, 3, 4, 5, 6}, {1, 2, 3, 3, 3, 4, 5}, {7, 6, 5, 4, 3, 2, 1},
       {1, 5, 2, 5, 3, 2, 4}, {1, 3, 3, 4, 7, 7, 7}, {7, 3, 7, 1, 3, 4, 7},
-      {2, 4, 6, 8, 10, 12, 14}, {1, 1, 1, 1, 1, 1, 1}};
+      {2, 4, 6, 8, 10, 12, 14}, {1, 1, 1, 1, 1, 1, 1}, {1, 0, 2, 0, 3, 4, 5},
+      {1, 28, 3, 29, 28, 2, 1}, {1, 100, 200, 300, 400, 500, 600},
+      {600, 3, 600, 100, 3, 100, 1}, {1, 2, kFar, 3, kFar, 4, 5}, {kFar, 0, kFar, 0, 1, 1, 2}};
   std::vector<CInstance*> instances;
   FindInSubtree(root, [&](CInstance* instance) {
     instances.push_back(instance);
@@ -77,7 +82,10 @@ TEST_F(OidIndexTest, AnIndexOfAGivenWalkFindsTheFirstInstanceOfEachOidInThatWalk
     std::vector<COidIndex::Entry> walkOrder;
     for (std::size_t i = 0; i < oids.size(); ++i) walkOrder.emplace_back(oids[i], instances[i]);
     const COidIndex index(walkOrder);
-    for (std::uint32_t oid = 0; oid <= 16; ++oid) {
+    std::vector<std::uint32_t> asked;
+    for (std::uint32_t oid = 0; oid <= 16; ++oid) asked.push_back(oid);
+    for (std::uint32_t oid : oids) asked.insert(asked.end(), {oid - 1, oid, oid + 1});
+    for (std::uint32_t oid : asked) {
       CInstance* first = nullptr;
       for (const COidIndex::Entry& entry : walkOrder) {
         if (entry.first == oid) {

@@ -295,6 +295,41 @@ TEST_F(LinkedDocumentsSavingTest, PublishingSendsEachEditableLinkedProjectOnceAn
   EXPECT_TRUE(ReachesEditableLinkedDocument(*main->GetTargetDocument(), false));
 }
 
+// The registry's search may answer without walking when no open project could end it; it must
+// still answer as the walk does, also with an open project that nothing links to.
+TEST_F(LinkedDocumentsSavingTest, TheRegistrysSearchForEditableLinkedProjectsAnswersAsTheWalk) {
+  SaveProjectFile(PathOf("c.zarn"), "c");
+  CLinkRecord* main = MainLinkedToB(true);
+  ASSERT_NE(main, nullptr);
+  CLinkRecord* b = store.FindByKey(CReferenceKey(2, 0, ""));
+  ASSERT_NE(b, nullptr);
+  CLinkRecord* c = nullptr;
+  ASSERT_EQ(store.OpenDocumentFile(CReferenceKey(3, 0, "Project"), "Plan", true, c,
+                                   PathOf("c.zarn")),
+            ERR_NONE);
+  store.ResolveAll();
+  ASSERT_NE(c, nullptr);
+  int reached = 0;
+  for (int bits = 0; bits < 32; ++bits) {
+    const bool modifiedOnly = bits & 1;
+    for (const auto& [record, shift] : {std::pair{b, 1}, std::pair{c, 3}}) {
+      auto& root = dynamic_cast<CDocumentInstance&>(RootOf(*record));
+      root.SetReadOnly((bits >> shift & 1) == 0);
+      root.SetDocumentModified((bits >> (shift + 1) & 1) != 0);
+    }
+    store.ClearMarks();
+    main->SetMarked(true);
+    const bool walked = ReachesEditableLinkedDocument(*main->GetTargetDocument(), modifiedOnly);
+    reached += walked;
+    // Marks left over from the last search must not hide a project from the next.
+    EXPECT_EQ(store.ReachesEditableFrom(*main, modifiedOnly), walked) << bits;
+    EXPECT_EQ(store.ReachesEditableFrom(*main, modifiedOnly), walked) << bits;
+  }
+  // Only the linked project ends the search: editable, and modified for half of the searches.
+  EXPECT_EQ(reached, 12);
+  EXPECT_FALSE(store.ReachesEditableFrom(*c, false));
+}
+
 TEST_F(LinkedDocumentsSavingTest, PublishingSendsALinkedProjectAndWhatItLinksBeforeTheRest) {
   ScriptedRepository repository;
   SaveProjectFile(PathOf("c.zarn"), "c");

@@ -517,6 +517,34 @@ TEST_F(LinkedDocumentsTest, ReleasingTheMainProjectReleasesEveryProject) {
   EXPECT_EQ(document.parked.size(), parked + 2);
 }
 
+// Only the links into the project released let go, however many there are, and a project
+// that nothing links to closes without touching the links of the others.
+TEST_F(LinkedDocumentsTest, ReleasingAProjectLetsEveryLinkIntoItGoAndLeavesTheOthersBound) {
+  SaveProjectFile(PathOf("b.zarn"), "b");
+  SaveProjectFile(PathOf("c.zarn"), "c");
+  ASSERT_NE(NewProject(), nullptr);
+  CRemoteRelationship* toB = LinkMainTo(PathOf("b.zarn"), 2);
+  CRemoteRelationship* toC = LinkMainTo(PathOf("c.zarn"), 3);
+  CRemoteRelationship* toCAgain = LinkMainTo(PathOf("c.zarn"), 3);
+  ASSERT_TRUE(toB && toC && toCAgain);
+  CInstance* cRoot = toC->GetLinkedDocument();
+  ASSERT_NE(cRoot, nullptr);
+  ASSERT_EQ(toCAgain->GetLinkedDocument(), cRoot);
+  ASSERT_EQ(OpenRecords(), 3);
+  EXPECT_EQ(store.ReleaseDocument(cRoot), ERR_NONE);
+  EXPECT_EQ(toC->GetTargetRecord(), nullptr);
+  EXPECT_EQ(toCAgain->GetTargetRecord(), nullptr);
+  EXPECT_EQ(OpenRecords(), 2);
+  ASSERT_NE(toB->GetLinkedDocument(), nullptr);
+  plan->AddUser();  // the use the release gives back
+  CLinkRecord* loose = store.AddRecord(CReferenceKey(9, 0, "Project"), NewRoot(), 1, true);
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(store.ReleaseDocument(loose->GetTargetDocument()), ERR_NONE);
+  EXPECT_EQ(OpenRecords(), 2);
+  EXPECT_NE(toB->GetLinkedDocument(), nullptr);
+  EXPECT_NE(toB->GetTarget(), nullptr);
+}
+
 TEST_F(LinkedDocumentsTest, AnUnreachableProjectThatNothingEverHeldIsReleasedToo) {
   ASSERT_NE(NewProject(), nullptr);
   plan->AddUser();  // the use the release gives back

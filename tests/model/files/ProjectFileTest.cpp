@@ -11,6 +11,7 @@
 
 #include "LinkedDocumentsFixture.h"
 #include "base/DataStream.h"
+#include "model/DocumentInstance.h"
 #include "platform/MemFile.h"
 
 namespace zarn::testing {
@@ -214,6 +215,63 @@ TEST_F(ProjectFileTest, AnOidRepeatedAnywhereInTheTreeIsADamagedFile) {
     damaged.Attach(std::vector<unsigned char>(bytes.begin(), bytes.end()));
     std::unique_ptr<CInstance> copy(plan->FindType("Project")->CreateInstance(nullptr, nullptr));
     EXPECT_EQ(ReadProject(damaged, *copy), c.result) << c.what;
+  }
+}
+
+// The counter read must end above every oid of the tree, those inside nested documents too,
+// whichever way of reading the file took it; a stored counter above them all stays.
+TEST_F(ProjectFileTest, TheCounterReadEndsAtTheLargestOidOfTheTreeNestedDocumentsIncluded) {
+  CMetaType* pageType = Create("TEXTBOX", "Page");
+  ASSERT_NE(pageType, nullptr);
+  CLinkRecord* record = NewProject("Orders");
+  ASSERT_NE(record, nullptr);
+  CInstance* root = record->GetTargetDocument();
+  CInstance* page = Add(pageType, root, "page");
+  CInstance* note = Add(thingType, page, "note");
+  Add(thingType, root, "crate");
+  CMemFile file;
+  {
+    CDataStream stream;
+    ASSERT_EQ(stream.OpenFile(&file, CArchive::store, false, kProjectFileBufferSize), ERR_NONE);
+    WriteProject(*root, stream);
+    stream.Close();
+  }
+  const Bytes saved = BytesOf(file);
+  const Bytes noteStart = Dword(note->GetOid()) + Dword(note->GetVersion()) + String("note");
+  ASSERT_NE(saved.find(noteStart), Bytes::npos);
+  const std::uint32_t storedCounter = dynamic_cast<CDocumentInstance&>(*root).GetNextOid();
+  // The project's counter is the last word of the file.
+  ASSERT_EQ(saved.substr(saved.size() - 4), Dword(storedCounter));
+  constexpr std::uint32_t kFar = 0xFFFFFFF0u;
+  const struct {
+    const char* what;
+    std::uint32_t noteOid;
+    std::uint32_t counter;
+    std::uint32_t expected;
+  } cases[] = {
+      {"as written", note->GetOid(), storedCounter, storedCounter},
+      {"a nested oid above the counter", 50, storedCounter, 50},
+      {"a nested oid far above", kFar, storedCounter, kFar},
+      {"a counter above every oid", 50, 900, 900},
+      {"a counter at the last oid", kFar, CInstance::kLastOid, CInstance::kLastOid},
+  };
+  for (const auto& c : cases) {
+    Bytes bytes = saved;
+    bytes.replace(bytes.find(noteStart), 4, Dword(c.noteOid));
+    bytes.replace(bytes.size() - 4, 4, Dword(c.counter));
+    for (const bool listed : {false, true}) {
+      CMemFile damaged;
+      damaged.Attach(std::vector<unsigned char>(bytes.begin(), bytes.end()));
+      std::unique_ptr<CInstance> copy(plan->FindType("Project")->CreateInstance(nullptr, nullptr));
+      std::vector<COidIndex::Entry> walk;
+      ASSERT_EQ(listed ? ReadProject(damaged, *copy, walk) : ReadProject(damaged, *copy), ERR_NONE)
+          << c.what;
+      EXPECT_EQ(dynamic_cast<CDocumentInstance&>(*copy).GetNextOid(), c.expected)
+          << c.what << (listed ? ", listed" : "");
+      ASSERT_EQ(copy->GetCount(), 2) << c.what;
+      // The nested document's counter is not stored, so reading leaves it where it starts.
+      EXPECT_EQ(dynamic_cast<CDocumentInstance&>(*copy->GetHead()).GetNextOid(), 1u) << c.what;
+    }
   }
 }
 
