@@ -3,6 +3,7 @@
 #include "model/Instance.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -208,6 +209,33 @@ int ReadGivenWhole(CScriptValue& value, std::uint32_t type, CDataStream& stream)
   if (type == SV_REAL) return value.SetReal(stream.ReadDouble());
   ReadBinaryArray(value, type, stream);
   return ERR_NONE;
+}
+
+// The slots an instance made for the read left without a type, from the first on, read
+// straight from the stream's buffer while it holds each whole: the plain scalars and texts
+// most properties are. The first slot not read, which the general path then reads.
+std::uint32_t ReadLeftSlotsInPlace(CScriptValue* values, const CScriptValue* const* defaults,
+                                   std::uint32_t stored, CDataStream& stream) {
+  std::uint32_t slot = 0;
+  for (; slot < stored; ++slot) {
+    CScriptValue& value = values[slot];
+    if (value.Type() != 0) break;
+    const std::uint32_t type = defaults[slot]->Type();
+    if (type == SV_INTEGER) {
+      const unsigned char* at = stream.TakeBuffered(4);
+      if (at == nullptr) break;
+      value.SetInteger(LoadLittleEndian<std::int32_t>(at));
+    } else if (type == SV_REAL) {
+      const unsigned char* at = stream.TakeBuffered(8);
+      if (at == nullptr) break;
+      value.SetReal(std::bit_cast<double>(LoadLittleEndian<std::uint64_t>(at)));
+    } else if (type == SV_STRING) {
+      ReadBinaryArray(value, type, stream);
+    } else {
+      break;
+    }
+  }
+  return slot;
 }
 
 std::unique_ptr<RecordType> LookUpRecordType(IMetaModel* metaModel, std::string_view typeName) {
@@ -489,7 +517,10 @@ void CInstance::ReadValues(CDataStream& stream, const RecordDefaults* given) {
     return *known[slot];
   };
   const bool linked = !links_.empty();
-  for (std::uint32_t slot = 0; slot < stored; ++slot) {
+  std::uint32_t slot = 0;
+  if (known != nullptr && !linked)
+    slot = ReadLeftSlotsInPlace(values_.data(), known, stored, stream);
+  for (; slot < stored; ++slot) {
     const int index = static_cast<int>(slot);
     CScriptValue& value = values_[slot];
     // The two plain scalars most properties are read here; every other kind by its reader.

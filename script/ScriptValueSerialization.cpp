@@ -269,7 +269,8 @@ unsigned char* PutCounted(const T* elements, std::uint32_t count, unsigned char*
 template <typename Form, typename T>
 void GetReversed(const unsigned char* in, std::size_t n, T* end) {
   if constexpr (std::is_same_v<Form, CharForm>) {
-    ReverseBytes(in + n, n, reinterpret_cast<unsigned char*>(end - n));
+    // Read texts are as long as written ones: the same wide steps.
+    PutBytesReversed(in + n, n, reinterpret_cast<unsigned char*>(end - n));
   } else {
     for (; n > 0; --n, in += Form::kWidth) *--end = Form::Get(in);
   }
