@@ -190,6 +190,8 @@ struct ChildTypeCache {
   CInstance* home = nullptr;
   bool homeFound = false;
   CChildOidSource oids;
+  // Where a type name the stream's buffer does not hold whole is read.
+  std::string nameScratch;
 };
 
 // The instance whose record ReadChild reads now, and its type's defaults: its record read
@@ -308,8 +310,8 @@ std::string_view ReadTypeName(CDataStream& stream, std::string& scratch) {
 
 CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTypeCache* cache) {
   CRecordNestingScope depth(g_recordDepth, ERR_INVALID_FILE_FORMAT);
-  std::string scratch;
-  const RecordType& found = FindChildType(parent, ReadTypeName(stream, scratch), cache);
+  const RecordType& found =
+      FindChildType(parent, ReadTypeName(stream, cache->nameScratch), cache);
   CMetaType* type = found.type;
   try {
     std::unique_ptr<CInstance> child;
@@ -441,24 +443,32 @@ void CInstance::WriteRecord(CDataStream& stream) {
 }
 
 void CInstance::ReadRecord(CDataStream& stream) {
+  const auto read = [this, &stream] {
+    // Taken before the children's reads replace it.
+    const RecordDefaults* defaults = TakeRecordDefaults(this);
+    std::uint32_t children = 0;
+    if (!ReadHeadInPlace(stream, children)) {
+      const std::uint32_t storedOid = stream.ReadDword();
+      if (!IsValidOid(storedOid)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
+      TakeStoredOid(stream, storedOid);
+      version_ = stream.ReadDword();
+      stream.ReadString(name_);
+      icon_ = stream.ReadInt();
+      children = stream.ReadDword();
+    }
+    if (children != 0) {
+      ChildTypeCache cache;
+      for (std::uint32_t i = 0; i < children; ++i) ReadChild(*this, stream, true, &cache);
+    }
+    ReadValues(stream, defaults);
+  };
+  // Every record but the outermost is read inside the outermost's types.
+  if (g_recordTypes != nullptr) {
+    read();
+    return;
+  }
   CRecordTypesScope types;
-  // Taken before the children's reads replace it.
-  const RecordDefaults* defaults = TakeRecordDefaults(this);
-  std::uint32_t children = 0;
-  if (!ReadHeadInPlace(stream, children)) {
-    const std::uint32_t storedOid = stream.ReadDword();
-    if (!IsValidOid(storedOid)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
-    TakeStoredOid(stream, storedOid);
-    version_ = stream.ReadDword();
-    stream.ReadString(name_);
-    icon_ = stream.ReadInt();
-    children = stream.ReadDword();
-  }
-  if (children != 0) {
-    ChildTypeCache cache;
-    for (std::uint32_t i = 0; i < children; ++i) ReadChild(*this, stream, true, &cache);
-  }
-  ReadValues(stream, defaults);
+  read();
 }
 
 // The head as WriteRecord puts it in one piece, where the stream's buffer holds it whole and
