@@ -149,8 +149,9 @@ class CLiveInstanceSet {
 };
 
 // Instances are made and freed on the user-interface thread only. Never destroyed, so that
-// instances freed during static destruction still find it.
-CLiveInstanceSet& LiveInstances() {
+// instances freed during static destruction still find it. Inline, as every instance made or
+// freed and every pointer checked asks for it.
+[[gnu::always_inline]] inline CLiveInstanceSet& LiveInstances() {
   static auto* live = new CLiveInstanceSet();
   return *live;
 }

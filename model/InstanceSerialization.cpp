@@ -3,6 +3,7 @@
 #include "model/Instance.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -189,6 +190,8 @@ struct ChildTypeCache {
   CInstance* home = nullptr;
   bool homeFound = false;
   CChildOidSource oids;
+  // Where a type name the stream's buffer does not hold whole is read.
+  std::string nameScratch;
 };
 
 // The instance whose record ReadChild reads now, and its type's defaults: its record read
@@ -208,6 +211,33 @@ int ReadGivenWhole(CScriptValue& value, std::uint32_t type, CDataStream& stream)
   if (type == SV_REAL) return value.SetReal(stream.ReadDouble());
   ReadBinaryArray(value, type, stream);
   return ERR_NONE;
+}
+
+// The slots an instance made for the read left without a type, from the first on, read
+// straight from the stream's buffer while it holds each whole: the plain scalars and texts
+// most properties are. The first slot not read, which the general path then reads.
+std::uint32_t ReadLeftSlotsInPlace(CScriptValue* values, const CScriptValue* const* defaults,
+                                   std::uint32_t stored, CDataStream& stream) {
+  std::uint32_t slot = 0;
+  for (; slot < stored; ++slot) {
+    CScriptValue& value = values[slot];
+    if (value.Type() != 0) break;
+    const std::uint32_t type = defaults[slot]->Type();
+    if (type == SV_INTEGER) {
+      const unsigned char* at = stream.TakeBuffered(4);
+      if (at == nullptr) break;
+      value.SetInteger(LoadLittleEndian<std::int32_t>(at));
+    } else if (type == SV_REAL) {
+      const unsigned char* at = stream.TakeBuffered(8);
+      if (at == nullptr) break;
+      value.SetReal(std::bit_cast<double>(LoadLittleEndian<std::uint64_t>(at)));
+    } else if (type == SV_STRING) {
+      ReadBinaryArray(value, type, stream);
+    } else {
+      break;
+    }
+  }
+  return slot;
 }
 
 std::unique_ptr<RecordType> LookUpRecordType(IMetaModel* metaModel, std::string_view typeName) {
@@ -280,8 +310,8 @@ std::string_view ReadTypeName(CDataStream& stream, std::string& scratch) {
 
 CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTypeCache* cache) {
   CRecordNestingScope depth(g_recordDepth, ERR_INVALID_FILE_FORMAT);
-  std::string scratch;
-  const RecordType& found = FindChildType(parent, ReadTypeName(stream, scratch), cache);
+  const RecordType& found =
+      FindChildType(parent, ReadTypeName(stream, cache->nameScratch), cache);
   CMetaType* type = found.type;
   try {
     std::unique_ptr<CInstance> child;
@@ -413,24 +443,32 @@ void CInstance::WriteRecord(CDataStream& stream) {
 }
 
 void CInstance::ReadRecord(CDataStream& stream) {
+  const auto read = [this, &stream] {
+    // Taken before the children's reads replace it.
+    const RecordDefaults* defaults = TakeRecordDefaults(this);
+    std::uint32_t children = 0;
+    if (!ReadHeadInPlace(stream, children)) {
+      const std::uint32_t storedOid = stream.ReadDword();
+      if (!IsValidOid(storedOid)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
+      TakeStoredOid(stream, storedOid);
+      version_ = stream.ReadDword();
+      stream.ReadString(name_);
+      icon_ = stream.ReadInt();
+      children = stream.ReadDword();
+    }
+    if (children != 0) {
+      ChildTypeCache cache;
+      for (std::uint32_t i = 0; i < children; ++i) ReadChild(*this, stream, true, &cache);
+    }
+    ReadValues(stream, defaults);
+  };
+  // Every record but the outermost is read inside the outermost's types.
+  if (g_recordTypes != nullptr) {
+    read();
+    return;
+  }
   CRecordTypesScope types;
-  // Taken before the children's reads replace it.
-  const RecordDefaults* defaults = TakeRecordDefaults(this);
-  std::uint32_t children = 0;
-  if (!ReadHeadInPlace(stream, children)) {
-    const std::uint32_t storedOid = stream.ReadDword();
-    if (!IsValidOid(storedOid)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
-    TakeStoredOid(stream, storedOid);
-    version_ = stream.ReadDword();
-    stream.ReadString(name_);
-    icon_ = stream.ReadInt();
-    children = stream.ReadDword();
-  }
-  if (children != 0) {
-    ChildTypeCache cache;
-    for (std::uint32_t i = 0; i < children; ++i) ReadChild(*this, stream, true, &cache);
-  }
-  ReadValues(stream, defaults);
+  read();
 }
 
 // The head as WriteRecord puts it in one piece, where the stream's buffer holds it whole and
@@ -489,7 +527,10 @@ void CInstance::ReadValues(CDataStream& stream, const RecordDefaults* given) {
     return *known[slot];
   };
   const bool linked = !links_.empty();
-  for (std::uint32_t slot = 0; slot < stored; ++slot) {
+  std::uint32_t slot = 0;
+  if (known != nullptr && !linked)
+    slot = ReadLeftSlotsInPlace(values_.data(), known, stored, stream);
+  for (; slot < stored; ++slot) {
     const int index = static_cast<int>(slot);
     CScriptValue& value = values_[slot];
     // The two plain scalars most properties are read here; every other kind by its reader.

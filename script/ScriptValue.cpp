@@ -42,15 +42,9 @@ struct CValueCredit {
 };
 thread_local CValueCredit t_credit;
 
-// Counts bytes against the limit; false when they would pass it. Ahead by a batch while the
-// limit is far, and near it by just what is missing, so that one thread's script meets the
-// limit at the same value as if every block were counted on its own.
-bool TakeValueBytes(std::size_t bytes) {
+// TakeValueBytes where the credit does not cover the bytes.
+[[gnu::noinline]] bool TakeValueBytesBeyondCredit(std::size_t bytes) {
   std::size_t& credit = t_credit.bytes;
-  if (bytes <= credit) {
-    credit -= bytes;
-    return true;
-  }
   const std::size_t missing = bytes - credit;
   for (const std::size_t ahead : {kCreditBatch, std::size_t{0}}) {
     const std::size_t taken = missing + ahead;
@@ -61,6 +55,19 @@ bool TakeValueBytes(std::size_t bytes) {
     g_valueBytes.fetch_sub(taken, std::memory_order_relaxed);
   }
   return false;
+}
+
+// Counts bytes against the limit; false when they would pass it. Ahead by a batch while the
+// limit is far, and near it by just what is missing, so that one thread's script meets the
+// limit at the same value as if every block were counted on its own. Inline, as nearly every
+// block is taken from the credit.
+[[gnu::always_inline]] inline bool TakeValueBytes(std::size_t bytes) {
+  std::size_t& credit = t_credit.bytes;
+  if (bytes <= credit) {
+    credit -= bytes;
+    return true;
+  }
+  return TakeValueBytesBeyondCredit(bytes);
 }
 
 void GiveValueBytes(std::size_t bytes) {

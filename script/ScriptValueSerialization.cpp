@@ -269,7 +269,8 @@ unsigned char* PutCounted(const T* elements, std::uint32_t count, unsigned char*
 template <typename Form, typename T>
 void GetReversed(const unsigned char* in, std::size_t n, T* end) {
   if constexpr (std::is_same_v<Form, CharForm>) {
-    ReverseBytes(in + n, n, reinterpret_cast<unsigned char*>(end - n));
+    // Read texts are as long as written ones: the same wide steps.
+    PutBytesReversed(in + n, n, reinterpret_cast<unsigned char*>(end - n));
   } else {
     for (; n > 0; --n, in += Form::kWidth) *--end = Form::Get(in);
   }
@@ -939,6 +940,14 @@ bool WriteBinaryValuesInRoom(const CScriptValue* values, std::size_t count, CDat
 void ReadBinaryArray(CScriptValue& value, std::uint32_t type, CDataStream& stream) {
   // Texts are most of a project's values: theirs is read without finding their form first.
   if (type == SV_STRING) {
+    // The count and the characters in one look where the stream's buffer holds them all.
+    if (const unsigned char* at = stream.PeekBuffered(4)) {
+      const std::uint32_t count = LoadLittleEndian<std::uint32_t>(at);
+      if (const unsigned char* in = stream.TakeBuffered(4 + std::size_t{count})) {
+        MakeElementsFrom<CharForm, char, &CScriptValue::Chars>(value, type, count, in + 4);
+        return;
+      }
+    }
     ReadElements<CharForm, char, &CScriptValue::Chars>(value, type, stream.ReadDword(), stream);
     return;
   }

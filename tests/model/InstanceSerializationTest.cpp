@@ -224,6 +224,49 @@ TEST_F(InstanceRecordTest, ARecordReadsTheSameThroughAnyBufferSize) {
   }
 }
 
+// Records of a type whose slots are all plain scalars and texts, read through buffers of every
+// small size, so that each kind of value at some point runs past the buffer's end: every slot
+// must come back whole, in its own place, whichever slot the buffer ends in.
+TEST_F(InstanceRecordTest, PlainSlotsReadTheSameWhereverTheBufferEnds) {
+  CMetaType& plain = model.AddType("Plain", OBJECT);
+  model.AddProperty(plain, "i", SV_INTEGER).GetValue()->SetInteger(5);
+  model.AddProperty(plain, "r", SV_REAL).GetValue()->SetReal(0.5);
+  model.AddProperty(plain, "s", SV_STRING).GetValue()->SetString("default");
+  model.AddProperty(plain, "j", SV_INTEGER);
+  model.AddProperty(plain, "t", SV_REAL);
+  // Texts of none, of one word and of more than two.
+  auto text = [](int i) { return std::string(static_cast<std::size_t>(i * 17), 'a' + i); };
+  for (int i = 0; i < 3; ++i) {
+    CInstance* child = Add(&plain, project.get());
+    child->GetSlotValue(0)->SetInteger(-1000 - i);
+    child->GetSlotValue(1)->SetReal(1.0 / (i + 3));
+    child->GetSlotValue(2)->SetString(text(i).c_str());
+    child->GetSlotValue(3)->SetInteger(0x01020304 * (i + 1));
+    child->GetSlotValue(4)->SetReal(-1e300 * (i + 1));
+  }
+  const Bytes bytes = Record(*project);
+  for (int bufferSize = 1; bufferSize <= 48; ++bufferSize) {
+    SCOPED_TRACE(bufferSize);
+    auto copy = NewProject();
+    CMemFile file;
+    file.Attach(bytes);
+    CDataStream stream;
+    ASSERT_EQ(stream.OpenFile(&file, CArchive::load, false, bufferSize), ERR_NONE);
+    copy->SerializeBinary(stream);
+    ASSERT_EQ(copy->GetCount(), 3);
+    int i = 0;
+    for (POSITION position = copy->GetHeadPosition(); position; ++i) {
+      CInstance* child = copy->GetNextChild(position);
+      EXPECT_EQ(child->GetSlotValue(0)->GetInteger(), -1000 - i);
+      EXPECT_EQ(child->GetSlotValue(1)->GetReal(), 1.0 / (i + 3));
+      EXPECT_EQ(child->GetSlotValue(2)->GetString(), text(i));
+      EXPECT_EQ(child->GetSlotValue(3)->GetInteger(), 0x01020304 * (i + 1));
+      EXPECT_EQ(child->GetSlotValue(4)->GetReal(), -1e300 * (i + 1));
+    }
+    EXPECT_EQ(Record(*copy), bytes);
+  }
+}
+
 // Names and texts of every length around the copies' word sizes and the small blocks' largest,
 // read as new children and over an instance that held a longer or a shorter name and text:
 // each comes back whole, in order, with nothing of what the instance held before.

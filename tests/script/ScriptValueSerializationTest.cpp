@@ -187,7 +187,12 @@ TEST(ScriptValueBinaryTest, AStringLongerThanABlockGoesOutLastCharacterFirst) {
     Bytes expected = Int32(static_cast<std::int32_t>(length + 1));
     expected.push_back(0);
     expected.insert(expected.end(), text.rbegin(), text.rend());
-    EXPECT_EQ(StoreBinary(value), expected) << "length " << length;
+    const Bytes stored = StoreBinary(value);
+    EXPECT_EQ(stored, expected) << "length " << length;
+    // And back, through the reader's wide steps and its blocks across the buffer's end.
+    CScriptValue read = Empty(value);
+    LoadBinary(stored, read);
+    EXPECT_STREQ(read.GetString(), text.c_str()) << "length " << length;
   }
 }
 
