@@ -387,7 +387,7 @@ const double* CScriptValue::Reals() const {
   return ArrayOf<double>(type_, SV_REAL, payload_.elements);
 }
 char* CScriptValue::Chars() { return ArrayOf<char>(type_, SV_CHAR, payload_.elements); }
-const char* CScriptValue::Chars() const {
+const char* CScriptValue::ArrayChars() const {
   return ArrayOf<char>(type_, SV_CHAR, payload_.elements);
 }
 std::uint8_t* CScriptValue::Bools() {

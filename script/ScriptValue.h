@@ -272,7 +272,10 @@ class CScriptValue {
   double* Reals();
   const double* Reals() const;
   char* Chars();
-  const char* Chars() const;
+  // A text's characters without a call: they are what most values written are.
+  const char* Chars() const {
+    return type_ == SV_STRING ? static_cast<const char*>(payload_.elements) : ArrayChars();
+  }
   std::uint8_t* Bools();
   const std::uint8_t* Bools() const;
   void** Handles();  // OID and POS
@@ -355,6 +358,7 @@ class CScriptValue {
     return (type_ & SV_ARRAY_MASK) != 0 && (type_ & (SV_UNKNOWN | SV_PROCEDURE | SV_FUNCTION)) == 0;
   }
   void ReleaseBlock();
+  const char* ArrayChars() const;
   bool AllocateShape(std::uint32_t type, std::uint32_t count, std::uint32_t rowLength);
   // A new zeroed block of `count` elements of this one-dimensional array in place of the
   // present one (capacity `count`, count unchanged); false without memory.

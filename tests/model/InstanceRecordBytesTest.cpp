@@ -314,5 +314,65 @@ TEST_F(InstanceRecordBytesTest, NamesOfAnyLengthReadBack) {
   }
 }
 
+// Lists of every length up to past the walk's farthest look ahead, each child with a text (the
+// last child's the longest), an empty text, a number and a fixed character array, and the last
+// child of each list holding a list of its own: every record reads back, none skipped or
+// repeated, whatever sibling the walk looks ahead to when it reaches the end of a list and of
+// the tree.
+TEST_F(InstanceRecordBytesTest, ListsOfEveryLengthReadBackWhole) {
+  CMetaType& leafType = model.AddType("Leaf", OBJECT);
+  model.AddProperty(leafType, "label", SV_STRING);
+  model.AddProperty(leafType, "size", SV_INTEGER);
+  model.AddProperty(leafType, "empty", SV_STRING);
+  model.AddProperty(leafType, "code", ArrayType(SV_CHAR, false));
+  model.AddProperty(leafType, "note", SV_STRING);
+  for (int length = 0; length <= 12; ++length) {
+    TinyDocument tree(projectType, nullptr, rootLink.get(), &owner);
+    const auto fill = [&](CInstance* parent, int count, int base) {
+      CInstance* last = nullptr;
+      for (int i = 0; i < count; ++i) {
+        last = Add(&leafType, parent);
+        last->SetName("leaf " + std::to_string(base + i));
+        last->GetSlotValue(0)->SetString(std::string(5 + 9 * i, static_cast<char>('a' + i)).c_str());
+        last->GetSlotValue(1)->SetInteger(base + i);
+        last->GetSlotValue(4)->SetString(std::to_string(base + i).c_str());
+      }
+      return last;
+    };
+    CInstance* last = fill(&tree, length, 0);
+    if (last != nullptr) fill(last, length, 100);
+    for (const Archiving& a : {kArchivings[0], kArchivings[5]}) {
+      const Bytes bytes = Record(tree, a.bufferSize, a.mode);
+      CMemFile file;
+      file.Attach(bytes);
+      TinyDocument copy(projectType, nullptr, rootLink.get(), &owner);
+      CDataStream stream;
+      ASSERT_EQ(stream.OpenFile(&file, CArchive::load, false, 4096), ERR_NONE);
+      copy.SerializeBinary(stream);
+      EXPECT_EQ(file.GetPosition(), bytes.size());
+      ASSERT_EQ(copy.GetCount(), length) << length;
+      CInstance* parent = &copy;
+      for (int base : {0, 100}) {
+        if (length == 0) break;
+        POSITION position = parent->GetHeadPosition();
+        CInstance* child = nullptr;
+        for (int i = 0; i < length; ++i) {
+          child = parent->GetNextChild(position);
+          EXPECT_EQ(child->GetName(), "leaf " + std::to_string(base + i)) << length;
+          EXPECT_EQ(child->GetSlotValue(0)->GetString(),
+                    std::string(5 + 9 * i, static_cast<char>('a' + i)))
+              << length << " " << i;
+          EXPECT_EQ(child->GetSlotValue(1)->GetInteger(), base + i);
+          EXPECT_STREQ(child->GetSlotValue(2)->GetString(), "");
+          EXPECT_EQ(child->GetSlotValue(4)->GetString(), std::to_string(base + i));
+        }
+        EXPECT_EQ(child->GetCount(), base == 0 ? length : 0) << length;
+        parent = child;
+      }
+      EXPECT_EQ(Hex(Record(copy, a.bufferSize, a.mode)), Hex(bytes)) << length;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zarn
