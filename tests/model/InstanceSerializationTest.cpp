@@ -80,6 +80,17 @@ class InstanceRecordTest : public InstanceFixture {
     return std::make_unique<TinyDocument>(projectType, nullptr, rootLink.get(), &owner);
   }
 
+  // Bytes read into a new project through a stream buffer of bufferSize bytes.
+  std::unique_ptr<TinyDocument> ReadThrough(const Bytes& bytes, int bufferSize) {
+    auto copy = NewProject();
+    CMemFile file;
+    file.Attach(bytes);
+    CDataStream stream;
+    EXPECT_EQ(stream.OpenFile(&file, CArchive::load, false, bufferSize), ERR_NONE);
+    copy->SerializeBinary(stream);
+    return copy;
+  }
+
   // Reads bytes, a record of project, into a new project: the same bytes come back, and each
   // instance read has the meta type and slot kinds of the one written with its oid. The number
   // of instances so checked.
@@ -207,12 +218,7 @@ TEST_F(InstanceRecordTest, ARecordReadsTheSameThroughAnyBufferSize) {
   const Bytes bytes = Record(*project);
   for (const int bufferSize : {1, 3, 7, 64, 4096}) {
     SCOPED_TRACE(bufferSize);
-    auto copy = NewProject();
-    CMemFile file;
-    file.Attach(bytes);
-    CDataStream stream;
-    ASSERT_EQ(stream.OpenFile(&file, CArchive::load, false, bufferSize), ERR_NONE);
-    copy->SerializeBinary(stream);
+    auto copy = ReadThrough(bytes, bufferSize);
     ASSERT_EQ(copy->GetCount(), 6);
     int i = 0;
     for (POSITION position = copy->GetHeadPosition(); position; ++i) {
@@ -247,12 +253,7 @@ TEST_F(InstanceRecordTest, PlainSlotsReadTheSameWhereverTheBufferEnds) {
   const Bytes bytes = Record(*project);
   for (int bufferSize = 1; bufferSize <= 48; ++bufferSize) {
     SCOPED_TRACE(bufferSize);
-    auto copy = NewProject();
-    CMemFile file;
-    file.Attach(bytes);
-    CDataStream stream;
-    ASSERT_EQ(stream.OpenFile(&file, CArchive::load, false, bufferSize), ERR_NONE);
-    copy->SerializeBinary(stream);
+    auto copy = ReadThrough(bytes, bufferSize);
     ASSERT_EQ(copy->GetCount(), 3);
     int i = 0;
     for (POSITION position = copy->GetHeadPosition(); position; ++i) {

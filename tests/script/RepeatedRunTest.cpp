@@ -63,6 +63,23 @@ class RepeatedRunTest : public InterpreterFixture {
            box.substr(at, box.find_first_not_of("0123456789", at + 5) - at);
   }
 
+  // For each type of k, text's outcome with condition as given against its outcome with the
+  // condition as wrap makes it, which reads it the general way; all of the first run first.
+  template <std::size_t N, typename Text, typename Wrap>
+  void ExpectSameOutcomes(const char* const (&types)[N], Text text, const char* condition,
+                          Wrap wrap) {
+    std::string given[N], general[N];
+    for (std::size_t type = 0; type < N; ++type) {
+      given[type] = Outcome(text(types[type], condition));
+    }
+    for (std::size_t type = 0; type < N; ++type) {
+      general[type] = Outcome(text(types[type], wrap(condition)));
+    }
+    for (std::size_t type = 0; type < N; ++type) {
+      EXPECT_EQ(given[type], general[type]) << types[type] << " k: " << condition;
+    }
+  }
+
   // The least step budget with which the text runs through; one step less runs out of memory.
   std::uint64_t LeastStepBudget(const std::string& text) {
     std::uint64_t low = 1, high = 100000;
@@ -560,15 +577,6 @@ TEST_F(RepeatedRunTest, AStepBudgetEndsChainsAndReturnsWhereTheStatementsAsReadE
 // decodes) decides in a run of its own, errors and their lines included.
 TEST_F(RepeatedRunTest, ConditionsDecideAsTheirParenthesizedFormsDecide) {
   ASSERT_EQ(Run("VAR INTEGER r, i, j, z, big, low, n, w; REAL x; BOOL t, f; CHAR ch;", true), 0);
-  auto outcome = [this](const std::string& text) {
-    const int error = Run(text);
-    if (error == 0) return "0 r=" + std::to_string(IntegerOf("r"));
-    const std::string box = LastBox();
-    const std::size_t at = box.find("line ");
-    if (at == std::string::npos) return std::to_string(error) + " " + box;
-    return std::to_string(error) + " " +
-           box.substr(at, box.find_first_not_of("0123456789", at + 5) - at);
-  };
   const std::string start =
       " k;\nBEGIN\n  r := 0;\n  i := -7;\n  j := 3;\n  z := 0;\n  big := 2147483647;\n"
       "  low := -big - 1;\n  x := 3.0;\n  t := TRUE;\n  f := FALSE;\n  ch := 'a';\n"
@@ -592,14 +600,8 @@ TEST_F(RepeatedRunTest, ConditionsDecideAsTheirParenthesizedFormsDecide) {
   const char* const whileConditions[] = {"w < j", "w <= j", "j > w", "w <> j", "j >= w",
                                          "w",     "w = z",  "z > w", "w < 1",  "w < k"};
   auto expectSame = [&](auto text, const char* condition) {
-    std::string direct[4], general[4];
-    for (int type = 0; type < 4; ++type) direct[type] = outcome(text(types[type], condition));
-    for (int type = 0; type < 4; ++type) {
-      general[type] = outcome(text(types[type], std::string("(") + condition + ")"));
-    }
-    for (int type = 0; type < 4; ++type) {
-      EXPECT_EQ(direct[type], general[type]) << types[type] << " k: " << condition;
-    }
+    ExpectSameOutcomes(types, text, condition,
+                       [](const char* as) { return std::string("(") + as + ")"; });
   };
   for (const char* condition : conditions) expectSame(ifText, condition);
   for (const char* condition : whileConditions) expectSame(whileText, condition);
@@ -647,7 +649,6 @@ TEST_F(RepeatedRunTest, ACompoundConditionAtTheSameTokensDecidesAsEachRunDeclare
 // after one that already decides the truth.
 TEST_F(RepeatedRunTest, CompoundConditionsDecideAsTheirDoublyNegatedFormsDecide) {
   ASSERT_EQ(Run("VAR INTEGER r, i, j, z, big, n, w; BOOL t, f;", true), 0);
-  auto outcome = [this](const std::string& text) { return Outcome(text); };
   const std::string start =
       " k;\nBEGIN\n  r := 0;\n  i := -7;\n  j := 3;\n  z := 0;\n  big := 2147483647;\n"
       "  t := TRUE;\n  f := FALSE;\n  FOR n := 1 TO 3 DO\n  BEGIN\n";
@@ -677,14 +678,8 @@ TEST_F(RepeatedRunTest, CompoundConditionsDecideAsTheirDoublyNegatedFormsDecide)
                                          "f OR w % 2 = -1 OR w = 0", "w < k AND t",
                                          "t AND w < 1 AND w - 1 < k"};
   auto expectSame = [&](auto text, const char* condition) {
-    std::string decided[3], general[3];
-    for (int type = 0; type < 3; ++type) decided[type] = outcome(text(types[type], condition));
-    for (int type = 0; type < 3; ++type) {
-      general[type] = outcome(text(types[type], std::string("NOT NOT (") + condition + ")"));
-    }
-    for (int type = 0; type < 3; ++type) {
-      EXPECT_EQ(decided[type], general[type]) << types[type] << " k: " << condition;
-    }
+    ExpectSameOutcomes(types, text, condition,
+                       [](const char* as) { return std::string("NOT NOT (") + as + ")"; });
   };
   for (const char* condition : conditions) expectSame(ifText, condition);
   for (const char* condition : whileConditions) expectSame(whileText, condition);

@@ -36,6 +36,14 @@ Bytes BytesOf(const CMemFile& file) {
                static_cast<std::size_t>(file.GetLength()));
 }
 
+// Root's project written into file as a save writes it.
+void WriteProjectTo(CMemFile& file, CInstance& root) {
+  CDataStream stream;
+  ASSERT_EQ(stream.OpenFile(&file, CArchive::store, false, kProjectFileBufferSize), ERR_NONE);
+  WriteProject(root, stream);
+  stream.Close();
+}
+
 struct HeaderRead {
   error_t result;
   std::string name;
@@ -125,12 +133,7 @@ TEST_F(ProjectFileTest, AProjectReadBackHasItsInstancesValuesAndOidCounter) {
   size.SetInteger(42);
   ASSERT_EQ(crate->SetPropertyValue("size", size), ERR_NONE);
   CMemFile file;
-  {
-    CDataStream stream;
-    ASSERT_EQ(stream.OpenFile(&file, CArchive::store, false, kProjectFileBufferSize), ERR_NONE);
-    WriteProject(*root, stream);
-    stream.Close();
-  }
+  WriteProjectTo(file, *root);
   file.SeekToBegin();
   std::unique_ptr<CInstance> copy(plan->FindType("Project")->CreateInstance(nullptr, nullptr));
   ASSERT_EQ(ReadProject(file, *copy), ERR_NONE);
@@ -181,12 +184,7 @@ TEST_F(ProjectFileTest, AnOidRepeatedAnywhereInTheTreeIsADamagedFile) {
   CInstance* lid = Add(thingType, crate, "lid");
   CInstance* box = Add(thingType, root, "box");
   CMemFile file;
-  {
-    CDataStream stream;
-    ASSERT_EQ(stream.OpenFile(&file, CArchive::store, false, kProjectFileBufferSize), ERR_NONE);
-    WriteProject(*root, stream);
-    stream.Close();
-  }
+  WriteProjectTo(file, *root);
   const Bytes saved = BytesOf(file);
   const Bytes lidStart = Dword(lid->GetOid()) + Dword(lid->GetVersion()) + String("lid");
   const Bytes boxStart = Dword(box->GetOid()) + Dword(box->GetVersion()) + String("box");
@@ -230,12 +228,7 @@ TEST_F(ProjectFileTest, TheCounterReadEndsAtTheLargestOidOfTheTreeNestedDocument
   CInstance* note = Add(thingType, page, "note");
   Add(thingType, root, "crate");
   CMemFile file;
-  {
-    CDataStream stream;
-    ASSERT_EQ(stream.OpenFile(&file, CArchive::store, false, kProjectFileBufferSize), ERR_NONE);
-    WriteProject(*root, stream);
-    stream.Close();
-  }
+  WriteProjectTo(file, *root);
   const Bytes saved = BytesOf(file);
   const Bytes noteStart = Dword(note->GetOid()) + Dword(note->GetVersion()) + String("note");
   ASSERT_NE(saved.find(noteStart), Bytes::npos);
