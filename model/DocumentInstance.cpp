@@ -9,6 +9,7 @@
 #include "base/DataStream.h"
 #include "model/Blob.h"
 #include "model/MetaDocumentTypes.h"
+#include "model/PreorderWalk.h"
 
 namespace zarn {
 namespace {

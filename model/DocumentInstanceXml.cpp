@@ -6,6 +6,7 @@
 #include "base/XmlStream.h"
 #include "model/DocumentInstance.h"
 #include "model/InstanceXml.h"
+#include "model/PreorderWalk.h"
 
 namespace zarn {
 namespace {

@@ -344,14 +344,4 @@ CInstance* FindInSubtree(CInstance* start, Visit visit) {
   return nullptr;
 }
 
-// The largest oid in root's subtree, root included.
-inline std::uint32_t LargestOidInSubtree(CInstance& root) {
-  std::uint32_t largest = 0;
-  FindInSubtree(&root, [&](CInstance* instance) {
-    if (instance->GetOid() > largest) largest = instance->GetOid();
-    return false;
-  });
-  return largest;
-}
-
 }  // namespace zarn

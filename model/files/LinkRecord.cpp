@@ -10,7 +10,7 @@
 #include "model/OidIndex.h"
 #include "model/Relationship.h"
 #include "model/files/LinkedDocuments.h"
-#include "model/files/PreorderWalk.h"
+#include "model/PreorderWalk.h"
 #include "platform/Uuid.h"
 
 namespace zarn {

@@ -10,7 +10,7 @@
 #include "model/Instance.h"
 #include "model/MetaModel.h"
 #include "model/Relationship.h"
-#include "model/files/PreorderWalk.h"
+#include "model/PreorderWalk.h"
 #include "script/ScriptInterpreter.h"
 
 namespace zarn {

@@ -12,7 +12,7 @@
 #include "model/DocumentInstance.h"
 #include "model/Instance.h"
 #include "model/MetaModel.h"
-#include "model/files/PreorderWalk.h"
+#include "model/PreorderWalk.h"
 #include "platform/File.h"
 #include "platform/FileReplacement.h"
 

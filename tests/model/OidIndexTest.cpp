@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/files/LinkedDocumentsFixture.h"
-#include "model/files/PreorderWalk.h"
+#include "model/PreorderWalk.h"
 
 namespace zarn::testing {
 namespace {
