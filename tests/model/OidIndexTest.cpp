@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "model/files/LinkedDocumentsFixture.h"
@@ -113,6 +114,43 @@ TEST_F(OidIndexTest, OnlyAPassOverTheSameDocumentAnswersAndTheInnermostOneWins) 
     }
   }
   EXPECT_EQ(FindByOidIn(*root, 7)->GetName(), "a1");
+}
+
+// The shared walk reads ahead along each child list: over lists of every length around how far
+// it reads, each ending in a list of its own, it visits what the plain walk visits in the same
+// order, stops where its visit says, and finds the same largest oid.
+TEST_F(OidIndexTest, TheReadingAheadWalkVisitsAsThePlainWalkAndStopsWhereItIsTold) {
+  for (int length = 0; length <= 20; ++length) {
+    CInstance* list = Add(thingType, root, "list");
+    for (int i = 0; i < length; ++i) {
+      CInstance* item = Add(thingType, list, "item");
+      if (i + 1 == length) {
+        for (int j = 0; j < length % 4; ++j) Add(thingType, item, "leaf");
+      }
+    }
+  }
+  static_cast<CInstance*>(root->GetTail())->SetOid(4000);
+  std::vector<CInstance*> plain;
+  std::uint32_t largest = 0;
+  FindInSubtree(root, [&](CInstance* instance) {
+    plain.push_back(instance);
+    largest = std::max(largest, instance->GetOid());
+    return false;
+  });
+  std::vector<CInstance*> read;
+  VisitPreorder(*root, [&](CInstance* instance) { read.push_back(instance); });
+  EXPECT_EQ(read, plain);
+  EXPECT_EQ(LargestOidInSubtree(*root), largest);
+  EXPECT_EQ(largest, 4000u);
+  for (std::size_t stop = 0; stop < plain.size(); stop += 7) {
+    std::size_t visited = 0;
+    EXPECT_TRUE(FindPreorder(*root, [&](CInstance* instance) {
+      EXPECT_EQ(instance, plain[visited]);
+      return visited++ == stop;
+    }));
+    EXPECT_EQ(visited, stop + 1);
+  }
+  EXPECT_FALSE(FindPreorder(*root, [](CInstance*) { return false; }));
 }
 
 TEST_F(OidIndexTest, APassOverTheRecordResolvesEachRelationshipAsTheWalkWould) {
