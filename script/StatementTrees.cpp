@@ -24,37 +24,6 @@ inline bool CScriptInterpreter::TreeHolds(const StatementTree& tree) const {
   return tree.key.tokens == tokenGeneration_ && tree.key.scopes == CSymbolTable::ChangeCount();
 }
 
-// A decoded simple condition as a Comparison where it is of one's shapes.
-void CScriptInterpreter::StatementTree::Node::DecodeComparison(
-    const SimpleExpression& condition) {
-  if (condition.symbols[0] == nullptr) return;
-  if (condition.operands == 1) {
-    comparison.left = condition.symbols[0];
-    comparison.single = true;
-    return;
-  }
-  if (condition.operands != 2) return;
-  std::uint8_t truth = 0;
-  switch (condition.integerOperator) {
-    case IntegerOperator::kLess: truth = 0b001; break;
-    case IntegerOperator::kEqual: truth = 0b010; break;
-    case IntegerOperator::kLessOrEqual: truth = 0b011; break;
-    case IntegerOperator::kGreater: truth = 0b100; break;
-    case IntegerOperator::kNotEqual: truth = 0b101; break;
-    case IntegerOperator::kGreaterOrEqual: truth = 0b110; break;
-    default: return;
-  }
-  if (condition.symbols[1] != nullptr) {
-    comparison.right = condition.symbols[1];
-  } else if (condition.literals[1].Type() == SV_INTEGER) {
-    comparison.literal = condition.literals[1].GetInteger();
-  } else {
-    return;
-  }
-  comparison.left = condition.symbols[0];
-  comparison.truth = truth;
-}
-
 namespace {
 
 // A comparison's truth for a less, equal and greater left side in bits 0, 1 and 2; 0 for an
@@ -72,6 +41,29 @@ std::uint8_t ComparisonTruth(IntegerOperator op) {
 }
 
 }  // namespace
+
+// A decoded simple condition as a Comparison where it is of one's shapes.
+void CScriptInterpreter::StatementTree::Node::DecodeComparison(
+    const SimpleExpression& condition) {
+  if (condition.symbols[0] == nullptr) return;
+  if (condition.operands == 1) {
+    comparison.left = condition.symbols[0];
+    comparison.single = true;
+    return;
+  }
+  if (condition.operands != 2) return;
+  const std::uint8_t truth = ComparisonTruth(condition.integerOperator);
+  if (truth == 0) return;
+  if (condition.symbols[1] != nullptr) {
+    comparison.right = condition.symbols[1];
+  } else if (condition.literals[1].Type() == SV_INTEGER) {
+    comparison.literal = condition.literals[1].GetInteger();
+  } else {
+    return;
+  }
+  comparison.left = condition.symbols[0];
+  comparison.truth = truth;
+}
 
 // The flat condition's terms, where its postfix is the terms' one after another, each after
 // the first followed by its AND or OR.
