@@ -157,21 +157,27 @@ TEST(ScriptValueBinaryTest, AStringGoesOutNulFirst) {
   EXPECT_EQ(StoreBinary(value), Concat({Int32(3), Bytes{0, 'b', 'a'}}));
 }
 
+// A text stored as its count with the NUL, the NUL, then its characters last first, and read
+// back whole.
+void ExpectStoredLastCharacterFirst(const std::string& text) {
+  CScriptValue value = String(text.c_str());
+  Bytes expected = Int32(static_cast<std::int32_t>(text.size() + 1));
+  expected.push_back(0);
+  expected.insert(expected.end(), text.rbegin(), text.rend());
+  const Bytes stored = StoreBinary(value);
+  EXPECT_EQ(stored, expected) << "length " << text.size();
+  CScriptValue read = Empty(value);
+  LoadBinary(stored, read);
+  EXPECT_STREQ(read.GetString(), text.c_str()) << "length " << text.size();
+}
+
 // Strings of every length up to a few blocks of the reversal, each character different, so that
 // a block put in the wrong place or order shows.
 TEST(ScriptValueBinaryTest, AStringOfAnyLengthGoesOutLastCharacterFirstAndReadsBack) {
   for (std::uint32_t length = 0; length <= 80; ++length) {
     std::string text;
     for (std::uint32_t i = 0; i < length; ++i) text += static_cast<char>('!' + i);
-    CScriptValue value = String(text.c_str());
-    Bytes expected = Int32(static_cast<std::int32_t>(length + 1));
-    expected.push_back(0);
-    expected.insert(expected.end(), text.rbegin(), text.rend());
-    const Bytes stored = StoreBinary(value);
-    EXPECT_EQ(stored, expected) << "length " << length;
-    CScriptValue read = Empty(value);
-    LoadBinary(stored, read);
-    EXPECT_STREQ(read.GetString(), text.c_str()) << "length " << length;
+    ExpectStoredLastCharacterFirst(text);
   }
 }
 
@@ -183,16 +189,8 @@ TEST(ScriptValueBinaryTest, AStringLongerThanABlockGoesOutLastCharacterFirst) {
                                8182u, 8187u, 8188u, 8189u, 12300u}) {
     std::string text;
     for (std::uint32_t i = 0; i < length; ++i) text += static_cast<char>('!' + (i * 7) % 93);
-    CScriptValue value = String(text.c_str());
-    Bytes expected = Int32(static_cast<std::int32_t>(length + 1));
-    expected.push_back(0);
-    expected.insert(expected.end(), text.rbegin(), text.rend());
-    const Bytes stored = StoreBinary(value);
-    EXPECT_EQ(stored, expected) << "length " << length;
     // And back, through the reader's wide steps and its blocks across the buffer's end.
-    CScriptValue read = Empty(value);
-    LoadBinary(stored, read);
-    EXPECT_STREQ(read.GetString(), text.c_str()) << "length " << length;
+    ExpectStoredLastCharacterFirst(text);
   }
 }
 
