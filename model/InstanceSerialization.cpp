@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "base/DataStream.h"
@@ -454,6 +455,10 @@ void CInstance::WriteRecord(CDataStream& stream) {
   POSITION nearest = GetHeadPosition();
   for (int i = 0; nearest != nullptr && i < kTextsAhead; ++i, nearest = nearest->next)
     prefetchTexts(nearest);
+  // What is written deeper than any reader goes could never be opened again. Every child
+  // lies one level down, so the level is counted once for them all, before the first.
+  std::optional<CRecordNestingScope> depth;
+  if (GetHeadPosition() != nullptr) depth.emplace(g_recordDepth, ERR_INVALID_FILE_FORMAT);
   // The list's own nodes, walked from its head, need none of the checks of a given position.
   for (POSITION pos = GetHeadPosition(); pos; pos = pos->next) {
     CInstance* child = static_cast<CInstance*>(pos->data);
@@ -469,12 +474,11 @@ void CInstance::WriteRecord(CDataStream& stream) {
       prefetchTexts(nearest);
       nearest = nearest->next;
     }
-    // What is written deeper than any reader goes could never be opened again.
-    CRecordNestingScope depth(g_recordDepth, ERR_INVALID_FILE_FORMAT);
     // Every SerializeBinary writes its instance's record before anything else.
     g_recordTypeName = &child->metaType_->GetTypeName();
     child->SerializeBinary(stream);
   }
+  depth.reset();
   // Only instances with links have instance-valued slots.
   const bool linked = !links_.empty();
   if (!linked && WriteBinaryValuesInRoom(values_.data(), values_.size(), stream)) return;

@@ -195,6 +195,13 @@ void PutBlocksReversed16(const unsigned char* end, std::size_t n, unsigned char*
   const unsigned char* const begin = end - n;
   unsigned char* const outEnd = out + n;
   const __m128i first = Reversed16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(begin)));
+  if (n <= 32) {
+    // The last 16 bytes first, then the first 16, which the two overlap.
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Reversed16(last));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(outEnd - 16), first);
+    return;
+  }
   for (; n >= 16; n -= 16, end -= 16, out += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Reversed16(block));
@@ -215,6 +222,14 @@ void PutBlocksReversed16(const unsigned char* end, std::size_t n, unsigned char*
   // Bytes reversed within each half, then the halves swapped.
   __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin));
   first = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(first, backwards), 0x4E);
+  if (n <= 64) {
+    // Most texts: their last 32 bytes first, then their first 32, which the two overlap.
+    __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
+    last = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(last, backwards), 0x4E);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), last);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(outEnd - 32), first);
+    return;
+  }
   for (; n >= 32; n -= 32, end -= 32, out += 32) {
     __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
     block = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(block, backwards), 0x4E);
