@@ -62,6 +62,21 @@ void CopyByEnds(unsigned char* to, const char* from, std::size_t n) {
   }
 }
 
+// What CopyNameOver may put past a name's end.
+constexpr std::size_t kNameSpill = 16;
+
+// As CopyName, where the kNameSpill bytes past `to` + the name's size may be overwritten, as
+// what is put after the name will: a short name goes as one 16-byte copy, with no choice of
+// width. A string's characters always lie in a buffer of 16 bytes or more (its own short one,
+// or a block of its capacity and the NUL), so the copy reads none but its own.
+[[gnu::always_inline]] inline void CopyNameOver(unsigned char* to, const std::string& name) {
+  if (name.size() <= 16) {
+    std::memcpy(to, name.data(), 16);
+  } else {
+    std::memcpy(to, name.data(), name.size());
+  }
+}
+
 // n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), compared as a first and a last word.
 template <typename Word>
 bool SameByEnds(const char* a, const char* b, std::size_t n) {
@@ -391,16 +406,25 @@ void CInstance::WriteRecord(CDataStream& stream) {
     unsigned char* const start = stream.FreeWriteRoom(room);
     const std::size_t headAt = typeName != nullptr ? 4 + typeName->size() : 0;
     const std::size_t valuesAt = headAt + kHeadBytes + name_.size() + 4;
-    if (start != nullptr && room >= valuesAt) {
+    if (start != nullptr && room >= valuesAt + kNameSpill) {
+      // Put in order, so that what a name's copy puts past its end is overwritten by what
+      // follows it; none of it is stored unless the values fit too.
+      if (typeName != nullptr) {
+        StoreLittleEndian(static_cast<std::int32_t>(typeName->size()), start);
+        CopyNameOver(start + 4, *typeName);
+      }
+      unsigned char* head = start + headAt;
+      StoreLittleEndian(oid_, head);
+      StoreLittleEndian(version_, head + 4);
+      StoreLittleEndian(static_cast<std::int32_t>(name_.size()), head + 8);
+      CopyNameOver(head + 12, name_);
+      head += 12 + name_.size();
+      StoreLittleEndian(static_cast<std::int32_t>(icon_), head);
+      StoreLittleEndian(std::uint32_t{0}, head + 4);  // no children
+      StoreLittleEndian(static_cast<std::uint32_t>(values_.size()), head + 8);
       unsigned char* const end =
           PutBinaryValues(values_.data(), values_.size(), start + valuesAt, start + room);
       if (end != nullptr) {
-        if (typeName != nullptr) {
-          StoreLittleEndian(static_cast<std::int32_t>(typeName->size()), start);
-          CopyName(start + 4, *typeName);
-        }
-        putHead(start + headAt);
-        StoreLittleEndian(static_cast<std::uint32_t>(values_.size()), start + valuesAt - 4);
         stream.TakeFreeWriteRoom(static_cast<std::size_t>(end - start));
         return;
       }

@@ -283,6 +283,31 @@ TEST_F(InstanceRecordBytesTest, ARecordWithoutChildrenIsTheSameWhereverTheRoomEn
   }
 }
 
+// A record put in one piece copies a short name or type name as one wide copy, whose bytes past
+// the name's end what follows must overwrite. Names and type names of every length around that
+// width, on records with values after them, make the records that the smallest buffer writes
+// piece by piece, whether the archive stores through its buffer or in place.
+TEST_F(InstanceRecordBytesTest, ShortNamesPutInOnePieceGiveTheRecordsWrittenPieceByPiece) {
+  for (std::size_t typeLength = 1; typeLength <= 20; ++typeLength) {
+    std::string typeName;
+    for (std::size_t i = 0; i < typeLength; ++i) typeName += static_cast<char>('a' + i);
+    CMetaType& type = model.AddType(typeName, OBJECT);
+    model.AddProperty(type, "size", SV_INTEGER);
+    model.AddProperty(type, "label", SV_STRING);
+    for (std::size_t nameLength = 0; nameLength <= 20; ++nameLength) {
+      CInstance* leaf = Add(&type, project.get());
+      std::string name;
+      for (std::size_t i = 0; i < nameLength; ++i) name += static_cast<char>('A' + (i + typeLength) % 26);
+      leaf->SetName(name);
+      leaf->GetSlotValue(0)->SetInteger(static_cast<std::int32_t>(typeLength * 100 + nameLength));
+      leaf->GetSlotValue(1)->SetString(name.c_str());
+    }
+  }
+  const std::string pieceByPiece = Hex(Record(*project, 16));
+  for (unsigned mode : {0u, unsigned{CArchive::inPlace}})
+    EXPECT_EQ(Hex(Record(*project, 4096, mode)), pieceByPiece) << "mode " << mode;
+}
+
 // Names of every length around the short copies' word sizes, each character different, read
 // back as they were written whichever way the writer took. Each archiving gets names of its
 // own, so that bytes left in reused memory by the one before cannot stand in for them.
