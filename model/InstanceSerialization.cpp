@@ -106,11 +106,9 @@ bool SameByEnds(const char* a, const char* b, std::size_t n) {
 // nodes one after another. Writing one takes much less time than fetching one from memory, so
 // the walk asks for the sibling this many places ahead of the one written, and for the node
 // after that one, whose contents are then at hand a sibling later.
+// Values' blocks and texts lie in blocks of their own, allocated in the order of the tree, which
+// the processor reads ahead by itself: asking for them too costs more than it saves.
 constexpr int kSiblingsAhead = 8;
-// Values' blocks are asked for this many siblings ahead, once their instance is at hand, and
-// their texts' characters fewer still, once the values are.
-constexpr int kValuesAhead = 4;
-constexpr int kTextsAhead = 2;
 
 void PrefetchRecord(POSITION ahead) {
   const auto* instance = reinterpret_cast<const char*>(ahead->data);
@@ -443,42 +441,9 @@ void CInstance::WriteRecord(CDataStream& stream) {
     stream.WriteInt(icon_);
     WriteDword(stream, static_cast<std::uint32_t>(GetCount()));
   }
-  // Three places along the list: the sibling whose instance is asked for, a nearer one whose
-  // instance has arrived and whose values' block is asked for, and a nearer one still whose
-  // values have arrived and whose texts' characters are asked for.
-  const auto prefetchValues = [](POSITION at) {
-    const auto* instance = static_cast<const CInstance*>(at->data);
-    __builtin_prefetch(instance->name_.data());
-    const std::size_t n = instance->values_.size();
-    if (n == 0) return;
-    const auto* values = reinterpret_cast<const char*>(instance->values_.data());
-    __builtin_prefetch(values);
-    __builtin_prefetch(values + n * sizeof(CScriptValue) - 1);
-  };
-  const auto prefetchTexts = [](POSITION at) {
-    const auto* instance = static_cast<const CInstance*>(at->data);
-    // A few values are enough: the walk has no time to wait for more than a few lines.
-    const std::size_t n = std::min<std::size_t>(instance->values_.size(), 4);
-    for (std::size_t i = 0; i < n; ++i) {
-      const CScriptValue& value = instance->values_[i];
-      if (value.Type() != SV_STRING) continue;
-      // Texts are put last byte first: their last line is wanted first.
-      const char* chars = value.Chars();
-      const std::uint32_t count = value.Count();
-      if (chars == nullptr || count == 0) continue;
-      __builtin_prefetch(chars);
-      __builtin_prefetch(chars + (count - 1));
-    }
-  };
   POSITION ahead = GetHeadPosition();
   for (int i = 0; ahead != nullptr && i < kSiblingsAhead; ++i, ahead = ahead->next)
     PrefetchRecord(ahead);
-  POSITION nearer = GetHeadPosition();
-  for (int i = 0; nearer != nullptr && i < kValuesAhead; ++i, nearer = nearer->next)
-    prefetchValues(nearer);
-  POSITION nearest = GetHeadPosition();
-  for (int i = 0; nearest != nullptr && i < kTextsAhead; ++i, nearest = nearest->next)
-    prefetchTexts(nearest);
   // What is written deeper than any reader goes could never be opened again. Every child
   // lies one level down, so the level is counted once for them all, before the first.
   std::optional<CRecordNestingScope> depth;
@@ -489,14 +454,6 @@ void CInstance::WriteRecord(CDataStream& stream) {
     if (ahead != nullptr) {
       PrefetchRecord(ahead);
       ahead = ahead->next;
-    }
-    if (nearer != nullptr) {
-      prefetchValues(nearer);
-      nearer = nearer->next;
-    }
-    if (nearest != nullptr) {
-      prefetchTexts(nearest);
-      nearest = nearest->next;
     }
     // Every SerializeBinary writes its instance's record before anything else.
     g_recordTypeName = &child->metaType_->GetTypeName();
