@@ -425,9 +425,17 @@ void CScriptInterpreter::DecodeTreeExpression(Position position, CSymbolTable* s
 error_t CScriptInterpreter::RunTree(StatementTree& tree, Position& position, CSymbolTable* scope,
                                     CScriptValue* result) {
   const StatementTree::Run run(tree);
-  // Most bodies are blocks: theirs runs without the general body's dispatch around it.
-  if (!tree.nodes.empty() && tree.nodes[0].kind == StatementTree::Node::kBlock) {
-    return RunTreeBlock(tree, 0, position, scope, result);
+  // Most bodies are blocks or IFs: they run without the general body's dispatch around them,
+  // an IF with its step paid as RunTreeBody pays it.
+  if (!tree.nodes.empty()) {
+    if (tree.nodes[0].kind == StatementTree::Node::kBlock) {
+      return RunTreeBlock(tree, 0, position, scope, result);
+    }
+    if (tree.nodes[0].kind == StatementTree::Node::kIf) {
+      if (OutOfRoom()) return ERR_MEMORY;
+      bool fresh = false;
+      return RunTreeIf(tree, 0, position, scope, result, fresh);
+    }
   }
   return RunTreeRoot(tree, position, scope, result);
 }
@@ -823,16 +831,14 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
       held = AssignScalar(*statement->assignment, position);
       if (held) continue;
       tried = true;
-    } else if (statement->form == Node::kTyped) {
-      if (typed < 0) typed = traceLevel_ <= 1 && StackPosition() >= stackLimit_ + kFlatStackRoom;
-      held = typed != 0 && AssignFlat(*statement->flat, *statement->assignment->target->value,
-                                      statement->after, position);
-      if (held) continue;
-      tried = typed != 0;
-    } else if (statement->form == Node::kElement) {
+    } else if (statement->form != Node::kOther) {
       if (typed < 0) typed = traceLevel_ <= 1 && StackPosition() >= stackLimit_ + kFlatStackRoom;
       held = typed != 0 &&
-             StoreElement(*statement->assignment, statement->flat, statement->after, position);
+             (statement->form == Node::kTyped
+                  ? AssignFlat(*statement->flat, *statement->assignment->target->value,
+                               statement->after, position)
+                  : StoreElement(*statement->assignment, statement->flat, statement->after,
+                                 position));
       if (held) continue;
       tried = typed != 0;
     }
