@@ -415,7 +415,7 @@ struct CScriptInterpreter::StatementTree {
     // only where the simple one did not decode and the flat one did, without calls (a kReturn's
     // also with calls, where the simple one did not decode or stops at a call); for a
     // kAssign whose right side is no simple expression, that side's flat form where it
-    // decoded without calls.
+    // decoded without calls (into an element, where the node is kElement).
     std::unique_ptr<SimpleExpression> expression;
     std::unique_ptr<FlatExpression> flat;
     // What ExecuteChecked remembered as checked clean, passed over on the same terms: a body

@@ -357,15 +357,17 @@ int CScriptInterpreter::AddTreeNode(StatementTree& tree, Position position, CSym
       if (node.kind == Node::kAssign && assignment.general && assignment.indexCount != 0) {
         // A simple right side is StoreTyped's INTEGER arithmetic; any other its flat form.
         Position at = assignment.expression.end;
+        std::unique_ptr<FlatExpression> flat;
         if (assignment.expression.operands == 0) {
-          auto flat = std::make_unique<FlatExpression>();
+          flat = std::make_unique<FlatExpression>();
           Decode(assignment.value, scope, *flat);
           at = flat->end;
-          if (flat->operands != 0 && !flat->calls) node.flat = std::move(flat);
+          if (flat->operands == 0 || flat->calls) flat.reset();
         }
-        if ((assignment.expression.operands != 0 || node.flat != nullptr) &&
+        if ((assignment.expression.operands != 0 || flat != nullptr) &&
             ExpectTerminator(at) == ERR_NONE) {
           node.form = Node::kElement;
+          node.flat = std::move(flat);
           node.after = at;
         }
       }
@@ -434,7 +436,8 @@ error_t CScriptInterpreter::RunTree(StatementTree& tree, Position& position, CSy
     if (tree.nodes[0].kind == StatementTree::Node::kIf) {
       if (OutOfRoom()) return ERR_MEMORY;
       bool fresh = false;
-      return RunTreeIf(tree, 0, position, scope, result, fresh);
+      const error_t error = RunTreeIf(tree, 0, position, scope, result, fresh);
+      return error == kNotHere ? ERR_STATEMENT : error;
     }
   }
   return RunTreeRoot(tree, position, scope, result);
