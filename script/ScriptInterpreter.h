@@ -212,6 +212,8 @@ class CScriptInterpreter {
                       CSymbolTable* scope, CScriptValue* result);
   [[gnu::noinline]] error_t RunTreeRoot(StatementTree& tree, Position& position,
                                         CSymbolTable* scope, CScriptValue* result);
+  [[gnu::noinline]] error_t RunTreeRootIf(StatementTree& tree, Position& position,
+                                          CSymbolTable* scope, CScriptValue* result);
   int DecodeTreeNode(StatementTree& tree, Position position, CSymbolTable* scope, bool body);
   int AddTreeNode(StatementTree& tree, Position position, CSymbolTable* scope, bool body);
   [[gnu::noinline]] bool AddTreeStatement(StatementTree& tree, int block, Position position,

@@ -434,13 +434,18 @@ error_t CScriptInterpreter::RunTree(StatementTree& tree, Position& position, CSy
       return RunTreeBlock(tree, 0, position, scope, result);
     }
     if (tree.nodes[0].kind == StatementTree::Node::kIf) {
-      if (OutOfRoom()) return ERR_MEMORY;
-      bool fresh = false;
-      const error_t error = RunTreeIf(tree, 0, position, scope, result, fresh);
-      return error == kNotHere ? ERR_STATEMENT : error;
+      return RunTreeRootIf(tree, position, scope, result);
     }
   }
   return RunTreeRoot(tree, position, scope, result);
+}
+
+error_t CScriptInterpreter::RunTreeRootIf(StatementTree& tree, Position& position,
+                                          CSymbolTable* scope, CScriptValue* result) {
+  if (OutOfRoom()) return ERR_MEMORY;
+  bool fresh = false;
+  const error_t error = RunTreeIf(tree, 0, position, scope, result, fresh);
+  return error == kNotHere ? ERR_STATEMENT : error;
 }
 
 error_t CScriptInterpreter::RunTreeRoot(StatementTree& tree, Position& position,
