@@ -330,13 +330,15 @@ struct CScriptInterpreter::StatementTree {
   struct alignas(64) Node {
     enum Kind : std::uint8_t { kGeneral, kNone, kAssign, kCall, kIf, kWhile, kBlock, kReturn };
     // How a kAssign runs without anything else running: its simple right side by plain
-    // scalar arithmetic, or its flat one by typed steps.
-    enum Form : std::uint8_t { kOther, kSimple, kTyped };
+    // scalar arithmetic, or its flat one by typed steps; or, into an element of an INTEGER or
+    // REAL array (kElement), as StoreTyped stores it where that element is already made.
+    enum Form : std::uint8_t { kOther, kSimple, kTyped, kElement };
     Kind kind = kGeneral;
     Form form = kOther;
     bool direct = false;  // kIf, kWhile: see Comparison
     Position start = 0;  // the first token; a block's BEGIN
-    // kTyped: after the ";" and the line ends that follow the right side (0: no ";" there).
+    // kTyped, kElement: after the ";" and the line ends that follow the right side (0: no ";"
+    // there).
     Position after = 0;
     int bodyNode = -1;  // kIf, kWhile: the body's node
     std::unique_ptr<SimpleAssignment> assignment;  // kAssign
@@ -412,8 +414,8 @@ struct CScriptInterpreter::StatementTree {
     // kIf, kWhile: the condition; kReturn: the value (null for a bare RETURN). The flat form
     // only where the simple one did not decode and the flat one did, without calls (a kReturn's
     // also with calls, where the simple one did not decode or stops at a call); for a
-    // kAssign to a whole variable whose right side is no simple expression, that side's flat
-    // form where it decoded without elements or calls.
+    // kAssign whose right side is no simple expression, that side's flat form where it
+    // decoded without calls (into an element, where the node is kElement).
     std::unique_ptr<SimpleExpression> expression;
     std::unique_ptr<FlatExpression> flat;
     // What ExecuteChecked remembered as checked clean, passed over on the same terms: a body

@@ -186,7 +186,11 @@ class CScriptInterpreter {
   error_t RunIntegerFor(Position& position, Position body, CScriptValue& variable,
                         const CScriptValue& step, const CScriptValue& end, CSymbolTable* scope,
                         CScriptValue* result);
-  const SimpleAssignment* TightBody(Position body, CSymbolTable* scope);
+  error_t RunTypedRounds(Position& position, CScriptValue& variable, std::int64_t stepValue,
+                         std::int64_t endValue, CScriptValue& target, const FlatExpression& flat,
+                         Position end, bool& finished);
+  const SimpleAssignment* TightBody(Position body, CSymbolTable* scope, FlatExpression*& flat,
+                                    Position& end);
   error_t ExecuteWhile(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteIf(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t EvaluateCondition(Position& position, CSymbolTable* scope, bool& holds);
@@ -208,6 +212,8 @@ class CScriptInterpreter {
                       CSymbolTable* scope, CScriptValue* result);
   [[gnu::noinline]] error_t RunTreeRoot(StatementTree& tree, Position& position,
                                         CSymbolTable* scope, CScriptValue* result);
+  [[gnu::noinline]] error_t RunTreeRootIf(StatementTree& tree, Position& position,
+                                          CSymbolTable* scope, CScriptValue* result);
   int DecodeTreeNode(StatementTree& tree, Position position, CSymbolTable* scope, bool body);
   int AddTreeNode(StatementTree& tree, Position position, CSymbolTable* scope, bool body);
   [[gnu::noinline]] bool AddTreeStatement(StatementTree& tree, int block, Position position,
@@ -215,6 +221,8 @@ class CScriptInterpreter {
   bool AssignScalar(const SimpleAssignment& entry, Position& position);
   bool AssignFlat(FlatExpression& flat, CScriptValue& variable, Position after,
                   Position& position);
+  bool StoreElement(const SimpleAssignment& entry, FlatExpression* flat, Position after,
+                    Position& position);
   error_t RunTreeBody(StatementTree& tree, int& node, Position& position, CSymbolTable* scope,
                       CScriptValue* result);
   error_t RunTreeStatement(StatementTree& tree, int node, Position& position,
@@ -336,6 +344,7 @@ class CScriptInterpreter {
                           CSymbolTable* scope);
   static bool EvaluateTyped(const FlatExpression& entry, CScriptValue& result);
   static bool RunTyped(const FlatExpression& entry, TypedSlot& value);
+  static bool ComputeTyped(const FlatExpression& entry, TypedSlot& value);
   static bool TypedTruth(const FlatExpression& entry, bool& truth);
   bool StoreTyped(Position& position, const SimpleAssignment& entry,
                   const std::int32_t (&indexes)[2], CSymbolTable* scope, error_t& error);

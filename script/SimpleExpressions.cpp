@@ -1198,7 +1198,11 @@ inline bool CScriptInterpreter::RunTyped(const FlatExpression& entry, TypedSlot&
   return entry.elements ? RunTypedSteps<true>(entry, value) : RunTypedSteps<false>(entry, value);
 }
 
-// The typed steps' result as a value of its type.
+// RunTyped for the callers in other files.
+bool CScriptInterpreter::ComputeTyped(const FlatExpression& entry, TypedSlot& value) {
+  return RunTyped(entry, value);
+}
+
 // The truth of the typed steps' value as IsTrue takes it (a REAL is never true), with no value
 // stored; false as RunTyped.
 bool CScriptInterpreter::TypedTruth(const FlatExpression& entry, bool& truth) {
@@ -1208,6 +1212,7 @@ bool CScriptInterpreter::TypedTruth(const FlatExpression& entry, bool& truth) {
   return true;
 }
 
+// The typed steps' result as a value of its type.
 bool CScriptInterpreter::EvaluateTyped(const FlatExpression& entry, CScriptValue& result) {
   return entry.elements ? RunTypedSteps<true>(entry, result)
                         : RunTypedSteps<false>(entry, result);

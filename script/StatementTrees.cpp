@@ -268,7 +268,7 @@ ZARN_HOT_INLINE error_t CScriptInterpreter::TreeConditionAt(
     // As DecodedCondition takes it from the flat form, its typed steps inline; where that does
     // not apply now, the whole condition is read again from its start.
     FlatExpression& flat = *decoded.flat;
-    if (!flat.elements && flat.typing == FlatExpression::kTyped && stepsLeft_ >= flat.steps &&
+    if (flat.typing == FlatExpression::kTyped && stepsLeft_ >= flat.steps &&
         StackPosition() >= stackLimit_ + kFlatStackRoom && decoded.FlatHolds(flat, holds)) {
       stepsLeft_ -= flat.steps;
       position = flat.end;
@@ -345,13 +345,30 @@ int CScriptInterpreter::AddTreeNode(StatementTree& tree, Position position, CSym
       if (node.kind == Node::kAssign && assignment.general && assignment.indexCount == 0) {
         auto flat = std::make_unique<FlatExpression>();
         Decode(assignment.value, scope, *flat);
-        if (flat->operands != 0 && !flat->elements && !flat->calls) {
+        if (flat->operands != 0 && !flat->calls) {
           node.flat = std::move(flat);
           // The tokens stay while the tree holds, and with them where the statement ends.
           if (Position at = node.flat->end; ExpectTerminator(at) == ERR_NONE) {
             node.form = Node::kTyped;
             node.after = at;
           }
+        }
+      }
+      if (node.kind == Node::kAssign && assignment.general && assignment.indexCount != 0) {
+        // A simple right side is StoreTyped's INTEGER arithmetic; any other its flat form.
+        Position at = assignment.expression.end;
+        std::unique_ptr<FlatExpression> flat;
+        if (assignment.expression.operands == 0) {
+          flat = std::make_unique<FlatExpression>();
+          Decode(assignment.value, scope, *flat);
+          at = flat->end;
+          if (flat->operands == 0 || flat->calls) flat.reset();
+        }
+        if ((assignment.expression.operands != 0 || flat != nullptr) &&
+            ExpectTerminator(at) == ERR_NONE) {
+          node.form = Node::kElement;
+          node.flat = std::move(flat);
+          node.after = at;
         }
       }
     }
@@ -410,11 +427,25 @@ void CScriptInterpreter::DecodeTreeExpression(Position position, CSymbolTable* s
 error_t CScriptInterpreter::RunTree(StatementTree& tree, Position& position, CSymbolTable* scope,
                                     CScriptValue* result) {
   const StatementTree::Run run(tree);
-  // Most bodies are blocks: theirs runs without the general body's dispatch around it.
-  if (!tree.nodes.empty() && tree.nodes[0].kind == StatementTree::Node::kBlock) {
-    return RunTreeBlock(tree, 0, position, scope, result);
+  // Most bodies are blocks or IFs: they run without the general body's dispatch around them,
+  // an IF with its step paid as RunTreeBody pays it.
+  if (!tree.nodes.empty()) {
+    if (tree.nodes[0].kind == StatementTree::Node::kBlock) {
+      return RunTreeBlock(tree, 0, position, scope, result);
+    }
+    if (tree.nodes[0].kind == StatementTree::Node::kIf) {
+      return RunTreeRootIf(tree, position, scope, result);
+    }
   }
   return RunTreeRoot(tree, position, scope, result);
+}
+
+error_t CScriptInterpreter::RunTreeRootIf(StatementTree& tree, Position& position,
+                                          CSymbolTable* scope, CScriptValue* result) {
+  if (OutOfRoom()) return ERR_MEMORY;
+  bool fresh = false;
+  const error_t error = RunTreeIf(tree, 0, position, scope, result, fresh);
+  return error == kNotHere ? ERR_STATEMENT : error;
 }
 
 error_t CScriptInterpreter::RunTreeRoot(StatementTree& tree, Position& position,
@@ -495,8 +526,11 @@ ZARN_HOT_INLINE bool CScriptInterpreter::AssignScalar(const SimpleAssignment& en
     if (right.Type() != operandType) return false;
     const IntegerOperator op = expression.integerOperator;
     if (operandType == SV_INTEGER) {
-      const IntegerOutcome outcome =
-          IntegerOperation(op, left.GetInteger(), right.GetInteger(), integer);
+      IntegerOutcome outcome = IntegerOperation(op, left.GetInteger(), right.GetInteger(), integer);
+      if (outcome == IntegerOutcome::kNone && op == IntegerOperator::kDivide &&
+          DecodedQuotient(left.GetInteger(), right.GetInteger(), integer)) {
+        outcome = IntegerOutcome::kInteger;
+      }
       if (outcome != (type == SV_INTEGER ? IntegerOutcome::kInteger : IntegerOutcome::kBool) ||
           (type != SV_INTEGER && type != SV_BOOL)) {
         return false;
@@ -556,6 +590,49 @@ ZARN_HOT_INLINE bool CScriptInterpreter::AssignFlat(FlatExpression& flat,
   return true;
 }
 
+// A kElement node's store, as AssignGeneral performs it by StoreTyped where the array has the
+// element made, the stack room for its typed steps found by the caller; false, with nothing
+// done, where that does not apply now (the full statement then says what differs).
+ZARN_HOT_INLINE bool CScriptInterpreter::StoreElement(const SimpleAssignment& entry,
+                                                      FlatExpression* flat, Position after,
+                                                      Position& position) {
+  CScriptValue& variable = *entry.target->value;
+  const bool twoDimensions = entry.indexCount == 2;
+  const std::uint32_t shape = variable.Type() & ~SV_OPEN;
+  const std::uint32_t dimensions = twoDimensions ? SV_TWO_DIMENSIONS : 0;
+  std::uint32_t scalar = SV_INTEGER;
+  if (shape == (SV_REAL << SV_ARRAY_SHIFT | dimensions)) {
+    scalar = SV_REAL;
+  } else if (shape != (SV_INTEGER << SV_ARRAY_SHIFT | dimensions)) {
+    return false;
+  }
+  std::int32_t indexes[2] = {0, 0};
+  for (int k = 0; k < entry.indexCount; ++k) {
+    if (!IntegerResult(entry.index[k], indexes[k])) return false;
+  }
+  TypedSlot value;
+  if (flat == nullptr) {
+    if (scalar != SV_INTEGER || !IntegerResult(entry.expression, value.integer)) return false;
+  } else {
+    if (flat->typing == FlatExpression::kNotTyped) TypeFlat(*flat);
+    if (flat->typing != FlatExpression::kTyped || flat->resultType != scalar ||
+        stepsLeft_ < flat->steps || !ComputeTyped(*flat, value)) {
+      return false;
+    }
+  }
+  const auto row = static_cast<std::uint32_t>(indexes[0]);
+  CScriptValue* array = twoDimensions ? variable.RowAt(row) : &variable;
+  const std::uint32_t index = twoDimensions ? static_cast<std::uint32_t>(indexes[1]) : row;
+  if (array == nullptr || !(scalar == SV_INTEGER
+                                ? array->WriteElement(SV_INTEGER, index, value.integer)
+                                : array->WriteElement(SV_REAL, index, value.real))) {
+    return false;
+  }
+  if (flat != nullptr) stepsLeft_ -= flat->steps;
+  position = after;
+  return true;
+}
+
 // As PerformStatement, the step paid, in a tree that holds; `tried`: an assignment's fast form
 // (see Node::Form) has just been found not to apply.
 ZARN_HOT_INLINE error_t CScriptInterpreter::RunTreeStatement(
@@ -571,7 +648,12 @@ ZARN_HOT_INLINE error_t CScriptInterpreter::RunTreeStatement(
       const SimpleAssignment& entry = *decoded.assignment;
       error_t error = ERR_NONE;
       if (entry.general) {
-        if (decoded.flat != nullptr && traceLevel_ <= 1) {
+        if (decoded.form == Node::kElement) {
+          if (!tried && traceLevel_ <= 1 && StackPosition() >= stackLimit_ + kFlatStackRoom &&
+              StoreElement(entry, decoded.flat.get(), decoded.after, position)) {
+            return ERR_NONE;
+          }
+        } else if (decoded.flat != nullptr && traceLevel_ <= 1) {
           if (decoded.form != Node::kTyped) {
             if (AssignTyped(*decoded.flat, *entry.target->value, position, error)) return error;
           } else if (!tried && StackPosition() >= stackLimit_ + kFlatStackRoom &&
@@ -757,10 +839,14 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
       held = AssignScalar(*statement->assignment, position);
       if (held) continue;
       tried = true;
-    } else if (statement->form == Node::kTyped) {
+    } else if (statement->form != Node::kOther) {
       if (typed < 0) typed = traceLevel_ <= 1 && StackPosition() >= stackLimit_ + kFlatStackRoom;
-      held = typed != 0 && AssignFlat(*statement->flat, *statement->assignment->target->value,
-                                      statement->after, position);
+      held = typed != 0 &&
+             (statement->form == Node::kTyped
+                  ? AssignFlat(*statement->flat, *statement->assignment->target->value,
+                               statement->after, position)
+                  : StoreElement(*statement->assignment, statement->flat, statement->after,
+                                 position));
       if (held) continue;
       tried = typed != 0;
     }
@@ -782,7 +868,7 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
             returns = tree.nodes[level.bodyNode].kind == Node::kReturn;
           }
         } else if (const FlatExpression* flat = level.flat.get();
-                   flat != nullptr && !flat->elements && flat->typing == FlatExpression::kTyped &&
+                   flat != nullptr && flat->typing == FlatExpression::kTyped &&
                    flat->end == level.afterCondition && stepsLeft_ >= flat->steps &&
                    StackPosition() >= stackLimit_ + kFlatStackRoom) {
           if (!level.FlatHolds(*flat, holds)) holds = true;
@@ -844,11 +930,13 @@ ZARN_HOT_INLINE error_t CScriptInterpreter::RunIfBody(
     if (decoded.form != Node::kOther) {
       if (OutOfRoom()) return ERR_MEMORY;
       const SimpleAssignment& assignment = *decoded.assignment;
-      if (decoded.form == Node::kSimple
-              ? AssignScalar(assignment, position)
-              : traceLevel_ <= 1 && StackPosition() >= stackLimit_ + kFlatStackRoom &&
-                    AssignFlat(*decoded.flat, *assignment.target->value, decoded.after,
-                               position)) {
+      const bool typed = decoded.form != Node::kSimple && traceLevel_ <= 1 &&
+                         StackPosition() >= stackLimit_ + kFlatStackRoom;
+      if (decoded.form == Node::kSimple ? AssignScalar(assignment, position)
+          : decoded.form == Node::kTyped
+              ? typed && AssignFlat(*decoded.flat, *assignment.target->value, decoded.after,
+                                    position)
+              : typed && StoreElement(assignment, decoded.flat.get(), decoded.after, position)) {
         return ERR_NONE;
       }
       fresh = false;

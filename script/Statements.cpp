@@ -423,6 +423,8 @@ error_t CScriptInterpreter::RunIntegerFor(Position& position, Position body,
   const std::int64_t stepValue = step.GetInteger();
   const std::int64_t endValue = end.GetInteger();
   const SimpleAssignment* tight = nullptr;
+  FlatExpression* tightFlat = nullptr;
+  Position tightEnd = 0;
   const bool treeBody = RunsAsTree(body);
   StatementTree* tree = nullptr;
   for (bool first = true;; first = false) {
@@ -443,7 +445,18 @@ error_t CScriptInterpreter::RunIntegerFor(Position& position, Position body,
         return error;
       }
       if (IsCheckMode()) return ERR_NONE;  // a RETURN ran
-      if (first) tight = TightBody(body, scope);
+      if (first) tight = TightBody(body, scope, tightFlat, tightEnd);
+      if (tightFlat != nullptr) {
+        bool finished = false;
+        const error_t error =
+            RunTypedRounds(position, variable, stepValue, endValue, *tight->target->value,
+                           *tightFlat, tightEnd, finished);
+        if (finished) return error;
+        // The variable has moved on to a round that goes the general way, as the rest do.
+        tight = nullptr;
+        tightFlat = nullptr;
+        continue;
+      }
     }
     const std::int64_t next = std::int64_t{variable.GetInteger()} + stepValue;
     if (stepValue == 0 || next > std::numeric_limits<std::int32_t>::max() ||
@@ -455,15 +468,59 @@ error_t CScriptInterpreter::RunIntegerFor(Position& position, Position body,
   }
 }
 
+// The rounds after the first of an INTEGER FOR whose body is a whole variable's typed
+// assignment (see TightBody), each as the general round would run it: `finished` where the
+// loop ends (with its error), else the variable is at the round that its typed steps did not
+// take, which the general way then runs.
+error_t CScriptInterpreter::RunTypedRounds(Position& position, CScriptValue& variable,
+                                           std::int64_t stepValue, std::int64_t endValue,
+                                           CScriptValue& target, const FlatExpression& flat,
+                                           Position end, bool& finished) {
+  finished = true;
+  for (;;) {
+    const std::int64_t next = std::int64_t{variable.GetInteger()} + stepValue;
+    if (stepValue == 0 || next > std::numeric_limits<std::int32_t>::max() ||
+        next < std::numeric_limits<std::int32_t>::min()) {
+      return ERR_NONE;
+    }
+    if (variable.SetInteger(static_cast<std::int32_t>(next)) != 0) return ERR_MEMORY;
+    if (stepValue < 0 ? endValue > next : next > endValue) return ERR_NONE;
+    // The round's statement step, then the typed steps as the general statement takes them;
+    // that statement finds its stack room deeper down, by far less than the margin added here.
+    if (stepsLeft_ <= flat.steps || target.Type() != flat.resultType || traceLevel_ > 1 ||
+        StackPosition() < stackLimit_ + 2 * kFlatStackRoom || !EvaluateTyped(flat, target)) {
+      finished = false;
+      return ERR_NONE;
+    }
+    stepsLeft_ -= flat.steps + 1;
+    position = end;
+  }
+}
+
 // A body `v := e;` that the first round decoded as a simple assignment of no call. Such a
 // round declares nothing and runs no other tokens, so the decoded entry stays current and no
 // other statement takes its slot while rounds run it directly; and it ran at this stack depth,
 // so the stack guard of later rounds holds too and only the step budget is left to count.
+// Or, with `flat` set, a whole variable's right side of no call that the first round typed:
+// its typed steps run no other tokens either; `end` is then where the statement ends.
 const CScriptInterpreter::SimpleAssignment* CScriptInterpreter::TightBody(Position body,
-                                                                          CSymbolTable* scope) {
+                                                                          CSymbolTable* scope,
+                                                                          FlatExpression*& flat,
+                                                                          Position& end) {
+  flat = nullptr;
   const SimpleAssignment& entry = simpleAssignments_[SlotOf(body, scope)];
   if (!IsCurrent(entry.key, body, scope)) return nullptr;
-  if (entry.target == nullptr || entry.general || entry.callee != nullptr) return nullptr;
+  if (entry.target == nullptr || entry.callee != nullptr) return nullptr;
+  if (!entry.general) return &entry;
+  if (entry.indexCount != 0) return nullptr;
+  FlatExpression& value = flatExpressions_[SlotOf(entry.value, scope)];
+  if (!IsCurrent(value.key, entry.value, scope) || value.operands == 0 || value.calls ||
+      value.typing != FlatExpression::kTyped) {
+    return nullptr;
+  }
+  end = value.end;
+  if (ExpectTerminator(end) != ERR_NONE) return nullptr;
+  flat = &value;
   return &entry;
 }
 

@@ -280,6 +280,27 @@ TEST_F(RepeatedRunTest, AnElementAtTheSameTokensFollowsEachRunsDeclarations) {
   }
 }
 
+// The same for elements read in conditions and stored in blocks and IF bodies, the array
+// declared anew between runs at the same tokens: of REAL elements, shorter, open (the stores
+// past its end grow it) and of two dimensions.
+TEST_F(RepeatedRunTest, ElementsInABlockAtTheSameTokensFollowEachRunsDeclarations) {
+  ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
+  const char* const declarations[] = {"INTEGER v[4]   ", "REAL    v[4]   ", "INTEGER v[4]   ",
+                                      "INTEGER v[2]   ", "INTEGER v[]    ", "INTEGER v[4][4]",
+                                      "INTEGER v[4]   "};
+  std::string outcomes;
+  for (const char* declaration : declarations) {
+    const std::string text =
+        std::string("VAR INTEGER i, t; ") + declaration +
+        ";\nBEGIN\n  r := 0;\n  FOR i := 0 TO 2 DO\n  BEGIN\n    v[i + 1] := i * 3 + 1;\n"
+        "    IF v[i] < v[i + 1] THEN\n    BEGIN\n      t := v[i];\n      v[i] := v[i + 1];\n"
+        "      v[i + 1] := t;\n    END;\n  END;\n  r := v[0] * 100 + v[1] * 10 + v[2];\nEND;";
+    outcomes += Outcome(text) + "; ";
+  }
+  EXPECT_EQ(outcomes,
+            "0 r=147; 13 line 6; 0 r=147; 8 line 6; 0 r=147; 13 line 6; 0 r=147; ");
+}
+
 // Remainders of INTEGERs and sums, differences and products of REALs, decoded after the first
 // round, give in every round what the general operators give.
 TEST_F(RepeatedRunTest, DecodedRemaindersAndRealArithmeticGiveTheGeneralOperatorsResults) {
@@ -745,6 +766,40 @@ TEST_F(RepeatedRunTest, AStepBudgetEndsCompoundConditionsWhereTheConditionsAsRea
   }
 }
 
+// Element stores and element conditions in a loop's block, IF bodies that are one element
+// store or quotient, and FOR bodies that are one typed assignment: where a nested run comes
+// first in a round, or the trace level keeps every statement to the general way, the
+// statements pay the same steps as where they run by their decoded forms.
+TEST_F(RepeatedRunTest, AStepBudgetEndsElementStoresAndTypedBodiesWhereTheStatementsAsReadEndThem) {
+  UseModel();
+  const std::string start =
+      "VAR INTEGER i, j, t, r, ok, v[10], m[4][4]; REAL x, q[6];\nBEGIN\n"
+      "  FOR i := 0 TO 9 DO v[i] := i * 7 % 10;\n";
+  auto leastBudget = [&](const std::string& statements) {
+    return LeastStepBudget(start + "  FOR i := 1 TO 20 DO\n  BEGIN\n" + statements +
+                           "  END;\nEND;");
+  };
+  const std::string nested = "    IF i = 20 THEN ok := spawn(\"r := r;\");\n";
+  const std::string groups[] = {
+      "    j := i % 9;\n    IF v[j] > v[j + 1] THEN\n    BEGIN\n      t := v[j];\n"
+      "      v[j] := v[j + 1];\n      v[j + 1] := t;\n    END;\n",
+      "    j := i % 4;\n    IF m[j][1] < i THEN m[j][1] := m[j][1] + i * 2;\n"
+      "    ELSE m[1][j] := i - 1;\n    x := x + q[j] / 2.0;\n    q[j + 1] := x * 0.5 + 1.0;\n",
+      "    r := i + 100;\n    IF r % 2 = 0 THEN r := r / 2;\n    ELSE r := 3 * r + 1;\n"};
+  for (const std::string& group : groups) {
+    EXPECT_EQ(leastBudget(nested + group), leastBudget(group + nested)) << group;
+  }
+  const char* const bodies[] = {"r := r + i * 2 - 1;", "x := x * 0.5 + q[2] / 2.0;",
+                                "r := v[i % 10] + m[1][2] * i;", "j := i * 2 - j / 3;"};
+  for (const char* body : bodies) {
+    const std::string text = start + "  FOR i := 1 TO 30 DO " + body + "\nEND;";
+    const std::uint64_t decoded = LeastStepBudget(text);
+    interpreter.SetTraceLevel(2);
+    EXPECT_EQ(LeastStepBudget(text), decoded) << body;
+    interpreter.SetTraceLevel(0);
+  }
+}
+
 struct LoopCase {
   const char* statements;
   const char* values;  // of i, n and r afterwards
@@ -774,7 +829,13 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"FOR i := 2147483646 TO 2147483647 DO r := i;", "2147483647 0 2147483647"},
         LoopCase{"FOR i := 1 TO 3 DO q := q + 1.5;\n  r := int(q * 2.0);", "4 0 9"},
         LoopCase{"FOR i := 1 TO 3 DO r := r * 2 + 1;", "4 0 7"},
-        LoopCase{"r := 65535;\n  FOR i := 1 TO 3 DO r := r * r;", "4 0 -524287"}));
+        LoopCase{"r := 65535;\n  FOR i := 1 TO 3 DO r := r * r;", "4 0 -524287"},
+        LoopCase{"FOR i := 1 TO 20 DO i := i * 2 + 1;", "22 0 0"},
+        LoopCase{"n := 3;\n  FOR i := 1 TO n DO n := n + i * 2;", "4 15 0"},
+        LoopCase{"FOR i := 2147483645 TO 2147483647 DO r := i - 1 + 1;",
+                 "2147483647 0 2147483647"},
+        LoopCase{"FOR i := 1 TO 4 DO q := q * 2.0 + 0.5;\n  r := int(q * 2.0);", "5 0 15"},
+        LoopCase{"r := 7;\n  FOR i := 1 TO 3 DO r := r * -3 / 2;", "4 0 -22"}));
 
 struct CallCase {
   const char* statements;

@@ -256,6 +256,35 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramError{"VAR INTEGER i, a[3];\nBEGIN\n  FOR i := 0 TO 2 DO\n    a[i][i] := 1;\nEND;",
                      ERR_DUAL_INDEX_NON_MATRIX, 4}));
 
+// Element operands in conditions and element targets in blocks and IF bodies, single
+// quotients in IF bodies and typed FOR bodies, decoded after the first round: an index out
+// of range or of another type, an element of the wrong type and a quotient by 0 met in a later
+// round stop the run at their own line.
+INSTANTIATE_TEST_SUITE_P(
+    DecodedElementsInTrees, ProgramErrorTest,
+    ::testing::Values(
+        ProgramError{"VAR INTEGER i, s, a[3];\nBEGIN\n  FOR i := 0 TO 5 DO\n  BEGIN\n    s := i;\n"
+                     "    IF a[s] > a[s + 1] THEN s := 0;\n  END;\nEND;",
+                     ERR_INDEX_OUT_OF_RANGE, 6},
+        ProgramError{"VAR INTEGER i, s, a[3];\nBEGIN\n  FOR i := 0 TO 5 DO\n  BEGIN\n    s := i;\n"
+                     "    a[s + 1] := a[s] + 1;\n  END;\nEND;",
+                     ERR_INDEX_OUT_OF_RANGE, 6},
+        ProgramError{"VAR INTEGER i, a[3]; REAL x;\nBEGIN\n  FOR i := 0 TO 2 DO\n"
+                     "    IF i = 2 THEN a[i] := x * 2.0;\n    ELSE a[i] := i;\nEND;",
+                     ERR_TYPE_MISMATCH, 4},
+        ProgramError{"VAR INTEGER i, a[3]; REAL x;\nBEGIN\n  FOR i := 0 TO 2 DO\n  BEGIN\n"
+                     "    a[i] := i;\n    IF i = 2 THEN a[x] := 1;\n  END;\nEND;",
+                     ERR_INDEX_TYPE, 6},
+        ProgramError{"VAR INTEGER i, m[2][2];\nBEGIN\n  FOR i := 0 TO 3 DO\n"
+                     "    IF i >= 0 THEN m[i][1] := m[0][0] + i;\nEND;",
+                     ERR_INDEX_OUT_OF_RANGE, 4},
+        ProgramError{"VAR INTEGER i, n;\nBEGIN\n  n := 8;\n  FOR i := 3 TO 0 STEP -1 DO\n"
+                     "    IF n > 0 THEN n := n / i;\nEND;",
+                     ERR_DIVIDE_BY_ZERO, 5},
+        ProgramError{"VAR INTEGER i, s;\nBEGIN\n  s := 1;\n  FOR i := -2 TO 2 DO\n"
+                     "    s := s + 12 / i * 2;\nEND;",
+                     ERR_DIVIDE_BY_ZERO, 5}));
+
 struct DecodedCase {
   const char* statements;  // run in each of three rounds, i from 1 to 3
   const char* variable;
@@ -303,7 +332,15 @@ INSTANTIATE_TEST_SUITE_P(
         DecodedCase{"r := -(a - a - 2147483647 - 1) + 1;", "r", "-2147483647"},
         DecodedCase{"r := (7 % -1) + (-7 % c) * 10;", "r", "-10"},
         DecodedCase{"r := r + first(i);", "r", "60"},
-        DecodedCase{"r := fib(i * 5);", "r", "610"}));
+        DecodedCase{"r := fib(i * 5);", "r", "610"},
+        DecodedCase{"IF v[i - 1] < v[i] THEN\n    BEGIN\n      a := v[i - 1];\n"
+                    "      v[i - 1] := v[i];\n      v[i] := a;\n    END;\n"
+                    "    r := v[0] * 10000 + v[1] * 100 + v[2];", "r", "102000"},
+        DecodedCase{"IF m[1][i - 1] < m[1][i] THEN m[i][i - 1] := m[1][2] * i;\n"
+                    "    ELSE m[i - 1][i] := m[i - 1][i] - i;\n"
+                    "    r := m[2][1] + m[3][2] * 10 + m[0][1] * 100 + m[2][3] * 1000;",
+                    "r", "-3086"},
+        DecodedCase{"a := i - 10;\n    IF a < 0 THEN r := a / c;\n    ELSE r := a;", "r", "-3"}));
 
 TEST_F(StatementTest, VariablesGetTheirShapes) {
   ASSERT_EQ(Keep("VAR INTEGER i, a[3];\n  CHAR s[], m[2][4];\n  REAL grid[][];\n"
