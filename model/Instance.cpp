@@ -327,14 +327,6 @@ CInstance::CSlotValues::~CSlotValues() {
   if (ownsBlock_) FreeSmallBlock(data_, std::size_t{size_} * sizeof(CScriptValue));
 }
 
-void CInstance::CSlotValues::Make(std::size_t count, void* room) {
-  void* block = room != nullptr ? room : AllocateSmallBlock(count * sizeof(CScriptValue));
-  data_ = static_cast<CScriptValue*>(block);
-  for (std::size_t slot = 0; slot < count; ++slot) new (&data_[slot]) CScriptValue();
-  size_ = static_cast<std::uint32_t>(count);
-  ownsBlock_ = room == nullptr;
-}
-
 void CInstance::InitialiseValues(void* room) {
   // Taken by this instance alone: whatever it makes while being constructed gets its defaults.
   const RecordDefaults* leaveToRecord = std::exchange(leaveSlotsToRecord_, nullptr);

@@ -285,8 +285,14 @@ class CInstance : public CObList {
     CSlotValues(const CSlotValues&) = delete;
     CSlotValues& operator=(const CSlotValues&) = delete;
     // count values without a type, in room when given (it holds count of them); throws
-    // std::bad_alloc, leaving none.
-    void Make(std::size_t count, void* room);
+    // std::bad_alloc, leaving none. Inline, as every instance made calls it.
+    void Make(std::size_t count, void* room) {
+      void* block = room != nullptr ? room : AllocateSmallBlock(count * sizeof(CScriptValue));
+      data_ = static_cast<CScriptValue*>(block);
+      for (std::size_t slot = 0; slot < count; ++slot) new (&data_[slot]) CScriptValue();
+      size_ = static_cast<std::uint32_t>(count);
+      ownsBlock_ = room == nullptr;
+    }
     std::size_t size() const { return size_; }
     CScriptValue* data() { return data_; }
     const CScriptValue* data() const { return data_; }
