@@ -79,10 +79,6 @@ int BalancedHeight(int n) { return static_cast<int>(std::bit_width(static_cast<u
 
 }  // namespace
 
-CTree::CTree(bool allowDuplicates, bool ownsItems, bool rebalance)
-    : flags_((allowDuplicates ? kAllowDuplicates : 0) | (ownsItems ? kOwnsItems : 0) |
-             (rebalance ? kRebalance : 0)) {}
-
 CTree::CTree(bool allowDuplicates, bool ownsItems, bool rebalance, OrderedByKey)
     : CTree(allowDuplicates, ownsItems, rebalance) {
   flags_ |= kOrderedByKey;

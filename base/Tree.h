@@ -28,7 +28,11 @@ class CTree : public CObject {
  public:
   enum : int { kAllowDuplicates = 1, kOwnsItems = 2, kRebalance = 4, kOrderedByKey = 8 };
 
-  CTree(bool allowDuplicates, bool ownsItems, bool rebalance);
+  // Inline: every instance holds a tree, and a large project's read makes them by the hundred
+  // thousand.
+  CTree(bool allowDuplicates, bool ownsItems, bool rebalance)
+      : flags_((allowDuplicates ? kAllowDuplicates : 0) | (ownsItems ? kOwnsItems : 0) |
+               (rebalance ? kRebalance : 0)) {}
   ~CTree() override;
   CTree(const CTree&) = delete;
   CTree& operator=(const CTree&) = delete;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -156,15 +157,19 @@ class CLiveInstanceSet {
   return *live;
 }
 
-// What CInstance::operator new puts ahead of each instance: its size, in a space that keeps
-// the object aligned.
+// What CInstance::operator new puts ahead of each instance: the size of its whole block, in a
+// space that keeps the object aligned.
 constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
 
 void FreeInstanceBlock(void* object) noexcept {
   if (object == nullptr) return;
   unsigned char* block = static_cast<unsigned char*>(object) - kBlockHeader;
-  FreeSmallBlock(block, *reinterpret_cast<const std::size_t*>(block) + kBlockHeader);
+  FreeSmallBlock(block, *reinterpret_cast<const std::size_t*>(block));
 }
+
+// The room operator new left behind the instance it allocated for its value slots, until that
+// instance's constructor takes it; null when it left none.
+thread_local void* t_slotRoom = nullptr;
 
 // A large tree is far larger than the caches, and its instances are freed through their list
 // nodes one after another: the sibling this many places after the one freed is fetched then,
@@ -202,8 +207,10 @@ CInstance::CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* own
       treeMenu_(metaType->GetTreeMenu()),
       actionMenu_(metaType->GetActionMenu()) {
   static_assert(alignof(CInstance) % alignof(void*) == 0, "the live set keeps a bit a pointer");
+  // First: the room is this instance's alone, whether it is used or the constructor throws.
+  void* room = std::exchange(t_slotRoom, nullptr);
   oid_ = AllocateOid();
-  InitialiseValues();
+  InitialiseValues(room);
   LiveInstances().Insert(this);  // last: a constructor that throws leaves no entry
 }
 
@@ -223,14 +230,26 @@ void CInstance::operator delete(CInstance* instance, std::destroying_delete_t) {
 }
 
 void* CInstance::operator new(std::size_t bytes) {
+  // An instance the record reader makes has its type's slot count known before it is made:
+  // its values go behind it in its own block, one allocation and one scattered block fewer.
+  const std::size_t objectBytes =
+      (bytes + alignof(CScriptValue) - 1) / alignof(CScriptValue) * alignof(CScriptValue);
+  const std::size_t slots = leaveSlotsToRecord_ != nullptr ? leaveSlotsToRecord_->values.size() : 0;
+  std::size_t blockBytes = kBlockHeader + objectBytes + slots * sizeof(CScriptValue);
+  const bool withSlots = slots != 0 && blockBytes <= kLargestSmallBlock;
+  if (!withSlots) blockBytes = kBlockHeader + bytes;
   // The block keeps its size ahead of the object, as the destroying delete does not know
   // the most derived class's.
-  auto* block = static_cast<unsigned char*>(AllocateSmallBlock(bytes + kBlockHeader));
-  *reinterpret_cast<std::size_t*>(block) = bytes;
+  auto* block = static_cast<unsigned char*>(AllocateSmallBlock(blockBytes));
+  *reinterpret_cast<std::size_t*>(block) = blockBytes;
+  t_slotRoom = withSlots ? block + kBlockHeader + objectBytes : nullptr;
   return block + kBlockHeader;
 }
 
-void CInstance::operator delete(void* object, std::size_t) noexcept { FreeInstanceBlock(object); }
+void CInstance::operator delete(void* object, std::size_t) noexcept {
+  t_slotRoom = nullptr;  // a constructor that threw may not have taken it
+  FreeInstanceBlock(object);
+}
 
 void CInstance::Free(CInstance* instance) {
   void* whole = dynamic_cast<void*>(instance);  // the most derived object, as it was allocated
@@ -303,7 +322,12 @@ bool CInstance::RecordGivesWhole(std::uint32_t type) {
   return type == SV_INTEGER || type == SV_REAL || BinaryReadReplaces(type);
 }
 
-void CInstance::InitialiseValues() {
+CInstance::CSlotValues::~CSlotValues() {
+  for (std::uint32_t slot = 0; slot < size_; ++slot) data_[slot].~CScriptValue();
+  if (ownsBlock_) FreeSmallBlock(data_, std::size_t{size_} * sizeof(CScriptValue));
+}
+
+void CInstance::InitialiseValues(void* room) {
   // Taken by this instance alone: whatever it makes while being constructed gets its defaults.
   const RecordDefaults* leaveToRecord = std::exchange(leaveSlotsToRecord_, nullptr);
   const int count = metaType_->GetValueSlotCount();
@@ -312,9 +336,11 @@ void CInstance::InitialiseValues() {
   // A list found before the type's table changed is not this type's any more: then every
   // default is copied.
   bool instanceValued = true;  // until the defaults are known to name no instance type
-  // Made whole in one pass, which costs less than growing the vector or resizing it.
-  values_ = decltype(values_)(slots);
-  if (leaveToRecord != nullptr && leaveToRecord->values.size() == slots) {
+  const bool forRecord = leaveToRecord != nullptr && leaveToRecord->values.size() == slots;
+  // The room was made for the record's slot count, which a type that gained a property since
+  // no longer has.
+  values_.Make(slots, forRecord ? room : nullptr);
+  if (forRecord) {
     // A default that the read replaces whole is not copied first: such slots stay without a
     // type until the read gives them a value of their default's type.
     for (const std::uint32_t slot : leaveToRecord->copied) {
@@ -323,7 +349,8 @@ void CInstance::InitialiseValues() {
     instanceValued = leaveToRecord->instanceValued;
   } else {
     // Losing a property's value silently is worse than not making the instance.
-    if (metaType_->CollectDefaultValues(values_) != count) throw std::bad_alloc();
+    if (metaType_->CollectDefaultValues(std::span<CScriptValue>(values_.data(), slots)) != count)
+      throw std::bad_alloc();
   }
   for (std::size_t slot = 0; instanceValued && slot < slots; ++slot) {
     if (!(values_[slot].Type() & SV_OID)) continue;

@@ -276,6 +276,35 @@ class CInstance : public CObList {
  public:
 
  private:
+  // The value slots, made once, with the instance: in room at the end of the instance's own
+  // block where its allocation left some for them, else in a block of their own.
+  class CSlotValues {
+   public:
+    CSlotValues() = default;
+    ~CSlotValues();
+    CSlotValues(const CSlotValues&) = delete;
+    CSlotValues& operator=(const CSlotValues&) = delete;
+    // count values without a type, in room when given (it holds count of them); throws
+    // std::bad_alloc, leaving none. Inline, as every instance made calls it.
+    void Make(std::size_t count, void* room) {
+      void* block = room != nullptr ? room : AllocateSmallBlock(count * sizeof(CScriptValue));
+      data_ = static_cast<CScriptValue*>(block);
+      for (std::size_t slot = 0; slot < count; ++slot) new (&data_[slot]) CScriptValue();
+      size_ = static_cast<std::uint32_t>(count);
+      ownsBlock_ = room == nullptr;
+    }
+    std::size_t size() const { return size_; }
+    CScriptValue* data() { return data_; }
+    const CScriptValue* data() const { return data_; }
+    CScriptValue& operator[](std::size_t slot) { return data_[slot]; }
+    const CScriptValue& operator[](std::size_t slot) const { return data_[slot]; }
+
+   private:
+    CScriptValue* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    bool ownsBlock_ = false;
+  };
+
   // What an instance-valued slot knows besides its value.
   struct InstanceLink {
     CMetaType* declaredType = nullptr;
@@ -288,7 +317,8 @@ class CInstance : public CObList {
   void DeleteChildren();
   void EndNotification();
   static void Free(CInstance* instance);
-  void InitialiseValues();
+  // room: where operator new left space for the values, or null.
+  void InitialiseValues(void* room);
   static thread_local const RecordDefaults* leaveSlotsToRecord_;
   const CScriptValue* SlotOf(const CPropertyDef& definition) const;
   void WriteRecord(CDataStream& stream);
@@ -307,7 +337,7 @@ class CInstance : public CObList {
   unsigned char busy_ = 0;
   unsigned char deleted_ = 0;
   unsigned char referenced_ = 0;
-  std::vector<CScriptValue, SmallBlockAllocator<CScriptValue>> values_;
+  CSlotValues values_;
   // Parallel to values_ when a slot is instance-valued, else empty; used by those slots.
   std::vector<InstanceLink> links_;
   std::uint32_t oid_ = 0;

@@ -2,6 +2,8 @@
 // AddressSanitizer every block is a plain allocation, so that a use after free is still found.
 #include "platform/SmallBlocks.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -42,13 +44,23 @@ struct ClassPool {
 
 thread_local ClassPool t_pools[kClasses];
 
-// Every slab ever made, so that a thread's end (whose pools are then lost) leaves its blocks
-// reachable, and blocks freed on another thread never dangle.
-std::vector<void*>& Slabs() {
-  static auto* slabs = new std::vector<void*>();
-  return *slabs;
+// Slabs are carved from chunks of this size, on its edge, which the kernel is asked to back
+// with one large page: a freed tree's blocks lie scattered over many slabs, and reading a
+// tree into them would otherwise miss the address translation cache on most blocks.
+constexpr std::size_t kChunkBytes = std::size_t{2} * 1024 * 1024;
+
+// Every chunk ever made, so that a thread's end (whose pools are then lost) leaves its blocks
+// reachable, and blocks freed on another thread never dangle; and the rest of the last one.
+struct Chunks {
+  std::vector<void*> all;
+  unsigned char* next = nullptr;
+  unsigned char* end = nullptr;
+};
+Chunks& TheChunks() {
+  static auto* chunks = new Chunks();
+  return *chunks;
 }
-std::mutex& SlabsMutex() {
+std::mutex& ChunksMutex() {
   static auto* mutex = new std::mutex();
   return *mutex;
 }
@@ -56,13 +68,21 @@ std::mutex& SlabsMutex() {
 std::size_t ClassOf(std::size_t bytes) { return (bytes + kGranule - 1) / kGranule - 1; }
 
 void* NewSlab() {
-  std::lock_guard<std::mutex> lock(SlabsMutex());
-  std::vector<void*>& slabs = Slabs();
-  // First, so that a failure leaks nothing; by doubling, as slabs come by the thousand.
-  if (slabs.size() == slabs.capacity()) slabs.reserve(slabs.empty() ? 64 : slabs.size() * 2);
-  void* slab = std::malloc(kSlabBytes);
-  if (slab == nullptr) throw std::bad_alloc();
-  slabs.push_back(slab);
+  std::lock_guard<std::mutex> lock(ChunksMutex());
+  Chunks& chunks = TheChunks();
+  if (chunks.next == chunks.end) {
+    // First, so that a failure leaks nothing; by doubling, as chunks may come by the hundred.
+    if (chunks.all.size() == chunks.all.capacity())
+      chunks.all.reserve(chunks.all.empty() ? 16 : chunks.all.size() * 2);
+    void* chunk = std::aligned_alloc(kChunkBytes, kChunkBytes);
+    if (chunk == nullptr) throw std::bad_alloc();
+    madvise(chunk, kChunkBytes, MADV_HUGEPAGE);  // only advice: small pages work as well
+    chunks.all.push_back(chunk);
+    chunks.next = static_cast<unsigned char*>(chunk);
+    chunks.end = chunks.next + kChunkBytes;
+  }
+  void* slab = chunks.next;
+  chunks.next += kSlabBytes;
   return slab;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -335,7 +336,12 @@ template <typename Form, typename T, T* (CScriptValue::*Elements)()>
 void MakeElementsFrom(CScriptValue& value, std::uint32_t type, std::uint32_t count,
                       const unsigned char* in) {
   if (!value.AllocateToFill(type, count)) throw CzARNPLError(ERR_MEMORY);
-  GetReversed<Form>(in, count, (value.*Elements)() + count);
+  T* elements;
+  if constexpr (std::is_same_v<T, char>)
+    elements = const_cast<char*>(std::as_const(value).Chars());  // a text's, without a call
+  else
+    elements = (value.*Elements)();
+  GetReversed<Form>(in, count, elements + count);
 }
 
 // The elements that the stream's buffer does not hold whole, through a block of their own.

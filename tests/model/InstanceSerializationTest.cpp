@@ -726,5 +726,155 @@ TEST_F(InstanceRecordTest, TruncatedDataRaisesTheArchivesException) {
   EXPECT_EQ(static_cast<CInstance*>(copy->GetHead())->GetName(), "whole");
 }
 
+// The instances a read makes keep their values with them: those values must live exactly as
+// long as their instance, keep the slot count their type had when they were read, and the
+// blocks a freed tree gives back must serve the next read whatever their sizes.
+TEST_F(InstanceRecordTest, ValuesReadKeepTheSlotCountOfTheirTypeAtTheRead) {
+  CMetaType& grows = model.AddType("Grows", OBJECT);
+  model.AddProperty(grows, "n", SV_INTEGER);
+  model.AddProperty(grows, "s", SV_STRING);
+  CInstance* writer = Add(&grows, project.get());
+  writer->GetSlotValue(0)->SetInteger(-5);
+  writer->GetSlotValue(1)->SetString("read before the type grew");
+  const Bytes bytes = ChildRecord(*writer);
+
+  Loading before(bytes);
+  CInstance* early = project->CreateChildFromArchive(before.stream, true);
+  ASSERT_NE(early, nullptr);
+  model.AddProperty(grows, "t", SV_STRING).GetValue()->SetString("grown default");
+  Loading after(bytes);
+  CInstance* late = project->CreateChildFromArchive(after.stream, true);
+  ASSERT_NE(late, nullptr);
+
+  EXPECT_EQ(early->GetSlotCount(), 2);
+  EXPECT_EQ(early->GetSlotValue(2), nullptr);
+  EXPECT_EQ(ChildRecord(*early), bytes);
+  ASSERT_EQ(late->GetSlotCount(), 3);
+  EXPECT_STREQ(late->GetSlotValue(2)->GetString(), "grown default");
+  for (CInstance* read : {early, late}) {
+    EXPECT_EQ(read->GetSlotValue(0)->GetInteger(), -5);
+    EXPECT_STREQ(read->GetSlotValue(1)->GetString(), "read before the type grew");
+    // A longer text takes a block of its own in place of the one read, beside the slots.
+    read->GetSlotValue(1)->SetString(std::string(600, 'x').c_str());
+  }
+  for (CInstance* read : {early, late}) {
+    EXPECT_EQ(read->GetSlotValue(0)->GetInteger(), -5);
+    EXPECT_EQ(std::string(read->GetSlotValue(1)->GetString()), std::string(600, 'x'));
+  }
+  EXPECT_STREQ(late->GetSlotValue(2)->GetString(), "grown default");
+}
+
+TEST_F(InstanceRecordTest, TreesOfEverySlotKindReadAlikeIntoTheBlocksOfFreedTrees) {
+  CMetaType& every = model.AddType("Every", OBJECT);
+  const std::uint32_t kinds[] = {
+      SV_INTEGER, SV_REAL, SV_BOOL, SV_CHAR, SV_DATE, SV_STRING, SV_INTEGER << SV_ARRAY_SHIFT,
+      SV_REAL << SV_ARRAY_SHIFT, SV_DATE << SV_ARRAY_SHIFT, SV_STRING | SV_TWO_DIMENSIONS,
+  };
+  for (std::size_t i = 0; i < std::size(kinds); ++i)
+    model.AddProperty(every, "p" + std::to_string(i), kinds[i]);
+  CMetaType& plain = model.AddType("Plain", OBJECT);
+  model.AddProperty(plain, "n", SV_INTEGER);
+  model.AddProperty(plain, "s", SV_STRING).GetValue()->SetString("plain default");
+  model.AddProperty(plain, "r", SV_REAL);
+  // A type of many slots, whose values do not fit behind its instances.
+  CMetaType& wide = model.AddType("Wide", OBJECT);
+  for (int i = 0; i < 16; ++i) model.AddProperty(wide, "w" + std::to_string(i), SV_STRING);
+  for (int i = 0; i < 40; ++i) {
+    CInstance* parent = Add(i % 3 == 0 ? &every : i % 3 == 1 ? &wide : &plain, project.get());
+    parent->SetName("parent " + std::to_string(i));
+    const std::string text(static_cast<std::size_t>(i * 7), static_cast<char>('a' + i % 26));
+    parent->GetSlotValue(i % 3 == 0 ? 5 : 1)->SetString(text.c_str());
+    if (i % 3 == 0) {
+      parent->GetSlotValue(6)->SetInteger(i, 1 + i % 4);
+      parent->GetSlotValue(8)->SetDate(DateRecord{40000.0 + i, kDateValid}, 2);
+    }
+    Add(i % 2 == 0 ? partType : &every, parent)->SetName("child " + std::to_string(i));
+  }
+  const Bytes bytes = Record(*project);
+  // Each read after the first is made of the blocks the one before it gave back.
+  for (int read = 0; read < 3; ++read) EXPECT_EQ(ReadBackWithSlotKinds(bytes), 80) << read;
+}
+
+// A damaged record met amid many others ends the read with the children before it, each whole
+// and linked, and nothing made for the damaged one stays held once the tree is freed.
+TEST_F(InstanceRecordTest, ADamagedRecordAmidABulkReadLeavesNothingHeldOrHalfLinked) {
+  CMetaType& odd = model.AddType("Odd", OBJECT);
+  model.AddProperty(odd, "n", SV_INTEGER);
+  model.AddProperty(odd, "o", SV_STRING);
+  for (int i = 0; i < 30; ++i) {
+    CInstance* thing = Add(i == 15 ? &odd : thingType, project.get());
+    thing->GetSlotValue(1)->SetString(("text of child " + std::to_string(i)).c_str());
+    Add(partType, thing);
+  }
+  const Bytes whole = Record(*project);
+  auto offsetOf = [&](const std::string& text) {
+    return static_cast<std::size_t>(std::search(whole.begin(), whole.end(), text.begin(),
+                                                text.end()) - whole.begin());
+  };
+  struct Damage {
+    const char* what;
+    std::function<Bytes()> make;
+    error_t error;  // ERR_NONE: the archive's exception
+  };
+  const Damage damages[] = {
+      {"an unknown type",
+       [&] {
+         Bytes bytes = whole;
+         std::copy_n("Oxd", 3, bytes.begin() + static_cast<std::ptrdiff_t>(offsetOf("Odd")));
+         return bytes;
+       },
+       ERR_UNKNOWN_META_TYPE_NAME},
+      {"cut in a text",
+       [&] {
+         return Bytes(whole.begin(),
+                      whole.begin() + static_cast<std::ptrdiff_t>(offsetOf("51 dlihc")));
+       },
+       ERR_NONE},
+      {"more values than slots",
+       [&] {
+         Bytes bytes = whole;
+         // The odd child's values: their count, its integer, then its text's element count
+         // and elements, last (the terminator) first.
+         const std::size_t count = offsetOf("51 dlihc fo txet") - 13;
+         EXPECT_EQ(bytes[count], 2);
+         bytes[count] = 9;
+         return bytes;
+       },
+       ERR_INVALID_FILE_FORMAT},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    const std::size_t held = ValueMemoryInUse();
+    {
+      auto copy = NewProject();
+      Loading loading(damage.make());
+      error_t error = ERR_MEMORY;
+      try {
+        copy->SerializeBinary(loading.stream);
+      } catch (const CzARNPLError& raised) {
+        error = raised.code;
+      } catch (const CArchiveException&) {
+        error = ERR_NONE;
+      }
+      EXPECT_EQ(error, damage.error);
+      ASSERT_EQ(copy->GetCount(), 15);
+      int forward = 0;
+      for (POSITION at = copy->GetHeadPosition(); at != nullptr; ++forward) {
+        CInstance* child = copy->GetNextChild(at);
+        EXPECT_TRUE(CInstance::IsValidPointer(child));
+        EXPECT_EQ(child->GetParent(), copy.get());
+        EXPECT_STREQ(child->GetSlotValue(1)->GetString(),
+                     ("text of child " + std::to_string(forward)).c_str());
+        EXPECT_EQ(child->GetCount(), 1);
+      }
+      int backward = 0;
+      for (POSITION at = copy->GetTailPosition(); at != nullptr; ++backward) copy->GetPrev(at);
+      EXPECT_EQ(forward, 15);
+      EXPECT_EQ(backward, 15);
+    }
+    EXPECT_EQ(ValueMemoryInUse(), held);
+  }
+}
+
 }  // namespace
 }  // namespace zarn
