@@ -414,6 +414,26 @@ error_t CScriptInterpreter::ExecuteFor(Position& position, CSymbolTable* scope,
   }
 }
 
+namespace {
+
+// Moves an INTEGER FOR's variable on by its step; false where the loop ends there: a step of
+// 0, a step past the INTEGER range, the end passed, or (error set) the store failed.
+ZARN_HOT_INLINE bool NextIntegerRound(CScriptValue& variable, std::int64_t stepValue,
+                                      std::int64_t endValue, error_t& error) {
+  const std::int64_t next = std::int64_t{variable.GetInteger()} + stepValue;
+  if (stepValue == 0 || next > std::numeric_limits<std::int32_t>::max() ||
+      next < std::numeric_limits<std::int32_t>::min()) {
+    return false;
+  }
+  if (variable.SetInteger(static_cast<std::int32_t>(next)) != 0) {
+    error = ERR_MEMORY;
+    return false;
+  }
+  return stepValue < 0 ? endValue <= next : next <= endValue;
+}
+
+}  // namespace
+
 // The rounds of an INTEGER FOR, the most common kind, with its bounds read once: the same
 // steps, wrap stop and end test as the general loop, in plain integers.
 error_t CScriptInterpreter::RunIntegerFor(Position& position, Position body,
@@ -458,13 +478,9 @@ error_t CScriptInterpreter::RunIntegerFor(Position& position, Position body,
         continue;
       }
     }
-    const std::int64_t next = std::int64_t{variable.GetInteger()} + stepValue;
-    if (stepValue == 0 || next > std::numeric_limits<std::int32_t>::max() ||
-        next < std::numeric_limits<std::int32_t>::min()) {
-      return ERR_NONE;
+    if (error_t error = ERR_NONE; !NextIntegerRound(variable, stepValue, endValue, error)) {
+      return error;
     }
-    if (variable.SetInteger(static_cast<std::int32_t>(next)) != 0) return ERR_MEMORY;
-    if (stepValue < 0 ? endValue > next : next > endValue) return ERR_NONE;
   }
 }
 
@@ -478,13 +494,9 @@ error_t CScriptInterpreter::RunTypedRounds(Position& position, CScriptValue& var
                                            Position end, bool& finished) {
   finished = true;
   for (;;) {
-    const std::int64_t next = std::int64_t{variable.GetInteger()} + stepValue;
-    if (stepValue == 0 || next > std::numeric_limits<std::int32_t>::max() ||
-        next < std::numeric_limits<std::int32_t>::min()) {
-      return ERR_NONE;
+    if (error_t error = ERR_NONE; !NextIntegerRound(variable, stepValue, endValue, error)) {
+      return error;
     }
-    if (variable.SetInteger(static_cast<std::int32_t>(next)) != 0) return ERR_MEMORY;
-    if (stepValue < 0 ? endValue > next : next > endValue) return ERR_NONE;
     // The round's statement step, then the typed steps as the general statement takes them;
     // that statement finds its stack room deeper down, by far less than the margin added here.
     if (stepsLeft_ <= flat.steps || target.Type() != flat.resultType || traceLevel_ > 1 ||
