@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "base/DataStream.h"
@@ -384,11 +385,16 @@ void CInstance::SerializeBinary(CDataStream& stream) {
 
 void CInstance::WriteRecord(CDataStream& stream) {
   constexpr std::size_t kHeadBytes = 5 * 4;
-  const auto putHead = [this](unsigned char* head) {
+  // over (std::true_type): the name's copy may put bytes past its end, which what is put next
+  // overwrites.
+  const auto putHead = [this](unsigned char* head, auto over) {
     StoreLittleEndian(oid_, head);
     StoreLittleEndian(version_, head + 4);
     StoreLittleEndian(static_cast<std::int32_t>(name_.size()), head + 8);
-    CopyName(head + 12, name_);
+    if constexpr (decltype(over)::value)
+      CopyNameOver(head + 12, name_);
+    else
+      CopyName(head + 12, name_);
     head += 12 + name_.size();
     StoreLittleEndian(static_cast<std::int32_t>(icon_), head);
     StoreLittleEndian(static_cast<std::uint32_t>(GetCount()), head + 4);
@@ -411,15 +417,8 @@ void CInstance::WriteRecord(CDataStream& stream) {
         StoreLittleEndian(static_cast<std::int32_t>(typeName->size()), start);
         CopyNameOver(start + 4, *typeName);
       }
-      unsigned char* head = start + headAt;
-      StoreLittleEndian(oid_, head);
-      StoreLittleEndian(version_, head + 4);
-      StoreLittleEndian(static_cast<std::int32_t>(name_.size()), head + 8);
-      CopyNameOver(head + 12, name_);
-      head += 12 + name_.size();
-      StoreLittleEndian(static_cast<std::int32_t>(icon_), head);
-      StoreLittleEndian(std::uint32_t{0}, head + 4);  // no children
-      StoreLittleEndian(static_cast<std::uint32_t>(values_.size()), head + 8);
+      putHead(start + headAt, std::true_type{});
+      StoreLittleEndian(static_cast<std::uint32_t>(values_.size()), start + valuesAt - 4);
       unsigned char* const end =
           PutBinaryValues(values_.data(), values_.size(), start + valuesAt, start + room);
       if (end != nullptr) {
@@ -433,7 +432,7 @@ void CInstance::WriteRecord(CDataStream& stream) {
   unsigned char* head =
       headInRoom ? stream.TakeWriteRoom(kHeadBytes + name_.size()) : nullptr;
   if (head != nullptr) {
-    putHead(head);
+    putHead(head, std::false_type{});
   } else {
     WriteDword(stream, oid_);
     WriteDword(stream, version_);

@@ -48,6 +48,7 @@ thread_local ClassPool t_pools[kClasses];
 // with one large page: a freed tree's blocks lie scattered over many slabs, and reading a
 // tree into them would otherwise miss the address translation cache on most blocks.
 constexpr std::size_t kChunkBytes = std::size_t{2} * 1024 * 1024;
+static_assert(kChunkBytes % kSlabBytes == 0, "a chunk holds whole slabs");
 
 // Every chunk ever made, so that a thread's end (whose pools are then lost) leaves its blocks
 // reachable, and blocks freed on another thread never dangle; and the rest of the last one.
