@@ -7,9 +7,9 @@
 // building with the string builtins and a loop of conversion builtins. The Lua programs run in
 // Debian's lua5.4 (when it is installed), which times its own loop, so process start-up is not
 // counted; where a program names its figure (a variable of both), the figures of both are
-// checked equal. Each ZARN-PL row also shows the best processor time of both in the same run,
-// their ratio, and the heap allocations (operator new and value blocks) per run and per loop
-// round.
+// checked equal. Each ZARN-PL row also shows the best processor time of both in the same run
+// (Lua's runs in turn with ZARN-PL's), their ratio, and the heap allocations (operator new and
+// value blocks) per run and per loop round.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -207,9 +207,18 @@ void RunZarn(benchmark::State& state, const Program& program) {
   zarn::SetValueBlockAllocator(previousBlocks);
   state.counters["heap_allocations_per_run"] = static_cast<double>(allocations);
   state.counters["allocations_per_round"] = static_cast<double>(allocations) / program.rounds;
-  state.counters["zarn_ms"] = best * 1e3;
+  // Lua's runs take turns with more of ZARN-PL's, so that a slow spell of a shared machine
+  // falls on both sides of the ratio, not on one.
   double lua = 1e9, seconds = 0;
-  for (int i = 0; i < 3 && RunLua(program, seconds); ++i) lua = std::min(lua, seconds);
+  for (int i = 0; i < 3 && RunLua(program, seconds); ++i) {
+    lua = std::min(lua, seconds);
+    zarn::CScriptProgram scriptProgram;
+    double start = ProcessSeconds();
+    if (interpreter.RunScript(program.zarn, program.name, scriptProgram, false) == 0) {
+      best = std::min(best, ProcessSeconds() - start);
+    }
+  }
+  state.counters["zarn_ms"] = best * 1e3;
   if (lua < 1e9) {
     state.counters["lua_ms"] = lua * 1e3;
     state.counters["times_lua"] = best / lua;
