@@ -141,6 +141,16 @@ class CDataStream : public CObject {
   const unsigned char* PeekBuffered(std::size_t count) const {
     return archive_ ? archive_->PeekBuffered(count) : nullptr;
   }
+  // Every byte the archive's buffer holds from the next one on (`count` receives how many),
+  // nothing read past; they stay valid while TakeBuffered reads past them. Null, with a count of
+  // 0, where there are none.
+  const unsigned char* PeekAllBuffered(std::size_t& count) const {
+    if (archive_ == nullptr) {
+      count = 0;
+      return nullptr;
+    }
+    return archive_->PeekAllBuffered(count);
+  }
   // Exactly `count` bytes, or the end-of-file exception that a fixed-size read would raise
   // there (over an archive, the archive's, naming its file).
   void ReadBlock(void* buffer, std::size_t count);

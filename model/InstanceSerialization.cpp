@@ -205,9 +205,8 @@ struct ChildTypeCache {
   const RecordType* type = nullptr;
   // The type found when the read's types had no room for it.
   std::unique_ptr<RecordType> own;
-  // The parent's home document (which may be none), found for its first child.
+  // The parent's home document (which may be none).
   CInstance* home = nullptr;
-  bool homeFound = false;
   CChildOidSource oids;
   // Where a type name the stream's buffer does not hold whole is read.
   std::string nameScratch;
@@ -237,25 +236,40 @@ int ReadGivenWhole(CScriptValue& value, std::uint32_t type, CDataStream& stream)
 // most properties are. The first slot not read, which the general path then reads.
 std::uint32_t ReadLeftSlotsInPlace(CScriptValue* values, const CScriptValue* const* defaults,
                                    std::uint32_t stored, CDataStream& stream) {
+  std::size_t held = 0;
+  const unsigned char* start = stream.PeekAllBuffered(held);
+  if (start == nullptr) return 0;
+  // Seen through local pointers, which the values' stores cannot change; the stream reads past
+  // what was read before a text is made, so that a failure leaves it where it stood.
+  const unsigned char* at = start;
+  const unsigned char* const end = start + held;
   std::uint32_t slot = 0;
   for (; slot < stored; ++slot) {
     CScriptValue& value = values[slot];
     if (value.Type() != 0) break;
     const std::uint32_t type = defaults[slot]->Type();
+    const auto left = static_cast<std::size_t>(end - at);
     if (type == SV_INTEGER) {
-      const unsigned char* at = stream.TakeBuffered(4);
-      if (at == nullptr) break;
+      if (left < 4) break;
       value.SetInteger(LoadLittleEndian<std::int32_t>(at));
+      at += 4;
     } else if (type == SV_REAL) {
-      const unsigned char* at = stream.TakeBuffered(8);
-      if (at == nullptr) break;
+      if (left < 8) break;
       value.SetReal(std::bit_cast<double>(LoadLittleEndian<std::uint64_t>(at)));
+      at += 8;
     } else if (type == SV_STRING) {
-      ReadBinaryArray(value, type, stream);
+      if (left < 4) break;
+      const std::uint32_t count = LoadLittleEndian<std::uint32_t>(at);
+      if (left - 4 < count) break;
+      at += 4 + std::size_t{count};
+      stream.TakeBuffered(static_cast<std::size_t>(at - start));
+      start = at;
+      ReadTextFrom(value, count, at - count);
     } else {
       break;
     }
   }
+  stream.TakeBuffered(static_cast<std::size_t>(at - start));
   return slot;
 }
 
@@ -285,9 +299,10 @@ std::unique_ptr<RecordType> LookUpRecordType(IMetaModel* metaModel, std::string_
   return entry;
 }
 
-const RecordType& FindChildType(const CInstance& parent, std::string_view typeName,
-                                ChildTypeCache* cache) {
-  if (cache->type && SameName(cache->type->name, typeName)) return *cache->type;
+// FindChildType where the child names another type than the one before it.
+[[gnu::noinline]] const RecordType& FindOtherChildType(const CInstance& parent,
+                                                       std::string_view typeName,
+                                                       ChildTypeCache* cache) {
   IMetaModel* metaModel = parent.GetMetaType()->GetMetaModel();
   if (g_recordTypes != nullptr && metaModel != nullptr) {
     if (const RecordType* known = g_recordTypes->Find(metaModel, typeName)) {
@@ -313,9 +328,17 @@ const RecordType& FindChildType(const CInstance& parent, std::string_view typeNa
   return *kept;
 }
 
+[[gnu::always_inline]] inline const RecordType& FindChildType(const CInstance& parent,
+                                                               std::string_view typeName,
+                                                               ChildTypeCache* cache) {
+  if (cache->type && SameName(cache->type->name, typeName)) return *cache->type;
+  return FindOtherChildType(parent, typeName, cache);
+}
+
 // A child's type name, seen in the stream's buffer where it holds the name whole, else as the
 // stream reads a string (and reports a damaged one).
-std::string_view ReadTypeName(CDataStream& stream, std::string& scratch) {
+[[gnu::always_inline]] inline std::string_view ReadTypeName(CDataStream& stream,
+                                                             std::string& scratch) {
   if (const unsigned char* at = stream.IsRawStrings() ? nullptr : stream.PeekBuffered(4)) {
     const std::int32_t length = LoadLittleEndian<std::int32_t>(at);
     const auto bytes = static_cast<std::size_t>(length);
@@ -327,8 +350,27 @@ std::string_view ReadTypeName(CDataStream& stream, std::string& scratch) {
   return stream.ReadStringView(scratch);
 }
 
-CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTypeCache* cache) {
-  CRecordNestingScope depth(g_recordDepth, ERR_INVALID_FILE_FORMAT);
+// What ReadChild needs set while the children of one parent are read, set once for them all:
+// they lie one level down, and draw their oids from the same source.
+class CChildListScope {
+ public:
+  CChildListScope(CInstance& parent, ChildTypeCache& cache)
+      : depth_(g_recordDepth, ERR_INVALID_FILE_FORMAT), oids_(StartList(parent, cache)) {}
+
+ private:
+  static CChildOidSource& StartList(CInstance& parent, ChildTypeCache& cache) {
+    cache.home = parent.GetHomeDocument();
+    cache.oids.parent = &parent;
+    return cache.oids;
+  }
+
+  CRecordNestingScope depth_;
+  CChildOidSourceScope oids_;
+};
+
+// One child record of parent, inside a CChildListScope of parent and cache.
+[[gnu::always_inline]] inline CInstance* ReadChild(CInstance& parent, CDataStream& stream,
+                                                   bool keep, ChildTypeCache* cache) {
   const RecordType& found =
       FindChildType(parent, ReadTypeName(stream, cache->nameScratch), cache);
   CMetaType* type = found.type;
@@ -343,12 +385,6 @@ CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTyp
         }
         ~LeaveScope() { CInstance::LeaveNextSlotsToRecord(nullptr); }
       } leave(&found.defaults);
-      if (!cache->homeFound) {
-        cache->home = parent.GetHomeDocument();
-        cache->homeFound = true;
-        cache->oids.parent = &parent;
-      }
-      CChildOidSourceScope oids(cache->oids);
       child.reset(type->CreateInstance(&parent, cache->home));
     }
     if (child == nullptr) throw CzARNPLError(ERR_CREATION);
@@ -372,6 +408,14 @@ CInstance* ReadChild(CInstance& parent, CDataStream& stream, bool keep, ChildTyp
   } catch (const std::bad_alloc&) {
     throw CzARNPLError(ERR_CREATION);
   }
+}
+
+// The `children` child records of parent, kept in order.
+[[gnu::noinline]] void ReadChildren(CInstance& parent, CDataStream& stream,
+                                    std::uint32_t children) {
+  ChildTypeCache cache;
+  CChildListScope list(parent, cache);
+  for (std::uint32_t i = 0; i < children; ++i) ReadChild(parent, stream, true, &cache);
 }
 
 }  // namespace
@@ -472,32 +516,24 @@ void CInstance::WriteRecord(CDataStream& stream) {
 }
 
 void CInstance::ReadRecord(CDataStream& stream) {
-  const auto read = [this, &stream] {
-    // Taken before the children's reads replace it.
-    const RecordDefaults* defaults = TakeRecordDefaults(this);
-    std::uint32_t children = 0;
-    if (!ReadHeadInPlace(stream, children)) {
-      const std::uint32_t storedOid = stream.ReadDword();
-      if (!IsValidOid(storedOid)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
-      TakeStoredOid(stream, storedOid);
-      version_ = stream.ReadDword();
-      stream.ReadString(name_);
-      icon_ = stream.ReadInt();
-      children = stream.ReadDword();
-    }
-    if (children != 0) {
-      ChildTypeCache cache;
-      for (std::uint32_t i = 0; i < children; ++i) ReadChild(*this, stream, true, &cache);
-    }
-    ReadValues(stream, defaults);
-  };
   // Every record but the outermost is read inside the outermost's types.
-  if (g_recordTypes != nullptr) {
-    read();
-    return;
+  std::optional<CRecordTypesScope> types;
+  if (g_recordTypes == nullptr) [[unlikely]]
+    types.emplace();
+  // Taken before the children's reads replace it.
+  const RecordDefaults* defaults = TakeRecordDefaults(this);
+  std::uint32_t children = 0;
+  if (!ReadHeadInPlace(stream, children)) {
+    const std::uint32_t storedOid = stream.ReadDword();
+    if (!IsValidOid(storedOid)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
+    TakeStoredOid(stream, storedOid);
+    version_ = stream.ReadDword();
+    stream.ReadString(name_);
+    icon_ = stream.ReadInt();
+    children = stream.ReadDword();
   }
-  CRecordTypesScope types;
-  read();
+  if (children != 0) ReadChildren(*this, stream, children);
+  ReadValues(stream, defaults);
 }
 
 // The head as WriteRecord puts it in one piece, where the stream's buffer holds it whole and
@@ -587,6 +623,7 @@ void CInstance::ReadValues(CDataStream& stream, const RecordDefaults* given) {
 CInstance* CInstance::CreateChildFromArchive(CDataStream& stream, bool keep) {
   CRecordTypesScope types;
   ChildTypeCache cache;
+  CChildListScope list(*this, cache);
   return ReadChild(*this, stream, keep, &cache);
 }
 

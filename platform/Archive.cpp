@@ -22,6 +22,10 @@ CArchive::CArchive(CFile* file, unsigned mode, std::size_t bufferSize)
       fileName_(file ? file->GetFilePath() : std::string()) {
   if ((mode & inPlace) && !loading_) inPlace_ = dynamic_cast<CMemFile*>(file);
   if (inPlace_) return;  // a store's first window opens with its first write
+  // Undo states, clipboard records and copies are read back from memory: copying their bytes
+  // into a buffer first would cost a pass over them all.
+  if (loading_) loadFrom_ = dynamic_cast<CMemFile*>(file);
+  if (loadFrom_) return;  // the window opens with the first read
   buffer_.reset(new unsigned char[bufferSize_]);
   data_ = buffer_.get();
   if (file_ && !loading_) storeEnd_ = bufferSize_;
@@ -42,6 +46,11 @@ void CArchive::Require(bool forLoading) {
 
 bool CArchive::Fill() {
   cursor_ = 0;
+  if (loadFrom_) {
+    end_ = bufferSize_;
+    data_ = const_cast<unsigned char*>(loadFrom_->LoadWindow(end_));
+    return end_ != 0;
+  }
   end_ = file_->Read(data_, bufferSize_);
   return end_ != 0;
 }

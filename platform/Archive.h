@@ -28,7 +28,9 @@ class CArchive final : public IOpenFile {
  public:
   // inPlace, when storing over a memory file, writes straight into the file's bytes without a
   // buffer of the archive's own: they reach the file only on Flush or Close, and the file must
-  // not be used while the archive is open. A load, or a store over any other file, ignores it.
+  // not be used while the archive is open. A store over any other file ignores it. A load
+  // over a memory file always reads the file's own bytes, a buffer's size at a time as it
+  // would read them into its buffer, so the file must not be changed while it is open.
   enum Mode : unsigned { store = 0, load = 1, inPlace = 2 };
 
   // Over a file the caller keeps.
@@ -66,6 +68,13 @@ class CArchive final : public IOpenFile {
   // As TakeBuffered, but nothing is read past.
   const unsigned char* PeekBuffered(std::size_t count) const {
     return count == 0 || count > end_ - cursor_ ? nullptr : data_ + cursor_;
+  }
+  // All the bytes the buffer holds from the next one on (`count` receives how many), nothing
+  // read past: they stay where they are while TakeBuffered reads past them. Null, with a count
+  // of 0, where it holds none.
+  const unsigned char* PeekAllBuffered(std::size_t& count) const {
+    count = end_ > cursor_ ? end_ - cursor_ : 0;
+    return count != 0 ? data_ + cursor_ : nullptr;
   }
   // Exactly `count` bytes; endOfFile, as a fixed-size read raises, when fewer are left.
   void ReadExact(void* buffer, std::size_t count) {
@@ -194,7 +203,9 @@ class CArchive final : public IOpenFile {
   std::size_t bufferSize_;
   std::unique_ptr<unsigned char[]> buffer_;  // the archive's own; none in place
   CMemFile* inPlace_ = nullptr;              // the memory file stored into in place
-  unsigned char* data_ = nullptr;            // the buffer, or the window of inPlace_'s bytes
+  CMemFile* loadFrom_ = nullptr;             // the memory file loaded from in place
+  // The buffer, or the window of inPlace_'s bytes (or of loadFrom_'s, never written then).
+  unsigned char* data_ = nullptr;
   std::size_t cursor_ = 0;  // next byte to read, or the fill when storing
   std::size_t end_ = 0;     // bytes held when loading; 0 when storing or closed
   // The room of the buffer (or the window) while open for storing, else 0.

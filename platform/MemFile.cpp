@@ -74,6 +74,17 @@ void CMemFile::TakeStored(std::size_t count) {
   length_ = std::max(length_, position_);
 }
 
+const unsigned char* CMemFile::LoadWindow(std::size_t& count) {
+  if (position_ >= length_) {
+    count = 0;
+    return nullptr;
+  }
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, length_ - position_));
+  const unsigned char* at = bytes_.get() + position_;
+  position_ += count;
+  return at;
+}
+
 std::uint64_t CMemFile::Seek(std::int64_t offset, SeekPosition from) {
   std::int64_t base = from == begin     ? 0
                       : from == current ? static_cast<std::int64_t>(position_)

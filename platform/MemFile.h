@@ -52,6 +52,9 @@ class CMemFile : public CFile {
   // there part of the file, past the position.
   unsigned char* StoreWindow(std::size_t count, std::size_t& room);
   void TakeStored(std::size_t count);
+  // For an archive that loads from the file's own bytes: as Read of up to `count` bytes would
+  // read them (`count` receives how many), but in place; valid until the file is next changed.
+  const unsigned char* LoadWindow(std::size_t& count);
 
  private:
   struct FreeBytes {

@@ -223,10 +223,28 @@ bool CScriptValue::AllocateShape(std::uint32_t type, std::uint32_t count,
 }
 
 bool CScriptValue::AllocateToFill(std::uint32_t type, std::uint32_t count) {
+  // A text over a value that holds no block, as a read's slots mostly are: nothing to free,
+  // and every member is set below, so the general path's clearing is left out.
+  if (type == SV_STRING && !HoldsBlock()) {
+    void* block = NewBlock(std::size_t{count} + 1, 1, false);
+    if (block == nullptr) {
+      Forget();
+      return false;
+    }
+    type_ = type;
+    count_ = count;
+    capacity_ = count;
+    payload_.elements = block;
+    return true;
+  }
+  return AllocateToFillGeneral(type, count);
+}
+
+bool CScriptValue::AllocateToFillGeneral(std::uint32_t type, std::uint32_t count) {
   Release();
   void* block;
   if (type == SV_STRING) {
-    // A text's block, the commonest, with its element's width known here.
+    // A text's block, with its element's width known here.
     block = NewBlock(std::size_t{count} + 1, 1, false);
   } else {
     if (StorageOf(type) != Storage::Array) return false;

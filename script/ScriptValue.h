@@ -360,6 +360,8 @@ class CScriptValue {
   void ReleaseBlock();
   const char* ArrayChars() const;
   bool AllocateShape(std::uint32_t type, std::uint32_t count, std::uint32_t rowLength);
+  // AllocateToFill over a value that may hold a block, or of any other type than a text.
+  [[gnu::noinline]] bool AllocateToFillGeneral(std::uint32_t type, std::uint32_t count);
   // A new zeroed block of `count` elements of this one-dimensional array in place of the
   // present one (capacity `count`, count unchanged); false without memory.
   bool MakeElements(std::uint32_t count);

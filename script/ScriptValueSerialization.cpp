@@ -958,6 +958,10 @@ bool WriteBinaryValuesInRoom(const CScriptValue* values, std::size_t count, CDat
   return true;
 }
 
+void ReadTextFrom(CScriptValue& value, std::uint32_t count, const unsigned char* in) {
+  MakeElementsFrom<CharForm, char, &CScriptValue::Chars>(value, SV_STRING, count, in);
+}
+
 void ReadBinaryArray(CScriptValue& value, std::uint32_t type, CDataStream& stream) {
   // Texts are most of a project's values: theirs is read without finding their form first.
   if (type == SV_STRING) {

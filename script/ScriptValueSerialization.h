@@ -39,6 +39,9 @@ inline bool BinaryReadReplaces(std::uint32_t type) {
 // Reads a value of `type`, one that BinaryReadReplaces, into `value`, which may hold anything
 // or nothing; as SerializeBinary's read otherwise.
 void ReadBinaryArray(CScriptValue& value, std::uint32_t type, CDataStream& stream);
+// A text's `count` characters, as the binary form stores them at `in`, into `value`, which may
+// hold anything or nothing; memory exhaustion raises CzARNPLError 1.
+void ReadTextFrom(CScriptValue& value, std::uint32_t count, const unsigned char* in);
 // One date record as six integers (year, month, day, hour, minute, second), each -1 for a date
 // that is not valid. Read back, fields that make no date and time give an invalid date, so a
 // null date comes back invalid.

@@ -83,12 +83,16 @@ class InstanceRecordTest : public InstanceFixture {
   // Bytes read into a new project through a stream buffer of bufferSize bytes.
   std::unique_ptr<TinyDocument> ReadThrough(const Bytes& bytes, int bufferSize) {
     auto copy = NewProject();
+    ReadThrough(bytes, bufferSize, *copy);
+    return copy;
+  }
+  // The same into `into`, which keeps what was read when the read fails.
+  static void ReadThrough(const Bytes& bytes, int bufferSize, CInstance& into) {
     CMemFile file;
     file.Attach(bytes);
     CDataStream stream;
     EXPECT_EQ(stream.OpenFile(&file, CArchive::load, false, bufferSize), ERR_NONE);
-    copy->SerializeBinary(stream);
-    return copy;
+    into.SerializeBinary(stream);
   }
 
   // Reads bytes, a record of project, into a new project: the same bytes come back, and each
@@ -724,6 +728,98 @@ TEST_F(InstanceRecordTest, TruncatedDataRaisesTheArchivesException) {
   EXPECT_THROW(copy->SerializeBinary(loading.stream), CArchiveException);
   ASSERT_EQ(copy->GetCount(), 1);
   EXPECT_EQ(static_cast<CInstance*>(copy->GetHead())->GetName(), "whole");
+}
+
+// A record cut anywhere from its first text's count to its last byte, read from the buffer in
+// place or across its ends: the read stops with the archive's exception, never reading past
+// the bytes there are, and the child whole before the cut stays as it was read.
+TEST_F(InstanceRecordTest, ARecordCutInsideItsTextsRaisesTheArchivesException) {
+  CMetaType& plain = model.AddType("Plain", OBJECT);
+  model.AddProperty(plain, "i", SV_INTEGER);
+  model.AddProperty(plain, "s", SV_STRING);
+  model.AddProperty(plain, "t", SV_STRING);
+  model.AddProperty(plain, "r", SV_REAL);
+  CInstance* whole = Add(&plain, project.get());
+  whole->SetName("whole");
+  whole->GetSlotValue(1)->SetString("kept");
+  CInstance* cut = Add(&plain, project.get());
+  cut->GetSlotValue(0)->SetInteger(9);
+  cut->GetSlotValue(1)->SetString("a text of some length");
+  cut->GetSlotValue(2)->SetString("x");
+  cut->GetSlotValue(3)->SetReal(2.5);
+  const Bytes bytes = Record(*project);
+  const Bytes cutValues = Stored([&](CDataStream& stream) {
+    stream.WriteInt(4);
+    stream.WriteInt(9);
+    SerializeBinary(*cut->GetSlotValue(1), stream);
+    SerializeBinary(*cut->GetSlotValue(2), stream);
+    stream.WriteDouble(2.5);
+  });
+  // The project's own value count follows the children.
+  const std::size_t valuesEnd = bytes.size() - 4;
+  const std::size_t firstText = valuesEnd - cutValues.size() + 8;
+  for (const int bufferSize : {4096, 7, 16}) {
+    for (std::size_t length = firstText; length < bytes.size(); ++length) {
+      SCOPED_TRACE(::testing::Message() << bufferSize << " " << length);
+      const Bytes shortened(bytes.begin(), bytes.begin() + static_cast<long>(length));
+      auto copy = NewProject();
+      EXPECT_THROW(ReadThrough(shortened, bufferSize, *copy), CArchiveException);
+      ASSERT_GE(copy->GetCount(), 1);
+      CInstance* first = static_cast<CInstance*>(copy->GetHead());
+      EXPECT_EQ(first->GetName(), "whole");
+      EXPECT_STREQ(first->GetSlotValue(1)->GetString(), "kept");
+    }
+  }
+}
+
+// Texts a read made, set afterwards to longer and shorter texts, each ten times over: the
+// instance then writes and reads back what it holds, and the values before and after are
+// untouched.
+TEST_F(InstanceRecordTest, TextsReadAndThenChangedWriteAndReadBackWhatTheyHold) {
+  CMetaType& plain = model.AddType("Plain", OBJECT);
+  model.AddProperty(plain, "i", SV_INTEGER);
+  model.AddProperty(plain, "s", SV_STRING);
+  model.AddProperty(plain, "t", SV_STRING);
+  for (int i = 0; i < 3; ++i) {
+    CInstance* child = Add(&plain, project.get());
+    child->GetSlotValue(0)->SetInteger(i);
+    child->GetSlotValue(1)->SetString(std::string(static_cast<std::size_t>(5 + i), 's').c_str());
+    child->GetSlotValue(2)->SetString("t");
+  }
+  const Bytes bytes = Record(*project);
+  const struct {
+    const char* what;
+    std::size_t length;
+  } cases[] = {{"empty", 0}, {"shorter", 2}, {"one longer", 6}, {"far longer", 700}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto read = NewProject();
+    ReadThrough(bytes, 4096, *read);
+    ASSERT_EQ(read->GetCount(), 3);
+    POSITION position = read->GetHeadPosition();
+    read->GetNextChild(position);
+    CInstance* middle = read->GetNextChild(position);
+    std::string text;
+    for (int round = 0; round < 10; ++round) {
+      text = std::string(c.length + static_cast<std::size_t>(round), static_cast<char>('a' + round));
+      middle->GetSlotValue(1)->SetString(text.c_str());
+    }
+    const Bytes changed = Record(*read);
+    auto again = NewProject();
+    ReadThrough(changed, 4096, *again);
+    EXPECT_EQ(Record(*again), changed);
+    ASSERT_EQ(again->GetCount(), 3);
+    int i = 0;
+    for (POSITION position = again->GetHeadPosition(); position; ++i) {
+      CInstance* child = again->GetNextChild(position);
+      EXPECT_EQ(child->GetSlotValue(0)->GetInteger(), i);
+      const std::string expected =
+          i == 1 ? text : std::string(static_cast<std::size_t>(5 + i), 's');
+      EXPECT_EQ(child->GetSlotValue(1)->GetString(), expected);
+      EXPECT_EQ(child->GetSlotValue(1)->Count(), expected.size() + 1);
+      EXPECT_STREQ(child->GetSlotValue(2)->GetString(), "t");
+    }
+  }
 }
 
 // The instances a read makes keep their values with them: those values must live exactly as

@@ -128,7 +128,7 @@ TEST(ArchiveBuffer, RoomInTheBufferSkipsNoCheck) {
 }
 
 // In place, bytes reach the file only when flushed, at its position (zeros filling a gap past
-// its end); a load asked in place reads through its own buffer as any load does.
+// its end); a load asked in place reads as any load over a memory file does.
 TEST(ArchiveBuffer, InPlaceTheFileTakesTheBytesAtItsPositionWhenFlushed) {
   CMemFile file(1);
   file.Attach(std::vector<unsigned char>{'a', 'b', 'c', 'd'}, 1);
