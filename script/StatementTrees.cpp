@@ -882,6 +882,10 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
           continue;
         }
       }
+      if (!returns && held && tree.nodes[id].direct &&
+          StatementTree::RunDecidedIf(*this, tree, id, position, scope, result)) {
+        continue;
+      }
       if (returns) {
         error = RunTakenReturn(tree, id, position, scope, result);
         held = false;
@@ -1016,6 +1020,83 @@ error_t CScriptInterpreter::RunTakenReturn(StatementTree& tree, int node, Positi
   if (!PassToElse(tree, node, position)) return ERR_NONE;
   bool fresh = false;
   return CheckElseOfTaken(tree, node, position, scope, result, ResultType(result), fresh);
+}
+
+// An IF of a block, reached while nothing else has run since its tree was seen to hold, whose
+// levels are decided by their comparisons and whose body that runs is a plain scalar
+// assignment (kSimple), the bodies passed over by their memos: run as RunTreeIf would run it,
+// step for step; false, with nothing changed, where some part of it is not of these kinds now,
+// RunTreeIf then running it from its first level. Only the one assignment runs, so nothing is
+// decoded meanwhile and the tree and the result's type stay.
+bool CScriptInterpreter::StatementTree::RunDecidedIf(CScriptInterpreter& interpreter,
+                                                     StatementTree& tree, int node,
+                                                     Position& position, CSymbolTable* scope,
+                                                     CScriptValue* result) {
+  using Node = StatementTree::Node;
+  CScriptInterpreter& in = interpreter;
+  if (in.checkMode_ != 0 || !in.MayRememberCheck(scope)) return false;
+  const std::uint32_t resultType = ResultType(result);
+  // This frame sits up to the room of RunTreeIf's argument on the stack higher than RunTreeIf's
+  // would: the memos' stack bound is taken with that to spare, so that none is passed over
+  // where RunTreeIf would check it instead.
+  const std::uintptr_t stack = StackPosition() - 32;
+  if (stack < in.stackLimit_) return false;
+  const std::uint64_t stepsBefore = in.stepsLeft_;
+  // A memo that applies now, with `more` steps left after its own.
+  const auto usable = [&](const Node::Skipped& memo, std::uint64_t more) {
+    return memo.known && memo.resultType == resultType && stack >= memo.stack &&
+           in.stepsLeft_ >= memo.steps && in.stepsLeft_ - memo.steps >= more;
+  };
+  // The body that runs, and the ELSE passed over by its memo after it (null: none).
+  const Node* body = nullptr;
+  const Node::Skipped* after = nullptr;
+  for (const Node* level = &tree.nodes[node]; body == nullptr;) {
+    bool holds = false;
+    if (!level->direct || !level->ComparisonHolds(holds)) break;
+    if (holds) {
+      if (level->bodyNode < 0 || level->afterBody == 0) break;
+      const Node& then = tree.nodes[level->bodyNode];
+      if (then.form != Node::kSimple || then.assignment->end != level->afterBody) break;
+      if (level->hasElse) {
+        after = &level->skipped[1];
+        if (!usable(*after, 1)) break;
+      }
+      body = &then;
+      break;
+    }
+    const Node::Skipped& memo = level->skipped[0];
+    if (!(level->skipsAhead || level->skipsToElse) || !usable(memo, 0)) break;
+    if (!level->hasElse) {
+      in.stepsLeft_ -= memo.steps;
+      position = memo.end;
+      return true;
+    }
+    if (level->skipsToElse) {
+      const Node& otherwise = tree.nodes[level->elseNode];
+      if (otherwise.form != Node::kSimple) break;
+      in.stepsLeft_ -= memo.steps;
+      body = &otherwise;
+      break;
+    }
+    // ELSE IF: the nested IF's step.
+    if (in.stepsLeft_ - memo.steps == 0) break;
+    in.stepsLeft_ -= memo.steps + 1;
+    level = &tree.nodes[level->elseNode];
+  }
+  // The body's step and its assignment, as RunIfBody runs them.
+  if (Position at = 0; body != nullptr && in.stepsLeft_ != 0) {
+    --in.stepsLeft_;
+    if (in.AssignScalar(*body->assignment, at)) {
+      if (after != nullptr) {
+        in.stepsLeft_ -= after->steps;
+        at = after->end;
+      }
+      position = at;
+      return true;
+    }
+  }
+  in.stepsLeft_ = stepsBefore;
+  return false;
 }
 
 // As ExecuteIf, from the IF; an ELSE IF chain runs as one loop over its levels.
