@@ -180,16 +180,23 @@ ZARN_HOT_INLINE bool CScriptInterpreter::StatementTree::Node::Decided::Holds(boo
   std::int32_t truth = 0;
   for (const Term *term = terms, *last = terms + count; term != last; ++term) {
     const CScriptValue& left = **term->operands[0];
+    std::int32_t value = 0;
+    if (term->logical) {
+      // `+ 0 <> 0` of the operand alone: its own truth.
+      if (left.Type() == SV_INTEGER) {
+        value = left.GetInteger() != 0;
+      } else if (left.Type() == SV_BOOL) {
+        value = left.GetBool() ? 1 : 0;
+      } else {
+        return false;
+      }
+      truth = term->orJoined ? truth | value : truth & value;
+      continue;
+    }
+    if (left.Type() != SV_INTEGER) return false;
+    value = left.GetInteger();
     const CScriptValue& right = **term->operands[1];
     const CScriptValue& compared = **term->operands[2];
-    std::int32_t value = 0;
-    if (left.Type() == SV_INTEGER) {
-      value = left.GetInteger();
-    } else if (term->logical && left.Type() == SV_BOOL) {
-      value = left.GetBool() ? 1 : 0;
-    } else {
-      return false;
-    }
     if (right.Type() != SV_INTEGER || compared.Type() != SV_INTEGER) return false;
     const std::int32_t b = right.GetInteger(), c = compared.GetInteger();
     const auto ua = static_cast<std::uint32_t>(value), ub = static_cast<std::uint32_t>(b);
