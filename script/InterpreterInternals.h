@@ -432,6 +432,7 @@ struct CScriptInterpreter::StatementTree {
   };
   static_assert(sizeof(Node) == 256);
   // The IF at `node` of a block run by its decided levels alone (see StatementTrees.cpp).
+  template <bool kTerms>
   static bool RunDecidedIf(CScriptInterpreter& interpreter, StatementTree& tree, int node,
                            Position& position, CSymbolTable* scope, CScriptValue* result);
   DecodedKey key;

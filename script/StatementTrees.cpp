@@ -889,8 +889,13 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
           continue;
         }
       }
-      if (!returns && held && tree.nodes[id].direct &&
-          StatementTree::RunDecidedIf(*this, tree, id, position, scope, result)) {
+      if (const Node& level = tree.nodes[id];
+          !returns && held &&
+          (level.direct
+               ? StatementTree::RunDecidedIf<false>(*this, tree, id, position, scope, result)
+               : level.decided != nullptr &&
+                     StatementTree::RunDecidedIf<true>(*this, tree, id, position, scope,
+                                                       result))) {
         continue;
       }
       if (returns) {
@@ -1030,11 +1035,13 @@ error_t CScriptInterpreter::RunTakenReturn(StatementTree& tree, int node, Positi
 }
 
 // An IF of a block, reached while nothing else has run since its tree was seen to hold, whose
-// levels are decided by their comparisons and whose body that runs is a plain scalar
-// assignment (kSimple), the bodies passed over by their memos: run as RunTreeIf would run it,
+// levels are decided by their comparisons (or, with kTerms, also by their typed terms) and
+// whose body that runs is a plain scalar assignment (kSimple; with kTerms, also kTyped), the
+// bodies passed over by their memos: run as RunTreeIf would run it,
 // step for step; false, with nothing changed, where some part of it is not of these kinds now,
 // RunTreeIf then running it from its first level. Only the one assignment runs, so nothing is
 // decoded meanwhile and the tree and the result's type stay.
+template <bool kTerms>
 bool CScriptInterpreter::StatementTree::RunDecidedIf(CScriptInterpreter& interpreter,
                                                      StatementTree& tree, int node,
                                                      Position& position, CSymbolTable* scope,
@@ -1054,19 +1061,43 @@ bool CScriptInterpreter::StatementTree::RunDecidedIf(CScriptInterpreter& interpr
     return memo.known && memo.resultType == resultType && stack >= memo.stack &&
            in.stepsLeft_ >= memo.steps && in.stepsLeft_ - memo.steps >= more;
   };
+  // Whether typed steps may run, as RunIfBody finds it; whether the body runs by its fast form
+  // here, and where that ends.
+  const auto typed = [&] {
+    return in.traceLevel_ <= 1 && stack >= in.stackLimit_ + kFlatStackRoom;
+  };
+  const auto runs = [&](const Node& body) {
+    return body.form == Node::kSimple || (kTerms && body.form == Node::kTyped && typed());
+  };
+  const auto ends = [](const Node& body) {
+    return !kTerms || body.form == Node::kSimple ? body.assignment->end : body.after;
+  };
   // The body that runs, and the ELSE passed over by its memo after it (null: none).
   const Node* body = nullptr;
   const Node::Skipped* after = nullptr;
   for (const Node* level = &tree.nodes[node]; body == nullptr;) {
     bool holds = false;
-    if (!level->direct || !level->ComparisonHolds(holds)) break;
+    if (level->direct) {
+      if (!level->ComparisonHolds(holds)) break;
+    } else if (const FlatExpression* flat = level->flat.get();
+               !kTerms || flat == nullptr || level->decided == nullptr ||
+               flat->typing != FlatExpression::kTyped || level->afterCondition == 0 ||
+               flat->end != level->afterCondition || in.stepsLeft_ < flat->steps || !typed() ||
+               !level->decided->Holds(holds)) {
+      break;
+    } else {
+      // As TreeConditionAt takes it by its typed steps.
+      in.stepsLeft_ -= flat->steps;
+    }
     if (holds) {
       if (level->bodyNode < 0 || level->afterBody == 0) break;
       const Node& then = tree.nodes[level->bodyNode];
-      if (then.form != Node::kSimple || then.assignment->end != level->afterBody) break;
+      if (!runs(then) || ends(then) != level->afterBody) break;
+      // Its ELSE's memo applies after the THEN's step and typed steps.
+      const std::uint64_t steps = kTerms && then.form == Node::kTyped ? then.flat->steps : 0;
       if (level->hasElse) {
         after = &level->skipped[1];
-        if (!usable(*after, 1)) break;
+        if (!usable(*after, steps + 1)) break;
       }
       body = &then;
       break;
@@ -1080,7 +1111,7 @@ bool CScriptInterpreter::StatementTree::RunDecidedIf(CScriptInterpreter& interpr
     }
     if (level->skipsToElse) {
       const Node& otherwise = tree.nodes[level->elseNode];
-      if (otherwise.form != Node::kSimple) break;
+      if (!runs(otherwise)) break;
       in.stepsLeft_ -= memo.steps;
       body = &otherwise;
       break;
@@ -1093,7 +1124,9 @@ bool CScriptInterpreter::StatementTree::RunDecidedIf(CScriptInterpreter& interpr
   // The body's step and its assignment, as RunIfBody runs them.
   if (Position at = 0; body != nullptr && in.stepsLeft_ != 0) {
     --in.stepsLeft_;
-    if (in.AssignScalar(*body->assignment, at)) {
+    if (!kTerms || body->form == Node::kSimple
+            ? in.AssignScalar(*body->assignment, at)
+            : in.AssignFlat(*body->flat, *body->assignment->target->value, body->after, at)) {
       if (after != nullptr) {
         in.stepsLeft_ -= after->steps;
         at = after->end;
