@@ -431,6 +431,10 @@ struct CScriptInterpreter::StatementTree {
     Skipped skipped[3];
   };
   static_assert(sizeof(Node) == 256);
+  // The IF at `node` of a block run by its decided levels alone (see StatementTrees.cpp).
+  template <bool kTerms>
+  static bool RunDecidedIf(CScriptInterpreter& interpreter, StatementTree& tree, int node,
+                           Position& position, CSymbolTable* scope, CScriptValue* result);
   DecodedKey key;
   std::vector<Node> nodes;  // nodes[0] the root, once decoded
   int active = 0;           // runs of it in progress: it is not decoded anew meanwhile

@@ -180,16 +180,23 @@ ZARN_HOT_INLINE bool CScriptInterpreter::StatementTree::Node::Decided::Holds(boo
   std::int32_t truth = 0;
   for (const Term *term = terms, *last = terms + count; term != last; ++term) {
     const CScriptValue& left = **term->operands[0];
+    std::int32_t value = 0;
+    if (term->logical) {
+      // `+ 0 <> 0` of the operand alone: its own truth.
+      if (left.Type() == SV_INTEGER) {
+        value = left.GetInteger() != 0;
+      } else if (left.Type() == SV_BOOL) {
+        value = left.GetBool() ? 1 : 0;
+      } else {
+        return false;
+      }
+      truth = term->orJoined ? truth | value : truth & value;
+      continue;
+    }
+    if (left.Type() != SV_INTEGER) return false;
+    value = left.GetInteger();
     const CScriptValue& right = **term->operands[1];
     const CScriptValue& compared = **term->operands[2];
-    std::int32_t value = 0;
-    if (left.Type() == SV_INTEGER) {
-      value = left.GetInteger();
-    } else if (term->logical && left.Type() == SV_BOOL) {
-      value = left.GetBool() ? 1 : 0;
-    } else {
-      return false;
-    }
     if (right.Type() != SV_INTEGER || compared.Type() != SV_INTEGER) return false;
     const std::int32_t b = right.GetInteger(), c = compared.GetInteger();
     const auto ua = static_cast<std::uint32_t>(value), ub = static_cast<std::uint32_t>(b);
@@ -882,6 +889,15 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
           continue;
         }
       }
+      if (const Node& level = tree.nodes[id];
+          !returns && held &&
+          (level.direct
+               ? StatementTree::RunDecidedIf<false>(*this, tree, id, position, scope, result)
+               : level.decided != nullptr &&
+                     StatementTree::RunDecidedIf<true>(*this, tree, id, position, scope,
+                                                       result))) {
+        continue;
+      }
       if (returns) {
         error = RunTakenReturn(tree, id, position, scope, result);
         held = false;
@@ -1016,6 +1032,111 @@ error_t CScriptInterpreter::RunTakenReturn(StatementTree& tree, int node, Positi
   if (!PassToElse(tree, node, position)) return ERR_NONE;
   bool fresh = false;
   return CheckElseOfTaken(tree, node, position, scope, result, ResultType(result), fresh);
+}
+
+// An IF of a block, reached while nothing else has run since its tree was seen to hold, whose
+// levels are decided by their comparisons (or, with kTerms, also by their typed terms) and
+// whose body that runs is a plain scalar assignment (kSimple; with kTerms, also kTyped), the
+// bodies passed over by their memos: run as RunTreeIf would run it,
+// step for step; false, with nothing changed, where some part of it is not of these kinds now,
+// RunTreeIf then running it from its first level. Only the one assignment runs, so nothing is
+// decoded meanwhile and the tree and the result's type stay.
+template <bool kTerms>
+bool CScriptInterpreter::StatementTree::RunDecidedIf(CScriptInterpreter& interpreter,
+                                                     StatementTree& tree, int node,
+                                                     Position& position, CSymbolTable* scope,
+                                                     CScriptValue* result) {
+  using Node = StatementTree::Node;
+  CScriptInterpreter& in = interpreter;
+  if (in.checkMode_ != 0 || !in.MayRememberCheck(scope)) return false;
+  const std::uint32_t resultType = ResultType(result);
+  // This frame sits up to the room of RunTreeIf's argument on the stack higher than RunTreeIf's
+  // would: the memos' stack bound is taken with that to spare, so that none is passed over
+  // where RunTreeIf would check it instead.
+  const std::uintptr_t stack = StackPosition() - 32;
+  if (stack < in.stackLimit_) return false;
+  const std::uint64_t stepsBefore = in.stepsLeft_;
+  // A memo that applies now, with `more` steps left after its own.
+  const auto usable = [&](const Node::Skipped& memo, std::uint64_t more) {
+    return memo.known && memo.resultType == resultType && stack >= memo.stack &&
+           in.stepsLeft_ >= memo.steps && in.stepsLeft_ - memo.steps >= more;
+  };
+  // Whether typed steps may run, as RunIfBody finds it; whether the body runs by its fast form
+  // here, and where that ends.
+  const auto typed = [&] {
+    return in.traceLevel_ <= 1 && stack >= in.stackLimit_ + kFlatStackRoom;
+  };
+  const auto runs = [&](const Node& body) {
+    return body.form == Node::kSimple || (kTerms && body.form == Node::kTyped && typed());
+  };
+  const auto ends = [](const Node& body) {
+    return !kTerms || body.form == Node::kSimple ? body.assignment->end : body.after;
+  };
+  // The body that runs, and the ELSE passed over by its memo after it (null: none).
+  const Node* body = nullptr;
+  const Node::Skipped* after = nullptr;
+  for (const Node* level = &tree.nodes[node]; body == nullptr;) {
+    bool holds = false;
+    if (level->direct) {
+      if (!level->ComparisonHolds(holds)) break;
+    } else if (const FlatExpression* flat = level->flat.get();
+               !kTerms || flat == nullptr || level->decided == nullptr ||
+               flat->typing != FlatExpression::kTyped || level->afterCondition == 0 ||
+               flat->end != level->afterCondition || in.stepsLeft_ < flat->steps || !typed() ||
+               !level->decided->Holds(holds)) {
+      break;
+    } else {
+      // As TreeConditionAt takes it by its typed steps.
+      in.stepsLeft_ -= flat->steps;
+    }
+    if (holds) {
+      if (level->bodyNode < 0 || level->afterBody == 0) break;
+      const Node& then = tree.nodes[level->bodyNode];
+      if (!runs(then) || ends(then) != level->afterBody) break;
+      // Its ELSE's memo applies after the THEN's step and typed steps.
+      const std::uint64_t steps = kTerms && then.form == Node::kTyped ? then.flat->steps : 0;
+      if (level->hasElse) {
+        after = &level->skipped[1];
+        if (!usable(*after, steps + 1)) break;
+      }
+      body = &then;
+      break;
+    }
+    const Node::Skipped& memo = level->skipped[0];
+    if (!(level->skipsAhead || level->skipsToElse) || !usable(memo, 0)) break;
+    if (!level->hasElse) {
+      in.stepsLeft_ -= memo.steps;
+      position = memo.end;
+      return true;
+    }
+    if (level->skipsToElse) {
+      const Node& otherwise = tree.nodes[level->elseNode];
+      if (!runs(otherwise)) break;
+      in.stepsLeft_ -= memo.steps;
+      body = &otherwise;
+      break;
+    }
+    // ELSE IF: the nested IF's step.
+    if (in.stepsLeft_ - memo.steps == 0) break;
+    in.stepsLeft_ -= memo.steps + 1;
+    level = &tree.nodes[level->elseNode];
+  }
+  // The body's step and its assignment, as RunIfBody runs them.
+  if (Position at = 0; body != nullptr && in.stepsLeft_ != 0) {
+    --in.stepsLeft_;
+    if (!kTerms || body->form == Node::kSimple
+            ? in.AssignScalar(*body->assignment, at)
+            : in.AssignFlat(*body->flat, *body->assignment->target->value, body->after, at)) {
+      if (after != nullptr) {
+        in.stepsLeft_ -= after->steps;
+        at = after->end;
+      }
+      position = at;
+      return true;
+    }
+  }
+  in.stepsLeft_ = stepsBefore;
+  return false;
 }
 
 // As ExecuteIf, from the IF; an ELSE IF chain runs as one loop over its levels.

@@ -591,6 +591,32 @@ TEST_F(RepeatedRunTest, AStepBudgetEndsChainsAndReturnsWhereTheStatementsAsReadE
   }
 }
 
+// A chain decided by its comparisons alone in every round, first in its block, against the
+// same chain after a call in its block, which the chain's levels then follow one by one: both
+// pay the same steps, whichever level is taken, with or without an ELSE at the end.
+TEST_F(RepeatedRunTest, AStepBudgetEndsDecidedChainsWhereTheLevelsOneByOneEndThem) {
+  auto leastBudget = [this](const std::string& statements) {
+    const std::string text = "VAR INTEGER i, k, r;\nBEGIN\n  FOR i := 1 TO 24 DO\n  BEGIN\n" +
+                             statements + "  END;\nEND;";
+    return LeastStepBudget(text);
+  };
+  const std::string call = "    abs(r);\n";
+  // Each chain with the statement before it.
+  const std::string chains[][2] = {
+      {"    k := i % 6;\n", "    IF k = 0 THEN r := r + 3;\n    ELSE IF k = 1 THEN r := r - 1;\n"
+                          "    ELSE IF k < 4 THEN r := r + k;\n    ELSE r := r + 1;\n"},
+      {"    k := i % 5;\n", "    IF k = 0 THEN r := r + 3;\n    ELSE IF k > 2 THEN r := r - k;\n"},
+      {"    k := i % 4;\n", "    IF k <> 1 THEN r := r * 2;\n    ELSE r := r - i;\n"},
+      {"    k := i % 7;\n", "    IF k >= 5 THEN r := r + 1;\n"},
+      {"    k := i % 6;\n", "    IF k % 2 = 0 THEN r := r / 2;\n"
+                          "    ELSE IF k * 2 > 6 THEN r := 3 * r + 1;\n    ELSE r := r * 2 + k;\n"},
+      {"    k := i;\n", "    IF k % 2 = 0 THEN r := r + k * 2;\n    ELSE r := r - 1;\n"}};
+  for (const auto& chain : chains) {
+    EXPECT_EQ(leastBudget(chain[0] + call + chain[1]), leastBudget(chain[0] + chain[1] + call))
+        << chain[1];
+  }
+}
+
 // Conditions of one or two operands (variables of each kind, INTEGER literals, every
 // comparison, INTEGER bounds), with k of each run's type at the same tokens, decided in each
 // round of a loop and in both levels of a chain, and a WHILE's conditions in each of its
@@ -660,6 +686,62 @@ TEST_F(RepeatedRunTest, ACompoundConditionAtTheSameTokensDecidesAsEachRunDeclare
            c.statement + "\n    n := n - 1;\n  END;\nEND;\n"
            "BEGIN\n  r := 0;\n  p(4);\n  p(4);\nEND;";
   });
+}
+
+// Dropped runs at the same tokens of a chain in a loop's block whose levels are decided by
+// their comparisons or by their terms, and whose bodies are single assignments of simple or
+// longer right sides, with k of each run's type: a body of a later level that ran before and
+// fails in a later round (a quotient or remainder by 0), or whose operand or target is of
+// another type, is that body's error at its line, and every run ends as the same chain with
+// its conditions under NOT NOT, which neither decides, ends in a run of its own.
+TEST_F(RepeatedRunTest, AChainOfDecidedLevelsRunsItsBodiesAsTheGeneralChainRunsThem) {
+  ASSERT_EQ(Run("VAR INTEGER r, n, d, e;", true), 0);
+  using Three = const char* [3];
+  auto text = [](const char* type, const Three& conditions, const Three& bodies, bool wrapped) {
+    auto condition = [&](int level) {
+      const std::string c = conditions[level];
+      return wrapped ? "NOT NOT (" + c + ")" : c;
+    };
+    // The second level is taken in rounds 4 and 7, the third in 2 and 3, the ELSE in 5, 6, 8.
+    return "VAR " + std::string(type) + " k;\nBEGIN\n  r := 1;\n  FOR n := 1 TO 8 DO\n  BEGIN\n"
+           "    d := 7 - n;\n    e := n % 3;\n    IF " + condition(0) +
+           " THEN r := r + 1;\n    ELSE IF " + condition(1) + " THEN " + bodies[0] +
+           "\n    ELSE IF " + condition(2) + " THEN " + bodies[1] + "\n    ELSE " + bodies[2] +
+           "\n  END;\nEND;";
+  };
+  const char* const types[] = {"INTEGER", "REAL   ", "BOOL   "};
+  const Three conditionSets[] = {{"n < 2", "e = 1", "d > 3"},
+                                 {"n * 2 < 4", "e % 3 = 1", "d - 3 > 0"}};
+  const Three cases[] = {{"r := r + d;", "r := r * e;", "r := r - d;"},
+                         {"r := 12 / d;", "r := r + d;", "r := r - d;"},
+                         {"r := r + d;", "r := r / e;", "r := r - d;"},
+                         {"r := r + d;", "r := r * d;", "r := r % e;"},
+                         {"r := r + d;", "r := 60 / d;", "r := r + n;"},
+                         {"r := r + k;", "r := r * d;", "r := r - k;"},
+                         {"r := r + d;", "r := r - d;", "r := r / k;"},
+                         {"k := n;", "r := r + d;", "k := d;"},
+                         {"k := n = 4;", "r := r + d;", "k := d < 0;"},
+                         {"r := r * 2 + d;", "r := 3 * r + e;", "r := r - d * 2;"},
+                         {"r := r + 12 / d;", "r := r * 2 + e;", "r := r - e % 2;"},
+                         {"r := r + 1;", "r := r * 2 + 60 % e;", "r := 1 - r * 2;"},
+                         {"r := r + k * 2;", "r := r * 2 + e;", "k := d * 2 + 1;"},
+                         {"r := r + d;", "r := r * e;", "r := r - d;"}};
+  for (const Three& conditions : conditionSets) {
+    for (const Three& bodies : cases) {
+      std::string decided[3], general[3];
+      for (int type = 0; type < 3; ++type) {
+        decided[type] = Outcome(text(types[type], conditions, bodies, false));
+      }
+      for (int type = 0; type < 3; ++type) {
+        general[type] = Outcome(text(types[type], conditions, bodies, true));
+      }
+      for (int type = 0; type < 3; ++type) {
+        EXPECT_EQ(decided[type], general[type]) << types[type] << " k: " << conditions[1] << ": "
+                                                << bodies[0] << " " << bodies[1] << " "
+                                                << bodies[2];
+      }
+    }
+  }
 }
 
 // Conditions of terms joined by AND and OR, each a variable or a comparison of INTEGER
