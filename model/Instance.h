@@ -331,21 +331,28 @@ class CInstance : public CObList {
   void ReadXmlChildren(CXmlStream& stream);
   void ReadXmlValues(CXmlStream& stream);
 
-  // Notifications of this instance under way; a delete meanwhile waits for the last to end.
-  int notifying_ = 0;
+  // First, where it fits in the list's last word.
   bool freeWhenNotified_ = false;
+  // What a record's write reads of each instance comes first, with the list's head and count
+  // ahead of it, so that it takes two cache lines of a block that starts on one.
+  std::uint32_t oid_ = 0;
+  std::uint32_t version_ = 0;
+  int icon_ = -1;
   unsigned char busy_ = 0;
   unsigned char deleted_ = 0;
   unsigned char referenced_ = 0;
+  // Whether links_ holds anything, where the write looks without reaching links_.
+  bool linked_ = false;
+  CMetaType* metaType_;
   CSlotValues values_;
+  std::string name_;
+  // The node of the instance's place among its parent's children, in its own block.
+  CObListNodeRoom listRoom_;
   // Parallel to values_ when a slot is instance-valued, else empty; used by those slots.
   std::vector<InstanceLink> links_;
-  std::uint32_t oid_ = 0;
-  std::uint32_t version_ = 0;
-  std::string name_;
-  int icon_ = -1;
+  // Notifications of this instance under way; a delete meanwhile waits for the last to end.
+  int notifying_ = 0;
   std::uint32_t oldOid_ = 0;
-  CMetaType* metaType_;
   CInstance* parent_;
   IInstanceOwner* owner_;
   CMenuDef* treeMenu_ = nullptr;

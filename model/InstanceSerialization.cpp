@@ -404,7 +404,7 @@ void CInstance::WriteRecord(CDataStream& stream) {
   // Most records have no children and no links, and are small: the type name before them, the
   // head, the count and the values in one piece where the stream's buffer has room for them
   // all, taken at once.
-  if (headInRoom && GetCount() == 0 && links_.empty() &&
+  if (headInRoom && GetCount() == 0 && !linked_ &&
       (typeName == nullptr || typeName->size() <= kMostNameInRoom)) {
     std::size_t room = 0;
     unsigned char* const start = stream.FreeWriteRoom(room);
@@ -460,7 +460,7 @@ void CInstance::WriteRecord(CDataStream& stream) {
   }
   depth.reset();
   // Only instances with links have instance-valued slots.
-  const bool linked = !links_.empty();
+  const bool linked = linked_;
   if (!linked && WriteBinaryValuesInRoom(values_.data(), values_.size(), stream)) return;
   WriteDword(stream, static_cast<std::uint32_t>(values_.size()));
   for (int slot = 0; slot < GetSlotCount(); ++slot) {

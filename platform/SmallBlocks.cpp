@@ -12,17 +12,7 @@
 namespace zarn {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPlainAllocation = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPlainAllocation = true;
-#else
-constexpr bool kPlainAllocation = false;
-#endif
-#else
-constexpr bool kPlainAllocation = false;
-#endif
+constexpr bool kPlainAllocation = kSmallBlocksArePlain;
 
 constexpr std::size_t kGranule = alignof(std::max_align_t);
 constexpr std::size_t kLargest = kLargestSmallBlock;
