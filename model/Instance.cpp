@@ -217,9 +217,6 @@ CInstance::CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* own
   static_assert(alignof(CInstance) % alignof(void*) == 0, "the live set keeps a bit a pointer");
   static_assert(alignof(CInstance) <= kBlockHeader && alignof(CScriptValue) <= kBlockHeader,
                 "the block header keeps the instance and its values aligned");
-  // Every child is an instance, whose room lies where this one's does.
-  SetElementNodeRoom(reinterpret_cast<const char*>(&listRoom_) -
-                     reinterpret_cast<const char*>(static_cast<const CObject*>(this)));
   // First: the room is this instance's alone, whether it is used or the constructor throws.
   void* room = std::exchange(t_slotRoom, nullptr);
   oid_ = AllocateOid();
@@ -266,13 +263,7 @@ void CInstance::operator delete(void* object, std::size_t) noexcept {
 
 void CInstance::Free(CInstance* instance) {
   void* whole = dynamic_cast<void*>(instance);  // the most derived object, as it was allocated
-  CObListNodeRoom* room = &instance->listRoom_;
   instance->~CInstance();
-  // Still listed, by a parent that outlives it: the block lives until the list lets the node go.
-  if (room->node.owner != 0) {
-    room->orphanBlock = static_cast<unsigned char*>(whole) - kBlockHeader;
-    return;
-  }
   FreeInstanceBlock(whole);
 }
 

@@ -114,9 +114,10 @@ constexpr int kSiblingsAhead = 8;
 void PrefetchRecord(POSITION ahead) {
   const auto* instance = reinterpret_cast<const char*>(ahead->data);
   __builtin_prefetch(ahead->next);
+  // What the record's write reads of it; the rest of the instance stays where it is.
   __builtin_prefetch(instance);
   __builtin_prefetch(instance + 64);
-  __builtin_prefetch(instance + 128);
+  __builtin_prefetch(instance + CInstance::kWrittenBytes - 1);
 }
 
 // The type name a parent puts before its child's record, left for the child's record write to

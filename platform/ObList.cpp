@@ -9,40 +9,15 @@ namespace zarn {
 
 namespace {
 
-constexpr std::uintptr_t kInRoom = 1;
-
-void FreeNode(CObListNode* node) noexcept {
-  if ((node->owner & kInRoom) == 0) {
-    FreeSmallBlock(node, sizeof(CObListNode));
-    return;
-  }
-  node->owner = 0;  // the room is free again
-  auto* room = reinterpret_cast<CObListNodeRoom*>(node);
-  if (void* block = room->orphanBlock) FreeSmallBlock(block, *static_cast<std::size_t*>(block));
-}
+void FreeNode(CObListNode* node) noexcept { FreeSmallBlock(node, sizeof(CObListNode)); }
 
 }  // namespace
 
 CObList::~CObList() { RemoveAll(); }
 
-void CObList::SetElementNodeRoom(std::ptrdiff_t at) {
-  // Plain allocations keep every node a block of its own, where a use after free is found.
-  roomAt_ = kSmallBlocksArePlain ? 0 : static_cast<std::int16_t>(at);
-}
-
 CObListNode* CObList::NewNode(CObject* element, CObListNode* prev, CObListNode* next) {
-  CObListNode* node = nullptr;
-  const auto owner = reinterpret_cast<std::uintptr_t>(this);
-  if (roomAt_ != 0 && element != nullptr) {
-    auto* room =
-        reinterpret_cast<CObListNodeRoom*>(reinterpret_cast<char*>(element) + roomAt_);
-    if (room->node.owner == 0) {
-      node = &room->node;
-      *node = CObListNode{next, element, owner | kInRoom, prev};
-    }
-  }
-  if (node == nullptr)
-    node = new (AllocateSmallBlock(sizeof(CObListNode))) CObListNode{next, element, owner, prev};
+  void* block = AllocateSmallBlock(sizeof(CObListNode));
+  auto* node = new (block) CObListNode{next, prev, element, this};
   (prev ? prev->next : head_) = node;
   (next ? next->prev : tail_) = node;
   ++count_;
@@ -50,8 +25,7 @@ CObListNode* CObList::NewNode(CObject* element, CObListNode* prev, CObListNode* 
 }
 
 CObListNode* CObList::Checked(POSITION position) const {
-  if (position == nullptr || (position->owner & ~kInRoom) != reinterpret_cast<std::uintptr_t>(this))
-    throw CInvalidArgException();
+  if (position == nullptr || position->owner != this) throw CInvalidArgException();
   return position;
 }
 

@@ -2,32 +2,18 @@
 // added or removed, and the helpers that owning lists share.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
 #include "platform/Object.h"
 
 namespace zarn {
 
 class CObList;
 
-// One element of a CObList; callers only hold it as a POSITION. What a walk reads comes first.
+// One element of a CObList; callers only hold it as a POSITION.
 struct CObListNode {
   CObListNode* next = nullptr;
-  CObject* data = nullptr;
-  // The list holding the node; bit 0 is set when the node lies in a CObListNodeRoom.
-  std::uintptr_t owner = 0;
   CObListNode* prev = nullptr;
-};
-
-// Room for one node inside the object it lists: a list whose elements carry one (see
-// CObList::SetElementNodeRoom) takes it for an element whose room is free, so that walking the
-// list reads no block besides the elements'. The node is listed when its owner is set.
-struct CObListNodeRoom {
-  CObListNode node;
-  // Set when the object ends while its node is still listed: the block that holds the room,
-  // which the list frees with the node. The block starts with its size in bytes.
-  void* orphanBlock = nullptr;
+  CObject* data = nullptr;
+  const CObList* owner = nullptr;
 };
 
 // Names one element of one list; null means "none" (before the head, after the tail).
@@ -84,11 +70,6 @@ class CObList : public CObject {
   // come from scripts before they are used.
   bool IsValidPosition(POSITION position) const;
 
- protected:
-  // Every element this list will hold has a CObListNodeRoom `at` bytes from its CObject; 0 (as
-  // a list starts) for elements without one.
-  void SetElementNodeRoom(std::ptrdiff_t at);
-
  private:
   CObListNode* NewNode(CObject* element, CObListNode* prev, CObListNode* next);
   CObListNode* Checked(POSITION position) const;
@@ -96,8 +77,6 @@ class CObList : public CObject {
   CObListNode* head_ = nullptr;
   CObListNode* tail_ = nullptr;
   int count_ = 0;
-  // Small, so that a derived class's first small member fits in the room after it.
-  std::int16_t roomAt_ = 0;
 };
 
 // Appends element; null instead of an exception when memory runs out.

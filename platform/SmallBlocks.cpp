@@ -12,7 +12,17 @@
 namespace zarn {
 namespace {
 
-constexpr bool kPlainAllocation = kSmallBlocksArePlain;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPlainAllocation = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPlainAllocation = true;
+#else
+constexpr bool kPlainAllocation = false;
+#endif
+#else
+constexpr bool kPlainAllocation = false;
+#endif
 
 constexpr std::size_t kGranule = alignof(std::max_align_t);
 constexpr std::size_t kLargest = kLargestSmallBlock;

@@ -8,20 +8,6 @@
 
 namespace zarn {
 
-// Under AddressSanitizer every block is a plain allocation, so that a use after free is still
-// found; code that would put one object inside another's block keeps them apart then too.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kSmallBlocksArePlain = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kSmallBlocksArePlain = true;
-#else
-inline constexpr bool kSmallBlocksArePlain = false;
-#endif
-#else
-inline constexpr bool kSmallBlocksArePlain = false;
-#endif
-
 // The largest block the free lists keep; larger ones are plain allocations.
 inline constexpr std::size_t kLargestSmallBlock = 512;
 
