@@ -158,8 +158,16 @@ class CLiveInstanceSet {
 }
 
 // What CInstance::operator new puts ahead of each instance: the size of its whole block, in a
-// space that keeps the object aligned.
-constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+// space that keeps the object aligned (no instance class asks for more than a pointer's).
+constexpr std::size_t kBlockHeader = sizeof(std::size_t);
+
+// An instance block is a whole number of cache lines, so that every block of its size starts on
+// one (slabs do) and what a walk reads of it takes as few lines as its layout allows.
+constexpr std::size_t kLine = 64;
+std::size_t InWholeLines(std::size_t bytes) {
+  const std::size_t lined = (bytes + kLine - 1) / kLine * kLine;
+  return lined <= kLargestSmallBlock ? lined : bytes;
+}
 
 void FreeInstanceBlock(void* object) noexcept {
   if (object == nullptr) return;
@@ -199,14 +207,16 @@ CInstance::CProvisionalOidScope::~CProvisionalOidScope() { g_provisionalOids = o
 bool StrEqual(std::string_view a, std::string_view b) { return a == b; }
 
 CInstance::CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* owner)
-    : name_(leaveSlotsToRecord_ != nullptr ? std::string() : metaType->GetDefaultName()),
-      icon_(metaType->GetIcon()),
+    : icon_(metaType->GetIcon()),
       metaType_(metaType),
+      name_(leaveSlotsToRecord_ != nullptr ? std::string() : metaType->GetDefaultName()),
       parent_(parent),
       owner_(owner),
       treeMenu_(metaType->GetTreeMenu()),
       actionMenu_(metaType->GetActionMenu()) {
   static_assert(alignof(CInstance) % alignof(void*) == 0, "the live set keeps a bit a pointer");
+  static_assert(alignof(CInstance) <= kBlockHeader && alignof(CScriptValue) <= kBlockHeader,
+                "the block header keeps the instance and its values aligned");
   // First: the room is this instance's alone, whether it is used or the constructor throws.
   void* room = std::exchange(t_slotRoom, nullptr);
   oid_ = AllocateOid();
@@ -237,7 +247,7 @@ void* CInstance::operator new(std::size_t bytes) {
   const std::size_t slots = leaveSlotsToRecord_ != nullptr ? leaveSlotsToRecord_->values.size() : 0;
   std::size_t blockBytes = kBlockHeader + objectBytes + slots * sizeof(CScriptValue);
   const bool withSlots = slots != 0 && blockBytes <= kLargestSmallBlock;
-  if (!withSlots) blockBytes = kBlockHeader + bytes;
+  blockBytes = InWholeLines(withSlots ? blockBytes : kBlockHeader + bytes);
   // The block keeps its size ahead of the object, as the destroying delete does not know
   // the most derived class's.
   auto* block = static_cast<unsigned char*>(AllocateSmallBlock(blockBytes));
@@ -356,6 +366,7 @@ void CInstance::InitialiseValues(void* room) {
     if (!(values_[slot].Type() & SV_OID)) continue;
     // Only instances with an instance-valued slot pay for the links.
     if (links_.empty()) links_.resize(slots);
+    linked_ = true;
     // The default of an instance-valued property names its declared type, never an instance.
     links_[slot].declaredType = static_cast<CMetaType*>(values_[slot].GetOid());
     values_[slot].SetOid(nullptr);

@@ -45,6 +45,9 @@ class CInstance : public CObList {
   // it, so no oid that is handed out could be told from a damaged one when read again.
   static constexpr std::uint32_t kLastOid = 0xFFFFFFFEu;
   static constexpr bool IsValidOid(std::uint32_t oid) { return oid != 0 && oid <= kLastOid; }
+  // How far into an instance what its record's write reads of it reaches: through its name
+  // (see the members' order).
+  static constexpr std::size_t kWrittenBytes = 104;
 
   // While one lives, an instance made on this thread whose top document has no oid left takes
   // oid 0 in place of failing. The XML reader makes each child, after the counter the file
@@ -331,21 +334,25 @@ class CInstance : public CObList {
   void ReadXmlChildren(CXmlStream& stream);
   void ReadXmlValues(CXmlStream& stream);
 
-  // Notifications of this instance under way; a delete meanwhile waits for the last to end.
-  int notifying_ = 0;
-  bool freeWhenNotified_ = false;
+  // What a record's write reads of each instance comes first, with the list's head and count
+  // ahead of it, so that it takes two cache lines of a block that starts on one.
+  std::uint32_t oid_ = 0;
+  std::uint32_t version_ = 0;
+  int icon_ = -1;
   unsigned char busy_ = 0;
   unsigned char deleted_ = 0;
   unsigned char referenced_ = 0;
+  // Whether links_ holds anything, where the write looks without reaching links_.
+  bool linked_ = false;
+  bool freeWhenNotified_ = false;
+  CMetaType* metaType_;
   CSlotValues values_;
+  std::string name_;
   // Parallel to values_ when a slot is instance-valued, else empty; used by those slots.
   std::vector<InstanceLink> links_;
-  std::uint32_t oid_ = 0;
-  std::uint32_t version_ = 0;
-  std::string name_;
-  int icon_ = -1;
+  // Notifications of this instance under way; a delete meanwhile waits for the last to end.
+  int notifying_ = 0;
   std::uint32_t oldOid_ = 0;
-  CMetaType* metaType_;
   CInstance* parent_;
   IInstanceOwner* owner_;
   CMenuDef* treeMenu_ = nullptr;

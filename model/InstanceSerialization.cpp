@@ -114,9 +114,10 @@ constexpr int kSiblingsAhead = 8;
 void PrefetchRecord(POSITION ahead) {
   const auto* instance = reinterpret_cast<const char*>(ahead->data);
   __builtin_prefetch(ahead->next);
+  // What the record's write reads of it; the rest of the instance stays where it is.
   __builtin_prefetch(instance);
   __builtin_prefetch(instance + 64);
-  __builtin_prefetch(instance + 128);
+  __builtin_prefetch(instance + CInstance::kWrittenBytes - 1);
 }
 
 // The type name a parent puts before its child's record, left for the child's record write to
@@ -448,7 +449,7 @@ void CInstance::WriteRecord(CDataStream& stream) {
   // Most records have no children and no links, and are small: the type name before them, the
   // head, the count and the values in one piece where the stream's buffer has room for them
   // all, taken at once.
-  if (headInRoom && GetCount() == 0 && links_.empty() &&
+  if (headInRoom && GetCount() == 0 && !linked_ &&
       (typeName == nullptr || typeName->size() <= kMostNameInRoom)) {
     std::size_t room = 0;
     unsigned char* const start = stream.FreeWriteRoom(room);
@@ -504,7 +505,7 @@ void CInstance::WriteRecord(CDataStream& stream) {
   }
   depth.reset();
   // Only instances with links have instance-valued slots.
-  const bool linked = !links_.empty();
+  const bool linked = linked_;
   if (!linked && WriteBinaryValuesInRoom(values_.data(), values_.size(), stream)) return;
   WriteDword(stream, static_cast<std::uint32_t>(values_.size()));
   for (int slot = 0; slot < GetSlotCount(); ++slot) {

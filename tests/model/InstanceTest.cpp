@@ -491,6 +491,181 @@ TEST_F(InstanceTreeTest, FindingByOidAndOldOidIsDepthFirst) {
   EXPECT_EQ(note->GetOldOid(), 0u);
 }
 
+// --- Places among children ----------------------------------------------------------------
+
+// An instance is listed among its parent's children, moved between parents, listed twice,
+// deleted before or after its place goes, and removed while a walk stands on it: every list
+// keeps its order both ways, its count, and the positions of the others.
+class InstanceChildListTest : public InstanceFixture {
+ protected:
+  // Two new parents below the project, the first with five children.
+  void Make() {
+    first = Add(thingType, project.get());
+    second = Add(thingType, project.get());
+    things.clear();
+    for (int i = 0; i < 5; ++i) things.push_back(Add(thingType, first));
+  }
+
+  // The children in list order; walking back from the tail and counting must agree.
+  static std::vector<const void*> ChildrenOf(const CInstance& parent) {
+    std::vector<const void*> forward, backward;
+    for (POSITION position = parent.GetHeadPosition(); position;)
+      forward.push_back(parent.GetNext(position));
+    for (POSITION position = parent.GetTailPosition(); position;)
+      backward.push_back(parent.GetPrev(position));
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(forward, backward);
+    EXPECT_EQ(static_cast<int>(forward.size()), parent.GetCount());
+    return forward;
+  }
+  std::vector<const void*> Things(std::initializer_list<int> indexes) const {
+    std::vector<const void*> named;
+    for (const int index : indexes) named.push_back(things[index]);
+    return named;
+  }
+  // Instances that take blocks just given back, so that a place freed too early is reused.
+  void MakeMore() {
+    for (int i = 0; i < 20; ++i) Add(thingType, second);
+  }
+
+  CInstance* first = nullptr;
+  CInstance* second = nullptr;
+  std::vector<CInstance*> things;
+};
+
+TEST_F(InstanceChildListTest, MovesBetweenParentsKeepEveryListWhole) {
+  struct Case {
+    const char* name;
+    void (*move)(CInstance& first, CInstance& second, const std::vector<CInstance*>& things);
+    std::vector<int> inFirst, inSecond;
+  };
+  const Case cases[] = {
+      {"moved after leaving",
+       [](CInstance& a, CInstance& b, const std::vector<CInstance*>& t) {
+         a.RemoveAt(a.Find(t[2]));
+         b.AddTail(t[2]);
+       },
+       {0, 1, 3, 4}, {2}},
+      {"listed in the other before leaving",
+       [](CInstance& a, CInstance& b, const std::vector<CInstance*>& t) {
+         b.AddTail(t[2]);
+         a.RemoveAt(a.Find(t[2]));
+       },
+       {0, 1, 3, 4}, {2}},
+      {"moved there and back to the front",
+       [](CInstance& a, CInstance& b, const std::vector<CInstance*>& t) {
+         a.RemoveAt(a.Find(t[2]));
+         b.AddTail(t[2]);
+         b.RemoveAt(b.Find(t[2]));
+         a.AddHead(t[2]);
+       },
+       {2, 0, 1, 3, 4}, {}},
+      {"listed twice in the other, then once left there",
+       [](CInstance& a, CInstance& b, const std::vector<CInstance*>& t) {
+         b.AddTail(t[2]);
+         b.InsertBefore(b.GetHeadPosition(), t[2]);
+         a.RemoveAt(a.Find(t[2]));
+         b.RemoveAt(b.GetHeadPosition());
+       },
+       {0, 1, 3, 4}, {2}},
+      {"moved before a sibling found by position",
+       [](CInstance& a, CInstance&, const std::vector<CInstance*>& t) {
+         a.RemoveAt(a.Find(t[4]));
+         a.InsertBefore(a.Find(t[1]), t[4]);
+       },
+       {0, 4, 1, 2, 3}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make();
+    const POSITION atFirst = first->Find(things[0]);
+    c.move(*first, *second, things);
+    MakeMore();
+    std::vector<const void*> inFirst, inSecond;
+    for (const int i : c.inFirst) inFirst.push_back(things[i]);
+    for (const int i : c.inSecond) inSecond.push_back(things[i]);
+    std::vector<const void*> listed = ChildrenOf(*second);
+    listed.resize(std::min(listed.size(), inSecond.size()));  // without those MakeMore added
+    EXPECT_EQ(ChildrenOf(*first), inFirst);
+    EXPECT_EQ(listed, inSecond);
+    EXPECT_EQ(first->GetAt(atFirst), things[0]);
+  }
+}
+
+TEST_F(InstanceChildListTest, AChildDeletedWhileListedKeepsItsPlaceUntilThePlaceGoes) {
+  struct Case {
+    const char* name;
+    int deleted;
+    void (*unlist)(CInstance& parent, const void* deleted);
+    std::vector<int> left;
+  };
+  const Case cases[] = {
+      {"removed at its position", 2,
+       [](CInstance& parent, const void* d) {
+         parent.RemoveAt(parent.Find(static_cast<const CObject*>(d)));
+       },
+       {0, 1, 3, 4}},
+      {"removed as the head", 0, [](CInstance& parent, const void*) { parent.RemoveHead(); },
+       {1, 2, 3, 4}},
+      {"removed as the tail", 4, [](CInstance& parent, const void*) { parent.RemoveTail(); },
+       {0, 1, 2, 3}},
+      {"forgotten with the rest", 2, [](CInstance& parent, const void*) { parent.RemoveAll(); },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make();
+    CInstance* const deleted = things[c.deleted];
+    delete deleted;
+    EXPECT_FALSE(CInstance::IsValidPointer(deleted));
+    MakeMore();
+    std::vector<const void*> all;
+    for (CInstance* thing : things) all.push_back(thing);
+    EXPECT_EQ(ChildrenOf(*first), all);  // the place, and the walk past it, stay
+    c.unlist(*first, deleted);
+    MakeMore();
+    std::vector<const void*> left;
+    for (const int i : c.left) left.push_back(things[i]);
+    EXPECT_EQ(ChildrenOf(*first), left);
+    if (c.left.empty()) {
+      for (CInstance* thing : things) {
+        if (thing != deleted) delete thing;
+      }
+    }
+  }
+}
+
+TEST_F(InstanceChildListTest, TheChildAWalkStandsOnMayLeaveTheList) {
+  struct Case {
+    const char* name;
+    bool deleteIt;
+  };
+  for (const Case& c : {Case{"moved to another parent", false}, Case{"deleted", true}}) {
+    SCOPED_TRACE(c.name);
+    Make();
+    int index = 0;
+    for (POSITION position = first->GetHeadPosition(); position; ++index) {
+      const POSITION current = position;
+      CInstance* child = first->GetNextChild(position);
+      if (index % 2 == 0) continue;
+      first->RemoveAt(current);
+      if (c.deleteIt)
+        delete child;
+      else
+        second->AddTail(child);
+      MakeMore();
+    }
+    EXPECT_EQ(index, 5);
+    EXPECT_EQ(ChildrenOf(*first), Things({0, 2, 4}));
+    if (!c.deleteIt) {
+      const std::vector<const void*> listed = ChildrenOf(*second);
+      ASSERT_EQ(listed.size(), 2u + 2 * 20);  // each moved child, then those MakeMore added
+      EXPECT_EQ(listed[0], things[1]);
+      EXPECT_EQ(listed[21], things[3]);
+    }
+  }
+}
+
 // --- Reachability --------------------------------------------------------------------------
 
 class InstanceReachTest : public InstanceFixture {};
