@@ -743,6 +743,48 @@ TEST_F(RepeatedRunTest, GuardReturnsDecidedFromTheirNodeEndRoutinesAsTheirGenera
   }
 }
 
+// A RETURN wherever it stands in a body (alone, after a statement, a guard's THEN, a block in
+// an IF in a WHILE) ends the routine as the same value in parentheses, which is read apart,
+// ends it: the value, errors in the value, in a call's arguments and after the value, and their
+// lines, in calls that run each body's tree again.
+TEST_F(RepeatedRunTest, AReturnEndsItsRoutineAsItsParenthesizedValueDoes) {
+  ASSERT_EQ(Run("VAR INTEGER r, i, z; REAL x;\n"
+                "FUNCTION g(INTEGER a) INTEGER;\nBEGIN\n  RETURN a * 10 + 1;\nEND;\n"
+                "FUNCTION h(REAL a) REAL;\nBEGIN\n  RETURN a;\nEND;\n"
+                "PROCEDURE p(INTEGER a);\nBEGIN\n  z := a;\nEND;",
+                true),
+            0);
+  const char* const values[] = {
+      "n * 2 + 1",  "g(n) + 1",        "g(n - 1) * g(n)", "g(n)",           "g(n) / (n - 3)",
+      "g(10 / (n - 3)) + 1",           "g(n) + h(1.0)",   "g(n, 1) + 1",    "p(n) + 1",
+      "g(n) + x",   "h(x) + 1",        "2147483647 + g(n)", "n / (n - 3)",
+      "g(g(n) - 31) + g(n - 1)"};
+  const char* const bodies[] = {
+      "  RETURN @;\n",
+      "  n := n + 0;\n  RETURN @;\n",
+      "  IF n > 1 THEN RETURN @;\n  RETURN 0;\n",
+      "  WHILE n > 0 DO\n  BEGIN\n    IF n < 4 THEN\n    BEGIN\n      RETURN @;\n"
+      "    END;\n    n := n - 1;\n  END;\n  RETURN -1;\n"};
+  auto text = [](const char* body, const std::string& value) {
+    std::string routine(body);
+    routine.replace(routine.find('@'), 1, value);
+    return "FUNCTION f(INTEGER n) INTEGER;\nBEGIN\n" + routine +
+           "END;\nBEGIN\n  r := 0;\n  FOR i := 2 TO 5 DO r := r * 7 + f(i);\nEND;";
+  };
+  int errors = 0;
+  for (const char* body : bodies) {
+    for (const char* value : values) {
+      const std::string given = Outcome(text(body, value));
+      errors += given.rfind("0 r=", 0) != 0;
+      EXPECT_EQ(given, Outcome(text(body, std::string("(") + value + ")")))
+          << body << "with " << value;
+    }
+  }
+  // Both kinds of outcome are among the cases, in every body.
+  EXPECT_GT(errors, 4 * 4);
+  EXPECT_LT(errors, 4 * 12);
+}
+
 // Steps run out where they would whichever way compound conditions decide: in the last round a
 // nested run makes the tree no longer hold, so the conditions after it are read as they stand,
 // while those before it decided from their terms; both pay the same steps.
