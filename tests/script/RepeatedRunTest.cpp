@@ -591,6 +591,57 @@ TEST_F(RepeatedRunTest, AStepBudgetEndsChainsAndReturnsWhereTheStatementsAsReadE
   }
 }
 
+// Routines whose bodies are only guard IFs and RETURNs: more than one guard, a guard whose
+// RETURN calls, guards of a BOOL and of two variables. In the round where a nested run comes
+// first they run as read, otherwise from their trees; both pay the same steps.
+TEST_F(RepeatedRunTest, AStepBudgetEndsGuardedBodiesWhereTheStatementsAsReadEndThem) {
+  UseModel();
+  const std::string routines =
+      "FUNCTION fact(INTEGER n) INTEGER;\nBEGIN\n  IF n > 1 THEN RETURN n * fact(n - 1);\n"
+      "  RETURN 1;\nEND;\n"
+      "FUNCTION walk(INTEGER n, INTEGER m) INTEGER;\nBEGIN\n  IF n = m THEN RETURN 0;\n"
+      "  IF n > m THEN RETURN 1 + walk(n - 1, m);\n  IF b THEN RETURN 100;\n"
+      "  IF n < 0 THEN RETURN 7;\n  RETURN walk(n + 1, m) - 1;\nEND;\n";
+  auto leastBudget = [&](const std::string& statements) {
+    const std::string text = "VAR INTEGER i, r, ok; BOOL b;\n" + routines +
+                             "BEGIN\n  FOR i := 1 TO 20 DO\n  BEGIN\n" + statements +
+                             "  END;\nEND;";
+    return LeastStepBudget(text);
+  };
+  const std::string groups[] = {"    r := fact(i % 6);\n", "    r := walk(i % 7, 3);\n",
+                                "    b := i % 2 = 0;\n    r := r + walk(i % 4, 2);\n",
+                                "    b := i % 2 = 0;\n    r := walk(i % 3, 2) + fact(3);\n"};
+  const std::string nested = "    IF i = 20 THEN ok := spawn(\"r := r;\");\n";
+  for (const std::string& group : groups) {
+    EXPECT_EQ(leastBudget(nested + group), leastBudget(group + nested)) << group;
+  }
+}
+
+// A body of guard IFs and RETURNs that each dropped run at the same tokens declares anew, with
+// k of each run's type: each run's value is its own body's, or its error at its line.
+TEST_F(RepeatedRunTest, AGuardedBodyAtTheSameTokensReturnsAsEachRunDeclaresIt) {
+  const StatementCase cases[] = {
+      {"INTEGER", "IF n < 2 THEN RETURN n;\n  RETURN f(n - 1) + f(n - 2);", 0, "501"},
+      {"INTEGER", "IF n > 1 THEN RETURN f(n - 1) * n;\n  RETURN k + 1;", 0, "12001"},
+      {"REAL   ", "IF n > 1 THEN RETURN f(n - 1) * n;\n  RETURN k + 1;", ERR_TYPE_MISMATCH,
+       "line 5"},
+      {"INTEGER", "IF n < 2 THEN RETURN n;\n  RETURN f(n - 1) + f(n - 2) + k;", 0, "501"},
+      {"BOOL   ", "IF k THEN RETURN n;\n  IF n < 3 THEN RETURN n * 10;\n  RETURN f(n - 1);", 0,
+       "2010"},
+      {"INTEGER", "IF n < 2 THEN RETURN 12 % (n - 1);\n  RETURN f(n - 1);", ERR_MODULUS_BY_ZERO,
+       "line 4"},
+      {"INTEGER", "IF n < k + 2 THEN RETURN n;\n  RETURN f(n - 1) + f(n - 2);", 0, "501"},
+      {"INTEGER", "IF n < 2 THEN RETURN n;\n  RETURN f(n - 1);\n  RETURN n;",
+       ERR_UNREACHABLE_CODE, "line 7"},
+      {"INTEGER", "IF n < 2 THEN RETURN n;\n  RETURN f(n - 1) + f(n - 2);", 0, "501"}};
+  ExpectOutcomes(cases, [](const StatementCase& c) {
+    return std::string("VAR ") + c.type + " k;\n"
+           "FUNCTION f(INTEGER n) INTEGER;\nBEGIN\n  " +
+           c.statement + "\nEND;\nBEGIN\n  r := f(5) * 100 + f(1);\n"
+           "  r := f(5) * 100 + f(1);\nEND;";
+  });
+}
+
 // Conditions of one or two operands (variables of each kind, INTEGER literals, every
 // comparison, INTEGER bounds), with k of each run's type at the same tokens, decided in each
 // round of a loop and in both levels of a chain, and a WHILE's conditions in each of its
