@@ -274,6 +274,8 @@ class CScriptInterpreter {
                             std::unique_ptr<FlatExpression>& flat);
   error_t RunTreeReturn(const StatementTree& tree, int node, Position& position,
                         CSymbolTable* scope, CScriptValue* result);
+  error_t RunTreeReturnApart(const StatementTree& tree, int node, Position& position,
+                             CSymbolTable* scope, CScriptValue* result);
   error_t PerformStatement(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteBodyAsRead(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteBlockAsRead(Position& position, CSymbolTable* scope, CScriptValue* result);

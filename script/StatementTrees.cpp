@@ -693,10 +693,43 @@ ZARN_HOT_INLINE error_t CScriptInterpreter::RunTreeStatement(
 }
 
 // As ExecuteReturn, from the RETURN, while running: the value by its decoded forms as
-// EvaluateExpression takes it from them, else the statement as it stands.
-error_t CScriptInterpreter::RunTreeReturn(const StatementTree& tree, int node,
-                                          Position& position, CSymbolTable* scope,
-                                          CScriptValue* result) {
+// EvaluateExpression takes it from them, else the statement as it stands. The two commonest
+// values, INTEGER arithmetic and one that starts with a call, run in the caller's frame: a
+// RETURN ends every call, and a recursion's levels then keep no frame of this one on the stack.
+ZARN_HOT_INLINE error_t CScriptInterpreter::RunTreeReturn(const StatementTree& tree, int node,
+                                                          Position& position,
+                                                          CSymbolTable* scope,
+                                                          CScriptValue* result) {
+  const StatementTree::Node& decoded = tree.nodes[node];
+  if (result == nullptr || decoded.expression == nullptr || checkMode_ != 0 ||
+      decoded.expression->operands == 0) {
+    return RunTreeReturnApart(tree, node, position, scope, result);
+  }
+  const SimpleExpression& value = *decoded.expression;
+  error_t error = ERR_NONE;
+  if (Byte(value.end) != '(') {
+    std::int32_t integer = 0;
+    if (!IntegerResult(value, integer)) {
+      return RunTreeReturnApart(tree, node, position, scope, result);
+    }
+    error = static_cast<error_t>(result->SetInteger(integer));
+    position = value.end;
+  } else {
+    if (IsPlainScalar(SimpleOperand(value, value.operands - 1).Type()) ||
+        decoded.flat == nullptr || !decoded.flat->calls) {
+      return RunTreeReturnApart(tree, node, position, scope, result);
+    }
+    position = decoded.start + 2;
+    error = EvaluateWithCalls(position, *decoded.flat, *result, scope);
+  }
+  if (error != ERR_NONE) return error;
+  if (checkMode_ == 0) checkMode_ = 1;
+  return ExpectTerminator(position);
+}
+
+error_t CScriptInterpreter::RunTreeReturnApart(const StatementTree& tree, int node,
+                                               Position& position, CSymbolTable* scope,
+                                               CScriptValue* result) {
   const StatementTree::Node& decoded = tree.nodes[node];
   if (result == nullptr || decoded.expression == nullptr || checkMode_ != 0) {
     return PerformStatement(position, scope, result);

@@ -617,6 +617,57 @@ TEST_F(RepeatedRunTest, AStepBudgetEndsDecidedChainsWhereTheLevelsOneByOneEndThe
   }
 }
 
+// Routines whose bodies are only guard IFs and RETURNs: more than one guard, a guard whose
+// RETURN calls, guards of a BOOL and of two variables. In the round where a nested run comes
+// first they run as read, otherwise from their trees; both pay the same steps.
+TEST_F(RepeatedRunTest, AStepBudgetEndsGuardedBodiesWhereTheStatementsAsReadEndThem) {
+  UseModel();
+  const std::string routines =
+      "FUNCTION fact(INTEGER n) INTEGER;\nBEGIN\n  IF n > 1 THEN RETURN n * fact(n - 1);\n"
+      "  RETURN 1;\nEND;\n"
+      "FUNCTION walk(INTEGER n, INTEGER m) INTEGER;\nBEGIN\n  IF n = m THEN RETURN 0;\n"
+      "  IF n > m THEN RETURN 1 + walk(n - 1, m);\n  IF b THEN RETURN 100;\n"
+      "  IF n < 0 THEN RETURN 7;\n  RETURN walk(n + 1, m) - 1;\nEND;\n";
+  auto leastBudget = [&](const std::string& statements) {
+    const std::string text = "VAR INTEGER i, r, ok; BOOL b;\n" + routines +
+                             "BEGIN\n  FOR i := 1 TO 20 DO\n  BEGIN\n" + statements +
+                             "  END;\nEND;";
+    return LeastStepBudget(text);
+  };
+  const std::string groups[] = {"    r := fact(i % 6);\n", "    r := walk(i % 7, 3);\n",
+                                "    b := i % 2 = 0;\n    r := r + walk(i % 4, 2);\n",
+                                "    b := i % 2 = 0;\n    r := walk(i % 3, 2) + fact(3);\n"};
+  const std::string nested = "    IF i = 20 THEN ok := spawn(\"r := r;\");\n";
+  for (const std::string& group : groups) {
+    EXPECT_EQ(leastBudget(nested + group), leastBudget(group + nested)) << group;
+  }
+}
+
+// A body of guard IFs and RETURNs that each dropped run at the same tokens declares anew, with
+// k of each run's type: each run's value is its own body's, or its error at its line.
+TEST_F(RepeatedRunTest, AGuardedBodyAtTheSameTokensReturnsAsEachRunDeclaresIt) {
+  const StatementCase cases[] = {
+      {"INTEGER", "IF n < 2 THEN RETURN n;\n  RETURN f(n - 1) + f(n - 2);", 0, "501"},
+      {"INTEGER", "IF n > 1 THEN RETURN f(n - 1) * n;\n  RETURN k + 1;", 0, "12001"},
+      {"REAL   ", "IF n > 1 THEN RETURN f(n - 1) * n;\n  RETURN k + 1;", ERR_TYPE_MISMATCH,
+       "line 5"},
+      {"INTEGER", "IF n < 2 THEN RETURN n;\n  RETURN f(n - 1) + f(n - 2) + k;", 0, "501"},
+      {"BOOL   ", "IF k THEN RETURN n;\n  IF n < 3 THEN RETURN n * 10;\n  RETURN f(n - 1);", 0,
+       "2010"},
+      {"INTEGER", "IF n < 2 THEN RETURN 12 % (n - 1);\n  RETURN f(n - 1);", ERR_MODULUS_BY_ZERO,
+       "line 4"},
+      {"INTEGER", "IF n < k + 2 THEN RETURN n;\n  RETURN f(n - 1) + f(n - 2);", 0, "501"},
+      {"INTEGER", "IF n < 2 THEN RETURN n;\n  RETURN f(n - 1);\n  RETURN n;",
+       ERR_UNREACHABLE_CODE, "line 7"},
+      {"INTEGER", "IF n < 2 THEN RETURN n;\n  RETURN f(n - 1) + f(n - 2);", 0, "501"}};
+  ExpectOutcomes(cases, [](const StatementCase& c) {
+    return std::string("VAR ") + c.type + " k;\n"
+           "FUNCTION f(INTEGER n) INTEGER;\nBEGIN\n  " +
+           c.statement + "\nEND;\nBEGIN\n  r := f(5) * 100 + f(1);\n"
+           "  r := f(5) * 100 + f(1);\nEND;";
+  });
+}
+
 // Conditions of one or two operands (variables of each kind, INTEGER literals, every
 // comparison, INTEGER bounds), with k of each run's type at the same tokens, decided in each
 // round of a loop and in both levels of a chain, and a WHILE's conditions in each of its
@@ -823,6 +874,48 @@ TEST_F(RepeatedRunTest, GuardReturnsDecidedFromTheirNodeEndRoutinesAsTheirGenera
           << type << " k:\n" << body;
     }
   }
+}
+
+// A RETURN wherever it stands in a body (alone, after a statement, a guard's THEN, a block in
+// an IF in a WHILE) ends the routine as the same value in parentheses, which is read apart,
+// ends it: the value, errors in the value, in a call's arguments and after the value, and their
+// lines, in calls that run each body's tree again.
+TEST_F(RepeatedRunTest, AReturnEndsItsRoutineAsItsParenthesizedValueDoes) {
+  ASSERT_EQ(Run("VAR INTEGER r, i, z; REAL x;\n"
+                "FUNCTION g(INTEGER a) INTEGER;\nBEGIN\n  RETURN a * 10 + 1;\nEND;\n"
+                "FUNCTION h(REAL a) REAL;\nBEGIN\n  RETURN a;\nEND;\n"
+                "PROCEDURE p(INTEGER a);\nBEGIN\n  z := a;\nEND;",
+                true),
+            0);
+  const char* const values[] = {
+      "n * 2 + 1",  "g(n) + 1",        "g(n - 1) * g(n)", "g(n)",           "g(n) / (n - 3)",
+      "g(10 / (n - 3)) + 1",           "g(n) + h(1.0)",   "g(n, 1) + 1",    "p(n) + 1",
+      "g(n) + x",   "h(x) + 1",        "2147483647 + g(n)", "n / (n - 3)",
+      "g(g(n) - 31) + g(n - 1)"};
+  const char* const bodies[] = {
+      "  RETURN @;\n",
+      "  n := n + 0;\n  RETURN @;\n",
+      "  IF n > 1 THEN RETURN @;\n  RETURN 0;\n",
+      "  WHILE n > 0 DO\n  BEGIN\n    IF n < 4 THEN\n    BEGIN\n      RETURN @;\n"
+      "    END;\n    n := n - 1;\n  END;\n  RETURN -1;\n"};
+  auto text = [](const char* body, const std::string& value) {
+    std::string routine(body);
+    routine.replace(routine.find('@'), 1, value);
+    return "FUNCTION f(INTEGER n) INTEGER;\nBEGIN\n" + routine +
+           "END;\nBEGIN\n  r := 0;\n  FOR i := 2 TO 5 DO r := r * 7 + f(i);\nEND;";
+  };
+  int errors = 0;
+  for (const char* body : bodies) {
+    for (const char* value : values) {
+      const std::string given = Outcome(text(body, value));
+      errors += given.rfind("0 r=", 0) != 0;
+      EXPECT_EQ(given, Outcome(text(body, std::string("(") + value + ")")))
+          << body << "with " << value;
+    }
+  }
+  // Both kinds of outcome are among the cases, in every body.
+  EXPECT_GT(errors, 4 * 4);
+  EXPECT_LT(errors, 4 * 12);
 }
 
 // Steps run out where they would whichever way compound conditions decide: in the last round a
