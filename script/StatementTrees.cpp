@@ -727,6 +727,7 @@ ZARN_HOT_INLINE error_t CScriptInterpreter::RunTreeReturn(const StatementTree& t
   return ExpectTerminator(position);
 }
 
+// The RETURNs RunTreeReturn leaves: a value that stops at a call is RunTreeReturn's own.
 error_t CScriptInterpreter::RunTreeReturnApart(const StatementTree& tree, int node,
                                                Position& position, CSymbolTable* scope,
                                                CScriptValue* result) {
@@ -741,11 +742,7 @@ error_t CScriptInterpreter::RunTreeReturnApart(const StatementTree& tree, int no
   // nothing (nor does IntegerResult, whose operands are INTEGERs): the value is the flat form's.
   const bool stopsAtCall = value.operands != 0 && Byte(value.end) == '(' &&
                            !IsPlainScalar(SimpleOperand(value, value.operands - 1).Type());
-  if (stopsAtCall && decoded.flat != nullptr && decoded.flat->calls) {
-    // Straight to the calls, as the shared table's form goes: no frame of the flat evaluation
-    // stays on the stack through the levels of a recursion.
-    error = EvaluateWithCalls(at, *decoded.flat, *result, scope);
-  } else if (std::int32_t integer = 0; value.operands != 0 && IntegerResult(value, integer)) {
+  if (std::int32_t integer = 0; value.operands != 0 && IntegerResult(value, integer)) {
     // INTEGER arithmetic, as ComputeSimple gives it, without the call.
     error = static_cast<error_t>(result->SetInteger(integer));
     at = value.end;
