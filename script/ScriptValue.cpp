@@ -242,15 +242,11 @@ bool CScriptValue::AllocateToFill(std::uint32_t type, std::uint32_t count) {
 
 bool CScriptValue::AllocateToFillGeneral(std::uint32_t type, std::uint32_t count) {
   Release();
-  void* block;
-  if (type == SV_STRING) {
-    // A text's block, with its element's width known here.
-    block = NewBlock(std::size_t{count} + 1, 1, false);
-  } else {
-    if (StorageOf(type) != Storage::Array) return false;
-    const std::uint32_t element = ElementBit(type);
-    block = NewBlock(std::size_t{count} + 1, ElementWidth(element), element == SV_DATE);
-  }
+  // Released, a text takes the short way.
+  if (type == SV_STRING) return AllocateToFill(type, count);
+  if (StorageOf(type) != Storage::Array) return false;
+  const std::uint32_t element = ElementBit(type);
+  void* block = NewBlock(std::size_t{count} + 1, ElementWidth(element), element == SV_DATE);
   if (block == nullptr) return false;
   type_ = type;
   count_ = count;
