@@ -493,6 +493,11 @@ struct CScriptInterpreter::CallFrame {
   // Entries of the shared table of argument lists that calls of this level found last (see
   // BindIntegersAt); each holds only while its key does.
   SimpleCall* recentCalls[2] = {};
+  // The compact code of the routine this frame last ran from it (see CodeOf).
+  RoutineCode* code = nullptr;
+  // The declaration whose body was found not coded, and the token generation it was found in.
+  Position uncodedAt = 0;
+  std::uint64_t uncodedIn = 0;
 
   bool Holds(std::uint64_t tokens, Position at) const {
     return generation == tokens && declaration == at;
@@ -557,6 +562,77 @@ struct CScriptInterpreter::CallFrame {
       }
     }
   }
+};
+
+// A routine's body decoded once into a code of its own, kept with the routine (by its
+// declaration) rather than with a call level: the statements of its block with their
+// operands resolved (a parameter's or local's slot in the frame, a global, a literal), IF
+// levels with their bodies, and RETURN values, among them sums of calls of user FUNCTIONs
+// that run from their own codes without the general call's frames. Every statement runs as
+// the tree runs it, step for step, with its errors at the same positions; a statement whose
+// operands are not of the types decoded now runs as the general statement before anything of
+// it has run. A body with anything else is not coded (`usable` false) and takes the tree.
+struct CScriptInterpreter::RoutineCode {
+  struct Operand {
+    enum Kind : std::uint8_t { kSlot, kGlobal, kLiteral };
+    Kind kind = kLiteral;
+    std::uint16_t slot = 0;
+    CSymbol* global = nullptr;
+    CScriptValue literal;
+  };
+  // One operand, or two with an operator, as a SimpleExpression.
+  struct Expression {
+    int operands = 0;
+    Operand operand[2];
+    const CExprItem* op = nullptr;
+    IntegerOperator integerOperator = IntegerOperator::kNone;
+    Position end = 0;
+  };
+  // A call of a user FUNCTION among the operands of a RETURN value.
+  struct Call {
+    CSymbol* callee = nullptr;
+    int arguments = 0;
+    Expression argument[SimpleCall::kMaxArguments];
+    Position end = 0;  // after the ")"
+    RoutineCode* code = nullptr;  // the callee's, once looked up
+  };
+  // What a check found clean, on the terms of StatementTree::Node::Skipped.
+  struct Memo {
+    bool known = false;
+    std::uint32_t resultType = 0;
+    std::uintptr_t stack = 0;
+    std::uint64_t steps = 0;
+    Position end = 0;
+  };
+  struct Statement {
+    enum Kind : std::uint8_t { kAssign, kIf, kReturn, kReturnCalls };
+    Kind kind = kAssign;
+    Position start = 0;
+    Position after = 0;  // after the statement, where its tokens end
+    Operand target;      // kAssign
+    Expression value;    // kAssign's right side, kIf's condition, kReturn's value
+    // kIf: the THEN body's statement and position, where it ends, and the ELSE's (-1: none).
+    int thenStatement = -1, elseStatement = -1;
+    Position body = 0, thenEnd = 0, elseBody = 0;
+    Memo skipped[2];  // the THEN passed over, the ELSE of a THEN that ran
+    // kReturnCalls: the flat value (its operators and positions) and each operand's call
+    // (-1: an operand read as EvaluateOperand reads it).
+    std::unique_ptr<FlatExpression> flat;
+    int call[FlatExpression::kMaxOperands] = {};
+    // A top-level statement in whose run a RETURN ran: the rest of the block checked.
+    Memo rest;
+  };
+  DecodedKey key;  // position: the declaration; scope: none
+  bool usable = false;
+  int active = 0;  // runs in progress: it is not replaced meanwhile
+  std::vector<Statement> statements;
+  std::vector<int> list;  // the block's statements in order
+  std::vector<Call> calls;
+  Position first = 0;     // the block's first statement
+  Position endStart = 0;  // its END
+  Position afterEnd = 0;  // after END and its ";"
+  // Everything the decoding resolved, to tell whether a decoding anew gives the same code.
+  std::vector<std::uintptr_t> fingerprint;
 };
 
 // One level of user call: takes the frame of its level and gives it back when the call ends.

@@ -14,6 +14,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/zARNPLError.h"
@@ -128,6 +129,7 @@ class CScriptInterpreter {
   union TypedSlot;
   struct CheckedBody;
   struct StatementTree;
+  struct RoutineCode;
   struct RunRecord;
   class RunState;
   class ScratchValue;
@@ -381,6 +383,17 @@ class CScriptInterpreter {
   bool BindIntegersAt(Position& position, Position open, CallFrame& frame, CSymbolTable* scope);
   SimpleCall& CallArgumentsAt(Position open, CSymbolTable* scope);
   StatementTree* BodyTree(CallFrame& frame);
+  // --- Routine bodies run from their compact code (RoutineCode.cpp)
+  RoutineCode* CodedBody(CallFrame& frame);
+  [[gnu::noinline]] RoutineCode* CodeOf(CallFrame& frame);
+  RoutineCode* CodeAt(Position declaration);
+  bool RefreshCode(RoutineCode& code, CallFrame& frame);
+  bool DecodeCode(RoutineCode& code, CallFrame& frame);
+  error_t RunCode(RoutineCode& code, CallFrame& frame, Position& position, CScriptValue* result);
+  error_t RunCodeCalls(RoutineCode& code, int statement, CallFrame& caller, Position& position,
+                       CScriptValue& result);
+  error_t CallCoded(RoutineCode& code, int call, CallFrame& caller, Position& position,
+                    CScriptValue& result);
   // Recognising a binary operator (OperatorAt) and placing it on the operator stack.
   const CExprItem* OperatorAt(Position position) const;
   void PlaceOperator(Position& position, const CExprItem* op, ExpressionFrame& frame);
@@ -455,6 +468,8 @@ class CScriptInterpreter {
   std::unique_ptr<CheckedBody[]> checkedBodies_;
   std::unique_ptr<CheckedBody[]> checkedRests_;  // the rests of statement lists after a RETURN
   std::unique_ptr<StatementTree[]> statementTrees_;
+  // The compact codes of routine bodies by their declarations' positions (see RoutineCode).
+  std::unordered_map<Position, std::unique_ptr<RoutineCode>> routineCodes_;
   // Counts the reads of a check whose outcome may change within a run (the model's properties
   // and builtins, the shapes of arrays): a check that made any is not remembered.
   std::uint64_t unstableReads_ = 0;

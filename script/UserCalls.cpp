@@ -52,6 +52,23 @@ inline bool CScriptInterpreter::ReturnSimple(CallFrame& frame, Position& positio
   return true;
 }
 
+// The frame's routine's code where it runs the body: the one last found, while it holds, else
+// as CodeOf finds it.
+ZARN_HOT_INLINE CScriptInterpreter::RoutineCode* CScriptInterpreter::CodedBody(CallFrame& frame) {
+  // A routine with VAR parameters or arrays is never coded, nor one found uncoded in this
+  // token generation (taking the tree is never wrong).
+  if (frame.byReference != 0 || frame.arraySlots ||
+      (frame.uncodedAt == frame.declaration && frame.uncodedIn == tokenGeneration_)) {
+    return nullptr;
+  }
+  RoutineCode* code = frame.code;
+  if (code != nullptr && code->key.position == frame.declaration &&
+      code->key.tokens == tokenGeneration_ && code->key.scopes == CSymbolTable::ChangeCount()) {
+    return code->usable && checkMode_ == 0 && traceLevel_ <= 0 ? code : nullptr;
+  }
+  return CodeOf(frame);
+}
+
 error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue& callee,
                                           CSymbolTable* scope, CScriptValue* result) {
   if (OutOfRoom()) return ERR_MEMORY;
@@ -94,6 +111,8 @@ error_t CScriptInterpreter::CallProcedure(Position& position, const CScriptValue
     // The block as ExecuteBlock runs it while running.
     if (!frame.bodyIsBlock) {
       error = ERR_EXPECTED_BEGIN;
+    } else if (RoutineCode* code = CodedBody(frame)) {
+      error = RunCode(*code, frame, at, result);
     } else if (StatementTree* tree = BodyTree(frame)) {
       error = RunBodyTree(*tree, at, &frame.local, result);
     } else {
