@@ -4,6 +4,7 @@
 // redefined between runs, names shadowed by locals, VAR parameters bound to other variables,
 // recursion, and nested runs started from inside a call.
 #include <string>
+#include <vector>
 
 #include "InterpreterFixture.h"
 
@@ -973,6 +974,107 @@ TEST_F(RepeatedRunTest, AStepBudgetEndsElementStoresAndTypedBodiesWhereTheStatem
     EXPECT_EQ(LeastStepBudget(text), decoded) << body;
     interpreter.SetTraceLevel(0);
   }
+}
+
+// A run's outcome under every step budget up to the least it runs with, at the trace level
+// given: its error and line, or r, budget by budget. Level 1 traces nothing, but keeps routine
+// bodies to their trees.
+class CodedBodyTest : public RepeatedRunTest {
+ protected:
+  std::string Budgets(const std::string& text, int trace) {
+    interpreter.SetTraceLevel(trace);
+    std::string outcomes = Outcome(text);
+    const std::string outOfSteps = std::to_string(ERR_MEMORY) + " ";
+    for (std::uint64_t budget = 1; budget < 5000; ++budget) {
+      interpreter.SetStepBudget(budget);
+      const std::string outcome = Outcome(text);
+      outcomes += "\n" + std::to_string(budget) + ": " + outcome;
+      if (outcome.rfind(outOfSteps, 0) != 0) break;
+    }
+    interpreter.SetStepBudget(CScriptInterpreter::kNoStepBudget);
+    interpreter.SetTraceLevel(0);
+    return outcomes;
+  }
+  // Each text run in turn at the trace level given, as their outcomes.
+  std::vector<std::string> Sequence(const std::vector<std::string>& texts, int trace) {
+    interpreter.SetTraceLevel(trace);
+    std::vector<std::string> outcomes;
+    for (const std::string& text : texts) outcomes.push_back(Outcome(text));
+    interpreter.SetTraceLevel(0);
+    return outcomes;
+  }
+};
+
+// Bodies of guard IFs, ELSE IF chains, scalar assignments and RETURNs of sums of calls run from
+// their codes as their trees run them: the same values, and the same errors (steps run out,
+// a remainder by zero, a type mismatch, no value returned) at the same lines, budget by
+// budget, also where a statement is of other types than decoded or calls an uncoded routine.
+TEST_F(CodedBodyTest, StepBudgetsEndCodedBodiesWhereTheirTreesEndThem) {
+  ASSERT_EQ(Run("VAR INTEGER r, g, z;", true), 0);
+  const char* const texts[] = {
+      "FUNCTION f(INTEGER n) INTEGER;\nBEGIN\n  IF n < 2 THEN RETURN n;\n"
+      "  RETURN f(n - 1) + f(n - 2);\nEND;\nBEGIN\n  r := f(7);\nEND;",
+      "FUNCTION f(INTEGER n) INTEGER;\nVAR INTEGER t;\nBEGIN\n  t := n * 3;\n"
+      "  IF n < 0 THEN RETURN 0 - n;\n  ELSE IF n = 0 THEN RETURN 100;\n  ELSE g := g + t;\n"
+      "  IF t > 9 THEN RETURN g;\n  RETURN f(n - 1) * 2 - t;\nEND;\n"
+      "BEGIN\n  g := 1;\n  r := f(5) + f(-3);\nEND;",
+      "FUNCTION h(REAL x, INTEGER n) INTEGER;\nVAR REAL y; BOOL b;\nBEGIN\n  y := x * x;\n"
+      "  b := n > 2;\n  IF b THEN RETURN h(y, n - 1) + 1;\n  IF y > 2.0 THEN RETURN 7;\n"
+      "  RETURN n;\nEND;\nBEGIN\n  r := h(1.5, 4);\nEND;",
+      "FUNCTION f(INTEGER n) INTEGER;\nVAR INTEGER t;\nBEGIN\n  IF n < 3 THEN RETURN n;\n"
+      "  t := n;\n  IF n = 3 THEN t := n % z;\n  RETURN f(n - 1) + t;\nEND;\n"
+      "BEGIN\n  z := 0;\n  r := f(6);\nEND;",
+      "FUNCTION f(INTEGER n) INTEGER;\nVAR REAL x;\nBEGIN\n  IF n < 2 THEN x := n;\n"
+      "  IF n < 1 THEN RETURN 0;\n  RETURN f(n - 1) + 1;\nEND;\nBEGIN\n  r := f(4);\nEND;",
+      "FUNCTION f(INTEGER n) INTEGER;\nBEGIN\n  IF n > 2 THEN RETURN f(n - 1) + 1;\n"
+      "  r := n;\nEND;\nBEGIN\n  r := f(5);\nEND;",
+      "FUNCTION g2(INTEGER n) INTEGER;\nBEGIN\n  WHILE n > 3 DO n := n - 3;\n  RETURN n;\n"
+      "END;\nFUNCTION f(INTEGER n) INTEGER;\nBEGIN\n  IF n < 1 THEN RETURN 0;\n"
+      "  RETURN g2(n) + f(n - 1);\nEND;\nBEGIN\n  r := f(6);\nEND;",
+      "PROCEDURE p(INTEGER a, INTEGER b);\nVAR INTEGER t;\nBEGIN\n  t := a - b;\n"
+      "  IF t < 0 THEN r := r - t;\n  ELSE r := r + t;\nEND;\n"
+      "BEGIN\n  r := 0;\n  p(3, 5);\n  p(9, 1);\nEND;",
+      "FUNCTION f(INTEGER n) INTEGER;\nBEGIN\n  IF n < 1 THEN RETURN 3;\n"
+      "  RETURN f(n - 1) * 65536 + n;\nEND;\nBEGIN\n  r := f(3);\nEND;"};
+  EXPECT_EQ(Outcome(texts[0]), "0 r=13");
+  EXPECT_EQ(Outcome(texts[3]).substr(0, 3), std::to_string(ERR_MODULUS_BY_ZERO) + " ");
+  for (const char* text : texts) {
+    EXPECT_EQ(Budgets(text, 0), Budgets(text, 1)) << text;
+  }
+}
+
+// A routine redefined between runs at the same tokens, with its parameters swapped, another
+// body, or a parameter of another type, and a global re-declared REAL after INTEGER: each run
+// gives what its tree gives, the routine's code decoded anew for its tokens and scopes.
+TEST_F(CodedBodyTest, RoutinesAndGlobalsRedeclaredBetweenRunsRunAsTheirTreesDo) {
+  ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
+  const std::string call = "END;\nBEGIN\n  r := f(4, 10);\nEND;";
+  const std::vector<std::string> routines = {
+      "FUNCTION f(INTEGER a, INTEGER b) INTEGER;\nBEGIN\n  IF a < 1 THEN RETURN b;\n"
+      "  RETURN f(a - 1, b) + a;\n" + call,
+      "FUNCTION f(INTEGER b, INTEGER a) INTEGER;\nBEGIN\n  IF a < 1 THEN RETURN b;\n"
+      "  RETURN f(a - 1, b) + a;\n" + call,
+      "FUNCTION f(INTEGER a, INTEGER b) INTEGER;\nBEGIN\n  IF a < 1 THEN RETURN a;\n"
+      "  RETURN f(a - 1, b) - b;\n" + call,
+      "FUNCTION f(INTEGER a, REAL    b) INTEGER;\nBEGIN\n  IF a < 1 THEN RETURN b;\n"
+      "  RETURN f(a - 1, b) + a;\n" + call,
+      "FUNCTION f(INTEGER a, INTEGER b) INTEGER;\nBEGIN\n  IF a < 1 THEN RETURN b;\n"
+      "  RETURN f(a - 1, b) + a;\n" + call};
+  const std::vector<std::string> coded = Sequence(routines, 0);
+  EXPECT_EQ(coded[0], "0 r=20");
+  EXPECT_EQ(coded[4], "0 r=20");
+  EXPECT_EQ(coded, Sequence(routines, 1));
+
+  const std::string routine = "FUNCTION f(INTEGER n) INTEGER;\nBEGIN\n  IF n < 1 THEN RETURN g;\n"
+                              "  RETURN f(n - 1) + g;\nEND;\n";
+  const std::vector<std::string> globals = {
+      "VAR INTEGER g;\n" + routine + "BEGIN\n  g := 2;\n  r := f(3);\nEND;",
+      "VAR REAL    g;\n" + routine + "BEGIN\n  g := 2.5;\n  r := f(3);\nEND;",
+      "VAR INTEGER g;\n" + routine + "BEGIN\n  g := 3;\n  r := f(3);\nEND;"};
+  const std::vector<std::string> outcomes = Sequence(globals, 0);
+  EXPECT_EQ(outcomes[0], "0 r=8");
+  EXPECT_EQ(outcomes[2], "0 r=12");
+  EXPECT_EQ(outcomes, Sequence(globals, 1));
 }
 
 struct LoopCase {

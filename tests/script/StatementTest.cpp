@@ -620,6 +620,23 @@ TEST_F(StatementTest, OnAThreadOfItsOwnRecursionStopsWithinThatThreadsStack) {
   }
 }
 
+// A recursion of guarded sums of calls, whose levels call each other without the general
+// call, stops at the stack's room with a memory error at its line, on the main thread and on
+// one with a small stack, and leaves no level or check behind for the runs that follow.
+TEST_F(StatementTest, CodedRecursionStopsAtTheStackRoomAndLeavesNoLevelBehind) {
+  const char* endless = "VAR INTEGER r;\nFUNCTION d(INTEGER n) INTEGER;\nBEGIN\n"
+                        "  IF n < 0 THEN RETURN 0; RETURN d(n + 1) + d(n + 2);\nEND;\n"
+                        "BEGIN\n  r := d(0);\nEND;";
+  for (std::size_t stack : {std::size_t{1} << 20, CScriptInterpreter::kStackReserve + (2u << 20)}) {
+    EXPECT_EQ(RunOnThread(interpreter, program, endless, stack), ERR_MEMORY) << stack;
+    EXPECT_EQ(RunOnThread(interpreter, program, Descent(100), stack), 0) << stack << LastBox();
+  }
+  EXPECT_EQ(Run(endless), ERR_MEMORY);
+  EXPECT_EQ(LastBox(), "ZARN-PL Error: 1 Memory Error on or before line 4\ntest");
+  ASSERT_EQ(Keep(Descent(300)), 0) << LastBox();
+  EXPECT_EQ(IntegerOf("deepest"), 300);
+}
+
 TEST_F(StatementTest, AStepBudgetEndsEndlessRunsWithAMemoryError) {
   const char* endless[] = {
       "BEGIN\n  WHILE TRUE DO BEGIN END;\nEND;",
