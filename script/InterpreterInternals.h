@@ -593,6 +593,11 @@ struct CScriptInterpreter::RoutineCode {
     CSymbol* callee = nullptr;
     int arguments = 0;
     Expression argument[SimpleCall::kMaxArguments];
+    // Where every argument is an operand (`bare`: none, a literal's offset alone) plus an
+    // INTEGER offset, as SimpleCall::IntegerForm: each read by one look at its type.
+    bool offsetForms = false;
+    bool bare[SimpleCall::kMaxArguments] = {};
+    std::uint32_t offset[SimpleCall::kMaxArguments] = {};
     Position end = 0;  // after the ")"
     RoutineCode* code = nullptr;  // the callee's, once looked up
   };
@@ -611,6 +616,9 @@ struct CScriptInterpreter::RoutineCode {
     Position after = 0;  // after the statement, where its tokens end
     Operand target;      // kAssign
     Expression value;    // kAssign's right side, kIf's condition, kReturn's value
+    // kIf: a comparison of two INTEGER operands, its truth for a less, equal and greater left
+    // side in bits 0, 1 and 2 (0: of another kind).
+    std::uint8_t truth = 0;
     // kIf: the THEN body's statement and position, where it ends, and the ELSE's (-1: none).
     int thenStatement = -1, elseStatement = -1;
     Position body = 0, thenEnd = 0, elseBody = 0;

@@ -141,6 +141,20 @@ ZARN_HOT_INLINE bool CodedHolds(const Expression& condition, const Frame& frame,
   return true;
 }
 
+// A comparison's truth for a less, equal and greater left side in bits 0, 1 and 2; 0 for an
+// operator that is no comparison.
+std::uint8_t ComparisonBits(IntegerOperator op) {
+  switch (op) {
+    case IntegerOperator::kLess: return 0b001;
+    case IntegerOperator::kEqual: return 0b010;
+    case IntegerOperator::kLessOrEqual: return 0b011;
+    case IntegerOperator::kGreater: return 0b100;
+    case IntegerOperator::kNotEqual: return 0b101;
+    case IntegerOperator::kGreaterOrEqual: return 0b110;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 CScriptInterpreter::RoutineCode* CScriptInterpreter::CodeAt(Position declaration) {
@@ -308,6 +322,8 @@ bool CScriptInterpreter::DecodeCode(RoutineCode& code, CallFrame& frame) {
         return -1;
       }
       statement.kind = Statement::kIf;
+      if (condition.operands == 2) statement.truth = ComparisonBits(condition.integerOperator);
+      note(statement.truth);
       statement.body = condition.end + 2;
       SkipLineMarkers(statement.body);
       const int then = self(self, statement.body, true, false);
@@ -369,6 +385,33 @@ bool CScriptInterpreter::DecodeCode(RoutineCode& code, CallFrame& frame) {
             if (!expression(arguments.argument[a], call.argument[a])) return -1;
           }
           call.end = arguments.end;
+          call.offsetForms = true;
+          for (int a = 0; a < call.arguments; ++a) {
+            Expression& argument = call.argument[a];
+            const bool literalFirst = argument.operand[0].kind == Operand::kLiteral;
+            const bool literalSecond =
+                argument.operands == 2 && argument.operand[1].kind == Operand::kLiteral;
+            const auto literal = [](const Operand& operand) {
+              return operand.literal.Type() == SV_INTEGER
+                         ? static_cast<std::uint32_t>(operand.literal.GetInteger())
+                         : 0u;
+            };
+            if (argument.operands == 1) {
+              call.bare[a] = literalFirst;
+              call.offset[a] = literalFirst ? literal(argument.operand[0]) : 0;
+              call.offsetForms = call.offsetForms &&
+                                 (!literalFirst || argument.operand[0].literal.Type() == SV_INTEGER);
+            } else if (!literalFirst && literalSecond &&
+                       argument.operand[1].literal.Type() == SV_INTEGER &&
+                       (argument.integerOperator == IntegerOperator::kAdd ||
+                        argument.integerOperator == IntegerOperator::kSubtract)) {
+              call.offset[a] = argument.integerOperator == IntegerOperator::kAdd
+                                   ? literal(argument.operand[1])
+                                   : 0u - literal(argument.operand[1]);
+            } else {
+              call.offsetForms = false;
+            }
+          }
           note(reinterpret_cast<std::uintptr_t>(callee));
           note(static_cast<std::uintptr_t>(call.arguments));
           note(call.end);
@@ -552,7 +595,16 @@ error_t CScriptInterpreter::RunCode(RoutineCode& code, CallFrame& frame, Positio
   const auto branch = [&](const Statement* level) ZARN_LAMBDA_INLINE -> error_t {
     for (;;) {
       bool holds = false;
-      if (!CodedHolds(level->value, frame, holds)) {
+      if (level->truth != 0) {
+        const CScriptValue& left = ValueOf(level->value.operand[0], frame);
+        const CScriptValue& right = ValueOf(level->value.operand[1], frame);
+        if (left.Type() != SV_INTEGER || right.Type() != SV_INTEGER) {
+          position = level->start;
+          return general();
+        }
+        const std::int32_t a = left.GetInteger(), b = right.GetInteger();
+        holds = ((level->truth >> ((a > b) - (a < b) + 1)) & 1) != 0;
+      } else if (!CodedHolds(level->value, frame, holds)) {
         position = level->start;
         return general();
       }
@@ -630,6 +682,11 @@ error_t CScriptInterpreter::RunCode(RoutineCode& code, CallFrame& frame, Positio
       if (error = check(statement.rest, returned ? kRestAfterReturn : kRest); error != ERR_NONE) {
         return error;
       }
+      // The END and ";" where the decoding found them.
+      if (position == code.endStart) {
+        position = code.afterEnd;
+        return ERR_NONE;
+      }
       if (!IsKeywordAt(position, KW_END)) return ERR_EXPECTED_END;
       position += 2;
       return ExpectTerminator(position);
@@ -695,8 +752,17 @@ ZARN_HOT_INLINE error_t CScriptInterpreter::RunCodeCalls(RoutineCode& code, int 
   if (error == ERR_NONE) {
     std::int32_t stack[FlatExpression::kMaxOperands];
     bool raw = true;
-    int depth = 0;
-    for (int i = 0; i < entry.items && raw; ++i) {
+    int depth = 0, i = 0;
+    if (entry.items == 3 && entry.postfix[2].kind == FlatExpression::kBinary) {
+      // Two operands and their operator, the commonest shape, without the walk.
+      const CScriptValue& left = *values[entry.postfix[0].index];
+      const CScriptValue& right = *values[entry.postfix[1].index];
+      raw = left.Type() == SV_INTEGER && right.Type() == SV_INTEGER &&
+            IntegerOperation(entry.integerOps[entry.postfix[2].index], left.GetInteger(),
+                             right.GetInteger(), stack[0]) == IntegerOutcome::kInteger;
+      i = 3;
+    }
+    for (; i < entry.items && raw; ++i) {
       const FlatExpression::Item item = entry.postfix[i];
       if (item.kind == FlatExpression::kOperand) {
         const CScriptValue& operand = *values[item.index];
@@ -738,8 +804,20 @@ ZARN_HOT_INLINE error_t CScriptInterpreter::CallCoded(RoutineCode& callerCode, i
                next->Learnt(tokenGeneration_, declaration) && next->integerParameters &&
                !next->mayReturnSimple && next->bodyIsBlock &&
                next->parameters == static_cast<std::size_t>(call.arguments);
-  for (int a = 0; coded && a < call.arguments; ++a) {
-    coded = CodedInteger(call.argument[a], caller, arguments[a]);
+  if (coded && call.offsetForms) {
+    for (int a = 0; coded && a < call.arguments; ++a) {
+      std::uint32_t value = call.offset[a];
+      if (!call.bare[a]) {
+        const CScriptValue& operand = ValueOf(call.argument[a].operand[0], caller);
+        coded = operand.Type() == SV_INTEGER;
+        value += static_cast<std::uint32_t>(operand.GetInteger());
+      }
+      arguments[a] = static_cast<std::int32_t>(value);
+    }
+  } else {
+    for (int a = 0; coded && a < call.arguments; ++a) {
+      coded = CodedInteger(call.argument[a], caller, arguments[a]);
+    }
   }
   RoutineCode* code = coded ? call.code : nullptr;
   if (coded && (code == nullptr || code->key.position != declaration ||
