@@ -495,9 +495,8 @@ struct CScriptInterpreter::CallFrame {
   SimpleCall* recentCalls[2] = {};
   // The compact code of the routine this frame last ran from it (see CodeOf).
   RoutineCode* code = nullptr;
-  // The declaration whose body was found not coded, and the token generation it was found in.
-  Position uncodedAt = 0;
-  std::uint64_t uncodedIn = 0;
+  // The body of this layout was found not coded: it takes the tree while the layout lasts.
+  bool uncoded = false;
 
   bool Holds(std::uint64_t tokens, Position at) const {
     return generation == tokens && declaration == at;
@@ -513,6 +512,7 @@ struct CScriptInterpreter::CallFrame {
     hasBody = false;
     learnt = false;
     simpleReturn.key.tokens = 0;
+    uncoded = false;
     integerParameters = false;
     arraySlots = false;
   }

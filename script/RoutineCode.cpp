@@ -184,8 +184,7 @@ CScriptInterpreter::RoutineCode* CScriptInterpreter::CodeOf(CallFrame& frame) {
     return nullptr;
   }
   if (!code->usable) {
-    frame.uncodedAt = frame.declaration;
-    frame.uncodedIn = tokenGeneration_;
+    frame.uncoded = true;
     return nullptr;
   }
   return code;

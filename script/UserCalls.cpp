@@ -55,12 +55,8 @@ inline bool CScriptInterpreter::ReturnSimple(CallFrame& frame, Position& positio
 // The frame's routine's code where it runs the body: the one last found, while it holds, else
 // as CodeOf finds it.
 ZARN_HOT_INLINE CScriptInterpreter::RoutineCode* CScriptInterpreter::CodedBody(CallFrame& frame) {
-  // A routine with VAR parameters or arrays is never coded, nor one found uncoded in this
-  // token generation (taking the tree is never wrong).
-  if (frame.byReference != 0 || frame.arraySlots ||
-      (frame.uncodedAt == frame.declaration && frame.uncodedIn == tokenGeneration_)) {
-    return nullptr;
-  }
+  // A layout found uncoded keeps to the tree, which is never wrong.
+  if (frame.uncoded) return nullptr;
   RoutineCode* code = frame.code;
   if (code != nullptr && code->key.position == frame.declaration &&
       code->key.tokens == tokenGeneration_ && code->key.scopes == CSymbolTable::ChangeCount()) {
