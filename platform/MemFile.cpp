@@ -1,6 +1,8 @@
 // CMemFile: the byte vector behind a memory file and its growth in steps.
 #include "platform/MemFile.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -10,6 +12,21 @@
 #include <stdexcept>
 
 namespace zarn {
+
+namespace {
+
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+
+// A large file's bytes are mostly written once, straight after they are had: in huge pages
+// they take a fault for each 2 MB instead of for each 4 KB. The whole pages within the block
+// only, since the block's ends may share pages with other blocks.
+void AdviseHugePages(unsigned char* bytes, std::size_t size) {
+  const auto from = (reinterpret_cast<std::uintptr_t>(bytes) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(bytes) + size) & ~(kHugePage - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // only advice
+}
+
+}  // namespace
 
 CMemFile::CMemFile(std::size_t growBytes) : growBytes_(growBytes) {
   SetOpenState(modeReadWrite, {});
@@ -36,6 +53,7 @@ void CMemFile::Reserve(std::uint64_t needed) {
   if (grown == nullptr) throw CMemoryException();
   (void)bytes_.release();
   bytes_.reset(static_cast<unsigned char*>(grown));
+  if (capacity >= 2 * kHugePage) AdviseHugePages(bytes_.get(), static_cast<std::size_t>(capacity));
   capacity_ = static_cast<std::size_t>(capacity);
 }
 

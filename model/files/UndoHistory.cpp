@@ -17,15 +17,19 @@ CUndoHistory::~CUndoHistory() { Clear(); }
 
 void CUndoHistory::Clear() {
   for (auto& slot : slots_) slot.reset();
+  spare_.reset();
   count_ = 0;
   lastError_ = ERR_NONE;
 }
 
 bool CUndoHistory::SaveState(CInstance& root, const std::string& projectFilePath) {
   // The state is complete before any slot moves, so a failed write changes nothing.
-  std::unique_ptr<CMemFile> file;
+  std::unique_ptr<CMemFile> file = std::move(spare_);
   lastError_ = RunProjectFileWork([&] {
-    file = std::make_unique<CMemFile>(kGrowBytes);
+    if (file != nullptr)
+      file->SetLength(0);  // what it held is no part of the new state
+    else
+      file = std::make_unique<CMemFile>(kGrowBytes);
     // A state is mostly about as large as the one before it: room for that and a little more
     // at once spares the growth steps and the copies they make of a large state.
     if (count_ > 0) {
@@ -42,15 +46,22 @@ bool CUndoHistory::SaveState(CInstance& root, const std::string& projectFilePath
     root.SerializeBinary(stream);
     stream.Close();
   });
+  // A failed write may have grown the file far past any state: it is not kept.
   if (lastError_ != ERR_NONE) return false;
+  const auto drop = [this](std::unique_ptr<CMemFile>& slot) {
+    if (spare_ == nullptr)
+      spare_ = std::move(slot);
+    else
+      slot.reset();
+  };
   if (count_ == kSlotCount) {
     std::rotate(slots_.begin(), slots_.begin() + 1, slots_.end());
-    slots_.back().reset();
+    drop(slots_.back());
     count_ = kSlotCount - 1;
   }
   slots_[count_] = std::move(file);
   ++count_;
-  for (int slot = count_; slot < kSlotCount; ++slot) slots_[slot].reset();
+  for (int slot = count_; slot < kSlotCount; ++slot) drop(slots_[slot]);
   return true;
 }
 

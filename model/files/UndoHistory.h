@@ -33,7 +33,8 @@ class CUndoHistory : public CObject {
   CUndoHistory(const CUndoHistory&) = delete;
   CUndoHistory& operator=(const CUndoHistory&) = delete;
 
-  // Deletes every state; nothing to undo or redo afterwards.
+  // Deletes every state, and the bytes kept for the next one; nothing to undo or redo
+  // afterwards.
   void Clear();
   // Stores root's state as the current one; the oldest goes when all seven slots are taken,
   // and every redo state goes. false, the history exactly as it was, when writing fails.
@@ -66,6 +67,9 @@ class CUndoHistory : public CObject {
   bool ReadState(int slot, CInstance& root, const std::string& projectFilePath);
 
   std::array<std::unique_ptr<CMemFile>, kSlotCount> slots_;
+  // The memory file of a dropped state, which the next state is written into: its pages are
+  // already the process's, so a large state is written without a fault on each of them.
+  std::unique_ptr<CMemFile> spare_;
   int count_ = 0;
   error_t lastError_ = ERR_NONE;
 };

@@ -62,6 +62,38 @@ TEST(MemFile, GrowingKeepsWhatWasWrittenAndZeroesOnlyTheGaps) {
   EXPECT_EQ(read, expected);
 }
 
+TEST(MemFile, AFileOfManyMegabytesKeepsEveryByteAcrossItsGrowth) {
+  // Large files are had in ways of their own: grown by writes from a small start, and reserved
+  // at once and then written; each with a gap from a seek and a longer length after it.
+  struct Case {
+    const char* name;
+    std::size_t growBytes;
+    std::uint64_t reserved;
+  };
+  const Case cases[] = {{"grown by writes", 8192, 0}, {"reserved first", 8192, 9u << 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMemFile file(c.growBytes);
+    if (c.reserved != 0) file.Reserve(c.reserved);
+    std::string expected;
+    std::string chunk;
+    for (int i = 0; expected.size() < (9u << 20); ++i) {
+      if (i == 500) {
+        file.Seek(3 << 20, CFile::current);
+        expected.append(3u << 20, '\0');
+      }
+      chunk.assign(static_cast<std::size_t>(i % 4001 + 1), static_cast<char>('a' + i % 26));
+      chunk.front() = static_cast<char>(i);
+      file.Write(chunk.data(), chunk.size());
+      expected += chunk;
+    }
+    file.SetLength(expected.size() + (5u << 20));
+    expected.append(5u << 20, '\0');
+    ASSERT_EQ(file.GetLength(), expected.size());
+    EXPECT_TRUE(Content(file) == expected);
+  }
+}
+
 TEST(MemFile, DetachGivesTheBytesAndAttachTakesThem) {
   CMemFile file;
   file.Write("snapshot", 8);

@@ -175,6 +175,52 @@ TEST_F(UndoHistoryTest, AFailedWriteLeavesEveryStateAndTheRedoAsTheyWere) {
   EXPECT_EQ(undone, (std::vector<std::string>{"6", "5", "4", "3", "2", "1"}));
 }
 
+// Once states have been dropped, a write goes into memory they gave up: one that fails must
+// still leave every kept state's bytes alone, and the next one must hold only its own.
+TEST_F(UndoHistoryTest, AFailedWriteAfterDroppedStatesSparesTheKeptOnes) {
+  auto* note = Add<CTextInstance>(textType, project.get());
+  std::vector<Bytes> kept;  // what the history should hold, oldest first
+  for (int state = 1; state <= 9; ++state) {
+    note->SetText(std::string(static_cast<std::size_t>(4000 * (10 - state)),
+                              static_cast<char>('a' + state)));
+    ASSERT_TRUE(Store(std::to_string(state)));
+    kept.push_back(Written(*project));
+  }
+  kept.erase(kept.begin(), kept.begin() + 2);  // states 1 and 2 were dropped
+  // Undoes to the oldest state and redoes back to the current one, each as it was stored.
+  auto checkAll = [&] {
+    ASSERT_EQ(history.GetCount(), static_cast<int>(kept.size()));
+    for (int slot = history.GetCount() - 2; slot >= 0; --slot) {
+      std::unique_ptr<CInstance> root = FreshRoot();
+      ASSERT_TRUE(history.Undo(*root, projectFile));
+      EXPECT_EQ(Written(*root), kept[static_cast<std::size_t>(slot)]) << "slot " << slot;
+    }
+    for (int slot = 1; slot < static_cast<int>(kept.size()); ++slot) {
+      std::unique_ptr<CInstance> root = FreshRoot();
+      ASSERT_TRUE(history.Redo(*root, projectFile));
+      EXPECT_EQ(Written(*root), kept[static_cast<std::size_t>(slot)]) << "slot " << slot;
+      EXPECT_EQ(history.GetStateSize(slot), kept[static_cast<std::size_t>(slot)].size());
+    }
+  };
+
+  CInstance* tip = project.get();
+  for (int level = 0; level < CInstance::kMaxDepth; ++level) tip = Add(thingType, tip);
+  CInstance* extra = Add(thingType, project.get());
+  project->RemoveAt(project->Find(extra));
+  tip->AddTail(extra);
+  note->SetText(std::string(90000, 'z'));
+  EXPECT_FALSE(Store("too deep"));
+  checkAll();
+
+  tip->RemoveAt(tip->Find(extra));
+  project->AddTail(extra);
+  note->SetText("short");
+  ASSERT_TRUE(Store("10"));
+  kept.erase(kept.begin());
+  kept.push_back(Written(*project));
+  checkAll();
+}
+
 // States of very different sizes, each far larger or smaller than the room made for it from
 // the one before, stored as the oldest state of a full history goes and after undos leave redo
 // states for a new state to end: each kept state reads back, undone or redone, as it was
