@@ -817,6 +817,22 @@ ZARN_HOT_INLINE error_t CScriptInterpreter::FinishTreeBlock(
   return ExpectTerminator(position);
 }
 
+ZARN_HOT_INLINE bool CScriptInterpreter::StatementTree::LoopHolds(CScriptInterpreter& interpreter,
+                                                  const StatementTree& tree, int node,
+                                                  bool& holds) {
+  CScriptInterpreter& in = interpreter;
+  const Node& loop = tree.nodes[node];
+  if (loop.direct && loop.ComparisonHolds(holds)) return true;
+  if (Position at = 0; in.TreeCondition(*loop.expression, at, holds)) return true;
+  const FlatExpression* flat = loop.flat.get();
+  if (flat == nullptr || flat->typing != FlatExpression::kTyped || in.stepsLeft_ < flat->steps ||
+      StackPosition() < in.stackLimit_ + kFlatStackRoom || !loop.FlatHolds(*flat, holds)) {
+    return false;
+  }
+  in.stepsLeft_ -= flat->steps;
+  return true;
+}
+
 // As ExecuteBlock: the list's step, its statements one after another until one does not start
 // (with that one's step), and once a RETURN has run, the rest only checked. The tree holds.
 error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position& position,
@@ -1300,22 +1316,6 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
     node = elseNode;
     level = next;
   }
-}
-
-bool CScriptInterpreter::StatementTree::LoopHolds(CScriptInterpreter& interpreter,
-                                                  const StatementTree& tree, int node,
-                                                  bool& holds) {
-  CScriptInterpreter& in = interpreter;
-  const Node& loop = tree.nodes[node];
-  if (loop.direct && loop.ComparisonHolds(holds)) return true;
-  if (Position at = 0; in.TreeCondition(*loop.expression, at, holds)) return true;
-  const FlatExpression* flat = loop.flat.get();
-  if (flat == nullptr || flat->typing != FlatExpression::kTyped || in.stepsLeft_ < flat->steps ||
-      StackPosition() < in.stackLimit_ + kFlatStackRoom || !loop.FlatHolds(*flat, holds)) {
-    return false;
-  }
-  in.stepsLeft_ -= flat->steps;
-  return true;
 }
 
 // As ExecuteWhile, from the WHILE.
