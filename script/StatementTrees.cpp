@@ -849,6 +849,9 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
   // stays.
   bool held = true;
   int typed = -1;
+  // Likewise whether checks may be remembered here, and the result's type (-1: not yet known).
+  int remember = -1;
+  std::uint32_t resultType = 0;
   // Statement k of the list, and the list's end, as last looked at.
   const Node::Statement* next = block.statements.data();
   const Node::Statement* end = next + block.statements.size();
@@ -949,9 +952,13 @@ nextRound:
           if (!level.FlatHolds(*flat, holds)) holds = true;
           steps = flat->steps;
         }
+        if (!holds && remember < 0) {
+          remember = checkMode_ == 0 && MayRememberCheck(scope);
+          resultType = ResultType(result);
+        }
         if (const Node::Skipped& memo = level.skipped[0];
-            !holds && memo.resultType == ResultType(result) && StackPosition() >= memo.stack &&
-            stepsLeft_ - steps >= memo.steps && checkMode_ == 0 && MayRememberCheck(scope)) {
+            !holds && remember != 0 && memo.resultType == resultType &&
+            StackPosition() >= memo.stack && stepsLeft_ - steps >= memo.steps) {
           stepsLeft_ -= steps + memo.steps;
           position = memo.end;
           continue;
@@ -981,9 +988,11 @@ nextRound:
       }
       held = false;
       typed = -1;
+      remember = -1;
     } else {
       held = false;
       typed = -1;
+      remember = -1;
       error = RunTreeStatement(tree, id, position, scope, result, tried);
     }
     if (error == kNotHere) {
