@@ -941,40 +941,6 @@ TEST_F(RepeatedRunTest, AStepBudgetEndsCompoundConditionsWhereTheConditionsAsRea
   }
 }
 
-// Element stores and element conditions in a loop's block, IF bodies that are one element
-// store or quotient, and FOR bodies that are one typed assignment: where a nested run comes
-// first in a round, or the trace level keeps every statement to the general way, the
-// statements pay the same steps as where they run by their decoded forms.
-TEST_F(RepeatedRunTest, AStepBudgetEndsElementStoresAndTypedBodiesWhereTheStatementsAsReadEndThem) {
-  UseModel();
-  const std::string start =
-      "VAR INTEGER i, j, t, r, ok, v[10], m[4][4]; REAL x, q[6];\nBEGIN\n"
-      "  FOR i := 0 TO 9 DO v[i] := i * 7 % 10;\n";
-  auto leastBudget = [&](const std::string& statements) {
-    return LeastStepBudget(start + "  FOR i := 1 TO 20 DO\n  BEGIN\n" + statements +
-                           "  END;\nEND;");
-  };
-  const std::string nested = "    IF i = 20 THEN ok := spawn(\"r := r;\");\n";
-  const std::string groups[] = {
-      "    j := i % 9;\n    IF v[j] > v[j + 1] THEN\n    BEGIN\n      t := v[j];\n"
-      "      v[j] := v[j + 1];\n      v[j + 1] := t;\n    END;\n",
-      "    j := i % 4;\n    IF m[j][1] < i THEN m[j][1] := m[j][1] + i * 2;\n"
-      "    ELSE m[1][j] := i - 1;\n    x := x + q[j] / 2.0;\n    q[j + 1] := x * 0.5 + 1.0;\n",
-      "    r := i + 100;\n    IF r % 2 = 0 THEN r := r / 2;\n    ELSE r := 3 * r + 1;\n"};
-  for (const std::string& group : groups) {
-    EXPECT_EQ(leastBudget(nested + group), leastBudget(group + nested)) << group;
-  }
-  const char* const bodies[] = {"r := r + i * 2 - 1;", "x := x * 0.5 + q[2] / 2.0;",
-                                "r := v[i % 10] + m[1][2] * i;", "j := i * 2 - j / 3;"};
-  for (const char* body : bodies) {
-    const std::string text = start + "  FOR i := 1 TO 30 DO " + body + "\nEND;";
-    const std::uint64_t decoded = LeastStepBudget(text);
-    interpreter.SetTraceLevel(2);
-    EXPECT_EQ(LeastStepBudget(text), decoded) << body;
-    interpreter.SetTraceLevel(0);
-  }
-}
-
 // A step budget that runs out in some round of a loop whose body block goes on from one round
 // to the next stops at the statement where the general rounds stop: with every budget up to
 // the least one, the values reached are those of the same run at a trace level that keeps
@@ -1030,6 +996,40 @@ TEST_F(RepeatedRunTest, AForBlockAtTheSameTokensRunsItsRoundsAsEachRunDeclaresIt
            "  FOR i := 1 TO 6 DO\n  BEGIN\n    " + c.statement + "\n    r := r + i;\n"
            "  END;\nEND;";
   });
+}
+
+// Element stores and element conditions in a loop's block, IF bodies that are one element
+// store or quotient, and FOR bodies that are one typed assignment: where a nested run comes
+// first in a round, or the trace level keeps every statement to the general way, the
+// statements pay the same steps as where they run by their decoded forms.
+TEST_F(RepeatedRunTest, AStepBudgetEndsElementStoresAndTypedBodiesWhereTheStatementsAsReadEndThem) {
+  UseModel();
+  const std::string start =
+      "VAR INTEGER i, j, t, r, ok, v[10], m[4][4]; REAL x, q[6];\nBEGIN\n"
+      "  FOR i := 0 TO 9 DO v[i] := i * 7 % 10;\n";
+  auto leastBudget = [&](const std::string& statements) {
+    return LeastStepBudget(start + "  FOR i := 1 TO 20 DO\n  BEGIN\n" + statements +
+                           "  END;\nEND;");
+  };
+  const std::string nested = "    IF i = 20 THEN ok := spawn(\"r := r;\");\n";
+  const std::string groups[] = {
+      "    j := i % 9;\n    IF v[j] > v[j + 1] THEN\n    BEGIN\n      t := v[j];\n"
+      "      v[j] := v[j + 1];\n      v[j + 1] := t;\n    END;\n",
+      "    j := i % 4;\n    IF m[j][1] < i THEN m[j][1] := m[j][1] + i * 2;\n"
+      "    ELSE m[1][j] := i - 1;\n    x := x + q[j] / 2.0;\n    q[j + 1] := x * 0.5 + 1.0;\n",
+      "    r := i + 100;\n    IF r % 2 = 0 THEN r := r / 2;\n    ELSE r := 3 * r + 1;\n"};
+  for (const std::string& group : groups) {
+    EXPECT_EQ(leastBudget(nested + group), leastBudget(group + nested)) << group;
+  }
+  const char* const bodies[] = {"r := r + i * 2 - 1;", "x := x * 0.5 + q[2] / 2.0;",
+                                "r := v[i % 10] + m[1][2] * i;", "j := i * 2 - j / 3;"};
+  for (const char* body : bodies) {
+    const std::string text = start + "  FOR i := 1 TO 30 DO " + body + "\nEND;";
+    const std::uint64_t decoded = LeastStepBudget(text);
+    interpreter.SetTraceLevel(2);
+    EXPECT_EQ(LeastStepBudget(text), decoded) << body;
+    interpreter.SetTraceLevel(0);
+  }
 }
 
 struct LoopCase {
