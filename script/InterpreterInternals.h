@@ -3,6 +3,7 @@
 // nesting.
 #pragma once
 
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -253,6 +254,26 @@ union CScriptInterpreter::TypedSlot {
   double real;
 };
 
+// What a loop's body block gives back when it has found its loop over after its last round
+// (a WHILE's condition false, a FOR's variable past its end), the position then after the body.
+inline constexpr error_t kRoundsOver = static_cast<error_t>(257);
+
+// Moves an INTEGER FOR's variable on by its step; false where the loop ends there: a step of
+// 0, a step past the INTEGER range, the end passed, or (error set) the store failed.
+ZARN_HOT_INLINE bool NextIntegerRound(CScriptValue& variable, std::int64_t stepValue,
+                                      std::int64_t endValue, error_t& error) {
+  const std::int64_t next = std::int64_t{variable.GetInteger()} + stepValue;
+  if (stepValue == 0 || next > std::numeric_limits<std::int32_t>::max() ||
+      next < std::numeric_limits<std::int32_t>::min()) {
+    return false;
+  }
+  if (variable.SetInteger(static_cast<std::int32_t>(next)) != 0) {
+    error = ERR_MEMORY;
+    return false;
+  }
+  return stepValue < 0 ? endValue <= next : next <= endValue;
+}
+
 // The stack room that the full evaluation's frames down to its operands take at most: with
 // less left, it goes the full way and fails where it fails.
 constexpr std::uintptr_t kFlatStackRoom = 64 * 1024;
@@ -341,6 +362,9 @@ struct CScriptInterpreter::StatementTree {
     // there).
     Position after = 0;
     int bodyNode = -1;  // kIf, kWhile: the body's node
+    // kBlock: the WHILE whose body it is (-1: none), whose rounds then go on from the END of
+    // one to the start of the next without leaving the block's run (see RunTreeBlock).
+    int loop = -1;
     std::unique_ptr<SimpleAssignment> assignment;  // kAssign
     CSymbol* callee = nullptr;                     // kCall
     // kIf, kWhile: where the condition ended (0: not yet known) and the body after THEN or DO;
@@ -409,6 +433,7 @@ struct CScriptInterpreter::StatementTree {
       Position start = 0, after = 0;
       SimpleAssignment* assignment = nullptr;
       FlatExpression* flat = nullptr;
+      bool loops = false;  // the list's END, of a loop's body block (see RunTreeBlock)
     };
     std::vector<Statement> statements;
     // kIf, kWhile: the condition; kReturn: the value (null for a bare RETURN). The flat form
@@ -431,6 +456,10 @@ struct CScriptInterpreter::StatementTree {
     Skipped skipped[3];
   };
   static_assert(sizeof(Node) == 256);
+  // The truth of the WHILE at `node` by its decided forms, its steps paid, as TreeConditionAt
+  // finds it without the general way; false, nothing done, where those do not apply now.
+  static bool LoopHolds(CScriptInterpreter& interpreter, const StatementTree& tree, int node,
+                        bool& holds);
   // The IF at `node` of a block run by its decided levels alone (see StatementTrees.cpp).
   template <bool kTerms>
   static bool RunDecidedIf(CScriptInterpreter& interpreter, StatementTree& tree, int node,
@@ -438,6 +467,18 @@ struct CScriptInterpreter::StatementTree {
   DecodedKey key;
   std::vector<Node> nodes;  // nodes[0] the root, once decoded
   int active = 0;           // runs of it in progress: it is not decoded anew meanwhile
+  // The INTEGER FOR whose body the root block is, while RunIntegerFor runs a round of it: its
+  // variable, step and end, and where the rounds stopped, the error they stopped with.
+  struct Rounds {
+    CScriptValue* variable = nullptr;
+    std::int64_t step = 0, end = 0;
+    error_t error = ERR_NONE;
+  };
+  Rounds* rounds = nullptr;
+  [[gnu::noinline]] static error_t RunRounds(CScriptInterpreter& interpreter,
+                                             StatementTree*& tree, Rounds& rounds,
+                                             Position& position, CSymbolTable* scope,
+                                             CScriptValue* result, bool& over);
 
   // Counts one run of the tree for as long as it lives.
   class Run {

@@ -817,6 +817,22 @@ ZARN_HOT_INLINE error_t CScriptInterpreter::FinishTreeBlock(
   return ExpectTerminator(position);
 }
 
+ZARN_HOT_INLINE bool CScriptInterpreter::StatementTree::LoopHolds(CScriptInterpreter& interpreter,
+                                                  const StatementTree& tree, int node,
+                                                  bool& holds) {
+  CScriptInterpreter& in = interpreter;
+  const Node& loop = tree.nodes[node];
+  if (loop.direct && loop.ComparisonHolds(holds)) return true;
+  if (Position at = 0; in.TreeCondition(*loop.expression, at, holds)) return true;
+  const FlatExpression* flat = loop.flat.get();
+  if (flat == nullptr || flat->typing != FlatExpression::kTyped || in.stepsLeft_ < flat->steps ||
+      StackPosition() < in.stackLimit_ + kFlatStackRoom || !loop.FlatHolds(*flat, holds)) {
+    return false;
+  }
+  in.stepsLeft_ -= flat->steps;
+  return true;
+}
+
 // As ExecuteBlock: the list's step, its statements one after another until one does not start
 // (with that one's step), and once a RETURN has run, the rest only checked. The tree holds.
 error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position& position,
@@ -833,9 +849,13 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
   // stays.
   bool held = true;
   int typed = -1;
+  // Likewise whether checks may be remembered here, and the result's type (-1: not yet known).
+  int remember = -1;
+  std::uint32_t resultType = 0;
   // Statement k of the list, and the list's end, as last looked at.
   const Node::Statement* next = block.statements.data();
   const Node::Statement* end = next + block.statements.size();
+nextRound:
   for (std::size_t k = 0;; ++k, ++next) {
     const Node::Statement* statement = nullptr;
     if (held && next < end && next->start == position) {
@@ -869,7 +889,28 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
       // Where the list ends the tokens are those of the first run, END and ";" included.
       if (statement->after == 0) break;
       position = statement->after;
-      return ERR_NONE;
+      // The body of a WHILE whose round ran nothing else: the tree still holds and the stack,
+      // trace level and result are as they were, so the next round starts here as
+      // RunTreeWhile and RunTreeBody would start it, the condition decided first.
+      // Likewise the body of an INTEGER FOR, its variable moved on as RunIntegerFor moves it.
+      if (!statement->loops || !held || checkMode_ != 0) return ERR_NONE;
+      const Node& self = tree.nodes[node];
+      if (self.loop >= 0) {
+        bool holds = false;
+        if (!StatementTree::LoopHolds(*this, tree, self.loop, holds)) return ERR_NONE;
+        if (!holds) return kRoundsOver;
+      } else if (StatementTree::Rounds* rounds = tree.rounds; rounds != nullptr && node == 0) {
+        if (!NextIntegerRound(*rounds->variable, rounds->step, rounds->end, rounds->error)) {
+          return kRoundsOver;
+        }
+      } else {
+        return ERR_NONE;
+      }
+      position = self.body;
+      if (OutOfRoom()) return ERR_MEMORY;
+      next = self.statements.data();
+      end = next + self.statements.size();
+      goto nextRound;
     }
     bool tried = false;
     if (statement->form == Node::kSimple) {
@@ -911,9 +952,13 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
           if (!level.FlatHolds(*flat, holds)) holds = true;
           steps = flat->steps;
         }
+        if (!holds && remember < 0) {
+          remember = checkMode_ == 0 && MayRememberCheck(scope);
+          resultType = ResultType(result);
+        }
         if (const Node::Skipped& memo = level.skipped[0];
-            !holds && memo.resultType == ResultType(result) && StackPosition() >= memo.stack &&
-            stepsLeft_ - steps >= memo.steps && checkMode_ == 0 && MayRememberCheck(scope)) {
+            !holds && remember != 0 && memo.resultType == resultType &&
+            StackPosition() >= memo.stack && stepsLeft_ - steps >= memo.steps) {
           stepsLeft_ -= steps + memo.steps;
           position = memo.end;
           continue;
@@ -943,9 +988,11 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
       }
       held = false;
       typed = -1;
+      remember = -1;
     } else {
       held = false;
       typed = -1;
+      remember = -1;
       error = RunTreeStatement(tree, id, position, scope, result, tried);
     }
     if (error == kNotHere) {
@@ -1296,7 +1343,15 @@ error_t CScriptInterpreter::RunTreeWhile(StatementTree& tree, int node, Position
     position = body;
     int bodyNode = tree.nodes[node].bodyNode;
     error_t error = RunTreeBody(tree, bodyNode, position, scope, result);
+    if (error == kRoundsOver) return ERR_NONE;
     tree.nodes[node].bodyNode = bodyNode;
+    if (bodyNode >= 0 && tree.nodes[bodyNode].kind == StatementTree::Node::kBlock) {
+      StatementTree::Node& block = tree.nodes[bodyNode];
+      block.loop = node;
+      if (!block.statements.empty() && block.statements.back().kind == StatementTree::Node::kNone) {
+        block.statements.back().loops = true;
+      }
+    }
     if (error != ERR_NONE) return error;
     // A RETURN in the body ends the loop, as it does a FOR.
     if (IsCheckMode()) return ERR_NONE;

@@ -414,28 +414,31 @@ error_t CScriptInterpreter::ExecuteFor(Position& position, CSymbolTable* scope,
   }
 }
 
-namespace {
-
-// Moves an INTEGER FOR's variable on by its step; false where the loop ends there: a step of
-// 0, a step past the INTEGER range, the end passed, or (error set) the store failed.
-ZARN_HOT_INLINE bool NextIntegerRound(CScriptValue& variable, std::int64_t stepValue,
-                                      std::int64_t endValue, error_t& error) {
-  const std::int64_t next = std::int64_t{variable.GetInteger()} + stepValue;
-  if (stepValue == 0 || next > std::numeric_limits<std::int32_t>::max() ||
-      next < std::numeric_limits<std::int32_t>::min()) {
-    return false;
-  }
-  if (variable.SetInteger(static_cast<std::int32_t>(next)) != 0) {
-    error = ERR_MEMORY;
-    return false;
-  }
-  return stepValue < 0 ? endValue <= next : next <= endValue;
-}
-
-}  // namespace
-
 // The rounds of an INTEGER FOR, the most common kind, with its bounds read once: the same
 // steps, wrap stop and end test as the general loop, in plain integers.
+// A round of an INTEGER FOR whose body is a block, as RunLoopBody runs it, and while the block
+// ran nothing else the rounds after it (`over`: the loop has ended, with the rounds' error).
+error_t CScriptInterpreter::StatementTree::RunRounds(CScriptInterpreter& interpreter,
+                                                     StatementTree*& tree, Rounds& rounds,
+                                                     Position& position, CSymbolTable* scope,
+                                                     CScriptValue* result, bool& over) {
+  CScriptInterpreter& in = interpreter;
+  if (in.checkMode_ != 0 || tree->rounds != nullptr || !in.IsCurrent(tree->key, position, scope) ||
+      tree->nodes.empty() || tree->nodes[0].kind != Node::kBlock) {
+    return in.RunLoopBody(position, true, tree, scope, result);
+  }
+  const Run run(*tree);
+  if (std::vector<Node::Statement>& list = tree->nodes[0].statements;
+      !list.empty() && list.back().kind == Node::kNone) {
+    list.back().loops = true;
+  }
+  tree->rounds = &rounds;
+  const error_t error = in.RunTreeBlock(*tree, 0, position, scope, result);
+  tree->rounds = nullptr;
+  over = error == kRoundsOver;
+  return over ? ERR_NONE : error;
+}
+
 error_t CScriptInterpreter::RunIntegerFor(Position& position, Position body,
                                           CScriptValue& variable, const CScriptValue& step,
                                           const CScriptValue& end, CSymbolTable* scope,
@@ -447,6 +450,12 @@ error_t CScriptInterpreter::RunIntegerFor(Position& position, Position body,
   Position tightEnd = 0;
   const bool treeBody = RunsAsTree(body);
   StatementTree* tree = nullptr;
+  // A block's tree runs the rounds after the first itself (see RunTreeBlock).
+  const bool blockBody = treeBody && IsKeywordAt(body, KW_BEGIN);
+  StatementTree::Rounds rounds;
+  rounds.variable = &variable;
+  rounds.step = stepValue;
+  rounds.end = endValue;
   for (bool first = true;; first = false) {
     if (tight != nullptr) {
       CScriptValue& target = *tight->target->value;
@@ -461,9 +470,15 @@ error_t CScriptInterpreter::RunIntegerFor(Position& position, Position body,
     }
     if (tight == nullptr) {
       position = body;
-      if (error_t error = RunLoopBody(position, treeBody, tree, scope, result); error != ERR_NONE) {
-        return error;
+      error_t error = ERR_NONE;
+      if (blockBody && !first && tree != nullptr) {
+        bool over = false;
+        error = StatementTree::RunRounds(*this, tree, rounds, position, scope, result, over);
+        if (over) return rounds.error;
+      } else {
+        error = RunLoopBody(position, treeBody, tree, scope, result);
       }
+      if (error != ERR_NONE) return error;
       if (IsCheckMode()) return ERR_NONE;  // a RETURN ran
       if (first) tight = TightBody(body, scope, tightFlat, tightEnd);
       if (tightFlat != nullptr) {

@@ -942,6 +942,63 @@ TEST_F(RepeatedRunTest, AStepBudgetEndsCompoundConditionsWhereTheConditionsAsRea
   }
 }
 
+// A step budget that runs out in some round of a loop whose body block goes on from one round
+// to the next stops at the statement where the general rounds stop: with every budget up to
+// the least one, the values reached are those of the same run at a trace level that keeps
+// the body's last statement, and so every round's end, to the general way.
+TEST_F(RepeatedRunTest, AStepBudgetRunningOutInALoopsRoundsStopsWhereTheGeneralRoundsStop) {
+  ASSERT_EQ(Run("VAR INTEGER i, n, d, r; BOOL p;", true), 0);
+  const std::string loops[] = {
+      "  n := 97;\n  d := 2;\n  p := TRUE;\n  WHILE p AND d * d <= n DO\n  BEGIN\n"
+      "    IF n % d = 0 THEN p := FALSE;\n    r := r + d;\n    d := d + 1 * 1;\n  END;\n",
+      "  n := 0;\n  WHILE n < 12 DO\n  BEGIN\n    n := n + 1;\n    IF n % 3 = 0 THEN r := r + n;\n"
+      "    ELSE d := d + 1;\n    r := r * 1 + 1;\n  END;\n",
+      "  FOR i := 1 TO 12 DO\n  BEGIN\n    IF i % 3 = 0 THEN r := r + 1;\n    d := d + i;\n"
+      "    r := r + 1 * 1;\n  END;\n",
+      "  FOR i := 12 TO 1 STEP -2 DO\n  BEGIN\n    d := d + i;\n    n := d * 1 - i;\n  END;\n"};
+  auto reached = [&](const std::string& loop, std::uint64_t budget) {
+    interpreter.SetStepBudget(budget);
+    const int error = Run("BEGIN\n  i := 0;\n  d := 0;\n  r := 0;\n" + loop + "END;");
+    interpreter.SetStepBudget(CScriptInterpreter::kNoStepBudget);
+    return std::to_string(error) + ": " + std::to_string(IntegerOf("i")) + " " +
+           std::to_string(IntegerOf("n")) + " " + std::to_string(IntegerOf("d")) + " " +
+           std::to_string(IntegerOf("r"));
+  };
+  for (const std::string& loop : loops) {
+    const std::uint64_t least = LeastStepBudget("BEGIN\n  i := 0;\n  d := 0;\n  r := 0;\n" +
+                                                loop + "END;");
+    ASSERT_GT(least, 30u) << loop;
+    for (std::uint64_t budget = 1; budget <= least; ++budget) {
+      const std::string decoded = reached(loop, budget);
+      interpreter.SetTraceLevel(2);
+      const std::string general = reached(loop, budget);
+      interpreter.SetTraceLevel(0);
+      EXPECT_EQ(decoded, general) << loop << "budget " << budget;
+    }
+  }
+}
+
+// Dropped runs at the same tokens of an INTEGER FOR whose body is a block that goes on from
+// one round to the next, with k of each run's type: an operand or target of another type, or
+// a quotient by 0 met in a later round, is that statement's error at its line, and a run
+// after them counts its rounds from its own declarations.
+TEST_F(RepeatedRunTest, AForBlockAtTheSameTokensRunsItsRoundsAsEachRunDeclaresIt) {
+  const StatementCase cases[] = {
+      {"INTEGER", "k := k + i;", 0, "21"},
+      {"REAL   ", "k := k + k;", 0, "21"},
+      {"BOOL   ", "k := k + k;", ERR_ADDITION_OPERAND, "line 6"},
+      {"REAL   ", "k := k + i;", ERR_TYPE_MISMATCH, "line 6"},
+      {"INTEGER", "k := k + 12 / (4 - i);", ERR_DIVIDE_BY_ZERO, "line 6"},
+      {"BOOL   ", "k := i > 3;", 0, "21"},
+      {"INTEGER", "k := i > 3;", ERR_TYPE_MISMATCH, "line 6"},
+      {"INTEGER", "k := k + i;", 0, "21"}};
+  ExpectOutcomes(cases, [](const StatementCase& c) {
+    return std::string("VAR ") + c.type + " k; INTEGER i;\nBEGIN\n  r := 0;\n"
+           "  FOR i := 1 TO 6 DO\n  BEGIN\n    " + c.statement + "\n    r := r + i;\n"
+           "  END;\nEND;";
+  });
+}
+
 // Element stores and element conditions in a loop's block, IF bodies that are one element
 // store or quotient, and FOR bodies that are one typed assignment: where a nested run comes
 // first in a round, or the trace level keeps every statement to the general way, the

@@ -197,6 +197,32 @@ INSTANTIATE_TEST_SUITE_P(
                      "    s := 7 % (i + 1);\n    s := 7 % i;\n  END;\nEND;",
                      ERR_MODULUS_BY_ZERO, 6}));
 
+// Errors met in a round after several that ran their bodies' statements by their decoded
+// forms, in a WHILE's condition (whose AND and OR read both operands) or in a body block's
+// statement, of a WHILE or of an INTEGER FOR: each stops the run at its own line.
+INSTANTIATE_TEST_SUITE_P(
+    DecodedRounds, ProgramErrorTest,
+    ::testing::Values(
+        ProgramError{"VAR INTEGER i, s;\nBEGIN\n  WHILE i < 4 AND 10 / (4 - i) > 0 DO\n  BEGIN\n"
+                     "    i := i + 1;\n    s := s + 1;\n  END;\nEND;",
+                     ERR_DIVIDE_BY_ZERO, 3},
+        ProgramError{"VAR INTEGER i, s;\nBEGIN\n  WHILE i < 9 OR 10 % (4 - i) > 9 DO\n  BEGIN\n"
+                     "    i := i + 1;\n    s := s + 1;\n  END;\nEND;",
+                     ERR_MODULUS_BY_ZERO, 3},
+        ProgramError{"VAR INTEGER i, s; BOOL b;\nBEGIN\n  b := TRUE;\n  WHILE b AND s < 90 DO\n"
+                     "  BEGIN\n    i := i + 1;\n    s := s + 12 / (5 - i);\n    b := i < 50;\n"
+                     "  END;\nEND;",
+                     ERR_DIVIDE_BY_ZERO, 7},
+        ProgramError{"VAR INTEGER i, s;\nBEGIN\n  WHILE i < 9 DO\n  BEGIN\n    i := i + 1;\n"
+                     "    IF i = 6 THEN s := s + 1 / 0;\n  END;\nEND;",
+                     ERR_DIVIDE_BY_ZERO, 6},
+        ProgramError{"VAR INTEGER i, s; REAL x;\nBEGIN\n  FOR i := 1 TO 9 DO\n  BEGIN\n"
+                     "    s := s + i;\n    IF i > 4 THEN x := s;\n  END;\nEND;",
+                     ERR_TYPE_MISMATCH, 6},
+        ProgramError{"VAR INTEGER i, s;\nBEGIN\n  FOR i := 1 TO 9 DO\n  BEGIN\n"
+                     "    s := s + i;\n    s := s % (6 - i);\n  END;\nEND;",
+                     ERR_MODULUS_BY_ZERO, 6}));
+
 // Errors inside the levels of an ELSE IF chain, in a RETURN that ends a block nested in an IF,
 // and in the condition of an IF without ELSE that held in no round before, met in a round or
 // call after the first: each stops the run at its own line.
