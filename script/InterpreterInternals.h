@@ -1031,6 +1031,77 @@ inline bool DecodedQuotient(std::int32_t a, std::int32_t b, std::int32_t& value)
   return true;
 }
 
+// `variable := left`, or `variable := left op right` with `right()` the second operand, where
+// the variable is an INTEGER, REAL or BOOL now and the value of that type by the INTEGER or
+// REAL arithmetic or comparison, as AssignDecoded performs it; false, with nothing done,
+// otherwise.
+template <class Right>
+ZARN_HOT_INLINE bool AssignScalarValue(CScriptValue& variable, int operands,
+                                       const CScriptValue& left, IntegerOperator op,
+                                       Right right) {
+  const std::uint32_t type = variable.Type();
+  const std::uint32_t operandType = left.Type();
+  // The value, stored in one place: an INTEGER, or a BOOL as 0 or 1, or a REAL.
+  std::int32_t integer = 0;
+  double real = 0.0;
+  if (operands == 1) {
+    if (operandType != type) return false;
+    switch (type) {
+      case SV_INTEGER: integer = left.GetInteger(); break;
+      case SV_REAL: real = left.GetReal(); break;
+      case SV_BOOL: integer = left.GetBool() ? 1 : 0; break;
+      default: return false;
+    }
+  } else {
+    const CScriptValue& second = right();
+    if (second.Type() != operandType) return false;
+    if (operandType == SV_INTEGER) {
+      IntegerOutcome outcome = IntegerOperation(op, left.GetInteger(), second.GetInteger(), integer);
+      if (outcome == IntegerOutcome::kNone && op == IntegerOperator::kDivide &&
+          DecodedQuotient(left.GetInteger(), second.GetInteger(), integer)) {
+        outcome = IntegerOutcome::kInteger;
+      }
+      if (outcome != (type == SV_INTEGER ? IntegerOutcome::kInteger : IntegerOutcome::kBool) ||
+          (type != SV_INTEGER && type != SV_BOOL)) {
+        return false;
+      }
+    } else if (operandType == SV_REAL) {
+      // As ApplyRealOperator gives it: the arithmetic a REAL, the comparisons a BOOL.
+      const double a = left.GetReal(), b = second.GetReal();
+      bool truth = false, arithmetic = false;
+      switch (op) {
+        case IntegerOperator::kAdd: real = a + b; arithmetic = true; break;
+        case IntegerOperator::kSubtract: real = a - b; arithmetic = true; break;
+        case IntegerOperator::kMultiply: real = a * b; arithmetic = true; break;
+        case IntegerOperator::kDivide:
+          if (b == 0.0) return false;
+          real = a / b;
+          arithmetic = true;
+          break;
+        case IntegerOperator::kLess: truth = a < b; break;
+        case IntegerOperator::kGreater: truth = a > b; break;
+        case IntegerOperator::kLessOrEqual: truth = a <= b; break;
+        case IntegerOperator::kGreaterOrEqual: truth = a >= b; break;
+        case IntegerOperator::kEqual: truth = a == b; break;
+        case IntegerOperator::kNotEqual: truth = a != b; break;
+        default: return false;
+      }
+      if (type != (arithmetic ? SV_REAL : SV_BOOL)) return false;
+      integer = truth ? 1 : 0;
+    } else {
+      return false;
+    }
+  }
+  if (type == SV_INTEGER) {
+    variable.SetInteger(integer);
+  } else if (type == SV_REAL) {
+    variable.SetReal(real);
+  } else {
+    variable.SetBool(integer != 0);
+  }
+  return true;
+}
+
 // What + - * / and the comparisons give for two REAL scalars, as the general operators give
 // it; false for the other operators and for a quotient by 0, which go the general way.
 inline bool ApplyRealOperator(IntegerOperator op, double a, double b, CScriptValue& result) {

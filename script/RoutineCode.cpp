@@ -52,67 +52,10 @@ ZARN_HOT_INLINE bool CodedInteger(const Expression& expression, const Frame& fra
 template <class Expression, class Frame>
 ZARN_HOT_INLINE bool AssignCoded(CScriptValue& variable, const Expression& expression,
                                  const Frame& frame) {
-  const std::uint32_t type = variable.Type();
-  const CScriptValue& left = ValueOf(expression.operand[0], frame);
-  const std::uint32_t operandType = left.Type();
-  std::int32_t integer = 0;
-  double real = 0.0;
-  if (expression.operands == 1) {
-    if (operandType != type) return false;
-    switch (type) {
-      case SV_INTEGER: integer = left.GetInteger(); break;
-      case SV_REAL: real = left.GetReal(); break;
-      case SV_BOOL: integer = left.GetBool() ? 1 : 0; break;
-      default: return false;
-    }
-  } else {
-    const CScriptValue& right = ValueOf(expression.operand[1], frame);
-    if (right.Type() != operandType) return false;
-    const IntegerOperator op = expression.integerOperator;
-    if (operandType == SV_INTEGER) {
-      IntegerOutcome outcome = IntegerOperation(op, left.GetInteger(), right.GetInteger(), integer);
-      if (outcome == IntegerOutcome::kNone && op == IntegerOperator::kDivide &&
-          DecodedQuotient(left.GetInteger(), right.GetInteger(), integer)) {
-        outcome = IntegerOutcome::kInteger;
-      }
-      if (outcome != (type == SV_INTEGER ? IntegerOutcome::kInteger : IntegerOutcome::kBool) ||
-          (type != SV_INTEGER && type != SV_BOOL)) {
-        return false;
-      }
-    } else if (operandType == SV_REAL) {
-      const double a = left.GetReal(), b = right.GetReal();
-      bool truth = false, arithmetic = false;
-      switch (op) {
-        case IntegerOperator::kAdd: real = a + b; arithmetic = true; break;
-        case IntegerOperator::kSubtract: real = a - b; arithmetic = true; break;
-        case IntegerOperator::kMultiply: real = a * b; arithmetic = true; break;
-        case IntegerOperator::kDivide:
-          if (b == 0.0) return false;
-          real = a / b;
-          arithmetic = true;
-          break;
-        case IntegerOperator::kLess: truth = a < b; break;
-        case IntegerOperator::kGreater: truth = a > b; break;
-        case IntegerOperator::kLessOrEqual: truth = a <= b; break;
-        case IntegerOperator::kGreaterOrEqual: truth = a >= b; break;
-        case IntegerOperator::kEqual: truth = a == b; break;
-        case IntegerOperator::kNotEqual: truth = a != b; break;
-        default: return false;
-      }
-      if (type != (arithmetic ? SV_REAL : SV_BOOL)) return false;
-      integer = truth ? 1 : 0;
-    } else {
-      return false;
-    }
-  }
-  if (type == SV_INTEGER) {
-    variable.SetInteger(integer);
-  } else if (type == SV_REAL) {
-    variable.SetReal(real);
-  } else {
-    variable.SetBool(integer != 0);
-  }
-  return true;
+  return AssignScalarValue(
+      variable, expression.operands, ValueOf(expression.operand[0], frame),
+      expression.integerOperator,
+      [&]() -> const CScriptValue& { return ValueOf(expression.operand[1], frame); });
 }
 
 // The truth of a condition of INTEGER or BOOL scalars as TreeCondition gives it; false, with
@@ -642,18 +585,26 @@ error_t CScriptInterpreter::RunCode(RoutineCode& code, CallFrame& frame, Positio
     }
   };
 
+  // The block's END and ";" at position, as a block read as it stands closes.
+  const auto close = [&]() -> error_t {
+    if (!IsKeywordAt(position, KW_END)) return ERR_EXPECTED_END;
+    position += 2;
+    return ExpectTerminator(position);
+  };
+  // The rest of the block from position read as it stands, as a block whose tree no longer
+  // holds reads it.
+  const auto readRest = [&]() -> error_t {
+    if (error_t rest = RunStatements(position, scope, result, false); rest != ERR_NONE) {
+      return rest;
+    }
+    return close();
+  };
+
   const std::size_t count = code.list.size();
   for (std::size_t k = 0; k < count; ++k) {
     Statement& statement = code.statements[code.list[k]];
-    if (!held && position != statement.start) {
-      // Not where the code has it (the general statement ended elsewhere): the rest read as
-      // it stands, as a block whose tree no longer holds reads it.
-      error = RunStatements(position, scope, result, false);
-      if (error != ERR_NONE) return error;
-      if (!IsKeywordAt(position, KW_END)) return ERR_EXPECTED_END;
-      position += 2;
-      return ExpectTerminator(position);
-    }
+    // Not where the code has it (the general statement ended elsewhere).
+    if (!held && position != statement.start) return readRest();
     if (held) {
       if (stepsLeft_ == 0) return ERR_MEMORY;
       --stepsLeft_;
@@ -661,12 +612,7 @@ error_t CScriptInterpreter::RunCode(RoutineCode& code, CallFrame& frame, Positio
       return ERR_MEMORY;
     }
     error = statement.kind == Statement::kIf ? branch(&statement) : run(statement);
-    if (error == kNotHere) {
-      error = ERR_NONE;
-      if (!IsKeywordAt(position, KW_END)) return ERR_EXPECTED_END;
-      position += 2;
-      return ExpectTerminator(position);
-    }
+    if (error == kNotHere) return close();
     if (error != ERR_NONE) return error;
     if (__builtin_expect(checkMode_ != 0, 0)) {
       // The rest after the statement in whose run a RETURN ran, as FinishTreeBlock takes it:
@@ -686,18 +632,10 @@ error_t CScriptInterpreter::RunCode(RoutineCode& code, CallFrame& frame, Positio
         position = code.afterEnd;
         return ERR_NONE;
       }
-      if (!IsKeywordAt(position, KW_END)) return ERR_EXPECTED_END;
-      position += 2;
-      return ExpectTerminator(position);
+      return close();
     }
   }
-  if (position != code.endStart) {
-    error = RunStatements(position, scope, result, false);
-    if (error != ERR_NONE) return error;
-    if (!IsKeywordAt(position, KW_END)) return ERR_EXPECTED_END;
-    position += 2;
-    return ExpectTerminator(position);
-  }
+  if (position != code.endStart) return readRest();
   if (held) {
     if (stepsLeft_ == 0) return ERR_MEMORY;
     --stepsLeft_;

@@ -512,69 +512,11 @@ ZARN_HOT_INLINE error_t CScriptInterpreter::RunTreeBody(
 // tree that held still holds.
 ZARN_HOT_INLINE bool CScriptInterpreter::AssignScalar(const SimpleAssignment& entry,
                                                                     Position& position) {
-  CScriptValue& variable = *entry.target->value;
   const SimpleExpression& expression = entry.expression;
-  const std::uint32_t type = variable.Type();
-  const CScriptValue& left = SimpleOperand(expression, 0);
-  const std::uint32_t operandType = left.Type();
-  // The value, stored in one place: an INTEGER, or a BOOL as 0 or 1, or a REAL.
-  std::int32_t integer = 0;
-  double real = 0.0;
-  if (expression.operands == 1) {
-    if (operandType != type) return false;
-    switch (type) {
-      case SV_INTEGER: integer = left.GetInteger(); break;
-      case SV_REAL: real = left.GetReal(); break;
-      case SV_BOOL: integer = left.GetBool() ? 1 : 0; break;
-      default: return false;
-    }
-  } else {
-    const CScriptValue& right = SimpleOperand(expression, 1);
-    if (right.Type() != operandType) return false;
-    const IntegerOperator op = expression.integerOperator;
-    if (operandType == SV_INTEGER) {
-      IntegerOutcome outcome = IntegerOperation(op, left.GetInteger(), right.GetInteger(), integer);
-      if (outcome == IntegerOutcome::kNone && op == IntegerOperator::kDivide &&
-          DecodedQuotient(left.GetInteger(), right.GetInteger(), integer)) {
-        outcome = IntegerOutcome::kInteger;
-      }
-      if (outcome != (type == SV_INTEGER ? IntegerOutcome::kInteger : IntegerOutcome::kBool) ||
-          (type != SV_INTEGER && type != SV_BOOL)) {
-        return false;
-      }
-    } else if (operandType == SV_REAL) {
-      // As ApplyRealOperator gives it: the arithmetic a REAL, the comparisons a BOOL.
-      const double a = left.GetReal(), b = right.GetReal();
-      bool truth = false, arithmetic = false;
-      switch (op) {
-        case IntegerOperator::kAdd: real = a + b; arithmetic = true; break;
-        case IntegerOperator::kSubtract: real = a - b; arithmetic = true; break;
-        case IntegerOperator::kMultiply: real = a * b; arithmetic = true; break;
-        case IntegerOperator::kDivide:
-          if (b == 0.0) return false;
-          real = a / b;
-          arithmetic = true;
-          break;
-        case IntegerOperator::kLess: truth = a < b; break;
-        case IntegerOperator::kGreater: truth = a > b; break;
-        case IntegerOperator::kLessOrEqual: truth = a <= b; break;
-        case IntegerOperator::kGreaterOrEqual: truth = a >= b; break;
-        case IntegerOperator::kEqual: truth = a == b; break;
-        case IntegerOperator::kNotEqual: truth = a != b; break;
-        default: return false;
-      }
-      if (type != (arithmetic ? SV_REAL : SV_BOOL)) return false;
-      integer = truth ? 1 : 0;
-    } else {
-      return false;
-    }
-  }
-  if (type == SV_INTEGER) {
-    variable.SetInteger(integer);
-  } else if (type == SV_REAL) {
-    variable.SetReal(real);
-  } else {
-    variable.SetBool(integer != 0);
+  if (!AssignScalarValue(*entry.target->value, expression.operands,
+                         SimpleOperand(expression, 0), expression.integerOperator,
+                         [&]() -> const CScriptValue& { return SimpleOperand(expression, 1); })) {
+    return false;
   }
   position = entry.end;
   return true;
