@@ -414,8 +414,6 @@ error_t CScriptInterpreter::ExecuteFor(Position& position, CSymbolTable* scope,
   }
 }
 
-// The rounds of an INTEGER FOR, the most common kind, with its bounds read once: the same
-// steps, wrap stop and end test as the general loop, in plain integers.
 // A round of an INTEGER FOR whose body is a block, as RunLoopBody runs it, and while the block
 // ran nothing else the rounds after it (`over`: the loop has ended, with the rounds' error).
 error_t CScriptInterpreter::StatementTree::RunRounds(CScriptInterpreter& interpreter,
@@ -439,6 +437,8 @@ error_t CScriptInterpreter::StatementTree::RunRounds(CScriptInterpreter& interpr
   return over ? ERR_NONE : error;
 }
 
+// The rounds of an INTEGER FOR, the most common kind, with its bounds read once: the same
+// steps, wrap stop and end test as the general loop, in plain integers.
 error_t CScriptInterpreter::RunIntegerFor(Position& position, Position body,
                                           CScriptValue& variable, const CScriptValue& step,
                                           const CScriptValue& end, CSymbolTable* scope,
