@@ -11,18 +11,6 @@ namespace zarn {
 
 namespace {
 
-// Returns the frame to the interpreter when the expression ends, however it ends.
-class FrameScope {
- public:
-  FrameScope(std::size_t& depth) : depth_(depth) { ++depth_; }
-  ~FrameScope() { --depth_; }
-  FrameScope(const FrameScope&) = delete;
-  FrameScope& operator=(const FrameScope&) = delete;
-
- private:
-  std::size_t& depth_;
-};
-
 bool IsArray(std::uint32_t type) { return (type & SV_ARRAY_MASK) != 0; }
 
 }  // namespace

@@ -1022,6 +1022,32 @@ ZARN_HOT_INLINE bool ApplyIntegerOperator(IntegerOperator op, std::int32_t a,
   }
 }
 
+// Returns an expression frame to the interpreter when the expression ends, however it ends.
+class FrameScope {
+ public:
+  explicit FrameScope(std::size_t& depth) : depth_(depth) { ++depth_; }
+  ~FrameScope() { --depth_; }
+  FrameScope(const FrameScope&) = delete;
+  FrameScope& operator=(const FrameScope&) = delete;
+
+ private:
+  std::size_t& depth_;
+};
+
+// A comparison's truth for a less, equal and greater left side in bits 0, 1 and 2; 0 for an
+// operator that is no comparison.
+inline std::uint8_t ComparisonTruth(IntegerOperator op) {
+  switch (op) {
+    case IntegerOperator::kLess: return 0b001;
+    case IntegerOperator::kEqual: return 0b010;
+    case IntegerOperator::kLessOrEqual: return 0b011;
+    case IntegerOperator::kGreater: return 0b100;
+    case IntegerOperator::kNotEqual: return 0b101;
+    case IntegerOperator::kGreaterOrEqual: return 0b110;
+    default: return 0;
+  }
+}
+
 // The INTEGER quotient as the general operator gives it (INT_MIN / -1 wraps); false for a
 // divisor of 0, whose error the general operator gives. Apart from IntegerOperation, whose
 // switch the loops' tight rounds inline.

@@ -84,20 +84,6 @@ ZARN_HOT_INLINE bool CodedHolds(const Expression& condition, const Frame& frame,
   return true;
 }
 
-// A comparison's truth for a less, equal and greater left side in bits 0, 1 and 2; 0 for an
-// operator that is no comparison.
-std::uint8_t ComparisonBits(IntegerOperator op) {
-  switch (op) {
-    case IntegerOperator::kLess: return 0b001;
-    case IntegerOperator::kEqual: return 0b010;
-    case IntegerOperator::kLessOrEqual: return 0b011;
-    case IntegerOperator::kGreater: return 0b100;
-    case IntegerOperator::kNotEqual: return 0b101;
-    case IntegerOperator::kGreaterOrEqual: return 0b110;
-    default: return 0;
-  }
-}
-
 }  // namespace
 
 CScriptInterpreter::RoutineCode* CScriptInterpreter::CodeAt(Position declaration) {
@@ -264,7 +250,7 @@ bool CScriptInterpreter::DecodeCode(RoutineCode& code, CallFrame& frame) {
         return -1;
       }
       statement.kind = Statement::kIf;
-      if (condition.operands == 2) statement.truth = ComparisonBits(condition.integerOperator);
+      if (condition.operands == 2) statement.truth = ComparisonTruth(condition.integerOperator);
       note(statement.truth);
       statement.body = condition.end + 2;
       SkipLineMarkers(statement.body);
@@ -657,11 +643,7 @@ ZARN_HOT_INLINE error_t CScriptInterpreter::RunCodeCalls(RoutineCode& code, int 
   const int operands = entry.operands;
   if (frameDepth_ == frames_.size()) frames_.push_back(std::make_unique<ExpressionFrame>());
   ExpressionFrame& frame = *frames_[frameDepth_];
-  struct FrameDepth {
-    std::size_t& depth;
-    explicit FrameDepth(std::size_t& d) : depth(d) { ++depth; }
-    ~FrameDepth() { --depth; }
-  } frameDepth(frameDepth_);
+  FrameScope frameScope(frameDepth_);
   const CScriptValue* values[FlatExpression::kMaxOperands];
   bool held[FlatExpression::kMaxOperands];
   error_t error = ERR_NONE;

@@ -24,24 +24,6 @@ inline bool CScriptInterpreter::TreeHolds(const StatementTree& tree) const {
   return tree.key.tokens == tokenGeneration_ && tree.key.scopes == CSymbolTable::ChangeCount();
 }
 
-namespace {
-
-// A comparison's truth for a less, equal and greater left side in bits 0, 1 and 2; 0 for an
-// operator that is no comparison.
-std::uint8_t ComparisonTruth(IntegerOperator op) {
-  switch (op) {
-    case IntegerOperator::kLess: return 0b001;
-    case IntegerOperator::kEqual: return 0b010;
-    case IntegerOperator::kLessOrEqual: return 0b011;
-    case IntegerOperator::kGreater: return 0b100;
-    case IntegerOperator::kNotEqual: return 0b101;
-    case IntegerOperator::kGreaterOrEqual: return 0b110;
-    default: return 0;
-  }
-}
-
-}  // namespace
-
 // A decoded simple condition as a Comparison where it is of one's shapes.
 void CScriptInterpreter::StatementTree::Node::DecodeComparison(
     const SimpleExpression& condition) {
