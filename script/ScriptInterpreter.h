@@ -193,6 +193,11 @@ class CScriptInterpreter {
                          Position end, bool& finished);
   const SimpleAssignment* TightBody(Position body, CSymbolTable* scope, FlatExpression*& flat,
                                     Position& end);
+  const SimpleAssignment* ElementBody(Position body, CSymbolTable* scope, FlatExpression*& flat,
+                                      Position& after);
+  error_t RunElementRounds(Position& position, CScriptValue& variable, std::int64_t stepValue,
+                           std::int64_t endValue, const SimpleAssignment& entry,
+                           FlatExpression* flat, Position after, bool& finished);
   error_t ExecuteWhile(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t ExecuteIf(Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t EvaluateCondition(Position& position, CSymbolTable* scope, bool& holds);

@@ -564,6 +564,33 @@ ZARN_HOT_INLINE bool CScriptInterpreter::StoreElement(const SimpleAssignment& en
   return true;
 }
 
+// The rounds after the first of an INTEGER FOR whose body is an element's store (see
+// ElementBody), each as the general round would run it: the statement's step, then StoreTyped's
+// store as StoreElement performs it. `finished` where the loop ends (with its error), else the
+// variable is at the round that StoreElement did not take, which the general way then runs.
+// Nothing the rounds run moves the stack or the trace level; the general statement finds its
+// stack room deeper down, by far less than the margin taken here.
+error_t CScriptInterpreter::RunElementRounds(Position& position, CScriptValue& variable,
+                                             std::int64_t stepValue, std::int64_t endValue,
+                                             const SimpleAssignment& entry, FlatExpression* flat,
+                                             Position after, bool& finished) {
+  finished = true;
+  const bool typed = traceLevel_ <= 1 && StackPosition() >= stackLimit_ + 2 * kFlatStackRoom;
+  for (;;) {
+    if (error_t error = ERR_NONE; !NextIntegerRound(variable, stepValue, endValue, error)) {
+      return error;
+    }
+    if (!typed || stepsLeft_ == 0) break;
+    --stepsLeft_;
+    if (!StoreElement(entry, flat, after, position)) {
+      ++stepsLeft_;
+      break;
+    }
+  }
+  finished = false;
+  return ERR_NONE;
+}
+
 // As PerformStatement, the step paid, in a tree that holds; `tried`: an assignment's fast form
 // (see Node::Form) has just been found not to apply.
 ZARN_HOT_INLINE error_t CScriptInterpreter::RunTreeStatement(

@@ -481,6 +481,18 @@ error_t CScriptInterpreter::RunIntegerFor(Position& position, Position body,
       if (error != ERR_NONE) return error;
       if (IsCheckMode()) return ERR_NONE;  // a RETURN ran
       if (first) tight = TightBody(body, scope, tightFlat, tightEnd);
+      if (first && tight == nullptr && !blockBody) {
+        FlatExpression* flat = nullptr;
+        Position after = 0;
+        if (const SimpleAssignment* element = ElementBody(body, scope, flat, after)) {
+          bool finished = false;
+          const error_t error = RunElementRounds(position, variable, stepValue, endValue,
+                                                 *element, flat, after, finished);
+          if (finished) return error;
+          // As after the typed rounds: this round and the rest go the general way.
+          continue;
+        }
+      }
       if (tightFlat != nullptr) {
         bool finished = false;
         const error_t error =
@@ -522,6 +534,32 @@ error_t CScriptInterpreter::RunTypedRounds(Position& position, CScriptValue& var
     stepsLeft_ -= flat.steps + 1;
     position = end;
   }
+}
+
+// A body `v[i] := e;` or `v[i][j] := e;` that the first round decoded as a general assignment
+// of no call, its right side a simple one or a typed flat one: as TightBody's, its rounds run no
+// other tokens and keep the entry and the flat form current. `after`: past its ";".
+const CScriptInterpreter::SimpleAssignment* CScriptInterpreter::ElementBody(
+    Position body, CSymbolTable* scope, FlatExpression*& flat, Position& after) {
+  flat = nullptr;
+  const SimpleAssignment& entry = simpleAssignments_[SlotOf(body, scope)];
+  if (!IsCurrent(entry.key, body, scope) || entry.target == nullptr || entry.callee != nullptr ||
+      !entry.general || entry.indexCount == 0) {
+    return nullptr;
+  }
+  Position at = entry.expression.end;
+  if (entry.expression.operands == 0) {
+    FlatExpression& value = flatExpressions_[SlotOf(entry.value, scope)];
+    if (!IsCurrent(value.key, entry.value, scope) || value.operands == 0 || value.calls ||
+        value.typing != FlatExpression::kTyped) {
+      return nullptr;
+    }
+    flat = &value;
+    at = value.end;
+  }
+  if (ExpectTerminator(at) != ERR_NONE) return nullptr;
+  after = at;
+  return &entry;
 }
 
 // A body `v := e;` that the first round decoded as a simple assignment of no call. Such a

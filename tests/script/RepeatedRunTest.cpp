@@ -1134,6 +1134,43 @@ TEST_F(CodedBodyTest, RoutinesAndGlobalsRedeclaredBetweenRunsRunAsTheirTreesDo) 
   EXPECT_EQ(outcomes, Sequence(globals, 1));
 }
 
+// FOR bodies that are one element's store run their later rounds as the general rounds run
+// them, budget by budget, against trace level 2, which keeps every statement to the general
+// way: simple and typed right sides into INTEGER and REAL rows and matrices, an index past a
+// fixed array's end or a remainder by 0 met in a later round (the error at its line), rows
+// that grow as they are stored, and the same tokens run again with the array of another type.
+TEST_F(CodedBodyTest, ForBodiesStoringAnElementRunTheirRoundsAsTheGeneralRoundsDo) {
+  ASSERT_EQ(Run("VAR INTEGER r;", true), 0);
+  const std::vector<std::string> texts = {
+      "VAR INTEGER i, a[10];\nBEGIN\n  r := 0;\n  FOR i := 1 TO 9 DO a[i] := (a[i - 1] + a[i] + i) % 7;\n"
+      "  FOR i := 0 TO 9 DO r := r * 3 + a[i];\nEND;",
+      "VAR INTEGER i, a[10];\nBEGIN\n  a[9] := 4;\n  FOR i := 8 TO 0 STEP -1 DO a[i] := a[i + 1] + i;\n"
+      "  r := a[0] * 100 + a[5];\nEND;",
+      "VAR INTEGER i, a[6];\nBEGIN\n  r := 1;\n  FOR i := 0 TO 9 DO\n    a[i] := i * 2 + r;\n"
+      "  r := a[5];\nEND;",
+      "VAR INTEGER i, a[6];\nBEGIN\n  FOR i := 0 TO 5 DO\n    a[i] := 12 % (3 - i) + a[i];\n"
+      "  r := a[2];\nEND;",
+      "VAR INTEGER i; REAL x[8];\nBEGIN\n  FOR i := 1 TO 7 DO x[i] := x[i - 1] * 0.5 + 1.0;\n"
+      "  r := int(x[7] * 1000.0);\nEND;",
+      "VAR INTEGER i, m[4][4];\nBEGIN\n  FOR i := 1 TO 3 DO m[i][i - 1] := m[i - 1][i] + i * 5;\n"
+      "  r := m[3][2] * 10 + m[1][0];\nEND;",
+      "VAR INTEGER i, a[];\nBEGIN\n  FOR i := 0 TO 6 DO a[i] := i + 1;\n  r := a[6] + sizeof(a);\n"
+      "END;",
+      "VAR INTEGER i; REAL a[10];\nBEGIN\n  r := 0;\n  FOR i := 1 TO 9 DO a[i] := (a[i - 1] + a[i] + i) % 7;\n"
+      "  FOR i := 0 TO 9 DO r := r * 3 + a[i];\nEND;",
+      "VAR INTEGER i; BOOL a[10];\nBEGIN\n  r := 0;\n  FOR i := 1 TO 9 DO a[i] := (a[i - 1] + a[i] + i) % 7;\n"
+      "  FOR i := 0 TO 9 DO r := r * 3 + a[i];\nEND;",
+      "VAR INTEGER i, a[10];\nBEGIN\n  r := 0;\n  FOR i := 1 TO 9 DO a[i] := (a[i - 1] + a[i] + i) % 7;\n"
+      "  FOR i := 0 TO 9 DO r := r * 3 + a[i];\nEND;"};
+  const std::vector<std::string> outcomes = Sequence(texts, 0);
+  EXPECT_EQ(outcomes[0], outcomes[9]);
+  EXPECT_EQ(outcomes[2], std::to_string(ERR_INDEX_OUT_OF_RANGE) + " line 5");
+  EXPECT_EQ(outcomes, Sequence(texts, 2));
+  for (const std::string& text : texts) {
+    EXPECT_EQ(Budgets(text, 0), Budgets(text, 2)) << text;
+  }
+}
+
 struct LoopCase {
   const char* statements;
   const char* values;  // of i, n and r afterwards
