@@ -458,11 +458,16 @@ struct CScriptInterpreter::StatementTree {
   static_assert(sizeof(Node) == 256);
   // The truth of the WHILE at `node` by its decided forms, its steps paid, as TreeConditionAt
   // finds it without the general way; false, nothing done, where those do not apply now.
+  [[gnu::noinline]] static bool RunTermsIf(CScriptInterpreter& interpreter, StatementTree& tree,
+                                           int node, Position& position, CSymbolTable* scope,
+                                           CScriptValue* result);
   static bool LoopHolds(CScriptInterpreter& interpreter, const StatementTree& tree, int node,
                         bool& holds);
-  // The IF at `node` of a block run by its decided levels alone (see StatementTrees.cpp).
+  // The IF at `node` of a block run by its decided levels alone (see StatementTrees.cpp): the
+  // levels of comparisons inline in the block's loop, those with typed terms apart, whose
+  // larger frame would cost the block's other statements more than the call saves.
   template <bool kTerms>
-  static bool RunDecidedIf(CScriptInterpreter& interpreter, StatementTree& tree, int node,
+  ZARN_HOT_INLINE static bool RunDecidedIf(CScriptInterpreter& interpreter, StatementTree& tree, int node,
                            Position& position, CSymbolTable* scope, CScriptValue* result);
   DecodedKey key;
   std::vector<Node> nodes;  // nodes[0] the root, once decoded

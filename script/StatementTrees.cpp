@@ -920,8 +920,7 @@ nextRound:
           (level.direct
                ? StatementTree::RunDecidedIf<false>(*this, tree, id, position, scope, result)
                : level.decided != nullptr &&
-                     StatementTree::RunDecidedIf<true>(*this, tree, id, position, scope,
-                                                       result))) {
+                     StatementTree::RunTermsIf(*this, tree, id, position, scope, result))) {
         continue;
       }
       if (returns) {
@@ -1165,6 +1164,13 @@ bool CScriptInterpreter::StatementTree::RunDecidedIf(CScriptInterpreter& interpr
   }
   in.stepsLeft_ = stepsBefore;
   return false;
+}
+
+bool CScriptInterpreter::StatementTree::RunTermsIf(CScriptInterpreter& interpreter,
+                                                   StatementTree& tree, int node,
+                                                   Position& position, CSymbolTable* scope,
+                                                   CScriptValue* result) {
+  return RunDecidedIf<true>(interpreter, tree, node, position, scope, result);
 }
 
 // As ExecuteIf, from the IF; an ELSE IF chain runs as one loop over its levels.
