@@ -1123,13 +1123,7 @@ ZARN_HOT_INLINE bool AssignScalarValue(CScriptValue& variable, int operands,
       return false;
     }
   }
-  if (type == SV_INTEGER) {
-    variable.SetInteger(integer);
-  } else if (type == SV_REAL) {
-    variable.SetReal(real);
-  } else {
-    variable.SetBool(integer != 0);
-  }
+  variable.SetPlainScalar(type, integer, real);
   return true;
 }
 

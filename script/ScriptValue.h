@@ -142,6 +142,20 @@ class CScriptValue {
     payload_.real = v;
     return 0;
   }
+  // SetInteger, SetReal and SetBool over a value whose type is INTEGER, REAL or BOOL now, and
+  // so holds no block: inline whole in the interpreter's scalar stores.
+#ifdef __OPTIMIZE__
+  [[gnu::always_inline]]
+#endif
+  void SetPlainScalar(std::uint32_t type, std::int32_t integer, double real) {
+    count_ = 0;
+    capacity_ = 0;
+    std::memset(&payload_, 0, sizeof payload_);
+    type_ = type;
+    if (type == SV_REAL) payload_.real = real;
+    else if (type == SV_INTEGER) payload_.integer = integer;
+    else payload_.boolean = integer != 0 ? 1 : 0;
+  }
   int SetChar(char v, std::uint32_t n = 0);
   int SetBool(bool v, std::uint32_t n = 0) {
     const std::uint8_t byte = v ? 1 : 0;
