@@ -914,6 +914,12 @@ unsigned char* PutBinary(const CScriptValue& value, unsigned char* out) {
 
 }  // namespace
 
+// Every text written comes here: made once for processors with the wide steps and once for
+// any other, each with the copy of the characters inside it rather than two calls further.
+// (Clang takes no flattening on such clones.)
+#if defined(__x86_64__) && !defined(__clang__)
+[[gnu::target_clones("avx2", "default"), gnu::flatten]]
+#endif
 unsigned char* PutBinaryText(const char* chars, std::uint32_t count, unsigned char* out) {
   return PutCounted<CharForm>(chars, count, out);
 }
