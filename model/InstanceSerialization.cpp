@@ -448,8 +448,8 @@ void CInstance::SerializeBinary(CDataStream& stream) {
   }
   // Most records have no children and no links, and are small: the type name before them, the
   // head, the count and the values in one piece where the stream's buffer has room for them
-  // all, taken at once. Put here rather than in WriteRecord, so that a parent's write of its
-  // children puts each such one without a call of its own.
+  // all, taken at once. Put here, before the general WriteRecord is entered at all, as most
+  // records take no other path.
   const std::string* const typeName = g_recordTypeName;
   if (GetCount() == 0 && !linked_ && !stream.IsRawStrings() && name_.size() <= kMostNameInRoom &&
       (typeName == nullptr || typeName->size() <= kMostNameInRoom)) {
