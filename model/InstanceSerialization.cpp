@@ -419,42 +419,44 @@ class CChildListScope {
   for (std::uint32_t i = 0; i < children; ++i) ReadChild(parent, stream, true, &cache);
 }
 
+// A record's head: oid, version, name, icon and the count of children. kOver: the name's copy
+// may put bytes past its end, which what is put next overwrites.
+template <bool kOver>
+[[gnu::always_inline]] inline void PutRecordHead(unsigned char* head, std::uint32_t oid,
+                                                 std::uint32_t version, const std::string& name,
+                                                 int icon, std::uint32_t children) {
+  StoreLittleEndian(oid, head);
+  StoreLittleEndian(version, head + 4);
+  StoreLittleEndian(static_cast<std::int32_t>(name.size()), head + 8);
+  if constexpr (kOver)
+    CopyNameOver(head + 12, name);
+  else
+    CopyName(head + 12, name);
+  head += 12 + name.size();
+  StoreLittleEndian(static_cast<std::int32_t>(icon), head);
+  StoreLittleEndian(children, head + 4);
+}
+
+constexpr std::size_t kRecordHeadBytes = 5 * 4;
+
 }  // namespace
 
 void CInstance::SerializeBinary(CDataStream& stream) {
-  if (stream.IsStoring())
-    WriteRecord(stream);
-  else
+  if (!stream.IsStoring()) {
     ReadRecord(stream);
-}
-
-void CInstance::WriteRecord(CDataStream& stream) {
-  constexpr std::size_t kHeadBytes = 5 * 4;
-  // over (std::true_type): the name's copy may put bytes past its end, which what is put next
-  // overwrites.
-  const auto putHead = [this](unsigned char* head, auto over) {
-    StoreLittleEndian(oid_, head);
-    StoreLittleEndian(version_, head + 4);
-    StoreLittleEndian(static_cast<std::int32_t>(name_.size()), head + 8);
-    if constexpr (decltype(over)::value)
-      CopyNameOver(head + 12, name_);
-    else
-      CopyName(head + 12, name_);
-    head += 12 + name_.size();
-    StoreLittleEndian(static_cast<std::int32_t>(icon_), head);
-    StoreLittleEndian(static_cast<std::uint32_t>(GetCount()), head + 4);
-  };
-  const std::string* const typeName = std::exchange(g_recordTypeName, nullptr);
-  const bool headInRoom = !stream.IsRawStrings() && name_.size() <= kMostNameInRoom;
+    return;
+  }
   // Most records have no children and no links, and are small: the type name before them, the
   // head, the count and the values in one piece where the stream's buffer has room for them
-  // all, taken at once.
-  if (headInRoom && GetCount() == 0 && !linked_ &&
+  // all, taken at once. Put here, before the general WriteRecord is entered at all, as most
+  // records take no other path.
+  const std::string* const typeName = g_recordTypeName;
+  if (GetCount() == 0 && !linked_ && !stream.IsRawStrings() && name_.size() <= kMostNameInRoom &&
       (typeName == nullptr || typeName->size() <= kMostNameInRoom)) {
     std::size_t room = 0;
     unsigned char* const start = stream.FreeWriteRoom(room);
     const std::size_t headAt = typeName != nullptr ? 4 + typeName->size() : 0;
-    const std::size_t valuesAt = headAt + kHeadBytes + name_.size() + 4;
+    const std::size_t valuesAt = headAt + kRecordHeadBytes + name_.size() + 4;
     if (start != nullptr && room >= valuesAt + kNameSpill) {
       // Put in order, so that what a name's copy puts past its end is overwritten by what
       // follows it; none of it is stored unless the values fit too.
@@ -462,22 +464,31 @@ void CInstance::WriteRecord(CDataStream& stream) {
         StoreLittleEndian(static_cast<std::int32_t>(typeName->size()), start);
         CopyNameOver(start + 4, *typeName);
       }
-      putHead(start + headAt, std::true_type{});
+      PutRecordHead<true>(start + headAt, oid_, version_, name_, icon_, 0);
       StoreLittleEndian(static_cast<std::uint32_t>(values_.size()), start + valuesAt - 4);
       unsigned char* const end =
           PutBinaryValues(values_.data(), values_.size(), start + valuesAt, start + room);
       if (end != nullptr) {
+        g_recordTypeName = nullptr;
         stream.TakeFreeWriteRoom(static_cast<std::size_t>(end - start));
         return;
       }
     }
   }
+  WriteRecord(stream);
+}
+
+// Any record but the small ones SerializeBinary puts itself.
+void CInstance::WriteRecord(CDataStream& stream) {
+  const std::string* const typeName = std::exchange(g_recordTypeName, nullptr);
+  const bool headInRoom = !stream.IsRawStrings() && name_.size() <= kMostNameInRoom;
   if (typeName != nullptr) WriteName(stream, *typeName);
   // The head in one piece where the stream's buffer has room for it, else value by value.
   unsigned char* head =
-      headInRoom ? stream.TakeWriteRoom(kHeadBytes + name_.size()) : nullptr;
+      headInRoom ? stream.TakeWriteRoom(kRecordHeadBytes + name_.size()) : nullptr;
   if (head != nullptr) {
-    putHead(head, std::false_type{});
+    PutRecordHead<false>(head, oid_, version_, name_, icon_,
+                         static_cast<std::uint32_t>(GetCount()));
   } else {
     WriteDword(stream, oid_);
     WriteDword(stream, version_);
@@ -499,9 +510,15 @@ void CInstance::WriteRecord(CDataStream& stream) {
       PrefetchRecord(ahead);
       ahead = ahead->next;
     }
-    // Every SerializeBinary writes its instance's record before anything else.
+    // Every SerializeBinary writes its instance's record before anything else. One that fails
+    // first must not leave the name to the next write, which may be of another tree.
     g_recordTypeName = &child->metaType_->GetTypeName();
-    child->SerializeBinary(stream);
+    try {
+      child->SerializeBinary(stream);
+    } catch (...) {
+      g_recordTypeName = nullptr;
+      throw;
+    }
   }
   depth.reset();
   // Only instances with links have instance-valued slots.

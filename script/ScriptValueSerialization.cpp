@@ -914,36 +914,20 @@ unsigned char* PutBinary(const CScriptValue& value, unsigned char* out) {
 
 }  // namespace
 
-unsigned char* PutBinaryValues(const CScriptValue* values, std::size_t count, unsigned char* out,
-                               const unsigned char* end) {
-  // The usual types are put as they are.
-  for (std::size_t i = 0; i < count; ++i) {
-    const CScriptValue& value = values[i];
-    const std::size_t left = static_cast<std::size_t>(end - out);
-    switch (value.Type()) {
-      case SV_INTEGER:
-        if (left < IntegerForm::kWidth) return nullptr;
-        IntegerForm::Put(value.GetInteger(), out);
-        out += IntegerForm::kWidth;
-        break;
-      case SV_REAL:
-        if (left < RealForm::kWidth) return nullptr;
-        RealForm::Put(value.GetReal(), out);
-        out += RealForm::kWidth;
-        break;
-      case SV_STRING: {
-        const std::uint32_t n = value.Count();
-        if (left < 4 || left - 4 < n) return nullptr;
-        out = PutCounted<CharForm>(value.Chars(), n, out);
-        break;
-      }
-      default:
-        if (left < BinaryBytes(value)) return nullptr;
-        out = PutBinary(value, out);
-        break;
-    }
-  }
-  return out;
+// Every text written comes here: made once for processors with the wide steps and once for
+// any other, each with the copy of the characters inside it rather than two calls further.
+// (Clang takes no flattening on such clones.)
+#if defined(__x86_64__) && !defined(__clang__)
+[[gnu::target_clones("avx2", "default"), gnu::flatten]]
+#endif
+unsigned char* PutBinaryText(const char* chars, std::uint32_t count, unsigned char* out) {
+  return PutCounted<CharForm>(chars, count, out);
+}
+
+unsigned char* PutOtherBinaryValue(const CScriptValue& value, unsigned char* out,
+                                   const unsigned char* end) {
+  if (static_cast<std::size_t>(end - out) < BinaryBytes(value)) return nullptr;
+  return PutBinary(value, out);
 }
 
 bool WriteBinaryValuesInRoom(const CScriptValue* values, std::size_t count, CDataStream& stream) {

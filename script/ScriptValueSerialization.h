@@ -3,10 +3,13 @@
 // Neither form stores the type: the value being read must already carry it.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/LittleEndian.h"
 #include "script/ScriptValue.h"
 
 namespace zarn {
@@ -23,11 +26,47 @@ void SerializeBinary(CScriptValue& value, CDataStream& stream);
 // it, all in one piece where the stream's buffer has room for them; false, and nothing
 // written, where it has not.
 bool WriteBinaryValuesInRoom(const CScriptValue* values, std::size_t count, CDataStream& stream);
+// A text's binary form at `out`: its count as an int32, then its characters last first; the
+// end of them.
+unsigned char* PutBinaryText(const char* chars, std::uint32_t count, unsigned char* out);
+// The binary form of a value of any type but the plain INTEGER, REAL and STRING, as
+// PutBinaryValues puts it.
+unsigned char* PutOtherBinaryValue(const CScriptValue& value, unsigned char* out,
+                                   const unsigned char* end);
 // The binary forms of `values`, one after another as SerializeBinary writes them, at `out`
 // where they all fit before `end`: the end of them, or null where they do not (the bytes
-// before `end` may have been changed then).
-unsigned char* PutBinaryValues(const CScriptValue* values, std::size_t count, unsigned char* out,
-                               const unsigned char* end);
+// before `end` may have been changed then). Inline, as every record written puts its values
+// here: the usual types are put without a call.
+inline unsigned char* PutBinaryValues(const CScriptValue* values, std::size_t count,
+                                      unsigned char* out, const unsigned char* end) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const CScriptValue& value = values[i];
+    const std::size_t left = static_cast<std::size_t>(end - out);
+    switch (value.Type()) {
+      case SV_INTEGER:
+        if (left < 4) return nullptr;
+        StoreLittleEndian(value.GetInteger(), out);
+        out += 4;
+        break;
+      case SV_REAL:
+        if (left < 8) return nullptr;
+        StoreLittleEndian(std::bit_cast<std::uint64_t>(value.GetReal()), out);
+        out += 8;
+        break;
+      case SV_STRING: {
+        const std::uint32_t n = value.Count();
+        if (left < 4 || left - 4 < n) return nullptr;
+        out = PutBinaryText(value.Chars(), n, out);
+        break;
+      }
+      default:
+        out = PutOtherBinaryValue(value, out, end);
+        if (out == nullptr) return nullptr;
+        break;
+    }
+  }
+  return out;
+}
 // Whether reading a value of `type` gives it a new payload whatever it held (a one-dimensional
 // array with a binary form), so that a value to be read need not be made first.
 inline bool BinaryReadReplaces(std::uint32_t type) {

@@ -398,6 +398,26 @@ TEST(ScriptValueBinaryTest, ValuesWrittenInOnePieceAreTheirFormsOneAfterAnother)
   EXPECT_GT(byValue, 0);
 }
 
+// Texts put in one piece are the forms writing them one by one gives, whatever their length
+// against the widths their characters are copied in, each character different from its
+// neighbours so that a piece put in the wrong place shows; the value after one goes after it.
+TEST(ScriptValueBinaryTest, TextsWrittenInOnePieceGoOutLastCharacterFirst) {
+  for (std::uint32_t length = 0; length <= 100; ++length) {
+    std::string text;
+    for (std::uint32_t i = 0; i < length; ++i) text += static_cast<char>('!' + (i * 7) % 93);
+    std::vector<CScriptValue> values;
+    values.push_back(String(text.c_str()));
+    values.emplace_back().SetInteger(-7);
+    CMemFile file(64);
+    CDataStream stream;
+    stream.OpenFile(&file, CArchive::store, false, 4096);
+    ASSERT_TRUE(WriteBinaryValuesInRoom(values.data(), values.size(), stream));
+    stream.Close();
+    const Bytes expected = Concat({Int32(2), StoreBinary(values[0]), StoreBinary(values[1])});
+    EXPECT_EQ(Bytes(file.Data(), file.Data() + file.GetLength()), expected) << "length " << length;
+  }
+}
+
 TEST(ScriptValueBinaryTest, ACountLargerThanTheStreamHoldsEndsInTheStreamsEnd) {
   CScriptValue read = String("kept");
   const Bytes crafted = Concat({Int32(0x7FFFFFFF), Bytes{'a', 'b', 'c'}});

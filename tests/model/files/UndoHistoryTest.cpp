@@ -14,6 +14,7 @@
 
 #include "LinkedDocumentsFixture.h"
 #include "XmlProjectFixture.h"
+#include "base/zARNPLError.h"
 #include "model/Blob.h"
 #include "model/DocumentInstance.h"
 #include "model/KindInstancesFixture.h"
@@ -173,6 +174,32 @@ TEST_F(UndoHistoryTest, AFailedWriteLeavesEveryStateAndTheRedoAsTheyWere) {
   std::vector<std::string> undone;
   for (int step = 0; step < 6; ++step) undone.push_back(Step());
   EXPECT_EQ(undone, (std::vector<std::string>{"6", "5", "4", "3", "2", "1"}));
+}
+
+// A thing whose record write fails before any of the record is written, while fail is set.
+class UnwritableThing final : public CInstance {
+ public:
+  using CInstance::CInstance;
+  void SerializeBinary(CDataStream& stream) override {
+    if (stream.IsStoring() && fail) throw CzARNPLError(ERR_BLOB_PATH_INVALID);
+    CInstance::SerializeBinary(stream);
+  }
+  bool fail = true;
+};
+
+// A write that fails as a child's record begins leaves nothing of it to the next write: the
+// next state is the project's record alone, and reads back.
+TEST_F(UndoHistoryTest, AWriteFailingAsAChildsRecordBeginsLeavesNothingToTheNextState) {
+  ASSERT_TRUE(Store("1"));
+  auto* unwritable = new UnwritableThing(thingType, project.get(), nullptr);
+  project->AddTail(unwritable);
+  EXPECT_FALSE(Store("failed"));
+  EXPECT_EQ(history.GetLastError(), ERR_BLOB_PATH_INVALID);
+  unwritable->fail = false;
+  ASSERT_TRUE(Store("2"));
+  EXPECT_EQ(history.GetStateSize(1), Written(*project).size());
+  EXPECT_EQ(Step(), "1");
+  EXPECT_EQ(Step(true), "2");
 }
 
 // Once states have been dropped, a write goes into memory they gave up: one that fails must
