@@ -723,8 +723,7 @@ ZARN_HOT_INLINE error_t CScriptInterpreter::CallCoded(RoutineCode& callerCode, i
   const Position declaration = routine.Count();
   CallFrame* next = callDepth_ < callFrames_.size() ? callFrames_[callDepth_].get() : nullptr;
   bool coded = next != nullptr && checkMode_ == 0 && traceLevel_ <= 0 &&
-               next->Learnt(tokenGeneration_, declaration) && next->integerParameters &&
-               !next->mayReturnSimple && next->bodyIsBlock &&
+               next->Learnt(tokenGeneration_, declaration) && next->codedEntry &&
                next->parameters == static_cast<std::size_t>(call.arguments);
   // The arguments go straight into the level's parameters: they read only the caller's level
   // and globals, and CallProcedure binds every parameter anew where it takes the call.
