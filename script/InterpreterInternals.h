@@ -594,22 +594,14 @@ struct CScriptInterpreter::CallFrame {
   // After the call: the caller's variables are let go and no large payload lingers.
   void Unbind() {
     // Only VAR parameters are ever bound, and only slots declared arrays hold large payloads.
-    if (anyBound || arraySlots) [[unlikely]] UnbindSlots();
-  }
-  [[gnu::noinline]] void UnbindSlots() {
-    if (anyBound) {
-      anyBound = false;
-      const std::size_t end = std::min(parameters, slots.size());
-      for (std::size_t index = 0; index < end; ++index) {
-        Slot& slot = slots[index];
-        if (slot.own == nullptr) continue;
+    if (!anyBound && !arraySlots) return;
+    anyBound = false;
+    for (Slot& slot : slots) {
+      if (slot.own != nullptr) {
         slot.symbol->value = slot.own;
         slot.symbol->owns = 1;
         slot.own = nullptr;
       }
-    }
-    if (!arraySlots) return;
-    for (Slot& slot : slots) {
       if (slot.symbol->value->Type() & (SV_ARRAY_MASK | SV_TWO_DIMENSIONS)) {
         slot.symbol->value->Release();
       }

@@ -280,29 +280,30 @@ ZARN_HOT_INLINE bool CScriptInterpreter::BindIntegers(const SimpleCall& call,
   return true;
 }
 
-// BindIntegers with some parameter by VAR: every argument read before any is bound, the
-// parameters by value set on the way (as BindIntegers may leave them). Apart from the calls,
-// whose frames every level of a recursion adds to the stack.
+// BindIntegers with some parameter by VAR: every argument read before any is bound. Apart
+// from the calls, whose frames every level of a recursion adds to the stack.
 [[gnu::noinline]] bool CScriptInterpreter::BindIntegersByReference(const SimpleCall& call,
                                                                    CallFrame& frame) {
   const std::size_t parameters = frame.parameters;
-  const std::uint32_t byReference = frame.byReference;
+  std::int32_t values[SimpleCall::kMaxArguments];
   CScriptValue* bound[SimpleCall::kMaxArguments];
   for (std::size_t index = 0; index < parameters; ++index) {
     const SimpleExpression& argument = call.argument[index];
-    if (byReference & (std::uint32_t{1} << index)) {
+    bound[index] = nullptr;
+    if (frame.byReference & (std::uint32_t{1} << index)) {
       CSymbol* symbol = argument.operands == 1 ? argument.symbols[0] : nullptr;
       if (symbol == nullptr || symbol->value->Type() != SV_INTEGER) return false;
       bound[index] = symbol->value;
-    } else if (std::int32_t value = 0; IntegerResult(argument, value)) {
-      frame.slots[index].symbol->value->SetInteger(value);
-    } else {
+    } else if (!IntegerResult(argument, values[index])) {
       return false;
     }
   }
-  for (std::uint32_t rest = byReference; rest != 0; rest &= rest - 1) {
-    const auto index = static_cast<std::size_t>(__builtin_ctz(rest));
-    frame.Bind(index, bound[index]);
+  for (std::size_t index = 0; index < parameters; ++index) {
+    if (bound[index] != nullptr) {
+      frame.Bind(index, bound[index]);
+    } else {
+      frame.slots[index].symbol->value->SetInteger(values[index]);
+    }
   }
   return true;
 }
