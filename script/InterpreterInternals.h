@@ -697,11 +697,6 @@ class CScriptInterpreter::CallLevel {
     if (interpreter.callDepth_ == frames.size()) [[unlikely]] AddFrame(frames);
     frame_ = frames[interpreter.callDepth_++].get();
   }
-  // The level whose frame the caller has found at the present depth.
-  CallLevel(CScriptInterpreter& interpreter, CallFrame& frame)
-      : interpreter_(interpreter), frame_(&frame) {
-    ++interpreter.callDepth_;
-  }
   ~CallLevel() {
     frame_->Unbind();
     --interpreter_.callDepth_;

@@ -760,8 +760,13 @@ ZARN_HOT_INLINE error_t CScriptInterpreter::CallCoded(RoutineCode& callerCode, i
   // The call's step; its stack room was found with the operand's, in this same native frame.
   if (stepsLeft_ == 0) return ERR_MEMORY;
   --stepsLeft_;
-  CallLevel level(*this, *next);
-  CallFrame& frame = level.Frame();
+  // The level of a coded routine binds nothing by reference and declares no array, so it has
+  // nothing to let go when it ends, as a CallLevel's frame has.
+  struct Level {
+    std::size_t& depth;
+    ~Level() { --depth; }
+  } level{++callDepth_};
+  CallFrame& frame = *next;
   if (!frame.Reset(frame.parameters, frame.slots.size())) {
     position = frame.declaration;
     return ERR_MEMORY;
