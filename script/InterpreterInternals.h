@@ -525,6 +525,9 @@ struct CScriptInterpreter::CallFrame {
   bool hasBody = false;
   // The whole layout is known: parameters, return type (of a FUNCTION) and body.
   bool learnt = false;
+  // Of a learnt layout: every parameter an INTEGER and the body a block that does not start
+  // with RETURN, which a call from a coded RETURN value may enter at once (see CallCoded).
+  bool codedEntry = false;
   Position body = 0;  // the BEGIN of the body, after the VAR section
   // What the tokens there say: whether the body is a block, and one that starts with RETURN.
   bool bodyIsBlock = false, mayReturnSimple = false;
@@ -557,6 +560,7 @@ struct CScriptInterpreter::CallFrame {
     hasReturnType = false;
     hasBody = false;
     learnt = false;
+    codedEntry = false;
     simpleReturn.key.tokens = 0;
     uncoded = false;
     integerParameters = false;

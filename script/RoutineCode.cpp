@@ -397,6 +397,13 @@ ZARN_HOT_INLINE bool Holds(const Code& code, std::uint64_t tokens) {
 
 }  // namespace
 
+// A statement of a code run as the general statement, which leaves nothing known to hold.
+ZARN_HOT_INLINE error_t CScriptInterpreter::RunGeneral(bool& held, Position& position,
+                                                      CSymbolTable* scope, CScriptValue* result) {
+  held = false;
+  return PerformStatement(position, scope, result);
+}
+
 // The code's statements from its block's first on, as RunTreeBlock runs the block: its step,
 // each statement's, and once a RETURN has run the rest only checked.
 error_t CScriptInterpreter::RunCode(RoutineCode& code, CallFrame& frame, Position& position,
@@ -447,11 +454,9 @@ error_t CScriptInterpreter::RunCode(RoutineCode& code, CallFrame& frame, Positio
   };
 
   // A statement whose step is paid, position at its start: run from its code, or where its
-  // operands are not of the types decoded, as the general statement.
-  const auto general = [&]() ZARN_LAMBDA_INLINE -> error_t {
-    held = false;
-    return PerformStatement(position, scope, result);
-  };
+  // operands are not of the types decoded, as the general statement. (The parts of a run are
+  // lambdas that call no other lambda: one that did made the compiler keep every part's
+  // captures in memory, and each level of a recursion build them anew.)
   const auto run = [&](const Statement& statement) ZARN_LAMBDA_INLINE -> error_t {
     switch (statement.kind) {
       case Statement::kAssign:
@@ -459,16 +464,16 @@ error_t CScriptInterpreter::RunCode(RoutineCode& code, CallFrame& frame, Positio
           position = statement.after;
           return ERR_NONE;
         }
-        return general();
+        return RunGeneral(held, position, scope, result);
       case Statement::kReturn: {
-        if (result == nullptr) return general();
+        if (result == nullptr) return RunGeneral(held, position, scope, result);
         const RoutineCode::Expression& value = statement.value;
         if (std::int32_t integer = 0; CodedInteger(value, frame, integer)) {
           error = static_cast<error_t>(result->SetInteger(integer));
         } else {
           const CScriptValue& left = ValueOf(value.operand[0], frame);
           if (value.operands == 1) {
-            if (!IsPlainScalar(left.Type())) return general();
+            if (!IsPlainScalar(left.Type())) return RunGeneral(held, position, scope, result);
             error = static_cast<error_t>(result->Copy(left));
           } else {
             const CScriptValue& right = ValueOf(value.operand[1], frame);
@@ -481,7 +486,7 @@ error_t CScriptInterpreter::RunCode(RoutineCode& code, CallFrame& frame, Positio
                                          *result)) {
               error = ERR_NONE;
             } else if (!IsPlainScalar(left.Type()) || !IsPlainScalar(right.Type())) {
-              return general();
+              return RunGeneral(held, position, scope, result);
             } else {
               error = static_cast<error_t>(result->Copy(left));
               if (error == ERR_NONE) {
@@ -500,7 +505,7 @@ error_t CScriptInterpreter::RunCode(RoutineCode& code, CallFrame& frame, Positio
         return ERR_NONE;
       }
       case Statement::kReturnCalls: {
-        if (result == nullptr) return general();
+        if (result == nullptr) return RunGeneral(held, position, scope, result);
         held = false;
         position = statement.start + 2;
         error = RunCodeCalls(code, static_cast<int>(&statement - code.statements.data()), frame,
@@ -513,13 +518,8 @@ error_t CScriptInterpreter::RunCode(RoutineCode& code, CallFrame& frame, Positio
       default: return ERR_STATEMENT;
     }
   };
-  // A body of an IF level with its step, as RunIfBody runs it.
-  const auto body = [&](const Statement& statement) ZARN_LAMBDA_INLINE -> error_t {
-    if (OutOfRoom()) return ERR_MEMORY;
-    const error_t bodyError = run(statement);
-    return bodyError == kNotHere ? ERR_STATEMENT : bodyError;
-  };
-  // An IF from its first level, as RunTreeIf runs it.
+  // An IF from its first level, as RunTreeIf runs it, each body with its step as RunIfBody
+  // runs it.
   const auto branch = [&](const Statement* level) ZARN_LAMBDA_INLINE -> error_t {
     for (;;) {
       bool holds = false;
@@ -528,18 +528,19 @@ error_t CScriptInterpreter::RunCode(RoutineCode& code, CallFrame& frame, Positio
         const CScriptValue& right = ValueOf(level->value.operand[1], frame);
         if (left.Type() != SV_INTEGER || right.Type() != SV_INTEGER) {
           position = level->start;
-          return general();
+          return RunGeneral(held, position, scope, result);
         }
         const std::int32_t a = left.GetInteger(), b = right.GetInteger();
         holds = ((level->truth >> ((a > b) - (a < b) + 1)) & 1) != 0;
       } else if (!CodedHolds(level->value, frame, holds)) {
         position = level->start;
-        return general();
+        return RunGeneral(held, position, scope, result);
       }
       position = level->body;
       if (holds) {
-        if (error_t taken = body(code.statements[level->thenStatement]); taken != ERR_NONE) {
-          return taken;
+        if (OutOfRoom()) return ERR_MEMORY;
+        if (error_t taken = run(code.statements[level->thenStatement]); taken != ERR_NONE) {
+          return taken == kNotHere ? ERR_STATEMENT : taken;
         }
         if (position != level->thenEnd) {
           held = false;
@@ -565,8 +566,11 @@ error_t CScriptInterpreter::RunCode(RoutineCode& code, CallFrame& frame, Positio
       if (level->elseStatement < 0) return ERR_NONE;
       position = level->elseBody;
       const Statement& otherwise = code.statements[level->elseStatement];
-      if (otherwise.kind != Statement::kIf) return body(otherwise);
       if (OutOfRoom()) return ERR_MEMORY;
+      if (otherwise.kind != Statement::kIf) {
+        const error_t taken = run(otherwise);
+        return taken == kNotHere ? ERR_STATEMENT : taken;
+      }
       level = &otherwise;
     }
   };
@@ -717,25 +721,33 @@ ZARN_HOT_INLINE error_t CScriptInterpreter::CallCoded(RoutineCode& callerCode, i
   RoutineCode::Call& call = callerCode.calls[index];
   const CScriptValue& routine = *call.callee->value;
   const Position declaration = routine.Count();
-  std::int32_t arguments[SimpleCall::kMaxArguments];
   CallFrame* next = callDepth_ < callFrames_.size() ? callFrames_[callDepth_].get() : nullptr;
   bool coded = next != nullptr && checkMode_ == 0 && traceLevel_ <= 0 &&
-               next->Learnt(tokenGeneration_, declaration) && next->integerParameters &&
-               !next->mayReturnSimple && next->bodyIsBlock &&
+               next->Learnt(tokenGeneration_, declaration) && next->codedEntry &&
                next->parameters == static_cast<std::size_t>(call.arguments);
+  // The arguments go straight into the level's parameters: they read only the caller's level
+  // and globals, and CallProcedure binds every parameter anew where it takes the call.
   if (coded && call.offsetForms) {
-    for (int a = 0; coded && a < call.arguments; ++a) {
+    for (int a = 0; a < call.arguments; ++a) {
       std::uint32_t value = call.offset[a];
       if (!call.bare[a]) {
         const CScriptValue& operand = ValueOf(call.argument[a].operand[0], caller);
-        coded = operand.Type() == SV_INTEGER;
+        if (operand.Type() != SV_INTEGER) {
+          coded = false;
+          break;
+        }
         value += static_cast<std::uint32_t>(operand.GetInteger());
       }
-      arguments[a] = static_cast<std::int32_t>(value);
+      next->slots[a].symbol->value->SetInteger(static_cast<std::int32_t>(value));
     }
-  } else {
-    for (int a = 0; coded && a < call.arguments; ++a) {
-      coded = CodedInteger(call.argument[a], caller, arguments[a]);
+  } else if (coded) {
+    for (int a = 0; a < call.arguments; ++a) {
+      std::int32_t value = 0;
+      if (!CodedInteger(call.argument[a], caller, value)) {
+        coded = false;
+        break;
+      }
+      next->slots[a].symbol->value->SetInteger(value);
     }
   }
   RoutineCode* code = coded ? call.code : nullptr;
@@ -745,15 +757,19 @@ ZARN_HOT_INLINE error_t CScriptInterpreter::CallCoded(RoutineCode& callerCode, i
     call.code = code;
   }
   if (code == nullptr) return CallProcedure(position, routine, &caller.local, &result);
-  if (OutOfRoom()) return ERR_MEMORY;
-  CallLevel level(*this);
-  CallFrame& frame = level.Frame();
+  // The call's step; its stack room was found with the operand's, in this same native frame.
+  if (stepsLeft_ == 0) return ERR_MEMORY;
+  --stepsLeft_;
+  // The level of a coded routine binds nothing by reference and declares no array, so it has
+  // nothing to let go when it ends, as a CallLevel's frame has.
+  struct Level {
+    std::size_t& depth;
+    ~Level() { --depth; }
+  } level{++callDepth_};
+  CallFrame& frame = *next;
   if (!frame.Reset(frame.parameters, frame.slots.size())) {
     position = frame.declaration;
     return ERR_MEMORY;
-  }
-  for (int a = 0; a < call.arguments; ++a) {
-    frame.slots[a].symbol->value->SetInteger(arguments[a]);
   }
   position = call.end;
   Position at = frame.body;

@@ -395,6 +395,7 @@ class CScriptInterpreter {
   bool RefreshCode(RoutineCode& code, CallFrame& frame);
   bool DecodeCode(RoutineCode& code, CallFrame& frame);
   error_t RunCode(RoutineCode& code, CallFrame& frame, Position& position, CScriptValue* result);
+  error_t RunGeneral(bool& held, Position& position, CSymbolTable* scope, CScriptValue* result);
   error_t RunCodeCalls(RoutineCode& code, int statement, CallFrame& caller, Position& position,
                        CScriptValue& result);
   error_t CallCoded(RoutineCode& code, int call, CallFrame& caller, Position& position,

@@ -170,6 +170,8 @@ bool CScriptInterpreter::PrepareCall(Position& position, Position open, CallFram
   }
   // A FUNCTION's layout is known with its return type, which a PROCEDURE has none of.
   frame.learnt = frame.hasReturnType || !function;
+  frame.codedEntry = frame.learnt && frame.integerParameters && frame.bodyIsBlock &&
+                     !frame.mayReturnSimple;
   return true;
 }
 

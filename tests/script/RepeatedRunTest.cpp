@@ -1230,7 +1230,9 @@ TEST_P(CallTest, GivesTheValueAndErrorOfTheFullEvaluation) {
                 "PROCEDURE two(INTEGER VAR x, INTEGER VAR y, INTEGER k);\nBEGIN\n"
                 "  x := x + k;\n  y := y * 2;\nEND;\n"
                 "PROCEDURE down(INTEGER VAR x, INTEGER n);\nBEGIN\n  IF n > 0 THEN\n  BEGIN\n"
-                "    x := x + n;\n    down(x, n - 1);\n  END;\nEND;",
+                "    x := x + n;\n    down(x, n - 1);\n  END;\nEND;\n"
+                "PROCEDURE mixed(INTEGER k, INTEGER VAR x, INTEGER j, INTEGER VAR y);\nBEGIN\n"
+                "  x := x + k;\n  y := y * 10 + j;\nEND;",
                 true),
             0);
   std::string text = std::string("BEGIN\n  ") + c.statements + "\nEND;";
@@ -1306,7 +1308,18 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"FOR i := 1 TO 2 DO r := quot(i, 1);\n  r := quot(1, q - 1);",
                  ERR_TYPE_MISMATCH, "line 3"},
         CallCase{"i := 5;\n  FOR r := 1 TO 2 DO two(i, i, 3 - r);\n  r := i;", ERR_NONE,
-                 "30"}));
+                 "30"},
+        // VAR parameters between ones by value, bound to one variable, then to two swapped.
+        CallCase{"i := 1;\n  FOR r := 1 TO 2 DO mixed(r, i, r + 1, i);\n  r := i;", ERR_NONE,
+                 "243"},
+        CallCase{"i := 1;\n  r := 0;\n  mixed(1, i, 2, r);\n  mixed(1, r, 2, i);\n"
+                 "  mixed(1, i, 2, r);\n  r := r * 1000 + i;",
+                 ERR_NONE, "32023"},
+        // A call whose parameters are reset before its arguments are read: the variables
+        // bound by the call before are let go by then.
+        CallCase{"i := 1;\n  r := 5;\n  mixed(1, i, 2, r);\n  mixed(quot(1, 1), i, 2, i);\n"
+                 "  r := r * 100 + i;",
+                 ERR_NONE, "5232"}));
 
 struct AppendCase {
   const char* statements;
