@@ -226,9 +226,11 @@ CInstance::CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* own
 
 CInstance::~CInstance() {
   LiveInstances().Erase(this);
-  TellReferrersFreed();
+  // Most instances are never pointed at: their set has no node to walk or to free.
+  if (referrers_.GetFirstPosition() != nullptr) TellReferrersFreed();
   DeleteChildren();
-  referrers_.RemoveAll();
+  if (referrers_.GetFirstPosition() != nullptr || referrers_.GetRoot() != nullptr)
+    referrers_.RemoveAll();
 }
 
 void CInstance::operator delete(CInstance* instance, std::destroying_delete_t) {
@@ -290,7 +292,7 @@ void CInstance::DeleteChildren() {
   while (!way.empty()) {
     CInstance* last = way.back();
     if (!last->IsEmpty()) {
-      way.push_back(static_cast<CInstance*>(last->GetHead()));
+      way.push_back(static_cast<CInstance*>(last->GetHeadPosition()->data));
       continue;
     }
     way.pop_back();
@@ -333,7 +335,8 @@ bool CInstance::RecordGivesWhole(std::uint32_t type) {
 }
 
 CInstance::CSlotValues::~CSlotValues() {
-  for (std::uint32_t slot = 0; slot < size_; ++slot) data_[slot].~CScriptValue();
+  // Every slot is a plain value, made in place: its destructor is called without dispatch.
+  for (std::uint32_t slot = 0; slot < size_; ++slot) data_[slot].CScriptValue::~CScriptValue();
   if (ownsBlock_) FreeSmallBlock(data_, std::size_t{size_} * sizeof(CScriptValue));
 }
 
