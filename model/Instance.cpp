@@ -220,7 +220,17 @@ CInstance::CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* own
   // First: the room is this instance's alone, whether it is used or the constructor throws.
   void* room = std::exchange(t_slotRoom, nullptr);
   oid_ = AllocateOid();
-  InitialiseValues(room);
+  // Most instances a record read makes have slots that the read gives whole, none copied and
+  // none instance-valued: theirs are only made, without the general set-up's call.
+  const RecordDefaults* leave = leaveSlotsToRecord_;
+  const std::size_t slots = leave != nullptr ? leave->values.size() : 0;
+  if (slots != 0 && leave->copied.empty() && !leave->instanceValued &&
+      static_cast<int>(slots) == metaType->GetValueSlotCount()) {
+    leaveSlotsToRecord_ = nullptr;
+    values_.Make(slots, room);
+  } else {
+    InitialiseValues(room);
+  }
   LiveInstances().Insert(this);  // last: a constructor that throws leaves no entry
 }
 
