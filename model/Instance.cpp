@@ -219,7 +219,15 @@ CInstance::CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* own
                 "the block header keeps the instance and its values aligned");
   // First: the room is this instance's alone, whether it is used or the constructor throws.
   void* room = std::exchange(t_slotRoom, nullptr);
-  oid_ = AllocateOid();
+  // A child of a list being read draws from the document its source has found already.
+  const CChildOidSource* source = CChildOidSource::current;
+  if (parent != nullptr && source != nullptr && source->parent == parent &&
+      source->document != nullptr) {
+    oid_ = source->document->AllocateOid();
+    if (oid_ == 0 && !g_provisionalOids) throw CzARNPLError(ERR_CREATION);
+  } else {
+    oid_ = AllocateOid();
+  }
   // Most instances a record read makes have slots that the read gives whole, none copied and
   // none instance-valued: theirs are only made, without the general set-up's call.
   const RecordDefaults* leave = leaveSlotsToRecord_;

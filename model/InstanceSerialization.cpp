@@ -404,7 +404,7 @@ class CChildListScope {
       child->SerializeBinary(stream);
     }
     if (!keep) return nullptr;
-    if (AddTailNoThrow(parent, child.get()) == nullptr) throw CzARNPLError(ERR_CREATION);
+    parent.AddTail(child.get());  // running out of memory is caught below
     return child.release();
   } catch (const std::bad_alloc&) {
     throw CzARNPLError(ERR_CREATION);
