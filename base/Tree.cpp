@@ -84,7 +84,10 @@ CTree::CTree(bool allowDuplicates, bool ownsItems, bool rebalance, OrderedByKey)
   flags_ |= kOrderedByKey;
 }
 
-CTree::~CTree() { RemoveAll(); }
+CTree::~CTree() {
+  // Most trees an instance holds (its referrers) stay empty all its life.
+  if (first_ != nullptr || root_ != nullptr) RemoveAll();
+}
 
 int CTree::ItemKey(const CObject*) const { return 0; }
 

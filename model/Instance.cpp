@@ -219,16 +219,36 @@ CInstance::CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* own
                 "the block header keeps the instance and its values aligned");
   // First: the room is this instance's alone, whether it is used or the constructor throws.
   void* room = std::exchange(t_slotRoom, nullptr);
-  oid_ = AllocateOid();
-  InitialiseValues(room);
+  // A child of a list being read draws from the document its source has found already.
+  const CChildOidSource* source = CChildOidSource::current;
+  if (parent != nullptr && source != nullptr && source->parent == parent &&
+      source->document != nullptr) {
+    oid_ = source->document->AllocateOid();
+    if (oid_ == 0 && !g_provisionalOids) throw CzARNPLError(ERR_CREATION);
+  } else {
+    oid_ = AllocateOid();
+  }
+  // Most instances a record read makes have slots that the read gives whole, none copied and
+  // none instance-valued: theirs are only made, without the general set-up's call.
+  const RecordDefaults* leave = leaveSlotsToRecord_;
+  const std::size_t slots = leave != nullptr ? leave->values.size() : 0;
+  if (slots != 0 && leave->copied.empty() && !leave->instanceValued &&
+      static_cast<int>(slots) == metaType->GetValueSlotCount()) {
+    leaveSlotsToRecord_ = nullptr;
+    values_.Make(slots, room);
+  } else {
+    InitialiseValues(room);
+  }
   LiveInstances().Insert(this);  // last: a constructor that throws leaves no entry
 }
 
 CInstance::~CInstance() {
   LiveInstances().Erase(this);
-  TellReferrersFreed();
+  // Most instances are never pointed at: their set has no node to walk or to free.
+  if (referrers_.GetFirstPosition() != nullptr) TellReferrersFreed();
   DeleteChildren();
-  referrers_.RemoveAll();
+  if (referrers_.GetFirstPosition() != nullptr || referrers_.GetRoot() != nullptr)
+    referrers_.RemoveAll();
 }
 
 void CInstance::operator delete(CInstance* instance, std::destroying_delete_t) {
@@ -290,7 +310,7 @@ void CInstance::DeleteChildren() {
   while (!way.empty()) {
     CInstance* last = way.back();
     if (!last->IsEmpty()) {
-      way.push_back(static_cast<CInstance*>(last->GetHead()));
+      way.push_back(static_cast<CInstance*>(last->GetHeadPosition()->data));
       continue;
     }
     way.pop_back();
@@ -333,7 +353,8 @@ bool CInstance::RecordGivesWhole(std::uint32_t type) {
 }
 
 CInstance::CSlotValues::~CSlotValues() {
-  for (std::uint32_t slot = 0; slot < size_; ++slot) data_[slot].~CScriptValue();
+  // Every slot is a plain value, made in place: its destructor is called without dispatch.
+  for (std::uint32_t slot = 0; slot < size_; ++slot) data_[slot].CScriptValue::~CScriptValue();
   if (ownsBlock_) FreeSmallBlock(data_, std::size_t{size_} * sizeof(CScriptValue));
 }
 

@@ -404,7 +404,7 @@ class CChildListScope {
       child->SerializeBinary(stream);
     }
     if (!keep) return nullptr;
-    if (AddTailNoThrow(parent, child.get()) == nullptr) throw CzARNPLError(ERR_CREATION);
+    parent.AddTail(child.get());  // running out of memory is caught below
     return child.release();
   } catch (const std::bad_alloc&) {
     throw CzARNPLError(ERR_CREATION);
@@ -556,7 +556,9 @@ void CInstance::ReadRecord(CDataStream& stream) {
 
 // The head as WriteRecord puts it in one piece, where the stream's buffer holds it whole and
 // it reads without fault; else false, nothing read, and the general path reads it and reports.
-bool CInstance::ReadHeadInPlace(CDataStream& stream, std::uint32_t& children) {
+// Inline in ReadRecord, its one caller, as every record read takes it.
+[[gnu::always_inline]] inline bool CInstance::ReadHeadInPlace(CDataStream& stream,
+                                                              std::uint32_t& children) {
   constexpr std::size_t kLengthEnd = 3 * 4;
   constexpr std::size_t kHeadBytes = 5 * 4;
   const unsigned char* head = stream.IsRawStrings() ? nullptr : stream.PeekBuffered(kLengthEnd);
@@ -589,7 +591,9 @@ void CInstance::TakeStoredOid(const CDataStream& stream, std::uint32_t storedOid
   }
 }
 
-void CInstance::ReadValues(CDataStream& stream, const RecordDefaults* given) {
+// Inline in ReadRecord, its one caller, as ReadHeadInPlace is.
+[[gnu::always_inline]] inline void CInstance::ReadValues(CDataStream& stream,
+                                                         const RecordDefaults* given) {
   const std::uint32_t slots = static_cast<std::uint32_t>(values_.size());
   const bool counted = g_recordTypes != nullptr ? g_recordTypes->CountsValues(stream)
                                                 : VersionAtLeast(stream, 1, 0, 1);

@@ -13,7 +13,9 @@ void FreeNode(CObListNode* node) noexcept { FreeSmallBlock(node, sizeof(CObListN
 
 }  // namespace
 
-CObList::~CObList() { RemoveAll(); }
+CObList::~CObList() {
+  if (head_ != nullptr) RemoveAll();
+}
 
 CObListNode* CObList::NewNode(CObject* element, CObListNode* prev, CObListNode* next) {
   void* block = AllocateSmallBlock(sizeof(CObListNode));
@@ -54,8 +56,15 @@ void CObList::RemoveAt(POSITION position) {
 }
 
 CObject* CObList::RemoveHead() {
-  CObject* element = GetHead();
-  RemoveAt(head_);
+  // The head is this list's own node: no position check is needed, only the empty one. A tree
+  // is freed through its lists' heads, one node an instance.
+  CObListNode* node = head_;
+  if (node == nullptr) throw CInvalidArgException();
+  CObject* element = node->data;
+  head_ = node->next;
+  (head_ ? head_->prev : tail_) = nullptr;
+  --count_;
+  FreeNode(node);
   return element;
 }
 

@@ -860,6 +860,28 @@ TEST_F(InstanceRecordTest, ValuesReadKeepTheSlotCountOfTheirTypeAtTheRead) {
   EXPECT_STREQ(late->GetSlotValue(2)->GetString(), "grown default");
 }
 
+TEST_F(InstanceRecordTest, DefaultsFoundBeforeTheTypeGrewAreNotTakenForItsSlots) {
+  CMetaType& grows = model.AddType("Grows", OBJECT);
+  model.AddProperty(grows, "n", SV_INTEGER).GetValue()->SetInteger(7);
+  model.AddProperty(grows, "s", SV_STRING).GetValue()->SetString("first");
+  // The defaults as a read finds them, with every slot given whole by the record.
+  CInstance::RecordDefaults stale;
+  stale.values.resize(2);
+  ASSERT_EQ(grows.FindDefaultValues(stale.values), 2);
+  model.AddProperty(grows, "t", SV_STRING).GetValue()->SetString("grown");
+
+  CInstance::LeaveNextSlotsToRecord(&stale);
+  CInstance* made = grows.CreateInstance(project.get(), project.get());
+  CInstance::LeaveNextSlotsToRecord(nullptr);
+  ASSERT_NE(made, nullptr);
+  project->AddTail(made);
+  // The list is not this type's any more: every slot is made and takes its default.
+  ASSERT_EQ(made->GetSlotCount(), 3);
+  EXPECT_EQ(made->GetSlotValue(0)->GetInteger(), 7);
+  EXPECT_STREQ(made->GetSlotValue(1)->GetString(), "first");
+  EXPECT_STREQ(made->GetSlotValue(2)->GetString(), "grown");
+}
+
 TEST_F(InstanceRecordTest, TreesOfEverySlotKindReadAlikeIntoTheBlocksOfFreedTrees) {
   CMetaType& every = model.AddType("Every", OBJECT);
   const std::uint32_t kinds[] = {
