@@ -380,6 +380,9 @@ struct CScriptInterpreter::StatementTree {
     // the memo are learnt.
     bool elseIsIf = false, skipsAhead = false, skipsAlone = false;
     bool hasElse = false, skipsToElse = false;
+    // The same in one: where a THEN passed over goes (kPassNone: it is not passed over so).
+    enum Pass : std::uint8_t { kPassNone, kPassToEnd, kPassToElse, kPassToElseIf };
+    Pass pass = kPassNone;
     // kIf, kWhile: a condition that is a BOOL or INTEGER variable, or an INTEGER comparison of
     // a variable with a variable or an INTEGER literal (`left` null: not of these), its truth
     // for a less, equal and greater left side in bits 0, 1 and 2; `direct`: the THEN or DO

@@ -215,6 +215,9 @@ void CScriptInterpreter::StatementTree::Node::NoteSkipsAhead() {
   skipsAlone = skipsAhead && !hasElse;
   skipsToElse =
       memo.known && memo.end == afterBody && hasElse && !elseIsIf && elseNode >= 0;
+  pass = skipsToElse ? kPassToElse
+         : skipsAhead ? (hasElse ? kPassToElseIf : kPassToEnd)
+                      : kPassNone;
 }
 
 // The condition of an IF or WHILE and the THEN or DO after it; position then at the body.
@@ -1129,24 +1132,31 @@ bool CScriptInterpreter::StatementTree::RunDecidedIf(CScriptInterpreter& interpr
       body = &then;
       break;
     }
+    // A level passed over is known to be so by its memo (`pass` implies it is known); an
+    // ELSE IF pays the nested IF's step besides. Memos count steps taken, far from the
+    // counter's end, so the one added does not wrap.
     const Node::Skipped& memo = level->skipped[0];
-    if (!(level->skipsAhead || level->skipsToElse) || !usable(memo, 0)) break;
-    if (!level->hasElse) {
+    const Node::Pass pass = level->pass;
+    const bool elseIf = pass == Node::kPassToElseIf;
+    if (pass == Node::kPassNone || memo.resultType != resultType || stack < memo.stack ||
+        in.stepsLeft_ < memo.steps + (elseIf ? 1 : 0)) {
+      break;
+    }
+    if (elseIf) {
+      in.stepsLeft_ -= memo.steps + 1;
+      level = &tree.nodes[level->elseNode];
+      continue;
+    }
+    if (pass == Node::kPassToEnd) {
       in.stepsLeft_ -= memo.steps;
       position = memo.end;
       return true;
     }
-    if (level->skipsToElse) {
-      const Node& otherwise = tree.nodes[level->elseNode];
-      if (!runs(otherwise)) break;
-      in.stepsLeft_ -= memo.steps;
-      body = &otherwise;
-      break;
-    }
-    // ELSE IF: the nested IF's step.
-    if (in.stepsLeft_ - memo.steps == 0) break;
-    in.stepsLeft_ -= memo.steps + 1;
-    level = &tree.nodes[level->elseNode];
+    const Node& otherwise = tree.nodes[level->elseNode];
+    if (!runs(otherwise)) break;
+    in.stepsLeft_ -= memo.steps;
+    body = &otherwise;
+    break;
   }
   // The body's step and its assignment, as RunIfBody runs them.
   if (Position at = 0; body != nullptr && in.stepsLeft_ != 0) {
