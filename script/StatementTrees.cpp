@@ -812,7 +812,8 @@ error_t CScriptInterpreter::RunTreeBlock(StatementTree& tree, int node, Position
 nextRound:
   for (std::size_t k = 0;; ++k, ++next) {
     const Node::Statement* statement = nullptr;
-    if (held && next < end && next->start == position) {
+    // Flags joined without a short cut, a branch the fewer a statement.
+    if ((held & (next < end)) && next->start == position) {
       statement = next;
       if (stepsLeft_ == 0) return ERR_MEMORY;
       --stepsLeft_;
@@ -847,7 +848,7 @@ nextRound:
       // trace level and result are as they were, so the next round starts here as
       // RunTreeWhile and RunTreeBody would start it, the condition decided first.
       // Likewise the body of an INTEGER FOR, its variable moved on as RunIntegerFor moves it.
-      if (!statement->loops || !held || checkMode_ != 0) return ERR_NONE;
+      if (!statement->loops | !held | (checkMode_ != 0)) return ERR_NONE;
       const Node& self = tree.nodes[node];
       if (self.loop >= 0) {
         bool holds = false;
