@@ -1094,7 +1094,15 @@ ZARN_HOT_INLINE bool AssignScalarValue(CScriptValue& variable, int operands,
     const CScriptValue& second = right();
     if (second.Type() != operandType) return false;
     if (operandType == SV_INTEGER) {
-      IntegerOutcome outcome = IntegerOperation(op, left.GetInteger(), second.GetInteger(), integer);
+      // The commonest operator ahead of the switch, whose indirect jump a loop's bodies of
+      // other operators would share.
+      IntegerOutcome outcome = IntegerOutcome::kInteger;
+      if (op == IntegerOperator::kAdd) {
+        integer = static_cast<std::int32_t>(static_cast<std::uint32_t>(left.GetInteger()) +
+                                            static_cast<std::uint32_t>(second.GetInteger()));
+      } else {
+        outcome = IntegerOperation(op, left.GetInteger(), second.GetInteger(), integer);
+      }
       if (outcome == IntegerOutcome::kNone && op == IntegerOperator::kDivide &&
           DecodedQuotient(left.GetInteger(), second.GetInteger(), integer)) {
         outcome = IntegerOutcome::kInteger;
