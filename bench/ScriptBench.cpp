@@ -8,9 +8,10 @@
 // Debian's lua5.4 (when it is installed), which times its own loop, so process start-up is not
 // counted; where a program names its figure (a variable of both), the figures of both are
 // checked equal. Each ZARN-PL row also shows the best processor time of both in the same run
-// (Lua's runs in turn with ZARN-PL's), their ratio, and the heap allocations (operator new and
-// value blocks) per run and per loop round.
+// (Lua's runs in turn with ZARN-PL's, on the same processor), their ratio, and the heap
+// allocations (operator new and value blocks) per run and per loop round.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +53,30 @@ bool CountedBlock(std::size_t, std::size_t) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
+
+// Holds the calling thread, and the Lua processes it starts, to the processor it runs on while
+// the pin lives. The processors of a shared machine can differ in speed (by up to 2x on this
+// one's, for both interpreters alike): a ratio of times taken on two of them says nothing.
+class SameProcessor {
+ public:
+  SameProcessor() {
+    const int processor = sched_getcpu();
+    if (processor < 0 || sched_getaffinity(0, sizeof before_, &before_) != 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+  }
+  ~SameProcessor() {
+    if (pinned_) sched_setaffinity(0, sizeof before_, &before_);
+  }
+  SameProcessor(const SameProcessor&) = delete;
+  SameProcessor& operator=(const SameProcessor&) = delete;
+
+ private:
+  cpu_set_t before_{};
+  bool pinned_ = false;
+};
 
 double ProcessSeconds() {
   timespec now{};
@@ -189,6 +214,7 @@ bool ZarnFigure(zarn::CScriptInterpreter& interpreter, const Program& program, l
 }
 
 void RunZarn(benchmark::State& state, const Program& program) {
+  const SameProcessor pin;
   Silent silent;
   zarn::IUserInterface* previous = zarn::SetUserInterface(&silent);
   zarn::ValueBlockAllocator previousBlocks = zarn::SetValueBlockAllocator(CountedBlock);
