@@ -196,6 +196,13 @@ void PrefetchSiblingAhead(POSITION position) {
 // Whether a provisional oid scope lives on this thread.
 thread_local bool g_provisionalOids = false;
 
+// The document's next oid: none left is an error, unless oids are provisional.
+inline std::uint32_t NextOid(IDocumentRole& document) {
+  const std::uint32_t oid = document.AllocateOid();
+  if (oid == 0 && !g_provisionalOids) throw CzARNPLError(ERR_CREATION);
+  return oid;
+}
+
 }  // namespace
 
 CInstance::CProvisionalOidScope::CProvisionalOidScope() : outer_(g_provisionalOids) {
@@ -223,8 +230,7 @@ CInstance::CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* own
   const CChildOidSource* source = CChildOidSource::current;
   if (parent != nullptr && source != nullptr && source->parent == parent &&
       source->document != nullptr) {
-    oid_ = source->document->AllocateOid();
-    if (oid_ == 0 && !g_provisionalOids) throw CzARNPLError(ERR_CREATION);
+    oid_ = NextOid(*source->document);
   } else {
     oid_ = AllocateOid();
   }
@@ -340,10 +346,7 @@ std::uint32_t CInstance::AllocateOid() const {
     if (document == nullptr) throw CzARNPLError(ERR_CREATION);
     if (source != nullptr) source->document = document;
   }
-  const std::uint32_t oid = document->AllocateOid();
-  // The top has handed out its last oid.
-  if (oid == 0 && !g_provisionalOids) throw CzARNPLError(ERR_CREATION);
-  return oid;
+  return NextOid(*document);
 }
 
 thread_local const CInstance::RecordDefaults* CInstance::leaveSlotsToRecord_ = nullptr;
