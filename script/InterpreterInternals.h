@@ -374,13 +374,11 @@ struct CScriptInterpreter::StatementTree {
     // body.
     Position afterBody = 0, elseBody = 0;
     int elseNode = -1;
-    // kIf: the ELSE body is another IF; a THEN passed over by its memo (skipped[0]) ends where
-    // this level ends or its ELSE IF starts; and the level has no ELSE besides; or that THEN
-    // ends where an ELSE of another body, decoded, follows (`skipsToElse`); kept as these and
-    // the memo are learnt.
-    bool elseIsIf = false, skipsAhead = false, skipsAlone = false;
-    bool hasElse = false, skipsToElse = false;
-    // The same in one: where a THEN passed over goes (kPassNone: it is not passed over so).
+    // kIf: the ELSE body is another IF; whether ELSE follows.
+    bool elseIsIf = false, hasElse = false;
+    // kIf: where a THEN passed over by its memo (skipped[0]) goes: to this level's end, which
+    // has no ELSE; to an ELSE of another body, decoded; to the ELSE IF that starts there; or
+    // kPassNone, not passed over so. Kept as the level's end and the memo are learnt.
     enum Pass : std::uint8_t { kPassNone, kPassToEnd, kPassToElse, kPassToElseIf };
     Pass pass = kPassNone;
     // kIf, kWhile: a condition that is a BOOL or INTEGER variable, or an INTEGER comparison of
@@ -459,19 +457,21 @@ struct CScriptInterpreter::StatementTree {
     Skipped skipped[3];
   };
   static_assert(sizeof(Node) == 256);
-  // The truth of the WHILE at `node` by its decided forms, its steps paid, as TreeConditionAt
-  // finds it without the general way; false, nothing done, where those do not apply now.
+  // RunDecidedIf<true> (below), out of line.
   [[gnu::noinline]] static bool RunTermsIf(CScriptInterpreter& interpreter, StatementTree& tree,
                                            int node, Position& position, CSymbolTable* scope,
                                            CScriptValue* result);
+  // The truth of the WHILE at `node` by its decided forms, its steps paid, as TreeConditionAt
+  // finds it without the general way; false, nothing done, where those do not apply now.
   static bool LoopHolds(CScriptInterpreter& interpreter, const StatementTree& tree, int node,
                         bool& holds);
   // The IF at `node` of a block run by its decided levels alone (see StatementTrees.cpp): the
   // levels of comparisons inline in the block's loop, those with typed terms apart, whose
   // larger frame would cost the block's other statements more than the call saves.
   template <bool kTerms>
-  ZARN_HOT_INLINE static bool RunDecidedIf(CScriptInterpreter& interpreter, StatementTree& tree, int node,
-                           Position& position, CSymbolTable* scope, CScriptValue* result);
+  ZARN_HOT_INLINE static bool RunDecidedIf(CScriptInterpreter& interpreter, StatementTree& tree,
+                                           int node, Position& position, CSymbolTable* scope,
+                                           CScriptValue* result);
   DecodedKey key;
   std::vector<Node> nodes;  // nodes[0] the root, once decoded
   int active = 0;           // runs of it in progress: it is not decoded anew meanwhile

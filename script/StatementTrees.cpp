@@ -207,17 +207,19 @@ ZARN_HOT_INLINE bool CScriptInterpreter::StatementTree::Node::FlatHolds(
   return TypedTruth(condition, holds);
 }
 
-// Whether this IF level's THEN, passed over by its memo, ends where the level does or where
-// its ELSE IF starts; kept as the memo and the level's end are learnt.
+// Where this IF level's THEN, passed over by its memo, goes (`pass`); kept as the memo and
+// the level's end are learnt.
 void CScriptInterpreter::StatementTree::Node::NoteSkipsAhead() {
   const Skipped& memo = skipped[0];
-  skipsAhead = memo.known && memo.end == afterBody && (!hasElse || elseIsIf);
-  skipsAlone = skipsAhead && !hasElse;
-  skipsToElse =
-      memo.known && memo.end == afterBody && hasElse && !elseIsIf && elseNode >= 0;
-  pass = skipsToElse ? kPassToElse
-         : skipsAhead ? (hasElse ? kPassToElseIf : kPassToEnd)
-                      : kPassNone;
+  if (!memo.known || memo.end != afterBody) {
+    pass = kPassNone;
+  } else if (!hasElse) {
+    pass = kPassToEnd;
+  } else if (elseIsIf) {
+    pass = kPassToElseIf;
+  } else {
+    pass = elseNode >= 0 ? kPassToElse : kPassNone;
+  }
 }
 
 // The condition of an IF or WHILE and the THEN or DO after it; position then at the body.
@@ -891,7 +893,7 @@ nextRound:
       // One decided to hold whose THEN is a RETURN, the guard of a recursion's end, runs that
       // RETURN from here as RunTreeIf would.
       bool returns = false;
-      if (const Node& level = tree.nodes[id]; held && level.skipsAlone) {
+      if (const Node& level = tree.nodes[id]; held && level.pass == Node::kPassToEnd) {
         bool holds = true;
         std::uint64_t steps = 0;
         if (level.direct) {
@@ -1201,7 +1203,7 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
       position = level->body;
       // Not taken: its THEN passed over by its memo, as the steps below take it.
       if (const Node::Skipped& memo = level->skipped[0];
-          !holds && (level->skipsAhead || level->skipsToElse) && memo.resultType == resultType &&
+          !holds && level->pass != Node::kPassNone && memo.resultType == resultType &&
           stack >= memo.stack && stepsLeft_ >= memo.steps && checkMode_ == 0 &&
           MayRememberCheck(scope)) {
         stepsLeft_ -= memo.steps;
@@ -1210,7 +1212,7 @@ error_t CScriptInterpreter::RunTreeIf(StatementTree& tree, int node, Position& p
           return ERR_NONE;
         }
         position = level->elseBody;
-        if (level->skipsToElse) {
+        if (level->pass == Node::kPassToElse) {
           int elseNode = level->elseNode;
           return RunIfBody(tree, elseNode, position, scope, result, fresh);
         }
