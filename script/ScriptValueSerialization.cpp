@@ -107,20 +107,8 @@ DateRecord DateFromFields(const std::int32_t (&fields)[6]) {
 }
 
 // The stored form of each element type: its width and its little-endian bytes.
-struct IntegerForm {
-  static constexpr std::size_t kWidth = 4;
-  static void Put(std::int32_t v, unsigned char* out) { StoreLittleEndian(v, out); }
-  static std::int32_t Get(const unsigned char* in) { return LoadLittleEndian<std::int32_t>(in); }
-};
-struct RealForm {
-  static constexpr std::size_t kWidth = 8;
-  static void Put(double v, unsigned char* out) {
-    StoreLittleEndian(std::bit_cast<std::uint64_t>(v), out);
-  }
-  static double Get(const unsigned char* in) {
-    return std::bit_cast<double>(LoadLittleEndian<std::uint64_t>(in));
-  }
-};
+using binary::IntegerForm;
+using binary::RealForm;
 struct BoolForm {  // any nonzero element is true, stored as 1
   static constexpr std::size_t kWidth = 1;
   static void Put(std::uint8_t v, unsigned char* out) { *out = v != 0 ? 1 : 0; }

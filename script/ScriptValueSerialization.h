@@ -26,6 +26,26 @@ void SerializeBinary(CScriptValue& value, CDataStream& stream);
 // it, all in one piece where the stream's buffer has room for them; false, and nothing
 // written, where it has not.
 bool WriteBinaryValuesInRoom(const CScriptValue* values, std::size_t count, CDataStream& stream);
+namespace binary {
+
+// The stored forms of an INTEGER and a REAL: their width and their little-endian bytes.
+struct IntegerForm {
+  static constexpr std::size_t kWidth = 4;
+  static void Put(std::int32_t v, unsigned char* out) { StoreLittleEndian(v, out); }
+  static std::int32_t Get(const unsigned char* in) { return LoadLittleEndian<std::int32_t>(in); }
+};
+struct RealForm {
+  static constexpr std::size_t kWidth = 8;
+  static void Put(double v, unsigned char* out) {
+    StoreLittleEndian(std::bit_cast<std::uint64_t>(v), out);
+  }
+  static double Get(const unsigned char* in) {
+    return std::bit_cast<double>(LoadLittleEndian<std::uint64_t>(in));
+  }
+};
+
+}  // namespace binary
+
 // A text's binary form at `out`: its count as an int32, then its characters last first; the
 // end of them.
 unsigned char* PutBinaryText(const char* chars, std::uint32_t count, unsigned char* out);
@@ -44,14 +64,14 @@ inline unsigned char* PutBinaryValues(const CScriptValue* values, std::size_t co
     const std::size_t left = static_cast<std::size_t>(end - out);
     switch (value.Type()) {
       case SV_INTEGER:
-        if (left < 4) return nullptr;
-        StoreLittleEndian(value.GetInteger(), out);
-        out += 4;
+        if (left < binary::IntegerForm::kWidth) return nullptr;
+        binary::IntegerForm::Put(value.GetInteger(), out);
+        out += binary::IntegerForm::kWidth;
         break;
       case SV_REAL:
-        if (left < 8) return nullptr;
-        StoreLittleEndian(std::bit_cast<std::uint64_t>(value.GetReal()), out);
-        out += 8;
+        if (left < binary::RealForm::kWidth) return nullptr;
+        binary::RealForm::Put(value.GetReal(), out);
+        out += binary::RealForm::kWidth;
         break;
       case SV_STRING: {
         const std::uint32_t n = value.Count();
