@@ -36,7 +36,7 @@ error_t CScriptInterpreter::EvaluateExpression(Position& position, CScriptValue&
 
   if (frameDepth_ == frames_.size()) frames_.push_back(std::make_unique<ExpressionFrame>());
   ExpressionFrame& frame = *frames_[frameDepth_];
-  FrameScope frameScope(frameDepth_);
+  DepthScope frameScope(frameDepth_);
   frame.operandsUsed = 0;
   frame.operators.clear();
   frame.postfix.clear();

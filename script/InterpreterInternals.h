@@ -1034,13 +1034,14 @@ ZARN_HOT_INLINE bool ApplyIntegerOperator(IntegerOperator op, std::int32_t a,
   }
 }
 
-// Returns an expression frame to the interpreter when the expression ends, however it ends.
-class FrameScope {
+// One level more of a depth for as long as it lives, however it ends: an expression's frame
+// or a coded call's level.
+class DepthScope {
  public:
-  explicit FrameScope(std::size_t& depth) : depth_(depth) { ++depth_; }
-  ~FrameScope() { --depth_; }
-  FrameScope(const FrameScope&) = delete;
-  FrameScope& operator=(const FrameScope&) = delete;
+  explicit DepthScope(std::size_t& depth) : depth_(depth) { ++depth_; }
+  ~DepthScope() { --depth_; }
+  DepthScope(const DepthScope&) = delete;
+  DepthScope& operator=(const DepthScope&) = delete;
 
  private:
   std::size_t& depth_;

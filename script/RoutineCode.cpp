@@ -647,7 +647,7 @@ ZARN_HOT_INLINE error_t CScriptInterpreter::RunCodeCalls(RoutineCode& code, int 
   const int operands = entry.operands;
   if (frameDepth_ == frames_.size()) frames_.push_back(std::make_unique<ExpressionFrame>());
   ExpressionFrame& frame = *frames_[frameDepth_];
-  FrameScope frameScope(frameDepth_);
+  DepthScope frameScope(frameDepth_);
   const CScriptValue* values[FlatExpression::kMaxOperands];
   bool held[FlatExpression::kMaxOperands];
   error_t error = ERR_NONE;
@@ -762,10 +762,7 @@ ZARN_HOT_INLINE error_t CScriptInterpreter::CallCoded(RoutineCode& callerCode, i
   --stepsLeft_;
   // The level of a coded routine binds nothing by reference and declares no array, so it has
   // nothing to let go when it ends, as a CallLevel's frame has.
-  struct Level {
-    std::size_t& depth;
-    ~Level() { --depth; }
-  } level{++callDepth_};
+  const DepthScope level(callDepth_);
   CallFrame& frame = *next;
   if (!frame.Reset(frame.parameters, frame.slots.size())) {
     position = frame.declaration;

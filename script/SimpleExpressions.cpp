@@ -1366,7 +1366,7 @@ error_t CScriptInterpreter::EvaluateWithCalls(Position& position, FlatExpression
   const Position start = position;
   if (frameDepth_ == frames_.size()) frames_.push_back(std::make_unique<ExpressionFrame>());
   ExpressionFrame& frame = *frames_[frameDepth_];
-  FrameScope frameScope(frameDepth_);
+  DepthScope frameScope(frameDepth_);
   // Each operand where it stands (a plain variable or a literal) or in the frame's value of its
   // place (a call's result, anything else); held[k] says which.
   const CScriptValue* values[FlatExpression::kMaxOperands];
