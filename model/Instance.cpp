@@ -253,8 +253,7 @@ CInstance::~CInstance() {
   // Most instances are never pointed at: their set has no node to walk or to free.
   if (referrers_.GetFirstPosition() != nullptr) TellReferrersFreed();
   DeleteChildren();
-  if (referrers_.GetFirstPosition() != nullptr || referrers_.GetRoot() != nullptr)
-    referrers_.RemoveAll();
+  // The referrer set frees its entries in its own destructor.
 }
 
 void CInstance::operator delete(CInstance* instance, std::destroying_delete_t) {
