@@ -227,15 +227,17 @@ error_t CzARNWin32Doc::UndoRedo(bool redo) {
   if (restored == nullptr) return ERR_CREATION;
   // A state is the project's own data: its BLOBs keep their files beside the project's file.
   const std::string projectFile = ProjectFileOf(*root);
-  const bool loaded =
-      redo ? undo_.Redo(*restored, projectFile) : undo_.Undo(*restored, projectFile);
+  std::vector<COidIndex::Entry> walkOrder;
+  const bool loaded = redo ? undo_.Redo(*restored, projectFile, &walkOrder)
+                           : undo_.Undo(*restored, projectFile, &walkOrder);
   if (!loaded) return undo_.GetLastError();
-  return RestoreState(*restored.release());
+  return RestoreState(*restored.release(), walkOrder);
 }
 
 // The old root goes only here, once the restored one is complete: swapping the record's
 // document cannot fail halfway, so the project always keeps a root.
-error_t CzARNWin32Doc::RestoreState(CInstance& restored) {
+error_t CzARNWin32Doc::RestoreState(CInstance& restored,
+                                    const std::vector<COidIndex::Entry>& walkOrder) {
   CLinkRecord& record = *dynamic_cast<CLinkRecord*>(rootLink_->GetTargetRecord());
   if (auto* document = dynamic_cast<CDocumentInstance*>(&restored)) document->SetReadOnly(false);
   restored.SetDocumentModified(true);
@@ -245,8 +247,9 @@ error_t CzARNWin32Doc::RestoreState(CInstance& restored) {
   DropClosedForms();
   ClearMessageLines();
   rootLink_->ResolveInRecord();
-  // The state read back is a whole new tree, as a project file read is.
-  if (record.ResolveReferences().empty()) store_.TakeAsBound(record);
+  // The state read back is a whole new tree, as a project file read is; nothing has changed
+  // it since, so the read's walk still stands for it.
+  if (record.ResolveReferences(walkOrder).empty()) store_.TakeAsBound(record);
   store_.ResolveAll();
   // Marking the root modified touched it: the next idle checkpoint would store this state
   // again and drop every redo state.

@@ -525,7 +525,8 @@ class CzARNWin32Doc : public CDocument,
   // Lets a partly made project go: its root released, the entry link detached and deleted.
   void DiscardRootLink();
   error_t FindRootRecord(CInstance* root, CLinkRecord*& record) const;
-  error_t RestoreState(CInstance& restored);
+  // Makes restored, just read with walkOrder listing its tree, the project's root.
+  error_t RestoreState(CInstance& restored, const std::vector<COidIndex::Entry>& walkOrder);
   // The touched project root as a new undo state (its touched byte then cleared).
   void StoreChangedState();
   void ClearWindowsAfterRelease();

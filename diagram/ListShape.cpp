@@ -12,6 +12,7 @@
 #include "model/InstanceXml.h"
 #include "model/KindInstanceSeams.h"
 #include "model/MetaModel.h"
+#include "model/RecordNesting.h"
 
 namespace zarn {
 namespace {
@@ -176,7 +177,10 @@ void CListShape::SerializeBinary(CDataStream& stream) {
   barColour_ = stream.ReadDword();
   selectionColour_ = stream.ReadDword();
   ResetView();
-  if (HasOption(kListSort)) SortItems();
+  if (HasOption(kListSort)) {
+    SortItems();
+    CReadOrder::Relist(*this);
+  }
 }
 
 void CListShape::SerializeXml(CXmlStream& stream) {

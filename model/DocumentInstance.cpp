@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <vector>
 
 #include "base/DataStream.h"
 #include "model/Blob.h"
 #include "model/MetaDocumentTypes.h"
 #include "model/PreorderWalk.h"
+#include "model/RecordNesting.h"
 
 namespace zarn {
 namespace {
@@ -22,9 +24,6 @@ bool VersionBefore(const CDataStream& stream, int release, int major, int minor)
   if (m != major) return m < major;
   return n < minor;
 }
-
-// The document whose counter the caller raises after the read; see COidCounterRaiseScope.
-thread_local const CInstance* raisedByCaller = nullptr;
 
 template <class DocumentClass>
 CInstance* MakeDocument(CMetaType& type, CInstance* parent, CInstance* home,
@@ -55,29 +54,26 @@ std::uint32_t CDocumentInstance::AllocateOid() {
 }
 
 void CDocumentInstance::SerializeBinary(CDataStream& stream) {
-  CInstance::SerializeBinary(stream);
-  if (!IsTopLevelDocument()) return;
+  if (!IsTopLevelDocument()) {
+    CInstance::SerializeBinary(stream);
+    return;
+  }
   if (stream.IsStoring()) {
+    CInstance::SerializeBinary(stream);
     stream.WriteInt(static_cast<std::int32_t>(nextOid_));
     return;
   }
+  std::uint32_t largest = 0;
+  {
+    CLargestKeptOidScope kept;
+    CInstance::SerializeBinary(stream);
+    largest = std::max(kept.Largest(), GetOid());
+  }
+  assert(largest == LargestOidInSubtree(*this));
   const std::uint32_t stored = stream.ReadDword();
   if (!IsValidOid(stored)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
   // A counter below an oid already in the tree would hand that oid out a second time.
-  nextOid_ = this == raisedByCaller ? stored : std::max(stored, LargestOidInSubtree(*this));
-}
-
-COidCounterRaiseScope::COidCounterRaiseScope(const CInstance& document)
-    : outer_(raisedByCaller) {
-  raisedByCaller = &document;
-}
-
-COidCounterRaiseScope::~COidCounterRaiseScope() { raisedByCaller = outer_; }
-
-void RaiseOidCounter(CInstance& document, std::uint32_t largest) {
-  auto* top = dynamic_cast<CDocumentInstance*>(&document);
-  if (top != nullptr && top->IsTopLevelDocument() && top->GetNextOid() < largest)
-    top->SetNextOid(largest);
+  nextOid_ = std::max(stored, largest);
 }
 
 // --- CTextBox ------------------------------------------------------------------------------

@@ -60,24 +60,6 @@ class CDocumentInstance : public CInstance, public IDocumentRole, public IDocume
   unsigned char readOnly_ = 1;
 };
 
-// While it lives, reading document's own record takes the stored counter as it stands: the
-// caller, which lists the tree read anyway, raises it above the tree's largest oid with
-// RaiseOidCounter before anything hands an oid out. Every other document read meanwhile (and
-// every read without a scope) raises its own counter by a walk of its own.
-class COidCounterRaiseScope {
- public:
-  explicit COidCounterRaiseScope(const CInstance& document);
-  ~COidCounterRaiseScope();
-  COidCounterRaiseScope(const COidCounterRaiseScope&) = delete;
-  COidCounterRaiseScope& operator=(const COidCounterRaiseScope&) = delete;
-
- private:
-  const CInstance* outer_;
-};
-
-// A top-level document's counter raised to largest when below it; other instances unchanged.
-void RaiseOidCounter(CInstance& document, std::uint32_t largest);
-
 // PROJECT: the root document of a project; nothing beyond the document part.
 class CProject : public CDocumentInstance {
  public:

@@ -328,6 +328,8 @@ void CInstance::DeleteChildren() {
 }
 
 thread_local CChildOidSource* CChildOidSource::current = nullptr;
+thread_local std::vector<CReadOrder::Entry>* CReadOrder::current = nullptr;
+thread_local std::uint32_t CReadOrder::largestKept = 0;
 
 std::uint32_t CInstance::AllocateOid() const {
   if (parent_ == nullptr) return metaType_->IsRootLinkType() ? 0 : 1;

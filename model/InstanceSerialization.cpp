@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "base/DataStream.h"
+#include "model/PreorderWalk.h"
 #include "model/RecordNesting.h"
 #include "platform/LittleEndian.h"
 #include "script/ScriptValueSerialization.h"
@@ -389,6 +392,20 @@ class CChildListScope {
       child.reset(type->CreateInstance(&parent, cache->home));
     }
     if (child == nullptr) throw CzARNPLError(ERR_CREATION);
+    // A kept child goes on the read order's list before its children do, and comes off again
+    // (with anything after it) unless it ends up kept, as it is then freed.
+    struct Listing {
+      std::vector<CReadOrder::Entry>* order;
+      std::size_t at = 0;
+      ~Listing() {
+        if (order != nullptr) order->erase(order->begin() + static_cast<std::ptrdiff_t>(at),
+                                           order->end());
+      }
+    } listing{keep ? CReadOrder::current : nullptr};
+    if (listing.order != nullptr) {
+      listing.at = listing.order->size();
+      listing.order->emplace_back(0, child.get());
+    }
     {
       // Ends with this read, so that no later instance at the same address takes the list.
       struct RecordScope {
@@ -405,6 +422,12 @@ class CChildListScope {
     }
     if (!keep) return nullptr;
     parent.AddTail(child.get());  // running out of memory is caught below
+    const std::uint32_t oid = child->GetOid();
+    CReadOrder::largestKept = std::max(CReadOrder::largestKept, oid);
+    if (listing.order != nullptr) {
+      (*listing.order)[listing.at].first = oid;
+      listing.order = nullptr;
+    }
     return child.release();
   } catch (const std::bad_alloc&) {
     throw CzARNPLError(ERR_CREATION);
@@ -640,6 +663,24 @@ void CInstance::TakeStoredOid(const CDataStream& stream, std::uint32_t storedOid
     if (values_[slot].Type() == 0 && values_[slot].Copy(defaultOf(slot)) != ERR_NONE)
       throw CzARNPLError(ERR_CREATION);
   }
+}
+
+void CReadOrder::ReadListed(CInstance& root, CDataStream& stream, std::vector<Entry>& entries) {
+  CReadOrderScope order(entries);
+  entries.emplace_back(0, &root);
+  root.SerializeBinary(stream);
+  entries.front().first = root.GetOid();
+}
+
+void CReadOrder::Relist(CInstance& subtree) {
+  std::vector<Entry>* const entries = current;
+  if (entries == nullptr) return;
+  std::vector<Entry> below;
+  VisitPreorder(subtree, [&](CInstance* instance) {
+    if (instance != &subtree) below.emplace_back(instance->GetOid(), instance);
+  });
+  assert(below.size() < entries->size());
+  std::copy(below.begin(), below.end(), entries->end() - static_cast<std::ptrdiff_t>(below.size()));
 }
 
 CInstance* CInstance::CreateChildFromArchive(CDataStream& stream, bool keep) {

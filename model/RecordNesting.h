@@ -2,7 +2,9 @@
 // nesting it holds, and neither a reader's stack nor a writer's goes past CInstance::kMaxDepth.
 #pragma once
 
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "base/zARNPLError.h"
 #include "model/Instance.h"
@@ -45,6 +47,52 @@ class CChildOidSourceScope {
 
  private:
   CChildOidSource* outer_;
+};
+
+// The instances a whole read keeps, each with its oid, in the order their records come: a record
+// before its children, the children in order, which is the read tree's pre-order. Listed
+// while a scope names the list (on this thread), so that the passes after a read need not
+// walk the tree again.
+struct CReadOrder {
+  using Entry = std::pair<std::uint32_t, CInstance*>;
+  // Reads root's record from stream with the tree it holds, listed into entries, root first.
+  static void ReadListed(CInstance& root, CDataStream& stream, std::vector<Entry>& entries);
+  // For a read that reorders the children below subtree once they are read: lists them again
+  // in their new order. subtree's descendants must be the last entries listed.
+  static void Relist(CInstance& subtree);
+
+  static thread_local std::vector<Entry>* current;
+  // The largest oid of the children read and kept on this thread since the innermost
+  // CLargestKeptOidScope began (any value outside one).
+  static thread_local std::uint32_t largestKept;
+};
+
+// Names entries as the list the reads on this thread add to while it lives.
+class CReadOrderScope {
+ public:
+  explicit CReadOrderScope(std::vector<CReadOrder::Entry>& entries)
+      : outer_(std::exchange(CReadOrder::current, &entries)) {}
+  ~CReadOrderScope() { CReadOrder::current = outer_; }
+  CReadOrderScope(const CReadOrderScope&) = delete;
+  CReadOrderScope& operator=(const CReadOrderScope&) = delete;
+
+ private:
+  std::vector<CReadOrder::Entry>* outer_;
+};
+
+// Gathers the largest oid of the children kept while it lives, so that a document read knows
+// the largest oid of its tree without walking it; the value outside is back as it was after.
+class CLargestKeptOidScope {
+ public:
+  CLargestKeptOidScope() : outer_(std::exchange(CReadOrder::largestKept, 0)) {}
+  ~CLargestKeptOidScope() { CReadOrder::largestKept = outer_; }
+  CLargestKeptOidScope(const CLargestKeptOidScope&) = delete;
+  CLargestKeptOidScope& operator=(const CLargestKeptOidScope&) = delete;
+
+  std::uint32_t Largest() const { return CReadOrder::largestKept; }
+
+ private:
+  std::uint32_t outer_;
 };
 
 }  // namespace zarn

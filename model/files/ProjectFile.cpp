@@ -3,16 +3,19 @@
 #include "model/files/ProjectFile.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "base/DataStream.h"
 #include "model/Blob.h"
-#include "model/DocumentInstance.h"
 #include "model/Instance.h"
 #include "model/MetaModel.h"
+#include "model/OidIndex.h"
 #include "model/PreorderWalk.h"
+#include "model/RecordNesting.h"
 #include "platform/File.h"
 #include "platform/FileReplacement.h"
 
@@ -27,40 +30,20 @@ int CompareTriples(int release, int major, int minor, int release2, int major2, 
   return 0;
 }
 
-std::uint32_t OidOf(std::uint32_t oid) { return oid; }
-std::uint32_t OidOf(const COidIndex::Entry& entry) { return entry.first; }
-
-void Keep(std::vector<std::uint32_t>& walk, CInstance* instance) {
-  walk.push_back(instance->GetOid());
-}
-void Keep(std::vector<COidIndex::Entry>& walk, CInstance* instance) {
-  walk.emplace_back(instance->GetOid(), instance);
-}
-
-// Root's tree in pre-order into walk: each instance's oid, or the oid with the instance.
-template <class Entry>
-void WalkTree(CInstance& root, std::vector<Entry>& walk) {
-  VisitPreorder(root, [&](CInstance* instance) { Keep(walk, instance); });
-}
+using Entry = COidIndex::Entry;
+static_assert(std::is_same_v<Entry, CReadOrder::Entry>, "the read order is the walk order");
 
 // The program hands out each oid once per tree and the XML reader refuses a repeated one, so a
 // file that holds one is damaged (its export could not be imported). Oids come from a counter,
 // so they mostly lie below a small multiple of their number: then a bit for each possible oid
 // finds a repeat, else a sort does; a hash set cost a tenth of a read.
-template <class Entry>
-std::uint32_t LargestOid(const std::vector<Entry>& walk) {
+bool HasRepeatedOid(const std::vector<Entry>& walk) {
   std::uint32_t highest = 0;
-  for (const Entry& entry : walk) highest = std::max(highest, OidOf(entry));
-  return highest;
-}
-
-// highest: the largest oid of the walk.
-template <class Entry>
-bool HasRepeatedOid(const std::vector<Entry>& walk, std::uint32_t highest) {
+  for (const Entry& entry : walk) highest = std::max(highest, entry.first);
   if (highest / 16 <= walk.size()) {
     std::vector<std::uint64_t> seen(std::size_t{highest} / 64 + 1);
     for (const Entry& entry : walk) {
-      const std::uint32_t oid = OidOf(entry);
+      const std::uint32_t oid = entry.first;
       std::uint64_t& word = seen[oid / 64];
       const std::uint64_t bit = std::uint64_t{1} << (oid % 64);
       if (word & bit) return true;
@@ -70,12 +53,21 @@ bool HasRepeatedOid(const std::vector<Entry>& walk, std::uint32_t highest) {
   }
   std::vector<std::uint32_t> oids;
   oids.reserve(walk.size());
-  for (const Entry& entry : walk) oids.push_back(OidOf(entry));
+  for (const Entry& entry : walk) oids.push_back(entry.first);
   std::sort(oids.begin(), oids.end());
   return std::adjacent_find(oids.begin(), oids.end()) != oids.end();
 }
 
-template <class Entry>
+// Whether walk lists root's tree in pre-order, each instance with its oid.
+[[maybe_unused]] bool ListsTree(CInstance& root, const std::vector<Entry>& walk) {
+  std::size_t at = 0;
+  const bool differs = FindPreorder(root, [&](CInstance* instance) {
+    return at == walk.size() || walk[at].second != instance ||
+           walk[at++].first != instance->GetOid();
+  });
+  return !differs && at == walk.size();
+}
+
 error_t ReadProjectInto(CFile& file, CInstance& root, const std::string& projectFilePath,
                         std::vector<Entry>& walk) {
   walk.clear();
@@ -91,15 +83,10 @@ error_t ReadProjectInto(CFile& file, CInstance& root, const std::string& project
   result = RunProjectFileWork([&] {
     // BLOB records read from the file may recreate their files beside it, and only there.
     CBlobFolderScope blobFolder(stream, projectFilePath);
-    {
-      // The walk listed here for the repeat check gives the counter its floor too.
-      COidCounterRaiseScope raisedHere(root);
-      root.SerializeBinary(stream);
-    }
-    WalkTree(root, walk);
-    const std::uint32_t highest = LargestOid(walk);
-    RaiseOidCounter(root, highest);
-    if (HasRepeatedOid(walk, highest)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
+    // The read lists the tree as it makes it, in place of a walk after it.
+    CReadOrder::ReadListed(root, stream, walk);
+    assert(ListsTree(root, walk));
+    if (HasRepeatedOid(walk)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
     stream.Close();
   });
   if (result != ERR_NONE) walk.clear();
@@ -159,8 +146,8 @@ error_t ReadProject(CFile& file, CInstance& root) {
 }
 
 error_t ReadProject(CFile& file, CInstance& root, const std::string& projectFilePath) {
-  std::vector<std::uint32_t> oids;
-  return ReadProjectInto(file, root, projectFilePath, oids);
+  std::vector<Entry> walk;
+  return ReadProjectInto(file, root, projectFilePath, walk);
 }
 
 error_t ReadProject(CFile& file, CInstance& root, std::vector<COidIndex::Entry>& walkOrder) {

@@ -7,6 +7,7 @@
 #include "base/DataStream.h"
 #include "model/Blob.h"
 #include "model/Instance.h"
+#include "model/RecordNesting.h"
 #include "model/files/ProjectFile.h"
 
 namespace zarn {
@@ -65,18 +66,22 @@ bool CUndoHistory::SaveState(CInstance& root, const std::string& projectFilePath
   return true;
 }
 
-bool CUndoHistory::Undo(CInstance& root, const std::string& projectFilePath) {
+bool CUndoHistory::Undo(CInstance& root, const std::string& projectFilePath,
+                        std::vector<COidIndex::Entry>* walkOrder) {
   lastError_ = ERR_NONE;
+  if (walkOrder != nullptr) walkOrder->clear();
   if (count_ <= 1) return false;
-  if (!ReadState(count_ - 2, root, projectFilePath)) return false;
+  if (!ReadState(count_ - 2, root, projectFilePath, walkOrder)) return false;
   --count_;
   return true;
 }
 
-bool CUndoHistory::Redo(CInstance& root, const std::string& projectFilePath) {
+bool CUndoHistory::Redo(CInstance& root, const std::string& projectFilePath,
+                        std::vector<COidIndex::Entry>* walkOrder) {
   lastError_ = ERR_NONE;
+  if (walkOrder != nullptr) walkOrder->clear();
   if (!CanRedo()) return false;
-  if (!ReadState(count_, root, projectFilePath)) return false;
+  if (!ReadState(count_, root, projectFilePath, walkOrder)) return false;
   ++count_;
   return true;
 }
@@ -91,7 +96,8 @@ std::uint64_t CUndoHistory::GetStateSize(int slot) const {
   return HasState(slot) ? slots_[slot]->GetLength() : 0;
 }
 
-bool CUndoHistory::ReadState(int slot, CInstance& root, const std::string& projectFilePath) {
+bool CUndoHistory::ReadState(int slot, CInstance& root, const std::string& projectFilePath,
+                             std::vector<COidIndex::Entry>* walkOrder) {
   CMemFile& file = *slots_[slot];
   // Plain reading: the stored oids are taken as they are. A BLOB read without the project's
   // folder would lose its file, and the next save would write the state's bytes in place of
@@ -101,9 +107,13 @@ bool CUndoHistory::ReadState(int slot, CInstance& root, const std::string& proje
     CDataStream stream;
     stream.OpenFile(&file, CArchive::load, false, kBufferSize);
     CBlobFolderScope blobFolder(stream, projectFilePath);
-    root.SerializeBinary(stream);
+    if (walkOrder != nullptr)
+      CReadOrder::ReadListed(root, stream, *walkOrder);
+    else
+      root.SerializeBinary(stream);
     stream.Close();
   });
+  if (lastError_ != ERR_NONE && walkOrder != nullptr) walkOrder->clear();
   return lastError_ == ERR_NONE;
 }
 

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/zARNPLError.h"
+#include "model/OidIndex.h"
 #include "platform/MemFile.h"
 #include "platform/Object.h"
 
@@ -47,9 +49,13 @@ class CUndoHistory : public CObject {
   // history then stays as it was and root may be partly filled (the caller discards it).
   // projectFilePath is the open project's file (empty while it has none): a state is the
   // project's own data, so its BLOBs keep their files beside that file as a read of it does.
-  bool Undo(CInstance& root, const std::string& projectFilePath);
+  // walkOrder, when given, gets the tree read in pre-order with its oids, as a project file's
+  // read gives it (empty after a failure).
+  bool Undo(CInstance& root, const std::string& projectFilePath,
+            std::vector<COidIndex::Entry>* walkOrder = nullptr);
   // The same with the state after the current one.
-  bool Redo(CInstance& root, const std::string& projectFilePath);
+  bool Redo(CInstance& root, const std::string& projectFilePath,
+            std::vector<COidIndex::Entry>* walkOrder = nullptr);
   // Whether a state after the current one is kept.
   bool CanRedo() const;
 
@@ -64,7 +70,8 @@ class CUndoHistory : public CObject {
   error_t GetLastError() const { return lastError_; }
 
  private:
-  bool ReadState(int slot, CInstance& root, const std::string& projectFilePath);
+  bool ReadState(int slot, CInstance& root, const std::string& projectFilePath,
+                 std::vector<COidIndex::Entry>* walkOrder);
 
   std::array<std::unique_ptr<CMemFile>, kSlotCount> slots_;
   // The memory file of a dropped state, which the next state is written into: its pages are

@@ -23,6 +23,7 @@
 #include "model/ContentInstances.h"
 #include "model/KindInstanceSeams.h"
 #include "model/MetaModel.h"
+#include "model/PreorderWalk.h"
 #include "model/files/ProjectFile.h"
 #include "model/files/XmlProject.h"
 #include "platform/MemFile.h"
@@ -110,7 +111,16 @@ class ListNodeFixture : public ::testing::Test {
     }
     file.SeekToBegin();
     copy = NewDiagram();
-    return ReadProject(file, *copy);
+    std::vector<COidIndex::Entry> walk;
+    const error_t read = ReadProject(file, *copy, walk);
+    // What the read lists is the tree as it stands after it, reordered items included.
+    if (read == ERR_NONE) {
+      std::vector<COidIndex::Entry> tree;
+      VisitPreorder(*copy,
+                    [&](CInstance* instance) { tree.emplace_back(instance->GetOid(), instance); });
+      EXPECT_EQ(walk, tree);
+    }
+    return read;
   }
   // The same through the XML file; its text comes back in xml.
   error_t ReopenXml(std::unique_ptr<CDiagram>& copy, std::string& xml) {

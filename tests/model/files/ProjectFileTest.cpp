@@ -12,6 +12,7 @@
 #include "LinkedDocumentsFixture.h"
 #include "base/DataStream.h"
 #include "model/DocumentInstance.h"
+#include "model/PreorderWalk.h"
 #include "platform/MemFile.h"
 
 namespace zarn::testing {
@@ -147,6 +148,50 @@ TEST_F(ProjectFileTest, AProjectReadBackHasItsInstancesValuesAndOidCounter) {
   EXPECT_EQ(readCrate->GetCount(), 1);
   // The counter goes on after the oids read, so a new instance gets a fresh oid.
   EXPECT_EQ(Add(thingType, copy.get())->GetOid(), 4u);
+}
+
+// The read lists the tree as it makes it: every instance, each before its children, children
+// in order, with the oids read; a read that fails lists nothing.
+TEST_F(ProjectFileTest, TheReadListsTheTreeInPreorderWithItsOidsOrNothingWhenItFails) {
+  CMetaType* pageType = Create("TEXTBOX", "Page");
+  ASSERT_NE(pageType, nullptr);
+  CLinkRecord* record = NewProject("Orders");
+  ASSERT_NE(record, nullptr);
+  CInstance* root = record->GetTargetDocument();
+  CInstance* crate = Add(thingType, root, "crate");
+  CInstance* lid = Add(thingType, crate, "lid");
+  Add(thingType, lid, "knob");
+  Add(thingType, crate, "side");
+  CInstance* page = Add(pageType, root, "page");
+  Add(thingType, page, "note");
+  Add(usesType, root, "uses");
+  CMemFile file;
+  WriteProjectTo(file, *root);
+  const Bytes saved = BytesOf(file);
+
+  CMemFile whole;
+  whole.Attach(std::vector<unsigned char>(saved.begin(), saved.end()));
+  std::unique_ptr<CInstance> copy(plan->FindType("Project")->CreateInstance(nullptr, nullptr));
+  std::vector<COidIndex::Entry> walk;
+  ASSERT_EQ(ReadProject(whole, *copy, walk), ERR_NONE);
+  std::vector<std::pair<std::uint32_t, std::string>> expected;
+  VisitPreorder(*root, [&](CInstance* i) { expected.emplace_back(i->GetOid(), i->GetName()); });
+  std::vector<COidIndex::Entry> tree;
+  VisitPreorder(*copy, [&](CInstance* i) { tree.emplace_back(i->GetOid(), i); });
+  EXPECT_EQ(walk, tree);
+  ASSERT_EQ(walk.size(), expected.size());
+  for (std::size_t at = 0; at < walk.size(); ++at) {
+    EXPECT_EQ(walk[at].first, expected[at].first) << at;
+    EXPECT_EQ(walk[at].second->GetName(), expected[at].second) << at;
+  }
+
+  // Cut inside the last record: everything before it was read and then freed.
+  CMemFile cut;
+  cut.Attach(std::vector<unsigned char>(saved.begin(), saved.end() - 6));
+  std::unique_ptr<CInstance> partial(plan->FindType("Project")->CreateInstance(nullptr, nullptr));
+  walk.assign(3, COidIndex::Entry(7, nullptr));
+  EXPECT_NE(ReadProject(cut, *partial, walk), ERR_NONE);
+  EXPECT_TRUE(walk.empty());
 }
 
 TEST_F(ProjectFileTest, DamagedRecordsAfterAGoodHeaderGiveTheSystemsErrors) {
