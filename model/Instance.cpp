@@ -27,41 +27,38 @@ class CLiveInstanceSet {
   // May throw std::bad_alloc, leaving the set as it was.
   void Insert(const void* pointer) {
     const auto address = reinterpret_cast<std::uintptr_t>(pointer);
-    std::size_t at = Find(address >> kSpanShift);
-    if (at == kNone) at = AddSpan(address >> kSpanShift);
-    Span& span = spans_[at];
-    std::uint64_t& word = span.bits[WordOf(address)];
+    Span* span = Find(address >> kSpanShift);
+    if (span == nullptr) span = AddSpan(address >> kSpanShift);
+    std::uint64_t& word = span->bits[WordOf(address)];
     const std::uint64_t bit = BitOf(address);
     if ((word & bit) != 0) return;
     word |= bit;
-    ++span.count;
+    ++span->count;
   }
 
   void Erase(const void* pointer) {
     const auto address = reinterpret_cast<std::uintptr_t>(pointer);
     if (address % kGrain != 0) return;
-    const std::size_t at = Find(address >> kSpanShift);
-    if (at == kNone) return;
-    Span& span = spans_[at];
-    std::uint64_t& word = span.bits[WordOf(address)];
+    Span* span = Find(address >> kSpanShift);
+    if (span == nullptr) return;
+    std::uint64_t& word = span->bits[WordOf(address)];
     const std::uint64_t bit = BitOf(address);
     if ((word & bit) == 0) return;
     word &= ~bit;
-    if (--span.count == 0) RemoveSpan(at);
+    if (--span->count == 0) RemoveSpan(static_cast<std::size_t>(span - spans_.data()));
   }
 
   bool Contains(const void* pointer) const {
     const auto address = reinterpret_cast<std::uintptr_t>(pointer);
     if (address % kGrain != 0) return false;
-    const std::size_t at = Find(address >> kSpanShift);
-    return at != kNone && (spans_[at].bits[WordOf(address)] & BitOf(address)) != 0;
+    const Span* span = Find(address >> kSpanShift);
+    return span != nullptr && (span->bits[WordOf(address)] & BitOf(address)) != 0;
   }
 
  private:
   static constexpr unsigned kSpanShift = 16;
   static constexpr std::size_t kGrain = alignof(void*);
   static constexpr std::size_t kWords = (std::size_t{1} << kSpanShift) / kGrain / 64;
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   struct Span {
     std::uintptr_t key = 0;
@@ -82,22 +79,26 @@ class CLiveInstanceSet {
            (spans_.size() - 1);
   }
 
-  // The slot of key's span, or kNone. The last span found comes first: consecutive instances
-  // mostly share one.
-  std::size_t Find(std::uintptr_t key) const {
-    if (last_ < spans_.size() && spans_[last_].bits != nullptr && spans_[last_].key == key)
-      return last_;
-    if (spans_.empty()) return kNone;
+  // key's span, or null. The last span found comes first: consecutive instances mostly share
+  // one, and its pointer is checked without the table's size.
+  Span* Find(std::uintptr_t key) const {
+    if (last_ != nullptr && last_->key == key) return last_;
+    return FindInTable(key);
+  }
+
+  [[gnu::noinline]] Span* FindInTable(std::uintptr_t key) const {
+    if (spans_.empty()) return nullptr;
     for (std::size_t at = Home(key);; at = (at + 1) & (spans_.size() - 1)) {
-      if (spans_[at].bits == nullptr) return kNone;
-      if (spans_[at].key == key) {
-        last_ = at;
-        return at;
+      Span& span = const_cast<Span&>(spans_[at]);
+      if (span.bits == nullptr) return nullptr;
+      if (span.key == key) {
+        last_ = &span;
+        return &span;
       }
     }
   }
 
-  std::size_t AddSpan(std::uintptr_t key) {
+  [[gnu::noinline]] Span* AddSpan(std::uintptr_t key) {
     if ((used_ + 1) * 2 > spans_.size()) Grow();
     std::unique_ptr<std::uint64_t[]> bits(std::exchange(spare_, nullptr));
     if (bits == nullptr) bits = std::make_unique<std::uint64_t[]>(kWords);  // zeroed
@@ -105,11 +106,13 @@ class CLiveInstanceSet {
     while (spans_[at].bits != nullptr) at = (at + 1) & (spans_.size() - 1);
     spans_[at] = Span{key, bits.release(), 0};
     ++used_;
-    last_ = at;
-    return at;
+    last_ = &spans_[at];
+    return last_;
   }
 
   void RemoveSpan(std::size_t hole) {
+    // Entries move below: the last span found may be one of them, or the one removed.
+    last_ = nullptr;
     // Its bits are all clear again: kept for the next span, as an instance made and freed
     // over and over alone in a span would otherwise allocate them each time.
     if (spare_ == nullptr)
@@ -134,28 +137,33 @@ class CLiveInstanceSet {
   void Grow() {
     std::vector<Span> old(spans_.empty() ? 16 : spans_.size() * 2);
     old.swap(spans_);
+    last_ = nullptr;
     for (const Span& span : old) {
       if (span.bits == nullptr) continue;
       std::size_t at = Home(span.key);
       while (spans_[at].bits != nullptr) at = (at + 1) & (spans_.size() - 1);
       spans_[at] = span;
     }
-    last_ = kNone;
   }
 
   std::vector<Span> spans_;
   std::size_t used_ = 0;  // the spans held
   std::uint64_t* spare_ = nullptr;
-  mutable std::size_t last_ = kNone;
+  // An entry of spans_ in use, or null.
+  mutable Span* last_ = nullptr;
 };
 
 // Instances are made and freed on the user-interface thread only. Never destroyed, so that
-// instances freed during static destruction still find it. Inline, as every instance made or
-// freed and every pointer checked asks for it.
-[[gnu::always_inline]] inline CLiveInstanceSet& LiveInstances() {
-  static auto* live = new CLiveInstanceSet();
-  return *live;
-}
+// instances freed during static destruction still find it; made before any code runs, so that
+// no instance made or freed asks whether it has been.
+union LiveInstanceStorage {
+  constexpr LiveInstanceStorage() : set() {}
+  ~LiveInstanceStorage() {}
+  CLiveInstanceSet set;
+};
+constinit LiveInstanceStorage g_liveInstances;
+
+CLiveInstanceSet& LiveInstances() { return g_liveInstances.set; }
 
 // What CInstance::operator new puts ahead of each instance: the size of its whole block, in a
 // space that keeps the object aligned (no instance class asks for more than a pointer's).
