@@ -665,7 +665,15 @@ void CInstance::TakeStoredOid(const CDataStream& stream, std::uint32_t storedOid
   }
 }
 
-void CReadOrder::ReadListed(CInstance& root, CDataStream& stream, std::vector<Entry>& entries) {
+void CReadOrder::ReadListed(CInstance& root, CDataStream& stream, std::vector<Entry>& entries,
+                            std::uint64_t bytes) {
+  // Room for as many records as the bytes could hold spares the list's growth copies; past a
+  // bound, which keeps a file of large values from reserving far more than it lists, the list
+  // grows as it needs. A child record's least bytes: a type name of one character, then oid,
+  // version, an empty name, icon and the counts of children and values.
+  constexpr std::uint64_t kSmallestRecord = 4 + 1 + 6 * 4;
+  constexpr std::uint64_t kMostRoom = std::uint64_t{1} << 20;
+  entries.reserve(static_cast<std::size_t>(std::min(bytes / kSmallestRecord + 1, kMostRoom)));
   CReadOrderScope order(entries);
   entries.emplace_back(0, &root);
   root.SerializeBinary(stream);

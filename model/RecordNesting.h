@@ -56,7 +56,9 @@ class CChildOidSourceScope {
 struct CReadOrder {
   using Entry = std::pair<std::uint32_t, CInstance*>;
   // Reads root's record from stream with the tree it holds, listed into entries, root first.
-  static void ReadListed(CInstance& root, CDataStream& stream, std::vector<Entry>& entries);
+  // bytes: how many the records may take at most (0 when not known), for the list's room.
+  static void ReadListed(CInstance& root, CDataStream& stream, std::vector<Entry>& entries,
+                         std::uint64_t bytes);
   // For a read that reorders the children below subtree once they are read: lists them again
   // in their new order. subtree's descendants must be the last entries listed.
   static void Relist(CInstance& subtree);

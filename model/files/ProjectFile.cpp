@@ -84,7 +84,8 @@ error_t ReadProjectInto(CFile& file, CInstance& root, const std::string& project
     // BLOB records read from the file may recreate their files beside it, and only there.
     CBlobFolderScope blobFolder(stream, projectFilePath);
     // The read lists the tree as it makes it, in place of a walk after it.
-    CReadOrder::ReadListed(root, stream, walk);
+    const std::uint64_t length = file.HasKnownLength() ? file.GetLength() : 0;
+    CReadOrder::ReadListed(root, stream, walk, length);
     assert(ListsTree(root, walk));
     if (HasRepeatedOid(walk)) throw CzARNPLError(ERR_INVALID_FILE_FORMAT);
     stream.Close();

@@ -108,7 +108,7 @@ bool CUndoHistory::ReadState(int slot, CInstance& root, const std::string& proje
     stream.OpenFile(&file, CArchive::load, false, kBufferSize);
     CBlobFolderScope blobFolder(stream, projectFilePath);
     if (walkOrder != nullptr)
-      CReadOrder::ReadListed(root, stream, *walkOrder);
+      CReadOrder::ReadListed(root, stream, *walkOrder, file.GetLength());
     else
       root.SerializeBinary(stream);
     stream.Close();
