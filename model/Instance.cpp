@@ -204,6 +204,12 @@ void PrefetchSiblingAhead(POSITION position) {
 // Whether a provisional oid scope lives on this thread.
 thread_local bool g_provisionalOids = false;
 
+// The source of the children of parent being read now, or null.
+inline CChildOidSource* SourceOf(const CInstance* parent) {
+  CChildOidSource* source = CChildOidSource::current;
+  return source != nullptr && source->parent == parent ? source : nullptr;
+}
+
 // The document's next oid: none left is an error, unless oids are provisional.
 inline std::uint32_t NextOid(IDocumentRole& document) {
   const std::uint32_t oid = document.AllocateOid();
@@ -234,14 +240,11 @@ CInstance::CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* own
                 "the block header keeps the instance and its values aligned");
   // First: the room is this instance's alone, whether it is used or the constructor throws.
   void* room = std::exchange(t_slotRoom, nullptr);
-  // A child of a list being read draws from the document its source has found already.
-  const CChildOidSource* source = CChildOidSource::current;
-  if (parent != nullptr && source != nullptr && source->parent == parent &&
-      source->document != nullptr) {
-    oid_ = NextOid(*source->document);
-  } else {
-    oid_ = AllocateOid();
-  }
+  // A child of a list being read draws from the document its source has found already,
+  // without the call that finds it.
+  const CChildOidSource* source = parent != nullptr ? SourceOf(parent) : nullptr;
+  oid_ = source != nullptr && source->document != nullptr ? NextOid(*source->document)
+                                                          : AllocateOid();
   // Most instances a record read makes have slots that the read gives whole, none copied and
   // none instance-valued: theirs are only made, without the general set-up's call.
   const RecordDefaults* leave = leaveSlotsToRecord_;
@@ -341,8 +344,7 @@ thread_local std::uint32_t CReadOrder::largestKept = 0;
 
 std::uint32_t CInstance::AllocateOid() const {
   if (parent_ == nullptr) return metaType_->IsRootLinkType() ? 0 : 1;
-  CChildOidSource* source = CChildOidSource::current;
-  if (source == nullptr || source->parent != parent_) source = nullptr;
+  CChildOidSource* source = SourceOf(parent_);
   IDocumentRole* document = source ? source->document : nullptr;
   if (document == nullptr) {
     int depth = 1;
