@@ -47,30 +47,30 @@ POSITION CObList::InsertAfter(POSITION position, CObject* element) {
   return NewNode(element, node, node->next);
 }
 
-void CObList::RemoveAt(POSITION position) {
-  CObListNode* node = Checked(position);
+void CObList::Unlink(CObListNode* node) noexcept {
   (node->prev ? node->prev->next : head_) = node->next;
   (node->next ? node->next->prev : tail_) = node->prev;
   --count_;
   FreeNode(node);
 }
 
+void CObList::RemoveAt(POSITION position) { Unlink(Checked(position)); }
+
+// The head and the tail are this list's own nodes: no position check is needed, only the
+// empty one. A tree is freed through its lists' heads, one node an instance.
 CObject* CObList::RemoveHead() {
-  // The head is this list's own node: no position check is needed, only the empty one. A tree
-  // is freed through its lists' heads, one node an instance.
   CObListNode* node = head_;
   if (node == nullptr) throw CInvalidArgException();
   CObject* element = node->data;
-  head_ = node->next;
-  (head_ ? head_->prev : tail_) = nullptr;
-  --count_;
-  FreeNode(node);
+  Unlink(node);
   return element;
 }
 
 CObject* CObList::RemoveTail() {
-  CObject* element = GetTail();
-  RemoveAt(tail_);
+  CObListNode* node = tail_;
+  if (node == nullptr) throw CInvalidArgException();
+  CObject* element = node->data;
+  Unlink(node);
   return element;
 }
 

@@ -73,6 +73,8 @@ class CObList : public CObject {
  private:
   CObListNode* NewNode(CObject* element, CObListNode* prev, CObListNode* next);
   CObListNode* Checked(POSITION position) const;
+  // Takes node, one of this list's own, out of the list and frees it.
+  void Unlink(CObListNode* node) noexcept;
 
   CObListNode* head_ = nullptr;
   CObListNode* tail_ = nullptr;
