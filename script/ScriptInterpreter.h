@@ -195,6 +195,7 @@ class CScriptInterpreter {
                                     Position& end);
   const SimpleAssignment* ElementBody(Position body, CSymbolTable* scope, FlatExpression*& flat,
                                       Position& after);
+  FlatExpression* TypedRightSide(const SimpleAssignment& entry, CSymbolTable* scope);
   error_t RunElementRounds(Position& position, CScriptValue& variable, std::int64_t stepValue,
                            std::int64_t endValue, const SimpleAssignment& entry,
                            FlatExpression* flat, Position after, bool& finished);

@@ -549,17 +549,25 @@ const CScriptInterpreter::SimpleAssignment* CScriptInterpreter::ElementBody(
   }
   Position at = entry.expression.end;
   if (entry.expression.operands == 0) {
-    FlatExpression& value = flatExpressions_[SlotOf(entry.value, scope)];
-    if (!IsCurrent(value.key, entry.value, scope) || value.operands == 0 || value.calls ||
-        value.typing != FlatExpression::kTyped) {
-      return nullptr;
-    }
-    flat = &value;
-    at = value.end;
+    flat = TypedRightSide(entry, scope);
+    if (flat == nullptr) return nullptr;
+    at = flat->end;
   }
   if (ExpectTerminator(at) != ERR_NONE) return nullptr;
   after = at;
   return &entry;
+}
+
+// The right side of a general assignment as the first round typed it, of no call and current;
+// else null.
+CScriptInterpreter::FlatExpression* CScriptInterpreter::TypedRightSide(
+    const SimpleAssignment& entry, CSymbolTable* scope) {
+  FlatExpression& value = flatExpressions_[SlotOf(entry.value, scope)];
+  if (!IsCurrent(value.key, entry.value, scope) || value.operands == 0 || value.calls ||
+      value.typing != FlatExpression::kTyped) {
+    return nullptr;
+  }
+  return &value;
 }
 
 // A body `v := e;` that the first round decoded as a simple assignment of no call. Such a
@@ -578,14 +586,11 @@ const CScriptInterpreter::SimpleAssignment* CScriptInterpreter::TightBody(Positi
   if (entry.target == nullptr || entry.callee != nullptr) return nullptr;
   if (!entry.general) return &entry;
   if (entry.indexCount != 0) return nullptr;
-  FlatExpression& value = flatExpressions_[SlotOf(entry.value, scope)];
-  if (!IsCurrent(value.key, entry.value, scope) || value.operands == 0 || value.calls ||
-      value.typing != FlatExpression::kTyped) {
-    return nullptr;
-  }
-  end = value.end;
+  FlatExpression* value = TypedRightSide(entry, scope);
+  if (value == nullptr) return nullptr;
+  end = value->end;
   if (ExpectTerminator(end) != ERR_NONE) return nullptr;
-  flat = &value;
+  flat = value;
   return &entry;
 }
 
