@@ -1137,7 +1137,8 @@ bool CScriptInterpreter::StatementTree::RunDecidedIf(CScriptInterpreter& interpr
     }
     // A level passed over is known to be so by its memo (`pass` implies it is known); an
     // ELSE IF pays the nested IF's step besides. Memos count steps taken, far from the
-    // counter's end, so the one added does not wrap.
+    // counter's end, so the one added does not wrap. `usable`'s test spelled out without its
+    // known check: through the lambda a chain of ELSE IFs ran 5% more instructions.
     const Node::Skipped& memo = level->skipped[0];
     const Node::Pass pass = level->pass;
     const bool elseIf = pass == Node::kPassToElseIf;
