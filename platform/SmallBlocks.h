@@ -33,15 +33,23 @@ inline constexpr std::size_t kClasses = kLargestSmallBlock / kGranule;
 // The cache line, as far as fetching ahead goes.
 inline constexpr std::size_t kLine = 64;
 
+// How many blocks down its free list a block taken fetches: a link's load one block ahead
+// still stalls when a freed tree's blocks are far apart.
+inline constexpr unsigned kFetchAhead = 8;
+
 struct FreeEntry {
   FreeEntry* next;
+  FreeEntry* ahead;  // the block given back kFetchAhead before this one; may be taken since
 };
+static_assert(sizeof(FreeEntry) <= kGranule, "the smallest block holds a free entry");
 
 // What one thread holds of one size class: blocks given back, and the rest of its slab.
 struct ClassPool {
   FreeEntry* free = nullptr;
   unsigned char* next = nullptr;
   unsigned char* end = nullptr;
+  FreeEntry* given[kFetchAhead] = {};  // the last blocks given back, round a ring
+  unsigned givenAt = 0;
 };
 
 extern thread_local constinit ClassPool t_pools[kClasses];
@@ -70,15 +78,15 @@ constexpr bool Pooled(std::size_t bytes) {
   ClassPool& pool = t_pools[sizeClass];
   if (FreeEntry* entry = pool.free) {
     pool.free = entry->next;
-    // Blocks given back by a freed tree lie scattered: fetching the next one now keeps its
-    // link's load from stalling the next allocation, which comes soon when a tree is read, and
-    // fetching all of its lines keeps the stores that fill it (an instance's members, a
-    // value's elements) from stalling on the lines past the first.
-    const auto* next = reinterpret_cast<const char*>(pool.free);
-    __builtin_prefetch(next, 1);
-    if (next != nullptr) {
-      for (std::size_t at = kLine; at < blockBytes; at += kLine) __builtin_prefetch(next + at, 1);
-      __builtin_prefetch(next + blockBytes - 1, 1);  // the last line, where lines and block differ
+    // Blocks given back by a freed tree lie scattered: fetching one far enough down the list
+    // now keeps its link's load from stalling a later allocation, which comes soon when a tree
+    // is read, and fetching all of its lines keeps the stores that fill it (an instance's
+    // members, a value's elements) from stalling on the lines past the first. A block taken
+    // and given back since is fetched for nothing; slabs are never unmapped, so that is safe.
+    const auto* ahead = reinterpret_cast<const char*>(entry->ahead);
+    if (ahead != nullptr) {
+      for (std::size_t at = 0; at < blockBytes; at += kLine) __builtin_prefetch(ahead + at, 1);
+      __builtin_prefetch(ahead + blockBytes - 1, 1);  // the last line, where lines and block differ
     }
     return entry;
   }
@@ -101,6 +109,10 @@ constexpr bool Pooled(std::size_t bytes) {
   ClassPool& pool = t_pools[ClassOf(bytes)];
   auto* entry = static_cast<FreeEntry*>(block);
   entry->next = pool.free;
+  FreeEntry*& given = pool.given[pool.givenAt];
+  entry->ahead = given;
+  given = entry;
+  pool.givenAt = (pool.givenAt + 1) % kFetchAhead;
   pool.free = entry;
 }
 
