@@ -110,9 +110,15 @@ void CRelationship::SerializeBinary(CDataStream& stream) {
 
 CRemoteRelationship::CRemoteRelationship(CMetaType* metaType, CInstance* parent,
                                          IInstanceOwner* owner)
-    : CRelationship(metaType, parent, owner) {}
+    : CRelationship(metaType, parent, owner), counted_(parent != nullptr || !metaType->IsRootLinkType()) {
+  if (counted_) liveBelowRoots_.fetch_add(1, std::memory_order_relaxed);
+}
 
-CRemoteRelationship::~CRemoteRelationship() = default;
+CRemoteRelationship::~CRemoteRelationship() {
+  if (counted_) liveBelowRoots_.fetch_sub(1, std::memory_order_relaxed);
+}
+
+std::atomic<std::size_t> CRemoteRelationship::liveBelowRoots_{0};
 
 CInstance* CRemoteRelationship::GetLinkedDocument() const {
   return record_ ? record_->GetTargetDocument() : nullptr;

@@ -3,6 +3,8 @@
 // the linked-document registry's record of that project.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -85,6 +87,10 @@ class CRemoteRelationship : public CRelationship, public IRemoteRelationshipOper
   CRemoteRelationship(CMetaType* metaType, CInstance* parent, IInstanceOwner* owner);
   ~CRemoteRelationship() override;
 
+  // How many live, parentless root links aside: none means that no tree holds one, so a walk
+  // that looks for them may be skipped.
+  static std::size_t LiveBelowRoots() { return liveBelowRoots_.load(std::memory_order_relaxed); }
+
   const CReferenceKey& GetKey() const { return key_; }
   std::uint32_t GetTargetVersion() const { return targetVersion_; }
   void SetTargetVersion(std::uint32_t version) { targetVersion_ = version; }
@@ -127,9 +133,12 @@ class CRemoteRelationship : public CRelationship, public IRemoteRelationshipOper
   // Forgets the record and gives its reference back; the registry's result.
   error_t ReleaseRecord();
 
+  static std::atomic<std::size_t> liveBelowRoots_;
+
   CReferenceKey key_;
   std::uint32_t targetVersion_ = 0;
   ILinkRecord* record_ = nullptr;
+  bool counted_;  // among liveBelowRoots_
 };
 
 // REMOTE_HOMO_REL: into another project of the same meta-model.

@@ -33,6 +33,9 @@ CRemoteRelationship* AsRemote(CInstance* instance) {
 template <class Keep>
 std::vector<CInstance*> CollectRemote(CInstance* root, Keep&& keep) {
   std::vector<CInstance*> found;
+  // Most projects link no other: then the walk, through a tree mostly out of the cache, would
+  // find nothing.
+  if (CRemoteRelationship::LiveBelowRoots() == 0) return found;
   VisitSubtree(root, [&](CInstance* instance) {
     if (CRemoteRelationship* remote = AsRemote(instance); remote && keep(*remote))
       found.push_back(instance);
