@@ -107,6 +107,11 @@ class CInstance : public CObList {
     __builtin_prefetch(&metaType_);
     __builtin_prefetch(&links_);
   }
+  // The same for the set a new referrer enters.
+  void PrefetchReferrers() const {
+    __builtin_prefetch(&referrers_, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(&referrers_ + 1) - 1, 1);
+  }
   CInstance* GetParent() const { return parent_; }
   IInstanceOwner* GetOwner() const { return owner_; }
   CMenuDef* GetTreeMenu() const { return treeMenu_; }

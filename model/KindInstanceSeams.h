@@ -93,6 +93,8 @@ class IRelationshipOperations {
   virtual ~IRelationshipOperations() = default;
   // Finds the target by the stored oid (flags as the meta type's ResolveReferences got them).
   virtual void ResolveTarget(int flags) = 0;
+  // Starts bringing in what ResolveTarget will change of the target it would find.
+  virtual void PrefetchTarget() {}
   // The target is being deleted / has changed; the handler's result.
   virtual int FireTargetDeleted() = 0;
   virtual int FireTargetUpdated() = 0;

@@ -80,6 +80,10 @@ int CMetaRelationship::ResolveReferences(CInstance* instance, int flags) {
   return CMetaType::ResolveReferences(instance, flags);
 }
 
+void CMetaRelationship::PrefetchReferences(CInstance* instance) {
+  if (auto* relationship = OperationsOf(instance)) relationship->PrefetchTarget();
+}
+
 void CMetaRelationship::FireRefDelete(CInstance* relationship) {
   if (auto* operations = OperationsOf(relationship))
     operations->FireTargetDeleted();

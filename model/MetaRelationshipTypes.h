@@ -38,6 +38,7 @@ class CMetaRelationship : public CMetaType, public IRefNotifier {
   CInstance* CreateInstance(CInstance* parent, CInstance* home) override;
   // The target first, then the base's property references.
   int ResolveReferences(CInstance* instance, int flags) override;
+  void PrefetchReferences(CInstance* instance) override;
   error_t InvokeAccessor(const CPropertyDef& definition, CScriptValue& value,
                          CInstance* instance, bool set) override;
 
@@ -72,6 +73,7 @@ class CMetaRemoteRel : public CMetaRelationship {
 
   // Only the base's property references: the target is bound by the linked-document registry.
   int ResolveReferences(CInstance* instance, int flags) override;
+  void PrefetchReferences(CInstance* instance) override { CMetaType::PrefetchReferences(instance); }
   error_t InvokeAccessor(const CPropertyDef& definition, CScriptValue& value,
                          CInstance* instance, bool set) override;
 

@@ -76,6 +76,14 @@ void CRelationship::ResolveTarget(int flags) {
   targetOid_ = found ? found->GetOid() : 0;
 }
 
+void CRelationship::PrefetchTarget() {
+  if (targetOid_ == 0 || target_ != nullptr) return;
+  CInstance* top = GetTopDocument();
+  if (top == nullptr) return;
+  // By oid, as a pass after a read resolves; any other pass just waits on its target as before.
+  if (const CInstance* found = FindByOidIn(*top, targetOid_)) found->PrefetchReferrers();
+}
+
 int CRelationship::RunOnRefDelete() {
   const auto* type = dynamic_cast<const CMetaRelationship*>(GetMetaType());
   return type ? FireEvent(type->GetOnRefDelete()) : 0;

@@ -47,6 +47,7 @@ class CRelationship : public CInstance, public IRelationshipOperations {
   // target found (0 when none). A target already set stays; a stored oid of 0 clears it.
   // Oids are looked up in the index of a resolve pass over the top document when one is open.
   void ResolveTarget(int flags) override;
+  void PrefetchTarget() override;
   // Deactivates this relationship among its target's referrers.
   void DetachFromTarget();
   // Runs the type's OnRefDelete, then drops target and oid; the handler's result, 0 without a

@@ -125,10 +125,15 @@ std::vector<CInstance*> CLinkRecord::ResolveReferences(
   // ones met here are those a walk after it would find.
   CResolvePassScope pass(*target_, walkOrder);
   // Instances of a large tree are mostly out of the cache by now; the list says which come.
-  constexpr std::size_t kAhead = 8;
+  // Halfway there, with its type in, a relationship's target is sought and fetched in turn.
+  constexpr std::size_t kAhead = 16;
   const std::size_t count = walkOrder.size();
   for (std::size_t at = 0; at < count; ++at) {
     if (at + kAhead < count) walkOrder[at + kAhead].second->PrefetchTypeAndLinks();
+    if (at + kAhead / 2 < count) {
+      CInstance* soon = walkOrder[at + kAhead / 2].second;
+      if (soon->IsRelationship()) soon->GetMetaType()->PrefetchReferences(soon);
+    }
     CInstance* instance = walkOrder[at].second;
     instance->GetMetaType()->ResolveReferences(instance, CRelationship::kResolveByOid);
     if (instance->IsRemoteRelationship()) remote.push_back(instance);
