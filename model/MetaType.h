@@ -137,7 +137,7 @@ class CMetaType : public CObject {
   virtual int ResolveReferences(CInstance* instance, int flags);
   // Starts bringing in what ResolveReferences will change of the instance's targets, so that
   // a pass over a large tree can ask a few instances ahead; changes nothing.
-  virtual void PrefetchReferences(CInstance* instance) { (void)instance; }
+  virtual void PrefetchReferences(CInstance*) {}
   // Runs the accessor that definition names: a get (instance, set false), a set (instance, set
   // true) or a type-level write (no instance, set true). 177 for an accessor no class of this
   // type implements.

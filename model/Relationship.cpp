@@ -118,7 +118,8 @@ void CRelationship::SerializeBinary(CDataStream& stream) {
 
 CRemoteRelationship::CRemoteRelationship(CMetaType* metaType, CInstance* parent,
                                          IInstanceOwner* owner)
-    : CRelationship(metaType, parent, owner), counted_(parent != nullptr || !metaType->IsRootLinkType()) {
+    : CRelationship(metaType, parent, owner),
+      counted_(parent != nullptr || !metaType->IsRootLinkType()) {
   if (counted_) liveBelowRoots_.fetch_add(1, std::memory_order_relaxed);
 }
 
