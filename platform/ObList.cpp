@@ -58,21 +58,16 @@ void CObList::RemoveAt(POSITION position) { Unlink(Checked(position)); }
 
 // The head and the tail are this list's own nodes: no position check is needed, only the
 // empty one. A tree is freed through its lists' heads, one node an instance.
-CObject* CObList::RemoveHead() {
-  CObListNode* node = head_;
-  if (node == nullptr) throw CInvalidArgException();
-  CObject* element = node->data;
-  Unlink(node);
+CObject* CObList::UnlinkEnd(CObListNode* end) {
+  if (end == nullptr) throw CInvalidArgException();
+  CObject* element = end->data;
+  Unlink(end);
   return element;
 }
 
-CObject* CObList::RemoveTail() {
-  CObListNode* node = tail_;
-  if (node == nullptr) throw CInvalidArgException();
-  CObject* element = node->data;
-  Unlink(node);
-  return element;
-}
+CObject* CObList::RemoveHead() { return UnlinkEnd(head_); }
+
+CObject* CObList::RemoveTail() { return UnlinkEnd(tail_); }
 
 void CObList::RemoveAll() {
   CObListNode* node = head_;

@@ -75,6 +75,8 @@ class CObList : public CObject {
   CObListNode* Checked(POSITION position) const;
   // Takes node, one of this list's own, out of the list and frees it.
   void Unlink(CObListNode* node) noexcept;
+  // The same for the head or the tail, given as end; its element. Throws when end is null.
+  CObject* UnlinkEnd(CObListNode* end);
 
   CObListNode* head_ = nullptr;
   CObListNode* tail_ = nullptr;
