@@ -37,6 +37,11 @@ Bytes BytesOf(const CMemFile& file) {
                static_cast<std::size_t>(file.GetLength()));
 }
 
+// An empty root of plan's project type, as a read is given.
+std::unique_ptr<CInstance> NewRoot(CMetaModel& plan) {
+  return std::unique_ptr<CInstance>(plan.FindType("Project")->CreateInstance(nullptr, nullptr));
+}
+
 // Root's project written into file as a save writes it.
 void WriteProjectTo(CMemFile& file, CInstance& root) {
   CDataStream stream;
@@ -136,7 +141,7 @@ TEST_F(ProjectFileTest, AProjectReadBackHasItsInstancesValuesAndOidCounter) {
   CMemFile file;
   WriteProjectTo(file, *root);
   file.SeekToBegin();
-  std::unique_ptr<CInstance> copy(plan->FindType("Project")->CreateInstance(nullptr, nullptr));
+  std::unique_ptr<CInstance> copy = NewRoot(*plan);
   ASSERT_EQ(ReadProject(file, *copy), ERR_NONE);
   ASSERT_EQ(copy->GetCount(), 1);
   CInstance* readCrate = copy->FindByOid(crate->GetOid());
@@ -171,7 +176,7 @@ TEST_F(ProjectFileTest, TheReadListsTheTreeInPreorderWithItsOidsOrNothingWhenItF
 
   CMemFile whole;
   whole.Attach(std::vector<unsigned char>(saved.begin(), saved.end()));
-  std::unique_ptr<CInstance> copy(plan->FindType("Project")->CreateInstance(nullptr, nullptr));
+  std::unique_ptr<CInstance> copy = NewRoot(*plan);
   std::vector<COidIndex::Entry> walk;
   ASSERT_EQ(ReadProject(whole, *copy, walk), ERR_NONE);
   std::vector<std::pair<std::uint32_t, std::string>> expected;
@@ -188,7 +193,7 @@ TEST_F(ProjectFileTest, TheReadListsTheTreeInPreorderWithItsOidsOrNothingWhenItF
   // Cut inside the last record: everything before it was read and then freed.
   CMemFile cut;
   cut.Attach(std::vector<unsigned char>(saved.begin(), saved.end() - 6));
-  std::unique_ptr<CInstance> partial(plan->FindType("Project")->CreateInstance(nullptr, nullptr));
+  std::unique_ptr<CInstance> partial = NewRoot(*plan);
   walk.assign(3, COidIndex::Entry(7, nullptr));
   EXPECT_NE(ReadProject(cut, *partial, walk), ERR_NONE);
   EXPECT_TRUE(walk.empty());
@@ -214,7 +219,7 @@ TEST_F(ProjectFileTest, DamagedRecordsAfterAGoodHeaderGiveTheSystemsErrors) {
   for (const Case& c : cases) {
     CMemFile file;
     file.Attach(std::vector<unsigned char>(c.bytes.begin(), c.bytes.end()));
-    std::unique_ptr<CInstance> root(plan->FindType("Project")->CreateInstance(nullptr, nullptr));
+    std::unique_ptr<CInstance> root = NewRoot(*plan);
     EXPECT_EQ(ReadProject(file, *root), c.result) << c.what;
   }
 }
@@ -256,7 +261,7 @@ TEST_F(ProjectFileTest, AnOidRepeatedAnywhereInTheTreeIsADamagedFile) {
     bytes.replace(bytes.find(boxStart), 4, Dword(c.boxOid));
     CMemFile damaged;
     damaged.Attach(std::vector<unsigned char>(bytes.begin(), bytes.end()));
-    std::unique_ptr<CInstance> copy(plan->FindType("Project")->CreateInstance(nullptr, nullptr));
+    std::unique_ptr<CInstance> copy = NewRoot(*plan);
     EXPECT_EQ(ReadProject(damaged, *copy), c.result) << c.what;
   }
 }
@@ -300,7 +305,7 @@ TEST_F(ProjectFileTest, TheCounterReadEndsAtTheLargestOidOfTheTreeNestedDocument
     for (const bool listed : {false, true}) {
       CMemFile damaged;
       damaged.Attach(std::vector<unsigned char>(bytes.begin(), bytes.end()));
-      std::unique_ptr<CInstance> copy(plan->FindType("Project")->CreateInstance(nullptr, nullptr));
+      std::unique_ptr<CInstance> copy = NewRoot(*plan);
       std::vector<COidIndex::Entry> walk;
       ASSERT_EQ(listed ? ReadProject(damaged, *copy, walk) : ReadProject(damaged, *copy), ERR_NONE)
           << c.what;
