@@ -392,19 +392,19 @@ class CChildListScope {
       child.reset(type->CreateInstance(&parent, cache->home));
     }
     if (child == nullptr) throw CzARNPLError(ERR_CREATION);
-    // A kept child goes on the read order's list before its children do, and comes off again
-    // (with anything after it) unless it ends up kept, as it is then freed.
+    // A kept child goes on the read order's list before its children do. Unless it ends up
+    // kept, as it is then freed with them, it and anything listed after it come off again.
     struct Listing {
       std::vector<CReadOrder::Entry>* order;
-      std::size_t at = 0;
+      std::size_t at;
       ~Listing() {
         if (order != nullptr) order->erase(order->begin() + static_cast<std::ptrdiff_t>(at),
                                            order->end());
       }
-    } listing{keep ? CReadOrder::current : nullptr};
+    } listing{CReadOrder::current, 0};
     if (listing.order != nullptr) {
       listing.at = listing.order->size();
-      listing.order->emplace_back(0, child.get());
+      if (keep) listing.order->emplace_back(0, child.get());
     }
     {
       // Ends with this read, so that no later instance at the same address takes the list.

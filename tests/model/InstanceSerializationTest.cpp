@@ -12,6 +12,7 @@
 
 #include "InstanceFixture.h"
 #include "base/DataStream.h"
+#include "model/RecordNesting.h"
 #include "platform/Exceptions.h"
 #include "platform/MemFile.h"
 #include "script/ScriptValueSerialization.h"
@@ -572,8 +573,16 @@ TEST_F(InstanceRecordTest, ImportModeGivesNewOidsAndKeepsTheStoredOnesAsOldOids)
 
 TEST_F(InstanceRecordTest, AChildReadWithoutKeepIsDropped) {
   CInstance* original = Add(partType, project.get());
+  Add(partType, original);
   Loading loading(ChildRecord(*original));
-  EXPECT_EQ(project->CreateChildFromArchive(loading.stream, false), nullptr);
+  // Inside a read that lists what it keeps, nothing of the dropped child's tree stays listed:
+  // it is freed with the child.
+  std::vector<CReadOrder::Entry> listed;
+  {
+    CReadOrderScope order(listed);
+    EXPECT_EQ(project->CreateChildFromArchive(loading.stream, false), nullptr);
+  }
+  EXPECT_TRUE(listed.empty());
   EXPECT_EQ(project->GetCount(), 1);
 }
 
