@@ -159,6 +159,8 @@ class CInstance : public CObList {
   // Finds the instance of each unresolved instance-valued slot in this subtree by oid (by old
   // oid with flags bit 2); a slot whose oid names no instance stays unresolved. Returns 0.
   int ResolvePropertyReferences(int flags);
+  // Whether any slot is instance-valued, so that ResolvePropertyReferences has work.
+  bool HasInstanceSlots() const { return linked_; }
 
   // The value slots, one per non-constant user property of the meta type, in slot order.
   int GetSlotCount() const { return static_cast<int>(values_.size()); }

@@ -425,7 +425,9 @@ class CChildListScope {
     const std::uint32_t oid = child->GetOid();
     CReadOrder::largestKept = std::max(CReadOrder::largestKept, oid);
     if (listing.order != nullptr) {
-      (*listing.order)[listing.at].first = oid;
+      CReadOrder::Entry& entry = (*listing.order)[listing.at];
+      entry.oid = oid;
+      entry.resolves = type->ResolvesAfterRead(*child);
       listing.order = nullptr;
     }
     return child.release();
@@ -677,7 +679,8 @@ void CReadOrder::ReadListed(CInstance& root, CDataStream& stream, std::vector<En
   CReadOrderScope order(entries);
   entries.emplace_back(0, &root);
   root.SerializeBinary(stream);
-  entries.front().first = root.GetOid();
+  entries.front().oid = root.GetOid();
+  entries.front().resolves = root.GetMetaType()->ResolvesAfterRead(root);
 }
 
 void CReadOrder::Relist(CInstance& subtree) {
@@ -685,7 +688,9 @@ void CReadOrder::Relist(CInstance& subtree) {
   if (entries == nullptr) return;
   std::vector<Entry> below;
   VisitPreorder(subtree, [&](CInstance* instance) {
-    if (instance != &subtree) below.emplace_back(instance->GetOid(), instance);
+    if (instance != &subtree)
+      below.emplace_back(instance->GetOid(), instance,
+                         instance->GetMetaType()->ResolvesAfterRead(*instance));
   });
   assert(below.size() < entries->size());
   std::copy(below.begin(), below.end(), entries->end() - static_cast<std::ptrdiff_t>(below.size()));

@@ -153,4 +153,8 @@ int CMetaType::ResolveReferences(CInstance* instance, int flags) {
   return instance ? instance->ResolvePropertyReferences(flags) : 0;
 }
 
+bool CMetaType::ResolvesAfterRead(const CInstance& instance) const {
+  return instance.HasInstanceSlots();
+}
+
 }  // namespace zarn

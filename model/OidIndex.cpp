@@ -11,7 +11,7 @@ namespace {
 // The innermost open pass of this thread.
 thread_local CResolvePassScope* currentPass = nullptr;
 
-bool ByOid(const COidIndex::Entry& a, const COidIndex::Entry& b) { return a.first < b.first; }
+bool ByOid(const COidIndex::Entry& a, const COidIndex::Entry& b) { return a.oid < b.oid; }
 
 }  // namespace
 
@@ -24,8 +24,8 @@ COidIndex::COidIndex(const std::vector<Entry>& walkOrder) : entries_(&walkOrder)
   std::uint32_t highest = 0;
   bool ascending = true;
   for (const Entry& entry : walkOrder) {
-    if (entry.first < highest) ascending = false;
-    highest = std::max(highest, entry.first);
+    if (entry.oid < highest) ascending = false;
+    highest = std::max(highest, entry.oid);
   }
   if (ascending) return;
   if (highest / 4 <= walkOrder.size()) {
@@ -33,7 +33,7 @@ COidIndex::COidIndex(const std::vector<Entry>& walkOrder) : entries_(&walkOrder)
     byOid_.assign(std::size_t{highest} + 1, nullptr);
     // Backwards, so that of repeated oids the first in the walk is written last.
     for (auto entry = walkOrder.rbegin(); entry != walkOrder.rend(); ++entry)
-      byOid_[entry->first] = entry->second;
+      byOid_[entry->oid] = entry->instance;
     return;
   }
   sorted_ = walkOrder;
@@ -47,17 +47,17 @@ CInstance* COidIndex::Find(std::uint32_t oid) const {
   if (entries.empty()) return nullptr;
   // Oids come from a counter, so they mostly run without gaps: an oid's place is then its
   // distance from the first, and only a miss pays the binary search.
-  const std::uint32_t guess = oid - entries.front().first;
-  if (oid >= entries.front().first && guess < entries.size() && entries[guess].first == oid &&
-      (guess == 0 || entries[guess - 1].first != oid)) {
-    return entries[guess].second;
+  const std::uint32_t guess = oid - entries.front().oid;
+  if (oid >= entries.front().oid && guess < entries.size() && entries[guess].oid == oid &&
+      (guess == 0 || entries[guess - 1].oid != oid)) {
+    return entries[guess].instance;
   }
   const auto found = std::lower_bound(
       entries.begin(), entries.end(), oid,
-      [](const std::pair<std::uint32_t, CInstance*>& entry, std::uint32_t key) {
-        return entry.first < key;
+      [](const Entry& entry, std::uint32_t key) {
+        return entry.oid < key;
       });
-  return found != entries.end() && found->first == oid ? found->second : nullptr;
+  return found != entries.end() && found->oid == oid ? found->instance : nullptr;
 }
 
 CResolvePassScope::CResolvePassScope(CInstance& document,

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace zarn {
@@ -16,7 +15,18 @@ class CInstance;
 // children in order), so a look-up finds exactly what that walk would.
 class COidIndex {
  public:
-  using Entry = std::pair<std::uint32_t, CInstance*>;
+  // An instance with its oid, as a walk or a read lists them.
+  struct Entry {
+    Entry(std::uint32_t oid, CInstance* instance, bool resolves = true)
+        : oid(oid), resolves(resolves), instance(instance) {}
+    bool operator==(const Entry&) const = default;
+
+    std::uint32_t oid;
+    // Whether a pass of resolution has anything to do for the instance: only a read that found
+    // out says it has not.
+    bool resolves;
+    CInstance* instance;
+  };
 
   // From a document's instances with their oids in that walk order. The index answers from
   // walkOrder itself when the oids ascend in it, so walkOrder must outlive the index then.

@@ -8,6 +8,7 @@
 
 #include "base/zARNPLError.h"
 #include "model/Instance.h"
+#include "model/OidIndex.h"
 
 namespace zarn {
 
@@ -52,9 +53,9 @@ class CChildOidSourceScope {
 // The instances a whole read keeps, each with its oid, in the order their records come: a record
 // before its children, the children in order, which is the read tree's pre-order. Listed
 // while a scope names the list (on this thread), so that the passes after a read need not
-// walk the tree again.
+// walk the tree again; each child says whether its type has references of it to resolve.
 struct CReadOrder {
-  using Entry = std::pair<std::uint32_t, CInstance*>;
+  using Entry = COidIndex::Entry;
   // Reads root's record from stream with the tree it holds, listed into entries, root first.
   // bytes: how many the records may take at most (0 when not known), for the list's room.
   static void ReadListed(CInstance& root, CDataStream& stream, std::vector<Entry>& entries,

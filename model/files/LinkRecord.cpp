@@ -124,17 +124,22 @@ std::vector<CInstance*> CLinkRecord::ResolveReferences(
   // the same list. Resolution never changes which remote relationships the tree holds, so the
   // ones met here are those a walk after it would find.
   CResolvePassScope pass(*target_, walkOrder);
-  // Instances of a large tree are mostly out of the cache by now; the list says which come.
-  // Halfway there, with its type in, a relationship's target is sought and fetched in turn.
+  // Only the instances with something to resolve are visited; the list says which, without
+  // reaching the instances, which in a large tree are mostly out of the cache by now.
+  std::vector<CInstance*> visit;
+  for (const COidIndex::Entry& entry : walkOrder)
+    if (entry.resolves) visit.push_back(entry.instance);
+  // The list also says which come. Halfway there, with its type in, a relationship's target is
+  // sought and fetched in turn.
   constexpr std::size_t kAhead = 16;
-  const std::size_t count = walkOrder.size();
+  const std::size_t count = visit.size();
   for (std::size_t at = 0; at < count; ++at) {
-    if (at + kAhead < count) walkOrder[at + kAhead].second->PrefetchTypeAndLinks();
+    if (at + kAhead < count) visit[at + kAhead]->PrefetchTypeAndLinks();
     if (at + kAhead / 2 < count) {
-      CInstance* soon = walkOrder[at + kAhead / 2].second;
+      CInstance* soon = visit[at + kAhead / 2];
       if (soon->IsRelationship()) soon->GetMetaType()->PrefetchReferences(soon);
     }
-    CInstance* instance = walkOrder[at].second;
+    CInstance* instance = visit[at];
     instance->GetMetaType()->ResolveReferences(instance, CRelationship::kResolveByOid);
     if (instance->IsRemoteRelationship()) remote.push_back(instance);
   }

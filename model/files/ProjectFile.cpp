@@ -39,11 +39,11 @@ static_assert(std::is_same_v<Entry, CReadOrder::Entry>, "the read order is the w
 // finds a repeat, else a sort does; a hash set cost a tenth of a read.
 bool HasRepeatedOid(const std::vector<Entry>& walk) {
   std::uint32_t highest = 0;
-  for (const Entry& entry : walk) highest = std::max(highest, entry.first);
+  for (const Entry& entry : walk) highest = std::max(highest, entry.oid);
   if (highest / 16 <= walk.size()) {
     std::vector<std::uint64_t> seen(std::size_t{highest} / 64 + 1);
     for (const Entry& entry : walk) {
-      const std::uint32_t oid = entry.first;
+      const std::uint32_t oid = entry.oid;
       std::uint64_t& word = seen[oid / 64];
       const std::uint64_t bit = std::uint64_t{1} << (oid % 64);
       if (word & bit) return true;
@@ -53,7 +53,7 @@ bool HasRepeatedOid(const std::vector<Entry>& walk) {
   }
   std::vector<std::uint32_t> oids;
   oids.reserve(walk.size());
-  for (const Entry& entry : walk) oids.push_back(entry.first);
+  for (const Entry& entry : walk) oids.push_back(entry.oid);
   std::sort(oids.begin(), oids.end());
   return std::adjacent_find(oids.begin(), oids.end()) != oids.end();
 }
@@ -62,8 +62,8 @@ bool HasRepeatedOid(const std::vector<Entry>& walk) {
 [[maybe_unused]] bool ListsTree(CInstance& root, const std::vector<Entry>& walk) {
   std::size_t at = 0;
   const bool differs = FindPreorder(root, [&](CInstance* instance) {
-    return at == walk.size() || walk[at].second != instance ||
-           walk[at++].first != instance->GetOid();
+    return at == walk.size() || walk[at].instance != instance ||
+           walk[at++].oid != instance->GetOid();
   });
   return !differs && at == walk.size();
 }

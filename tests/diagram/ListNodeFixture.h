@@ -116,8 +116,10 @@ class ListNodeFixture : public ::testing::Test {
     // What the read lists is the tree as it stands after it, reordered items included.
     if (read == ERR_NONE) {
       std::vector<COidIndex::Entry> tree;
-      VisitPreorder(*copy,
-                    [&](CInstance* instance) { tree.emplace_back(instance->GetOid(), instance); });
+      VisitPreorder(*copy, [&](CInstance* instance) {
+        tree.emplace_back(instance->GetOid(), instance,
+                          instance->GetMetaType()->ResolvesAfterRead(*instance));
+      });
       EXPECT_EQ(walk, tree);
     }
     return read;

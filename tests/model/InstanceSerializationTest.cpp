@@ -586,6 +586,27 @@ TEST_F(InstanceRecordTest, AChildReadWithoutKeepIsDropped) {
   EXPECT_EQ(project->GetCount(), 1);
 }
 
+// The pass after a read visits only what the read listed as having references to resolve: an
+// instance with an instance-valued slot must be among them, a plain one need not.
+TEST_F(InstanceRecordTest, AListedReadSaysWhichInstancesHaveReferencesToResolve) {
+  CInstance* thing = Add(thingType, project.get());
+  CInstance* part = Add(partType, thing);  // its property instance
+  thing->SetSlotOid(2, part->GetOid());
+  Loading loading(Record(*project));
+  auto copy = NewProject();
+  std::vector<CReadOrder::Entry> listed;
+  CReadOrder::ReadListed(*copy, loading.stream, listed, 0);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_FALSE(listed[0].resolves);  // the project
+  EXPECT_EQ(listed[1].oid, thing->GetOid());
+  ASSERT_TRUE(listed[1].resolves);
+  EXPECT_EQ(listed[2].oid, part->GetOid());
+  EXPECT_FALSE(listed[2].resolves);
+  CInstance* thingRead = listed[1].instance;
+  thingRead->GetMetaType()->ResolveReferences(thingRead, 0);
+  EXPECT_EQ(thingRead->GetSlotInstance(2), listed[2].instance);
+}
+
 TEST_F(InstanceRecordTest, AnUnknownTypeStopsTheReadAndKeepsTheChildrenBefore) {
   Add(partType, project.get())->SetName("first");
   Add(partType, project.get());

@@ -89,8 +89,8 @@ TEST_F(OidIndexTest, AnIndexOfAGivenWalkFindsTheFirstInstanceOfEachOidInThatWalk
     for (std::uint32_t oid : asked) {
       CInstance* first = nullptr;
       for (const COidIndex::Entry& entry : walkOrder) {
-        if (entry.first == oid) {
-          first = entry.second;
+        if (entry.oid == oid) {
+          first = entry.instance;
           break;
         }
       }

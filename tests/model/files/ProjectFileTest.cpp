@@ -182,12 +182,14 @@ TEST_F(ProjectFileTest, TheReadListsTheTreeInPreorderWithItsOidsOrNothingWhenItF
   std::vector<std::pair<std::uint32_t, std::string>> expected;
   VisitPreorder(*root, [&](CInstance* i) { expected.emplace_back(i->GetOid(), i->GetName()); });
   std::vector<COidIndex::Entry> tree;
-  VisitPreorder(*copy, [&](CInstance* i) { tree.emplace_back(i->GetOid(), i); });
+  VisitPreorder(*copy, [&](CInstance* i) {
+    tree.emplace_back(i->GetOid(), i, i->GetMetaType()->ResolvesAfterRead(*i));
+  });
   EXPECT_EQ(walk, tree);
   ASSERT_EQ(walk.size(), expected.size());
   for (std::size_t at = 0; at < walk.size(); ++at) {
-    EXPECT_EQ(walk[at].first, expected[at].first) << at;
-    EXPECT_EQ(walk[at].second->GetName(), expected[at].second) << at;
+    EXPECT_EQ(walk[at].oid, expected[at].first) << at;
+    EXPECT_EQ(walk[at].instance->GetName(), expected[at].second) << at;
   }
 
   // Cut inside the last record: everything before it was read and then freed.
