@@ -187,20 +187,6 @@ void FreeInstanceBlock(void* object) noexcept {
 // instance's constructor takes it; null when it left none.
 thread_local void* t_slotRoom = nullptr;
 
-// A large tree is far larger than the caches, and its instances are freed through their list
-// nodes one after another: the sibling this many places after the one freed is fetched then,
-// so that its load overlaps the frees before it.
-constexpr int kFreeAhead = 4;
-
-void PrefetchSiblingAhead(POSITION position) {
-  for (int i = 0; i < kFreeAhead && position != nullptr; ++i) position = position->next;
-  if (position == nullptr) return;
-  const auto* instance = reinterpret_cast<const char*>(position->data);
-  __builtin_prefetch(instance, 1);
-  __builtin_prefetch(instance + 64, 1);
-  __builtin_prefetch(instance + 128, 1);
-}
-
 // Whether a provisional oid scope lives on this thread.
 thread_local bool g_provisionalOids = false;
 
@@ -333,7 +319,6 @@ void CInstance::DeleteChildren() {
     if (way.empty()) return;
     // One at a time, so that a child's destructor never sees itself still listed.
     way.back()->RemoveHead();
-    PrefetchSiblingAhead(way.back()->GetHeadPosition());
     delete last;
   }
 }

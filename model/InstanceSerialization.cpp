@@ -114,7 +114,8 @@ bool SameByEnds(const char* a, const char* b, std::size_t n) {
 // the processor reads ahead by itself: asking for them too costs more than it saves.
 constexpr int kSiblingsAhead = 8;
 
-void PrefetchRecord(POSITION ahead) {
+// Inline, as a call to a function that only fetches is dropped.
+[[gnu::always_inline]] inline void PrefetchRecord(POSITION ahead) {
   const auto* instance = reinterpret_cast<const char*>(ahead->data);
   __builtin_prefetch(ahead->next);
   // What the record's write reads of it; the rest of the instance stays where it is.
