@@ -2,10 +2,7 @@
 // byte, and the seam through which their meta types hear of the instance's change or deletion.
 #pragma once
 
-#include <cstddef>
-
 #include "base/Tree.h"
-#include "platform/SmallBlocks.h"
 
 namespace zarn {
 
@@ -26,16 +23,10 @@ IRefNotifier& RefNotifier();
 // Registers notifier (not owned; null restores the silent default); returns the previous one.
 IRefNotifier* SetRefNotifier(IRefNotifier* notifier);
 
-// One entry of a back-reference set. A read makes one for every relationship it resolves, so
-// entries come from the small blocks.
-class CObjectRefKey final : public CObject {
+// One entry of a back-reference set.
+class CObjectRefKey : public CObject {
  public:
   explicit CObjectRefKey(CInstance* relationship) : relationship_(relationship) {}
-
-  static void* operator new(std::size_t bytes) { return AllocateSmallBlock(bytes); }
-  static void operator delete(void* block, std::size_t bytes) noexcept {
-    FreeSmallBlock(block, bytes);
-  }
 
   CInstance* GetRelationship() const { return relationship_; }
   bool IsActive() const { return active_ != 0; }

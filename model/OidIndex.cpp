@@ -52,11 +52,9 @@ CInstance* COidIndex::Find(std::uint32_t oid) const {
       (guess == 0 || entries[guess - 1].oid != oid)) {
     return entries[guess].instance;
   }
-  const auto found = std::lower_bound(
-      entries.begin(), entries.end(), oid,
-      [](const Entry& entry, std::uint32_t key) {
-        return entry.oid < key;
-      });
+  const auto found =
+      std::lower_bound(entries.begin(), entries.end(), oid,
+                       [](const Entry& entry, std::uint32_t key) { return entry.oid < key; });
   return found != entries.end() && found->oid == oid ? found->instance : nullptr;
 }
 

@@ -129,8 +129,8 @@ std::vector<CInstance*> CLinkRecord::ResolveReferences(
   std::vector<CInstance*> visit;
   for (const COidIndex::Entry& entry : walkOrder)
     if (entry.resolves) visit.push_back(entry.instance);
-  // The list also says which come. Halfway there, with its type in, a relationship's target is
-  // sought and fetched in turn.
+  // So the instances to come are known: each is fetched ahead, and halfway there, with its type
+  // in, a relationship's target is sought and fetched in turn.
   constexpr std::size_t kAhead = 16;
   const std::size_t count = visit.size();
   for (std::size_t at = 0; at < count; ++at) {
