@@ -53,7 +53,7 @@ class CMetaLink : public CMetaDrawable, public ILinkTypeDefinition {
   CInstance* CreateInstance(CInstance* parent, CInstance* home) override;
   // The link's ends, then the inherited resolution, whose result it returns.
   int ResolveReferences(CInstance* instance, int flags) override;
-  bool ResolvesAfterRead(const CInstance&) const override { return true; }
+  bool ResolvesEveryInstance() const override { return true; }
   void DrawInstance(CDrawable& drawable, CDC& dc, float zoom, std::int32_t dx,
                     std::int32_t dy) override;
   void DrawInstanceOutline(CDrawable& drawable, CDC& dc, float zoom,

@@ -147,6 +147,7 @@ struct RecordType {
   const IMetaModel* metaModel = nullptr;
   std::string name;
   CMetaType* type = nullptr;
+  bool resolvesEvery = false;  // the type's ResolvesEveryInstance
   CInstance::RecordDefaults defaults;
 };
 
@@ -301,6 +302,7 @@ std::unique_ptr<RecordType> LookUpRecordType(IMetaModel* metaModel, std::string_
   }
   entry->metaModel = metaModel;
   entry->type = type;
+  entry->resolvesEvery = type->ResolvesEveryInstance();
   return entry;
 }
 
@@ -428,7 +430,7 @@ class CChildListScope {
     if (listing.order != nullptr) {
       CReadOrder::Entry& entry = (*listing.order)[listing.at];
       entry.oid = oid;
-      entry.resolves = type->ResolvesAfterRead(*child);
+      entry.resolves = found.resolvesEvery || child->HasInstanceSlots();
       listing.order = nullptr;
     }
     return child.release();

@@ -39,7 +39,7 @@ class CMetaRelationship : public CMetaType, public IRefNotifier {
   // The target first, then the base's property references.
   int ResolveReferences(CInstance* instance, int flags) override;
   // Every relationship: the pass also gathers the remote ones.
-  bool ResolvesAfterRead(const CInstance&) const override { return true; }
+  bool ResolvesEveryInstance() const override { return true; }
   void PrefetchReferences(CInstance* instance) override;
   error_t InvokeAccessor(const CPropertyDef& definition, CScriptValue& value,
                          CInstance* instance, bool set) override;

@@ -154,7 +154,7 @@ int CMetaType::ResolveReferences(CInstance* instance, int flags) {
 }
 
 bool CMetaType::ResolvesAfterRead(const CInstance& instance) const {
-  return instance.HasInstanceSlots();
+  return ResolvesEveryInstance() || instance.HasInstanceSlots();
 }
 
 }  // namespace zarn

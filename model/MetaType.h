@@ -134,11 +134,13 @@ class CMetaType : public CObject {
   // null when it cannot be made. Not yet in the parent's child list.
   virtual CInstance* CreateInstance(CInstance* parent, CInstance* home);
   // Resolves the instance's stored references after a read; the instance's result. A kind that
-  // adds to it says so through ResolvesAfterRead.
+  // adds to it for all its instances says so through ResolvesEveryInstance.
   virtual int ResolveReferences(CInstance* instance, int flags);
   // Whether ResolveReferences has anything to do for instance, just read: the pass after a read
   // visits only those that have, as most instances of a large project hold no reference.
-  virtual bool ResolvesAfterRead(const CInstance& instance) const;
+  bool ResolvesAfterRead(const CInstance& instance) const;
+  // Whether it has for every instance of this type, whatever the instance holds.
+  virtual bool ResolvesEveryInstance() const { return false; }
   // Starts bringing in what ResolveReferences will change of the instance's targets, so that
   // a pass over a large tree can ask a few instances ahead; changes nothing.
   virtual void PrefetchReferences(CInstance*) {}

@@ -34,12 +34,18 @@ using Entry = COidIndex::Entry;
 static_assert(std::is_same_v<Entry, CReadOrder::Entry>, "the read order is the walk order");
 
 // The program hands out each oid once per tree and the XML reader refuses a repeated one, so a
-// file that holds one is damaged (its export could not be imported). Oids come from a counter,
-// so they mostly lie below a small multiple of their number: then a bit for each possible oid
-// finds a repeat, else a sort does; a hash set cost a tenth of a read.
+// file that holds one is damaged (its export could not be imported). Where every oid is above
+// the one before, as in a tree built in its order, none can repeat. Otherwise: oids come from a
+// counter, so they mostly lie below a small multiple of their number; then a bit for each
+// possible oid finds a repeat, else a sort does; a hash set cost a tenth of a read.
 bool HasRepeatedOid(const std::vector<Entry>& walk) {
   std::uint32_t highest = 0;
-  for (const Entry& entry : walk) highest = std::max(highest, entry.oid);
+  bool rising = true;
+  for (const Entry& entry : walk) {
+    rising = rising && entry.oid > highest;
+    highest = std::max(highest, entry.oid);
+  }
+  if (rising) return false;
   if (highest / 16 <= walk.size()) {
     std::vector<std::uint64_t> seen(std::size_t{highest} / 64 + 1);
     for (const Entry& entry : walk) {

@@ -26,7 +26,7 @@ class RealLinkType final : public StandInDrawableType {
     static_cast<CLink*>(instance)->ResolveEnds(flags);
     return CMetaType::ResolveReferences(instance, flags);
   }
-  bool ResolvesAfterRead(const CInstance&) const override { return true; }
+  bool ResolvesEveryInstance() const override { return true; }
   IInstanceOwner* owner = nullptr;
 };
 
