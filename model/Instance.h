@@ -331,6 +331,7 @@ class CInstance : public CObList {
   void InitialiseValues(void* room);
   static thread_local const RecordDefaults* leaveSlotsToRecord_;
   const CScriptValue* SlotOf(const CPropertyDef& definition) const;
+  void PutRecord(CDataStream& stream);
   void WriteRecord(CDataStream& stream);
   void ReadRecord(CDataStream& stream);
   bool ReadHeadInPlace(CDataStream& stream, std::uint32_t& children);

@@ -469,15 +469,20 @@ constexpr std::size_t kRecordHeadBytes = 5 * 4;
 
 }  // namespace
 
+// Each way on its own, so that a read does not save and restore the registers the write's
+// path uses: this much was about 2% of a read.
 void CInstance::SerializeBinary(CDataStream& stream) {
-  if (!stream.IsStoring()) {
+  if (stream.IsStoring())
+    PutRecord(stream);
+  else
     ReadRecord(stream);
-    return;
-  }
-  // Most records have no children and no links, and are small: the type name before them, the
-  // head, the count and the values in one piece where the stream's buffer has room for them
-  // all, taken at once. Put here, before the general WriteRecord is entered at all, as most
-  // records take no other path.
+}
+
+// Most records have no children and no links, and are small: the type name before them, the
+// head, the count and the values in one piece where the stream's buffer has room for them all,
+// taken at once. Put here, before the general WriteRecord is entered at all, as most records
+// take no other path.
+[[gnu::noinline]] void CInstance::PutRecord(CDataStream& stream) {
   const std::string* const typeName = g_recordTypeName;
   if (GetCount() == 0 && !linked_ && !stream.IsRawStrings() && name_.size() <= kMostNameInRoom &&
       (typeName == nullptr || typeName->size() <= kMostNameInRoom)) {
@@ -562,10 +567,13 @@ void CInstance::WriteRecord(CDataStream& stream) {
 }
 
 void CInstance::ReadRecord(CDataStream& stream) {
-  // Every record but the outermost is read inside the outermost's types.
-  std::optional<CRecordTypesScope> types;
-  if (g_recordTypes == nullptr) [[unlikely]]
-    types.emplace();
+  // Every record but the outermost is read inside the outermost's types, which it opens here;
+  // apart, so that no other record pays for the scope it does not open.
+  if (g_recordTypes == nullptr) [[unlikely]] {
+    CRecordTypesScope types;
+    ReadRecord(stream);
+    return;
+  }
   // Taken before the children's reads replace it.
   const RecordDefaults* defaults = TakeRecordDefaults(this);
   std::uint32_t children = 0;
