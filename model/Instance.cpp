@@ -248,7 +248,7 @@ CInstance::CInstance(CMetaType* metaType, CInstance* parent, IInstanceOwner* own
 CInstance::~CInstance() {
   LiveInstances().Erase(this);
   // Most instances are never pointed at: their set has no node to walk or to free.
-  if (referrers_.GetFirstPosition() != nullptr) TellReferrersFreed();
+  if (referrers_ != nullptr && referrers_->GetFirstPosition() != nullptr) TellReferrersFreed();
   DeleteChildren();
   // The referrer set frees its entries in its own destructor.
 }
@@ -298,8 +298,8 @@ void CInstance::TellReferrersFreed() {
   // A deletion notice empties the set first; what is left points here without having heard.
   // An active entry never outlives its relationship; the check costs little and holds even
   // for a referrer that broke the rule.
-  for (CTreeNode* position = referrers_.FirstActive(); position;) {
-    CInstance* referrer = referrers_.NextActive(position);
+  for (CTreeNode* position = referrers_->FirstActive(); position;) {
+    CInstance* referrer = referrers_->NextActive(position);
     if (IsValidPointer(referrer)) referrer->TargetFreed(this);
   }
 }

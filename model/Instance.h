@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -107,11 +108,8 @@ class CInstance : public CObList {
     __builtin_prefetch(&metaType_);
     __builtin_prefetch(&links_);
   }
-  // The same for the set a new referrer enters.
-  void PrefetchReferrers() const {
-    __builtin_prefetch(&referrers_, 1);
-    __builtin_prefetch(reinterpret_cast<const char*>(&referrers_ + 1) - 1, 1);
-  }
+  // The same for where a new referrer goes.
+  void PrefetchReferrers() const { __builtin_prefetch(&referrers_, 1); }
   CInstance* GetParent() const { return parent_; }
   IInstanceOwner* GetOwner() const { return owner_; }
   CMenuDef* GetTreeMenu() const { return treeMenu_; }
@@ -127,7 +125,8 @@ class CInstance : public CObList {
   // The value of an instance-valued property of another instance.
   bool IsReferenced() const { return referenced_ != 0; }
   void SetReferenced(bool referenced) { referenced_ = referenced ? 1 : 0; }
-  CObjectRefSet& GetReferrers() { return referrers_; }
+  // The relationships that point here: an empty set while none has.
+  const CObjectRefSet& GetReferrers() const;
 
   // The child at position, which moves on; every member of the list is an instance.
   CInstance* GetNextChild(POSITION& position) const {
@@ -365,7 +364,9 @@ class CInstance : public CObList {
   IInstanceOwner* owner_;
   CMenuDef* treeMenu_ = nullptr;
   CMenuDef* actionMenu_ = nullptr;
-  CObjectRefSet referrers_;
+  // Made with the first referrer: most instances are never pointed at, and a set of their own
+  // would take a cache line of every instance's block.
+  std::unique_ptr<CObjectRefSet> referrers_;
 };
 
 // Walks start's subtree in pre-order (children in list order) without recursion, so a deep

@@ -65,25 +65,33 @@ int CInstance::NotifyChanged() {
     EndNotification();
   });
   FireEvent(metaType_->GetOnUpdate());
-  referrers_.NotifyChanged();
+  if (referrers_ != nullptr) referrers_->NotifyChanged();
   return 0;
 }
 
 void CInstance::NotifyDeleted() {
   deleted_ = 1;
   NotificationScope scope(notifying_, [this] { EndNotification(); });
-  referrers_.NotifyDeleted();
+  if (referrers_ != nullptr) referrers_->NotifyDeleted();
 }
 
 bool CInstance::AddReferrer(CInstance* relationship) {
   try {
-    if (referrers_.Add(relationship) == nullptr) referrers_.Activate(relationship);
+    if (referrers_ == nullptr) referrers_ = std::make_unique<CObjectRefSet>();
+    if (referrers_->Add(relationship) == nullptr) referrers_->Activate(relationship);
     return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
-void CInstance::RemoveReferrer(CInstance* relationship) { referrers_.Deactivate(relationship); }
+void CInstance::RemoveReferrer(CInstance* relationship) {
+  if (referrers_ != nullptr) referrers_->Deactivate(relationship);
+}
+
+const CObjectRefSet& CInstance::GetReferrers() const {
+  static const CObjectRefSet none;
+  return referrers_ != nullptr ? *referrers_ : none;
+}
 
 }  // namespace zarn
