@@ -470,7 +470,7 @@ constexpr std::size_t kRecordHeadBytes = 5 * 4;
 }  // namespace
 
 // Each way on its own, so that a read does not save and restore the registers the write's
-// path uses: this much was about 2% of a read.
+// path uses, which cost about 2% of a read.
 void CInstance::SerializeBinary(CDataStream& stream) {
   if (stream.IsStoring())
     PutRecord(stream);
