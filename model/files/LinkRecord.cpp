@@ -130,14 +130,14 @@ std::vector<CInstance*> CLinkRecord::ResolveReferences(
   for (const COidIndex::Entry& entry : walkOrder)
     if (entry.resolves) visit.push_back(entry.instance);
   // So the instances to come are known: each is fetched ahead, and halfway there, with its type
-  // in, a relationship's target is sought and fetched in turn.
+  // in, its type fetches what resolving it will change.
   constexpr std::size_t kAhead = 16;
   const std::size_t count = visit.size();
   for (std::size_t at = 0; at < count; ++at) {
     if (at + kAhead < count) visit[at + kAhead]->PrefetchTypeAndLinks();
     if (at + kAhead / 2 < count) {
       CInstance* soon = visit[at + kAhead / 2];
-      if (soon->IsRelationship()) soon->GetMetaType()->PrefetchReferences(soon);
+      soon->GetMetaType()->PrefetchReferences(soon);
     }
     CInstance* instance = visit[at];
     instance->GetMetaType()->ResolveReferences(instance, CRelationship::kResolveByOid);
