@@ -22,8 +22,8 @@ class COidIndex {
     bool operator==(const Entry&) const = default;
 
     std::uint32_t oid;
-    // Whether a pass of resolution has anything to do for the instance: only a read that found
-    // out says it has not.
+    // Whether a pass of resolution has anything to do for the instance: only a list that found
+    // out (a read's, the pass's own walk) says it has not.
     bool resolves;
     CInstance* instance;
   };

@@ -111,7 +111,8 @@ std::vector<CInstance*> CLinkRecord::ResolveReferences() {
   // relationship would be quadratic); the list is read in order, the tree's nodes are not.
   std::vector<COidIndex::Entry> walkOrder;
   VisitSubtree(target_, [&](CInstance* instance) {
-    walkOrder.emplace_back(instance->GetOid(), instance);
+    walkOrder.emplace_back(instance->GetOid(), instance,
+                           instance->GetMetaType()->ResolvesAfterRead(*instance));
   });
   return ResolveReferences(walkOrder);
 }
