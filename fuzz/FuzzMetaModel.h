@@ -2,6 +2,7 @@
 // stored forms in memory.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "base/DataStream.h"
 #include "base/XmlStream.h"
 #include "diagram/Drawable.h"
+#include "model/Blob.h"
 #include "model/MetaModel.h"
 #include "model/MetaType.h"
 #include "model/files/ProjectFile.h"
@@ -32,11 +34,15 @@ inline CMetaType* MakeFuzzType(CMetaModel& metaModel, const char* base, const ch
   return type;
 }
 
-// root written as a project file, in memory.
-inline std::vector<unsigned char> ProjectFileBytes(CInstance& root) {
+// root written as a project file, in memory; a BLOB's relative path is taken beside
+// projectFile when one is named, and names no file otherwise.
+inline std::vector<unsigned char> ProjectFileBytes(CInstance& root,
+                                                   const std::string& projectFile = {}) {
   CMemFile file;
   CDataStream stream;
   stream.OpenFile(&file, CArchive::store, false, kProjectFileBufferSize);
+  std::optional<CBlobFolderScope> blobs;
+  if (!projectFile.empty()) blobs.emplace(stream, projectFile);
   WriteProject(root, stream);
   stream.Close();
   return file.Detach();

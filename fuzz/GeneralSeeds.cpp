@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   std::vector<unsigned char> project, record;
   std::string xml;
   Check(RunProjectFileWork([&] {
-          project = ProjectFileBytes(*root);
+          project = ProjectFileBytes(*root, std::string(pattern) + "/every-kind.zarn");
           xml = ProjectXmlText(*root);
           record = ClipboardOf(*root);
         }) == ERR_NONE);
