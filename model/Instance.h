@@ -390,4 +390,9 @@ CInstance* FindInSubtree(CInstance* start, Visit visit) {
   return nullptr;
 }
 
+// Here, where the instance is complete: inline, as a walk asks it of every instance.
+inline bool CMetaType::ResolvesAfterRead(const CInstance& instance) const {
+  return ResolvesEveryInstance() || instance.HasInstanceSlots();
+}
+
 }  // namespace zarn

@@ -690,8 +690,7 @@ void CReadOrder::ReadListed(CInstance& root, CDataStream& stream, std::vector<En
   CReadOrderScope order(entries);
   entries.emplace_back(0, &root);
   root.SerializeBinary(stream);
-  entries.front().oid = root.GetOid();
-  entries.front().resolves = root.GetMetaType()->ResolvesAfterRead(root);
+  entries.front() = Entry::Of(root);
 }
 
 void CReadOrder::Relist(CInstance& subtree) {
@@ -699,9 +698,7 @@ void CReadOrder::Relist(CInstance& subtree) {
   if (entries == nullptr) return;
   std::vector<Entry> below;
   VisitPreorder(subtree, [&](CInstance* instance) {
-    if (instance != &subtree)
-      below.emplace_back(instance->GetOid(), instance,
-                         instance->GetMetaType()->ResolvesAfterRead(*instance));
+    if (instance != &subtree) below.push_back(Entry::Of(*instance));
   });
   assert(below.size() < entries->size());
   std::copy(below.begin(), below.end(), entries->end() - static_cast<std::ptrdiff_t>(below.size()));

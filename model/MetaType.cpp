@@ -153,8 +153,4 @@ int CMetaType::ResolveReferences(CInstance* instance, int flags) {
   return instance ? instance->ResolvePropertyReferences(flags) : 0;
 }
 
-bool CMetaType::ResolvesAfterRead(const CInstance& instance) const {
-  return ResolvesEveryInstance() || instance.HasInstanceSlots();
-}
-
 }  // namespace zarn

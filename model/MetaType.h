@@ -138,6 +138,7 @@ class CMetaType : public CObject {
   virtual int ResolveReferences(CInstance* instance, int flags);
   // Whether ResolveReferences has anything to do for instance, just read: the pass after a read
   // visits only those that have, as most instances of a large project hold no reference.
+  // Defined in Instance.h.
   bool ResolvesAfterRead(const CInstance& instance) const;
   // Whether it has for every instance of this type, whatever the instance holds.
   virtual bool ResolvesEveryInstance() const { return false; }

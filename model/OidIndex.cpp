@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/Instance.h"
+#include "model/MetaType.h"
 
 namespace zarn {
 namespace {
@@ -39,6 +40,10 @@ COidIndex::COidIndex(const std::vector<Entry>& walkOrder) : entries_(&walkOrder)
   sorted_ = walkOrder;
   std::stable_sort(sorted_.begin(), sorted_.end(), ByOid);
   entries_ = &sorted_;
+}
+
+COidIndex::Entry COidIndex::Entry::Of(CInstance& instance) {
+  return Entry(instance.GetOid(), &instance, instance.GetMetaType()->ResolvesAfterRead(instance));
 }
 
 CInstance* COidIndex::Find(std::uint32_t oid) const {

@@ -19,6 +19,8 @@ class COidIndex {
   struct Entry {
     Entry(std::uint32_t oid, CInstance* instance, bool resolves = true)
         : oid(oid), resolves(resolves), instance(instance) {}
+    // instance as a walk of its tree lists it, asking its type whether it resolves.
+    static Entry Of(CInstance& instance);
     bool operator==(const Entry&) const = default;
 
     std::uint32_t oid;

@@ -110,10 +110,8 @@ std::vector<CInstance*> CLinkRecord::ResolveReferences() {
   // One walk lists the instances for both the pass and its index (a walk of the document per
   // relationship would be quadratic); the list is read in order, the tree's nodes are not.
   std::vector<COidIndex::Entry> walkOrder;
-  VisitSubtree(target_, [&](CInstance* instance) {
-    walkOrder.emplace_back(instance->GetOid(), instance,
-                           instance->GetMetaType()->ResolvesAfterRead(*instance));
-  });
+  VisitSubtree(target_,
+               [&](CInstance* instance) { walkOrder.push_back(COidIndex::Entry::Of(*instance)); });
   return ResolveReferences(walkOrder);
 }
 

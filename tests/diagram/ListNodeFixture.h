@@ -116,10 +116,8 @@ class ListNodeFixture : public ::testing::Test {
     // What the read lists is the tree as it stands after it, reordered items included.
     if (read == ERR_NONE) {
       std::vector<COidIndex::Entry> tree;
-      VisitPreorder(*copy, [&](CInstance* instance) {
-        tree.emplace_back(instance->GetOid(), instance,
-                          instance->GetMetaType()->ResolvesAfterRead(*instance));
-      });
+      VisitPreorder(*copy,
+                    [&](CInstance* instance) { tree.push_back(COidIndex::Entry::Of(*instance)); });
       EXPECT_EQ(walk, tree);
     }
     return read;

@@ -182,9 +182,7 @@ TEST_F(ProjectFileTest, TheReadListsTheTreeInPreorderWithItsOidsOrNothingWhenItF
   std::vector<std::pair<std::uint32_t, std::string>> expected;
   VisitPreorder(*root, [&](CInstance* i) { expected.emplace_back(i->GetOid(), i->GetName()); });
   std::vector<COidIndex::Entry> tree;
-  VisitPreorder(*copy, [&](CInstance* i) {
-    tree.emplace_back(i->GetOid(), i, i->GetMetaType()->ResolvesAfterRead(*i));
-  });
+  VisitPreorder(*copy, [&](CInstance* i) { tree.push_back(COidIndex::Entry::Of(*i)); });
   EXPECT_EQ(walk, tree);
   ASSERT_EQ(walk.size(), expected.size());
   for (std::size_t at = 0; at < walk.size(); ++at) {
