@@ -353,6 +353,8 @@ class FakeFormDocument final : public IFormDocument {
   std::vector<IDocumentView*> views;
   // The instances each step reaches, by step text; an unknown step gives 118.
   std::map<std::string, std::vector<CInstance*>> steps;
+  // What a step reaches from one start in particular, asked before steps.
+  std::map<std::pair<CObject*, std::string>, std::vector<CInstance*>> stepsFrom;
   std::vector<CMetaType*> filters;
   int liveIterators = 0;
   int deletedIterators = 0;
@@ -389,15 +391,20 @@ class FakeFormDocument final : public IFormDocument {
     return node->GetItem()->Property(name, value, extra, node, set) ? ERR_NONE
                                                                     : ERR_INVALID_PROPERTY_VALUE;
   }
-  error_t CreateIterator(CObject*, const char* step, CMetaType* filter, const char*, bool,
+  error_t CreateIterator(CObject* start, const char* step, CMetaType* filter, const char*, bool,
                          CNavQuery*& out) override {
     out = nullptr;
-    const auto found = steps.find(step);
-    if (found == steps.end()) return ERR_UNKNOWN_REL_NAME;
+    const std::vector<CInstance*>* reached = nullptr;
+    if (const auto from = stepsFrom.find({start, step}); from != stepsFrom.end()) {
+      reached = &from->second;
+    } else if (const auto found = steps.find(step); found != steps.end()) {
+      reached = &found->second;
+    }
+    if (reached == nullptr) return ERR_UNKNOWN_REL_NAME;
     filters.push_back(filter);
     auto query = std::make_unique<CNavQuery>();
     out = query.get();
-    iterators_[out] = {std::move(query), found->second, 0};
+    iterators_[out] = {std::move(query), *reached, 0};
     ++liveIterators;
     return ERR_NONE;
   }

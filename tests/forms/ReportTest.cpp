@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -269,6 +272,107 @@ TEST_F(ReportTest, NestedContentRepeatsPerObjectAndTopLevelSummariesNeverPrint) 
   const std::string html = Export(report);
   EXPECT_EQ(html.find("never"), std::string::npos);
   EXPECT_LT(html.find("object 1"), html.find("object 2"));
+}
+
+// A report whose bands split across pages: a header and a footer, content over 40 children
+// of 1 to 7 lines (one taller than a page), each with parts of its own and a page-reset
+// summary of them, two summaries over the children (one page-reset), then a band for the
+// object itself with a page-reset summary.
+class ReportPagesTest : public ReportTest {
+ protected:
+  ReportPagesTest() {
+    CBand& header = Band(BAND_HEADER, nullptr, 100);
+    Item(header, BAND_ITEM_SYS, "page %PG%");
+    At(Item(header, BAND_ITEM_STATIC, "Things"), 1000);
+    Item(Band(BAND_FOOTER, nullptr, 100), BAND_ITEM_STATIC, "end of page");
+
+    CBand& content = Band(BAND_CONTENT, nullptr, 0, "child");
+    Item(content, BAND_ITEM_DATA, "", "Lines");
+    At(Item(content, BAND_ITEM_DATA, "no. %D%", "N"), 1500);
+    CBand& parts = Band(BAND_CONTENT, &content, 0, "part");
+    At(Item(parts, BAND_ITEM_DATA, "", "Lines"), 100);
+    At(Item(parts, BAND_ITEM_DATA, "%D%", "N"), 1500);
+    CBand& partSummary = Band(BAND_SUMMARY, &parts, 300, "", true);
+    At(Item(partSummary, BAND_ITEM_CALC, "%COUNT%"), 100);
+    At(Item(partSummary, BAND_ITEM_CALC, "%SUM%", "N"), 1500);
+    CBand& pageSummary = Band(BAND_SUMMARY, &content, 0, "", true);
+    Item(pageSummary, BAND_ITEM_CALC, "%COUNT%");
+    At(Item(pageSummary, BAND_ITEM_CALC, "%AVG%", "N"), 1000);
+    CBand& totals = Band(BAND_SUMMARY, &content);
+    Item(totals, BAND_ITEM_CALC, "%COUNT%");
+    At(Item(totals, BAND_ITEM_CALC, "%MAX%", "N"), 1000);
+
+    CBand& self = Band(BAND_CONTENT, nullptr);
+    Item(self, BAND_ITEM_DATA, "for %D%", "Name");
+    Item(Band(BAND_SUMMARY, &self, 0, "", true), BAND_ITEM_CALC, "%COUNT%");
+
+    std::vector<CInstance*> children;
+    for (int k = 1; k <= 40; ++k) {
+      CInstance* child = Add(thingType, object);
+      document.values[{child, "N"}] = Integer(k * 7 % 10);
+      document.properties[{child, "Lines"}] = Lines("object " + std::to_string(k),
+                                                    k == 10 ? 55 : 1 + k * 5 % 7);
+      children.push_back(child);
+      std::vector<CInstance*>& reached = document.stepsFrom[{child, "part"}];
+      for (int j = 1; j <= k % 4; ++j) {
+        CInstance* part = Add(thingType, child);
+        document.values[{part, "N"}] = Integer(k + j);
+        document.properties[{part, "Lines"}] =
+            Lines("part " + std::to_string(k) + "." + std::to_string(j), j);
+        reached.push_back(part);
+      }
+    }
+    document.steps["child"] = children;
+  }
+
+  CBand& Band(band_kind_t kind, CBand* parent, int height = 0, const char* relationship = "",
+              bool pageReset = false) {
+    CBand& band = *report.AddBand(kind, parent);
+    EXPECT_TRUE(band.SetProperty("Height", Integer(height)));
+    EXPECT_TRUE(band.SetProperty("Relationship", Text(relationship)));
+    EXPECT_TRUE(band.SetProperty("PageReset", Integer(pageReset ? 1 : 0)));
+    return band;
+  }
+  static void At(CBandItem& item, int x) { EXPECT_TRUE(item.SetProperty("X", Integer(x))); }
+  static std::string Lines(std::string first, int lines) {
+    for (int line = 1; line < lines; ++line) first += "\nline " + std::to_string(line);
+    return first;
+  }
+
+  // One line per text drawn on page n: the page, the cell's top-left in device pixels, the
+  // font, the colour and the text.
+  std::string Describe(int n) const {
+    std::string out;
+    for (const auto& text : dc.texts) {
+      char line[160];
+      std::snprintf(line, sizeof line, "%d (%d,%d) %s %d %d%d%d%d %06X ", n, text.origin.x,
+                    text.origin.y, text.font.face.c_str(), text.font.height, text.font.weight,
+                    text.font.italic, text.font.underline, text.font.strikeOut, text.colour);
+      out += line + text.text + "\n";
+    }
+    return out;
+  }
+
+  CReport report{"pages"};
+};
+
+TEST_F(ReportPagesTest, EveryPageDrawsWhatItsRecordHolds) {
+  std::string drawn;
+  int n = 0;
+  for (bool more = true; more && n < 100;) {
+    dc.texts.clear();
+    more = PrintReportPage(dc, box, report, object, ++n);
+    drawn += Describe(n);
+  }
+  EXPECT_GT(n, 5);
+  EXPECT_EQ(document.liveIterators, 0);
+  const std::filesystem::path golden =
+      std::filesystem::path(__FILE__).parent_path() / "golden" / "report-pages.txt";
+  if (std::getenv("ZARN_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(golden, std::ios::binary) << drawn;
+    return;
+  }
+  EXPECT_EQ(drawn, ReadFile(golden));
 }
 
 TEST_F(ReportTest, AnIteratorErrorEndsTheBandAndIsTheExportsResult) {
