@@ -17,6 +17,7 @@
 #include "model/MetaType.h"
 #include "model/Relationship.h"
 #include "model/nav/NavQuery.h"
+#include "script/ScriptValueOrder.h"
 
 namespace zarn {
 namespace {
@@ -68,6 +69,65 @@ class LiveDocumentCollections final : public INavCollectionCheck {
 };
 
 LiveDocumentCollections g_liveCollections;
+
+// Exchanges only neighbours that compare true, so equal values, and values that compare false
+// both ways, keep the order of the walk. Kept for values among which one is unknown: the
+// operators leave their left operand as it was then, which orders nothing consistently.
+error_t BubbleSort(std::vector<CScriptValue>& values, std::vector<CObject*>& snapshot,
+                   bool ascending) {
+  for (bool exchanged = true; exchanged;) {
+    exchanged = false;
+    for (std::size_t j = 0; j + 1 < values.size(); ++j) {
+      CScriptValue left;
+      if (left.Copy(values[j]) != ERR_NONE) return ERR_CREATION;
+      const int failed = ascending ? left.Greater(values[j + 1]) : left.Less(values[j + 1]);
+      if (failed != ERR_NONE) return ERR_INVALID_ITERATOR_PROPERTY;
+      if (!left.IsTrue()) continue;
+      std::swap(values[j], values[j + 1]);
+      std::swap(snapshot[j], snapshot[j + 1]);
+      exchanged = true;
+    }
+  }
+  return ERR_NONE;
+}
+
+// The bubble sort's order in n log n. Its first pass meets every change of type, so values
+// that do not all compare with the first give its error. A value that compares false both
+// ways with every other never moves in it and nothing crosses it, so the runs between such
+// values are sorted each on its own, stably, by the comparison that decides its exchanges.
+error_t MergeSort(const std::vector<CScriptValue>& values, std::vector<CObject*>& snapshot,
+                  bool ascending) {
+  const std::size_t count = values.size();
+  bool holds = false;
+  for (std::size_t i = 1; i < count; ++i) {
+    if (TestLess(values[0], values[i], holds) != ERR_NONE) return ERR_INVALID_ITERATOR_PROPERTY;
+  }
+  // before(a, b): b exceeds a in the sort's direction, as the bubble sort asks of b then a.
+  const auto before = [&](std::size_t a, std::size_t b) {
+    bool exceeds = false;
+    if (ascending) {
+      TestGreater(values[b], values[a], exceeds);
+    } else {
+      TestLess(values[b], values[a], exceeds);
+    }
+    return exceeds;
+  };
+  try {
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = i;
+    for (std::size_t start = 0; start < count;) {
+      std::size_t end = start;
+      while (end < count && !IsUnordered(values[end])) ++end;
+      std::stable_sort(order.begin() + start, order.begin() + end, before);
+      start = end + 1;
+    }
+    const std::vector<CObject*> walked = snapshot;
+    for (std::size_t i = 0; i < count; ++i) snapshot[i] = walked[order[i]];
+  } catch (const std::bad_alloc&) {
+    return ERR_CREATION;
+  }
+  return ERR_NONE;
+}
 
 }  // namespace
 
@@ -310,21 +370,11 @@ error_t CzARNWin32Doc::SortQuery(CNavQuery& query, const char* propertyPath, boo
     if (instance == nullptr || !GetPropertyByPath(instance, path, values[i]))
       return ERR_INVALID_ITERATOR_PROPERTY;
   }
-  // A bubble sort exchanges only neighbours that compare true, so equal values, and values
-  // that compare false both ways, keep the order of the walk.
-  for (bool exchanged = true; exchanged;) {
-    exchanged = false;
-    for (std::size_t j = 0; j + 1 < count; ++j) {
-      CScriptValue left;
-      if (left.Copy(values[j]) != ERR_NONE) return ERR_CREATION;
-      const int failed = ascending ? left.Greater(values[j + 1]) : left.Less(values[j + 1]);
-      if (failed != ERR_NONE) return ERR_INVALID_ITERATOR_PROPERTY;
-      if (!left.IsTrue()) continue;
-      std::swap(values[j], values[j + 1]);
-      std::swap((*snapshot)[j], (*snapshot)[j + 1]);
-      exchanged = true;
-    }
-  }
+  const bool unknown = std::any_of(values.begin(), values.end(),
+                                   [](const CScriptValue& value) { return value.IsUnknown(); });
+  const error_t sorted = unknown ? BubbleSort(values, *snapshot, ascending)
+                                 : MergeSort(values, *snapshot, ascending);
+  if (sorted != ERR_NONE) return sorted;
   query.Rewind();
   return ERR_NONE;
 }

@@ -2,12 +2,14 @@
 // then turns the left operand into the result. INTEGER arithmetic wraps at 32 bits and CHAR
 // arithmetic at 8 bits, computed so that no overflow is ever undefined.
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "base/zARNPLError.h"
 #include "platform/OleDate.h"
 #include "script/ScriptValue.h"
+#include "script/ScriptValueOrder.h"
 #include "script/ScriptValueStorage.h"
 
 namespace zarn {
@@ -347,32 +349,70 @@ int CScriptValue::NotEqual(const CScriptValue& right, bool checkMode) {
 
 // --- Order -----------------------------------------------------------------------------------
 
-int CScriptValue::Compare(const CScriptValue& right, bool checkMode, int relation) {
-  if (int result = ShapeTest(*this, right); result != kGoOn) return result;
-  bool holds = false;
-  switch (type_) {
-    case SV_INTEGER: holds = Holds(relation, payload_.integer, right.payload_.integer); break;
-    case SV_REAL: holds = Holds(relation, payload_.real, right.payload_.real); break;
-    case SV_CHAR: holds = Holds(relation, payload_.character, right.payload_.character); break;
+namespace {
+
+// Whether relation holds between a and b, into holds: an error, 0 when either is unknown, or
+// kGoOn when the comparison was made.
+int Relate(const CScriptValue& a, const CScriptValue& b, bool checkMode, int relation,
+           bool& holds) {
+  holds = false;
+  if (int result = ShapeTest(a, b); result != kGoOn) return result;
+  switch (a.Type()) {
+    case SV_INTEGER: holds = Holds(relation, a.GetInteger(), b.GetInteger()); break;
+    case SV_REAL: holds = Holds(relation, a.GetReal(), b.GetReal()); break;
+    case SV_CHAR: holds = Holds(relation, Signed(a.GetChar()), Signed(b.GetChar())); break;
     case SV_DATE: {
-      const DateRecord& a = payload_.date;
-      const DateRecord& b = right.payload_.date;
+      const DateRecord x = a.GetDate();
+      const DateRecord y = b.GetDate();
       const bool inclusive = relation == kLessOrEqual || relation == kGreaterOrEqual;
-      if (inclusive && DatesEqual(a, b)) {
+      if (inclusive && DatesEqual(x, y)) {
         holds = true;
-      } else if (BothValid(a, b)) {
-        holds = Holds(relation, OleDateToLinear(a.date), OleDateToLinear(b.date));
+      } else if (BothValid(x, y)) {
+        holds = Holds(relation, OleDateToLinear(x.date), OleDateToLinear(y.date));
       }
       break;
     }
     default:
       // One-dimensional CHAR arrays, open (strings) or fixed.
-      if ((type_ & ~SV_OPEN) != (SV_CHAR << SV_ARRAY_SHIFT)) return ERR_LOGICAL_OPERAND;
-      if (!checkMode) holds = Holds(relation, TextOrder(*this, right), 0);
+      if ((a.Type() & ~SV_OPEN) != (SV_CHAR << SV_ARRAY_SHIFT)) return ERR_LOGICAL_OPERAND;
+      if (!checkMode) holds = Holds(relation, TextOrder(a, b), 0);
       break;
   }
+  return kGoOn;
+}
+
+int Tested(const CScriptValue& a, const CScriptValue& b, int relation, bool& holds) {
+  const int result = Relate(a, b, false, relation, holds);
+  return result == kGoOn ? ERR_NONE : result;
+}
+
+}  // namespace
+
+int CScriptValue::Compare(const CScriptValue& right, bool checkMode, int relation) {
+  bool holds = false;
+  if (int result = Relate(*this, right, checkMode, relation, holds); result != kGoOn)
+    return result;
   SetBool(holds);
   return ERR_NONE;
+}
+
+int TestLess(const CScriptValue& a, const CScriptValue& b, bool& holds) {
+  return Tested(a, b, kLess, holds);
+}
+
+int TestGreater(const CScriptValue& a, const CScriptValue& b, bool& holds) {
+  return Tested(a, b, kGreater, holds);
+}
+
+bool IsUnordered(const CScriptValue& value) {
+  switch (value.Type()) {
+    case SV_REAL: return std::isnan(value.GetReal());
+    case SV_DATE: {
+      const DateRecord date = value.GetDate();
+      return date.status != kDateValid || std::isnan(OleDateToLinear(date.date));
+    }
+    default: return false;
+  }
 }
 
 int CScriptValue::Less(const CScriptValue& right, bool checkMode) {

@@ -318,6 +318,116 @@ TEST_F(DocumentCollectionsTest, SortingIsStableInBothDirectionsAndRefusesMixedTy
   EXPECT_EQ(document->DeleteIterator(empty), ERR_NONE);
 }
 
+// Dates by day number; 0 a date nobody set, -1 one that is not valid.
+constexpr int kNullDate = 0, kInvalidDate = -1;
+
+CScriptValue Date(int day) {
+  CScriptValue value;
+  const std::int32_t status = day == kNullDate ? kDateNull
+                              : day == kInvalidDate ? kDateInvalid
+                                                    : kDateValid;
+  value.SetDate(DateRecord{day > 0 ? static_cast<double>(day) : 0.0, status});
+  return value;
+}
+
+class DocumentDateSortTest : public DocumentCollectionsTest {
+ protected:
+  DocumentDateSortTest() {
+    CPropertyDef* definition = nullptr;
+    EXPECT_EQ(Type("OBJECT", "Thing")->AddValueProperty("when", SV_DATE, false, definition),
+              ERR_NONE);
+    // Made after the property, so that they hold it.
+    dated = AddThing(root, "dated");
+    for (const char* name : {"e", "b", "d", "a", "c"}) datedThings.push_back(AddThing(dated, name));
+  }
+  void SetDate(CInstance* instance, int day) {
+    CScriptValue written = Date(day);
+    ASSERT_EQ(document->AccessProperty(instance, "when", written, true), ERR_NONE);
+  }
+
+  CInstance* dated = nullptr;
+  std::vector<CInstance*> datedThings;
+};
+
+// A date that is not valid compares false both ways, so the sort never moves it and nothing
+// crosses it: the dates between such ones are sorted among themselves.
+TEST_F(DocumentDateSortTest, DatesThatAreNotValidStayWhereTheWalkPutThem) {
+  struct Case {
+    int days[5];  // e b d a c
+    bool ascending;
+    Names order;
+  } cases[] = {
+      {{5, 4, kInvalidDate, 2, 1}, true, {"b", "e", "d", "c", "a"}},
+      {{1, 2, kNullDate, 4, 5}, false, {"b", "e", "d", "c", "a"}},
+      {{kInvalidDate, 3, 2, 1, kNullDate}, true, {"e", "a", "d", "b", "c"}},
+      {{2, 2, kNullDate, 1, 1}, true, {"e", "b", "d", "a", "c"}},
+      {{3, kNullDate, 1, kNullDate, 2}, true, {"e", "b", "d", "a", "c"}},
+      {{kNullDate, kNullDate, kNullDate, kNullDate, kNullDate}, false, {"e", "b", "d", "a", "c"}},
+      {{4, 4, 1, 4, 1}, false, {"e", "b", "a", "d", "c"}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t i = 0; i < datedThings.size(); ++i) SetDate(datedThings[i], c.days[i]);
+    EXPECT_EQ(Drain(Iterator(dated, "child", "when", c.ascending)), c.order)
+        << c.days[0] << " " << c.days[1] << " " << c.days[2] << " " << c.days[3] << " "
+        << c.days[4] << (c.ascending ? " ascending" : " descending");
+  }
+}
+
+// The order of the bubble sort over the walk, exchanging neighbours that compare true.
+Names BubbleSorted(std::vector<std::pair<std::string, CScriptValue>> walk, bool ascending) {
+  for (bool exchanged = true; exchanged;) {
+    exchanged = false;
+    for (std::size_t j = 0; j + 1 < walk.size(); ++j) {
+      CScriptValue left;
+      EXPECT_EQ(left.Copy(walk[j].second), ERR_NONE);
+      EXPECT_EQ(ascending ? left.Greater(walk[j + 1].second) : left.Less(walk[j + 1].second),
+                ERR_NONE);
+      if (!left.IsTrue()) continue;
+      std::swap(walk[j], walk[j + 1]);
+      exchanged = true;
+    }
+  }
+  Names names;
+  for (const auto& [name, value] : walk) names.push_back(name);
+  return names;
+}
+
+TEST_F(DocumentDateSortTest, ManyDatesWithGapsComeInTheBubbleSortsOrder) {
+  std::vector<std::pair<std::string, CScriptValue>> walk;
+  CInstance* many = AddThing(root, "many");
+  unsigned seed = 7;
+  for (int k = 0; k < 300; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    const unsigned draw = (seed >> 16) % 16;
+    const int day = draw < 3 ? kNullDate : draw < 5 ? kInvalidDate : static_cast<int>(draw % 9) + 1;
+    CInstance* thing = AddThing(many, "t" + std::to_string(k));
+    SetDate(thing, day);
+    walk.emplace_back(thing->GetName(), Date(day));
+  }
+  for (const bool ascending : {true, false}) {
+    EXPECT_EQ(Drain(Iterator(many, "child", "when", ascending)), BubbleSorted(walk, ascending))
+        << (ascending ? "ascending" : "descending");
+  }
+}
+
+TEST_F(DocumentDateSortTest, ADateBesideAnotherTypeIsNoOrder) {
+  CPropertyDef* definition = nullptr;
+  ASSERT_EQ(Type("OBJECT", "Other")->AddValueProperty("when", SV_INTEGER, false, definition),
+            ERR_NONE);
+  for (CInstance* thing : datedThings) SetDate(thing, kInvalidDate);
+  CInstance* other = Add("Other", dated, "z");
+  CScriptValue number;
+  number.SetInteger(1);
+  ASSERT_EQ(document->AccessProperty(other, "when", number, true), ERR_NONE);
+  CNavQuery* mixed = nullptr;
+  EXPECT_EQ(document->CreateIterator(dated, "child", nullptr, "when", true, mixed),
+            ERR_INVALID_ITERATOR_PROPERTY);
+  EXPECT_EQ(mixed, nullptr);
+  CNavQuery* query = Iterator(dated, "child");
+  EXPECT_EQ(document->SortIterator(query, "when", false), ERR_INVALID_ITERATOR_PROPERTY);
+  EXPECT_EQ(document->DeleteIterator(query), ERR_NONE);
+}
+
 TEST_F(DocumentCollectionsTest, AnIteratorHandleIsCheckedBeforeEveryUse) {
   CNavQuery* query = Iterator(holder, "child");
   ASSERT_EQ(document->DeleteIterator(query), ERR_NONE);
