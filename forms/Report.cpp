@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -446,90 +448,6 @@ void CBand::DrawItems(CDC& dc, const CRect& box, int y, CInstance* object, int p
   ForEachItem(*this, [&](const CBandItem& item) { item.Draw(dc, box, y, object, page); });
 }
 
-error_t CBand::LayOut(CDC& dc, const CRect& box, CInstance* object, int n, int& page, int& y,
-                      bool& drawn) const {
-  drawn = false;
-  const int height = MeasureHeight(dc, box, object);
-  if (std::int64_t{y} + height > box.bottom) {
-    y = box.top;
-    ++page;
-  }
-  if (page > n) return ERR_NONE;
-  if (page == n) {
-    DrawItems(dc, box, y, object, page);
-    drawn = true;
-  }
-  y += height;
-  if (kind_ != BAND_CONTENT) return ERR_NONE;
-  for (POSITION position = children_.GetHeadPosition(); position != nullptr && page <= n;) {
-    const auto& child = static_cast<const CBand&>(*children_.GetNext(position));
-    if (child.GetKind() != BAND_CONTENT) continue;
-    if (const error_t error = child.LayOutRepeated(dc, box, object, n, page, y); error != ERR_NONE)
-      return error;
-  }
-  return ERR_NONE;
-}
-
-error_t CBand::LayOutRepeated(CDC& dc, const CRect& box, CInstance* object, int n, int& page,
-                              int& y) const {
-  int skipped = 0;
-  bool drawn = false;
-  if (kind_ == BAND_CONTENT && !relationship_.empty()) {
-    RelatedObjects related(object, relationship_);
-    if (related.Error() != ERR_NONE) return related.Error();
-    while (page <= n) {
-      CInstance* next = related.Next();
-      if (next == nullptr) break;
-      if (const error_t error = LayOut(dc, box, next, n, page, y, drawn); error != ERR_NONE)
-        return error;
-      if (!drawn) ++skipped;
-    }
-  } else {
-    if (const error_t error = LayOut(dc, box, object, n, page, y, drawn); error != ERR_NONE)
-      return error;
-    skipped = drawn ? 0 : 1;
-  }
-  if (kind_ != BAND_CONTENT) return ERR_NONE;
-  return LaySummaries(dc, box, object, n, page, y, skipped);
-}
-
-error_t CBand::LaySummaries(CDC& dc, const CRect& box, CInstance* object, int n, int& page,
-                            int& y, int skipped) const {
-  for (POSITION position = children_.GetHeadPosition(); position != nullptr && page <= n;) {
-    const auto& summary = static_cast<const CBand&>(*children_.GetNext(position));
-    if (summary.GetKind() != BAND_SUMMARY) continue;
-    const int height = summary.MeasureHeight(dc, box, object);
-    if (std::int64_t{y} + height > box.bottom) {
-      y = box.top;
-      ++page;
-    }
-    if (page == n) {
-      ForEachItem(summary, [](CBandItem& item) {
-        if (item.GetKind() == BAND_ITEM_CALC) item.ResetAggregate();
-      });
-      const auto feed = [&](CInstance* fed) {
-        ForEachItem(summary, [fed](CBandItem& item) {
-          if (item.GetKind() == BAND_ITEM_CALC) item.Accumulate(fed);
-        });
-      };
-      if (!relationship_.empty()) {
-        RelatedObjects related(object, relationship_);
-        if (related.Error() != ERR_NONE) return related.Error();
-        // With PageReset only the objects of this page count.
-        int passed = 0;
-        while (CInstance* next = related.Next()) {
-          if (!summary.IsPageReset() || passed++ >= skipped) feed(next);
-        }
-      } else if (!summary.IsPageReset() || skipped == 0) {
-        feed(object);
-      }
-      summary.DrawItems(dc, box, y, object, page);
-    }
-    y += height;
-  }
-  return ERR_NONE;
-}
-
 error_t CBand::WriteHtml(CDataStream& stream, CInstance* object) const {
   stream.WriteLineString("<P>");
   ForEachItem(*this, [&](const CBandItem& item) { item.WriteHtml(stream, object); });
@@ -602,44 +520,254 @@ error_t CReport::ExportHtml(CInstance* object, const std::string& path) const {
 
 // --- Pages -----------------------------------------------------------------------------------
 
+// Where the laying of one band stands. A repeat frame lays a band once per related object (once
+// for its object without a Relationship), then a CONTENT band's summaries; a band frame lays
+// one band for one object, then its CONTENT children, each in a repeat frame of its own.
+struct CReportContent::Frame {
+  enum Stage : std::uint8_t { kBand, kChildren, kObjects, kSummaries };
+
+  Frame(const CBand* laidBand, CInstance* laidFor, Stage first)
+      : band(laidBand), object(laidFor), stage(first) {}
+
+  const CBand* band = nullptr;
+  CInstance* object = nullptr;
+  Stage stage = kBand;
+  // A repeat frame's related objects (null: the band is laid once for object), the one being
+  // laid, how many have had the band laid, and how many of those went on earlier pages.
+  std::shared_ptr<const std::vector<CInstance*>> related;
+  std::size_t current = 0;
+  int laid = 0;
+  int skipped = 0;
+  // The child band or summary being laid, and the height of the band or summary measured for
+  // the page that starts with it.
+  POSITION next = nullptr;
+  int height = 0;
+};
+
+// The laying state at a page's start, where y is the box's top: the top band being laid and
+// the frames open in it, outermost first.
+struct CReportContent::PageStart {
+  POSITION top = nullptr;
+  std::deque<Frame> frames;
+};
+
+// One run of the laying, from a page start with page counter page, until the counter passes n;
+// page n's items are drawn, and each page start met that is not kept yet is kept.
+class CReportContent::Pass {
+ public:
+  Pass(CDC& dc, const CRect& box, int n, int page, int y, std::vector<PageStart>* starts)
+      : dc_(dc), box_(box), n_(n), page_(page), y_(y), starts_(starts) {}
+
+  int Page() const { return page_; }
+  int Y() const { return y_; }
+  void SetY(int y) { y_ = y; }
+
+  // The top CONTENT bands of report for object, from the one being laid at start.
+  void LayContent(const CReport& report, CInstance* object, const PageStart& start) {
+    frames_ = start.frames;
+    resuming_ = !frames_.empty();
+    for (POSITION position = start.top; position != nullptr && page_ <= n_;) {
+      top_ = position;
+      const auto& band = static_cast<const CBand&>(*report.GetNext(position));
+      if (band.GetKind() != BAND_CONTENT) continue;
+      if (LayRepeated(band, object, 0) != ERR_NONE) break;
+    }
+  }
+
+  // The band laid for each related object (once for object without a Relationship), then, for
+  // a CONTENT band, its summaries; the iterator's error, or the first error below.
+  error_t LayRepeated(const CBand& band, CInstance* object, std::size_t depth) {
+    if (!resuming_) {
+      Frame made(&band, object, Frame::kObjects);
+      if (band.GetKind() == BAND_CONTENT && !band.GetRelationship().empty()) {
+        RelatedObjects related(object, band.GetRelationship());
+        if (related.Error() != ERR_NONE) return related.Error();
+        auto objects = std::make_shared<std::vector<CInstance*>>();
+        while (CInstance* next = related.Next()) objects->push_back(next);
+        made.related = std::move(objects);
+      }
+      frames_.push_back(std::move(made));
+    }
+    Frame& frame = frames_[depth];
+    if (frame.stage == Frame::kObjects) {
+      const std::size_t count = frame.related ? frame.related->size() : 1;
+      while (frame.current < count && page_ <= n_) {
+        CInstance* each = frame.related ? (*frame.related)[frame.current] : object;
+        if (const error_t error = Lay(band, each, depth + 1); error != ERR_NONE)
+          return Leave(depth, error);
+        ++frame.current;
+      }
+      if (band.GetKind() != BAND_CONTENT) return Leave(depth, ERR_NONE);
+      frame.stage = Frame::kSummaries;
+      frame.next = band.GetChildBands().GetHeadPosition();
+    }
+    while (frame.next != nullptr && page_ <= n_) {
+      POSITION following = frame.next;
+      const auto& summary = static_cast<const CBand&>(*band.GetChildBands().GetNext(following));
+      if (summary.GetKind() == BAND_SUMMARY) {
+        if (const error_t error = LaySummary(frame, summary); error != ERR_NONE)
+          return Leave(depth, error);
+      }
+      frame.next = following;
+    }
+    return Leave(depth, ERR_NONE);
+  }
+
+ private:
+  // The band for object at y (a new page when it does not fit), then its CONTENT children.
+  error_t Lay(const CBand& band, CInstance* object, std::size_t depth) {
+    if (!resuming_) frames_.emplace_back(&band, object, Frame::kBand);
+    Frame& frame = frames_[depth];
+    if (frame.stage == Frame::kBand) {
+      if (resuming_) {
+        resuming_ = false;  // the page this band opens starts here
+      } else {
+        frame.height = band.MeasureHeight(dc_, box_, object);
+        BreakUnlessRoom(frame.height);
+      }
+      if (page_ > n_) return Leave(depth, ERR_NONE);
+      if (page_ == n_) band.DrawItems(dc_, box_, y_, object, page_);
+      y_ += frame.height;
+      ++frames_[depth - 1].laid;
+      if (band.GetKind() != BAND_CONTENT) return Leave(depth, ERR_NONE);
+      frame.stage = Frame::kChildren;
+      frame.next = band.GetChildBands().GetHeadPosition();
+    }
+    while (frame.next != nullptr && page_ <= n_) {
+      POSITION following = frame.next;
+      const auto& child = static_cast<const CBand&>(*band.GetChildBands().GetNext(following));
+      if (child.GetKind() == BAND_CONTENT) {
+        if (const error_t error = LayRepeated(child, object, depth + 1); error != ERR_NONE)
+          return Leave(depth, error);
+      }
+      frame.next = following;
+    }
+    return Leave(depth, ERR_NONE);
+  }
+
+  // A summary of the repeat frame's band at y (a new page when it does not fit); on page n its
+  // CALC items are reset and fed first: with the band's Relationship each related object, but
+  // with PageReset only those from the skipped ones on; without one the frame's object, unless
+  // PageReset is set and the band was not drawn on this page.
+  error_t LaySummary(Frame& frame, const CBand& summary) {
+    if (resuming_) {
+      resuming_ = false;
+    } else {
+      frame.height = summary.MeasureHeight(dc_, box_, frame.object);
+      BreakUnlessRoom(frame.height);
+    }
+    if (page_ == n_) {
+      ForEachItem(summary, [](CBandItem& item) {
+        if (item.GetKind() == BAND_ITEM_CALC) item.ResetAggregate();
+      });
+      const auto feed = [&](CInstance* fed) {
+        ForEachItem(summary, [fed](CBandItem& item) {
+          if (item.GetKind() == BAND_ITEM_CALC) item.Accumulate(fed);
+        });
+      };
+      const std::string& relationship = frame.band->GetRelationship();
+      if (!relationship.empty()) {
+        RelatedObjects related(frame.object, relationship);
+        if (related.Error() != ERR_NONE) return related.Error();
+        int passed = 0;
+        while (CInstance* next = related.Next()) {
+          if (!summary.IsPageReset() || passed++ >= frame.skipped) feed(next);
+        }
+      } else if (!summary.IsPageReset() || frame.skipped == 0) {
+        feed(frame.object);
+      }
+      summary.DrawItems(dc_, box_, y_, frame.object, page_);
+    }
+    y_ += frame.height;
+    return ERR_NONE;
+  }
+
+  // A new page when height does not fit below y: what earlier pages took of every open band
+  // is noted, and the page's start kept.
+  void BreakUnlessRoom(int height) {
+    if (std::int64_t{y_} + height <= box_.bottom) return;
+    y_ = box_.top;
+    ++page_;
+    for (Frame& frame : frames_) frame.skipped = frame.laid;
+    if (starts_ != nullptr && static_cast<std::size_t>(page_) == starts_->size() + 1)
+      starts_->push_back(PageStart{top_, frames_});
+  }
+
+  error_t Leave(std::size_t depth, error_t result) {
+    frames_.erase(frames_.begin() + static_cast<std::ptrdiff_t>(depth), frames_.end());
+    return result;
+  }
+
+  CDC& dc_;
+  const CRect& box_;
+  int n_;
+  int page_;
+  int y_;
+  std::vector<PageStart>* starts_;
+  POSITION top_ = nullptr;
+  // The open frames, outermost first; a deque, so that a frame stays put while deeper ones
+  // come and go.
+  std::deque<Frame> frames_;
+  // Still descending through the frames of a kept start, towards the band or summary that
+  // opens its page.
+  bool resuming_ = false;
+};
+
+CReportContent::CReportContent(const CReport& report, CInstance* object)
+    : report_(report), object_(object) {}
+
+CReportContent::~CReportContent() = default;
+
+bool CReportContent::DrawPage(CDC& dc, const CRect& box, int n) {
+  if (n < 1) return true;
+  if (starts_.empty() || box != box_) {
+    box_ = box;
+    starts_.assign(1, PageStart{report_.GetHeadPosition(), {}});
+  }
+  // The latest start kept up to page n; the pages between are laid without being drawn.
+  const int from = std::min(n, static_cast<int>(starts_.size()));
+  const PageStart start = starts_[from - 1];
+  Pass pass(dc, box, n, from, box.top, &starts_);
+  pass.LayContent(report_, object_, start);
+  return pass.Page() > n;
+}
+
 void DrawHeaderFooter(CDC& dc, const CRect& box, const CReport& report, CInstance* object,
                       int n, bool headers) {
-  int page = n;
-  int y = headers ? box.top : box.bottom;
+  CReportContent::Pass pass(dc, box, n, n, headers ? box.top : box.bottom, nullptr);
   ForEachBand(report, [&](const CBand& band) {
     if (band.GetKind() != (headers ? BAND_HEADER : BAND_FOOTER)) return;
     if (headers) {
-      band.LayOutRepeated(dc, box, object, n, page, y);
+      pass.LayRepeated(band, object, 0);
       return;
     }
-    y -= band.MeasureHeight(dc, box, object);
-    const int top = y;
-    band.LayOutRepeated(dc, box, object, n, page, y);
-    y = top;
+    const int top = pass.Y() - band.MeasureHeight(dc, box, object);
+    pass.SetY(top);
+    pass.LayRepeated(band, object, 0);
+    pass.SetY(top);
   });
 }
 
 bool DrawContentPage(CDC& dc, const CRect& box, const CReport& report, CInstance* object, int n) {
-  int page = 1;
-  int y = box.top;
-  for (POSITION position = report.GetHeadPosition(); position != nullptr && page <= n;) {
-    const auto& band = static_cast<const CBand&>(*report.GetNext(position));
-    if (band.GetKind() != BAND_CONTENT) continue;
-    if (band.LayOutRepeated(dc, box, object, n, page, y) != ERR_NONE) break;
-  }
-  return page > n;
+  return CReportContent(report, object).DrawPage(dc, box, n);
+}
+
+bool PrintReportPage(CDC& dc, const CRect& box, const CReport& report, CInstance* object, int n,
+                     CReportContent& content) {
+  DrawHeaderFooter(dc, box, report, object, n, true);
+  CRect inside = box;
+  ForEachBand(report, [&](const CBand& band) {
+    if (band.GetKind() == BAND_HEADER) inside.top += band.MeasureHeight(dc, box, object);
+    if (band.GetKind() == BAND_FOOTER) inside.bottom -= band.MeasureHeight(dc, box, object);
+  });
+  const bool more = content.DrawPage(dc, inside, n);
+  DrawHeaderFooter(dc, box, report, object, n, false);
+  return more;
 }
 
 bool PrintReportPage(CDC& dc, const CRect& box, const CReport& report, CInstance* object, int n) {
-  DrawHeaderFooter(dc, box, report, object, n, true);
-  CRect content = box;
-  ForEachBand(report, [&](const CBand& band) {
-    if (band.GetKind() == BAND_HEADER) content.top += band.MeasureHeight(dc, box, object);
-    if (band.GetKind() == BAND_FOOTER) content.bottom -= band.MeasureHeight(dc, box, object);
-  });
-  const bool more = DrawContentPage(dc, content, report, object, n);
-  DrawHeaderFooter(dc, box, report, object, n, false);
-  return more;
+  CReportContent content(report, object);
+  return PrintReportPage(dc, box, report, object, n, content);
 }
 
 // --- The definition operations' handler -------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/zARNPLError.h"
 #include "model/define/MetaModelDefinitionForms.h"
@@ -99,14 +100,6 @@ class CBand final : public CObList {
 
   // Height, or when 0 the largest extent of the items.
   int MeasureHeight(CDC& dc, const CRect& box, CInstance* object) const;
-  // Lays the band for object: a new page when it does not fit below y, its items drawn when the
-  // page counter is n, its CONTENT children after it. drawn tells whether its items were.
-  error_t LayOut(CDC& dc, const CRect& box, CInstance* object, int n, int& page, int& y,
-                 bool& drawn) const;
-  // Lays the band once per related object (once for object without a Relationship), then,
-  // for a CONTENT band, its summaries.
-  error_t LayOutRepeated(CDC& dc, const CRect& box, CInstance* object, int n, int& page,
-                         int& y) const;
   void DrawItems(CDC& dc, const CRect& box, int y, CInstance* object, int page) const;
 
   // "<P>", the items, "</P>", then the CONTENT children per related object.
@@ -114,9 +107,6 @@ class CBand final : public CObList {
   error_t WriteHtmlRepeated(CDataStream& stream, CInstance* object) const;
 
  private:
-  error_t LaySummaries(CDC& dc, const CRect& box, CInstance* object, int n, int& page, int& y,
-                       int skipped) const;
-
   band_kind_t kind_;
   int height_ = 0;
   std::string relationship_;
@@ -148,6 +138,35 @@ class CReport final : public CObList {
   std::string name_;
 };
 
+// The content of a report for one object, laid page by page. Each page start the laying meets
+// is kept (the top band being laid, every open band's place among its related objects, nested
+// bands included, how many of them earlier pages took, and what opens the page), and a page is
+// laid from its own start, so a job of n pages lays the content once. It lives for one job:
+// the model must not change meanwhile, and every page is laid on the same device; a new box
+// lays from the first page again.
+class CReportContent {
+ public:
+  CReportContent(const CReport& report, CInstance* object);
+  ~CReportContent();
+  CReportContent(const CReportContent&) = delete;
+  CReportContent& operator=(const CReportContent&) = delete;
+
+  // Draws page n's part of the content in box; whether content continues past page n.
+  bool DrawPage(CDC& dc, const CRect& box, int n);
+
+ private:
+  struct Frame;
+  struct PageStart;
+  class Pass;
+  friend void DrawHeaderFooter(CDC&, const CRect&, const CReport&, CInstance*, int, bool);
+
+  const CReport& report_;
+  CInstance* object_;
+  CRect box_;
+  // The start of page k + 1 at k; the first page's holds no open band.
+  std::vector<PageStart> starts_;
+};
+
 // Lays page n's headers from the box's top, or its footers upward from the box's bottom.
 void DrawHeaderFooter(CDC& dc, const CRect& box, const CReport& report, CInstance* object,
                       int n, bool headers);
@@ -155,7 +174,10 @@ void DrawHeaderFooter(CDC& dc, const CRect& box, const CReport& report, CInstanc
 // past page n.
 bool DrawContentPage(CDC& dc, const CRect& box, const CReport& report, CInstance* object, int n);
 // One whole page: headers, content in the box the headers and footers leave, footers. Whether
-// content continues past page n.
+// content continues past page n. The job's content keeps its page starts from page to page.
+bool PrintReportPage(CDC& dc, const CRect& box, const CReport& report, CInstance* object, int n,
+                     CReportContent& content);
+// The same with a content of its own, laid from the first page.
 bool PrintReportPage(CDC& dc, const CRect& box, const CReport& report, CInstance* object, int n);
 
 // The forms layer's side of the report definition operations.

@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <QPrinter>
 
+#include <memory>
+
 #include "app/ui/MainFrame.h"
 #include "forms/Report.h"
 #include "model/Instance.h"
@@ -95,17 +97,27 @@ bool CMxReportView::OnPreparePrinting(QPrinter& printer, bool showDialog) {
 bool CMxReportView::PrintPages(QPrinter& printer, bool preview) {
   CPrinterDC dc(printer);
   if (!dc.IsOpen()) return false;
+  // The job lays the content once, each page from where the one before it ended.
+  std::unique_ptr<CReportContent> content;
+  if (report_ != nullptr && object_ != nullptr)
+    content = std::make_unique<CReportContent>(*report_, object_);
+  content_ = content.get();
   CPrintInfo info;
   info.preview = preview;
   info.maxPage = kMaxPages;
   info.printable = dc.GetPrintableRect();
+  bool printed = true;
   for (info.currentPage = 1; info.currentPage <= info.maxPage; ++info.currentPage) {
     OnPrepareDC(dc, info);
     if (!info.continuePrinting) break;
-    if (info.currentPage > 1 && !dc.NewPage()) return false;
+    if (info.currentPage > 1 && !dc.NewPage()) {
+      printed = false;
+      break;
+    }
     OnPrint(dc, info);
   }
-  return true;
+  content_ = nullptr;
+  return printed;
 }
 
 void CMxReportView::OnPrepareDC(CDC& dc, CPrintInfo& info) {
@@ -115,12 +127,13 @@ void CMxReportView::OnPrepareDC(CDC& dc, CPrintInfo& info) {
 }
 
 void CMxReportView::OnPrint(CDC& dc, CPrintInfo& info) {
-  if (report_ == nullptr || object_ == nullptr) {
+  if (report_ == nullptr || object_ == nullptr || content_ == nullptr) {
     morePages_ = 0;
     return;
   }
   // Print and preview alike end where the content ends: a preview lays out every page first.
-  morePages_ = PrintReportPage(dc, info.printable, *report_, object_, info.currentPage) ? 1 : 0;
+  morePages_ =
+      PrintReportPage(dc, info.printable, *report_, object_, info.currentPage, *content_) ? 1 : 0;
 }
 
 }  // namespace zarn

@@ -18,6 +18,7 @@ class CDC;
 class CInstance;
 class CPrintPreview;
 class CReport;
+class CReportContent;
 struct CPrintInfo;
 
 class CMxReportView final : public QWidget, public ICommandTarget, public IReportWindow {
@@ -60,6 +61,8 @@ class CMxReportView final : public QWidget, public ICommandTarget, public IRepor
   CReport* report_ = nullptr;
   CInstance* object_ = nullptr;
   std::uint8_t morePages_ = 0;
+  // The content of the job being printed, while PrintPages runs.
+  CReportContent* content_ = nullptr;
   QPointer<CPrintPreview> preview_;
 };
 

@@ -356,23 +356,42 @@ class ReportPagesTest : public ReportTest {
   CReport report{"pages"};
 };
 
+// The record was made when every page was laid from the first one.
 TEST_F(ReportPagesTest, EveryPageDrawsWhatItsRecordHolds) {
-  std::string drawn;
-  int n = 0;
-  for (bool more = true; more && n < 100;) {
-    dc.texts.clear();
-    more = PrintReportPage(dc, box, report, object, ++n);
-    drawn += Describe(n);
-  }
-  EXPECT_GT(n, 5);
-  EXPECT_EQ(document.liveIterators, 0);
   const std::filesystem::path golden =
       std::filesystem::path(__FILE__).parent_path() / "golden" / "report-pages.txt";
+  // One content for the job, as the report view prints: each page laid from its own start.
+  CReportContent content(report, object);
+  std::vector<std::string> pages;
+  for (bool more = true; more && pages.size() < 100;) {
+    dc.texts.clear();
+    more = PrintReportPage(dc, box, report, object, static_cast<int>(pages.size()) + 1, content);
+    pages.push_back(Describe(static_cast<int>(pages.size()) + 1));
+  }
+  EXPECT_GT(pages.size(), 10u);
+  EXPECT_EQ(document.liveIterators, 0);
+  std::string drawn;
+  for (const std::string& page : pages) drawn += page;
   if (std::getenv("ZARN_UPDATE_GOLDEN") != nullptr) {
     std::ofstream(golden, std::ios::binary) << drawn;
     return;
   }
   EXPECT_EQ(drawn, ReadFile(golden));
+
+  // Pages asked for out of order, of a new content and of one laid from the first page each.
+  CReportContent skipping(report, object);
+  const int count = static_cast<int>(pages.size());
+  for (const int n : {6, 3, count, 1, 2, count - 1, 7}) {
+    dc.texts.clear();
+    EXPECT_EQ(PrintReportPage(dc, box, report, object, n, skipping), n < count) << n;
+    EXPECT_EQ(Describe(n), pages[n - 1]) << "page " << n << " after others";
+    dc.texts.clear();
+    EXPECT_EQ(PrintReportPage(dc, box, report, object, n), n < count) << n;
+    EXPECT_EQ(Describe(n), pages[n - 1]) << "page " << n << " alone";
+  }
+  dc.texts.clear();
+  EXPECT_FALSE(PrintReportPage(dc, box, report, object, count + 1, skipping));
+  EXPECT_EQ(dc.texts.size(), 3u) << "past the end only the header and the footer";
 }
 
 TEST_F(ReportTest, AnIteratorErrorEndsTheBandAndIsTheExportsResult) {
