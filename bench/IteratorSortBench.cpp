@@ -93,13 +93,18 @@ void WalkAndRead(benchmark::State& state) {
     long total = 0;
     CInstance* next = nullptr;
     CScriptValue size;
+    int read = 0;
     while (document.GetNextInstance(query, next) == ERR_NONE) {
-      if (!document.GetPropertyByPath(next, "size", size)) state.SkipWithError("unread");
+      read += document.GetPropertyByPath(next, "size", size) ? 1 : 0;
       total += size.GetInteger();
     }
     benchmark::DoNotOptimize(total);
     state.PauseTiming();
     document.DeleteIterator(query);
+    if (read != kChildren) {
+      state.SkipWithError("not every size was read");
+      break;
+    }
     state.ResumeTiming();
   }
 }
@@ -110,14 +115,19 @@ void Sort(benchmark::State& state, CInstance* folder) {
     state.PauseTiming();
     CNavQuery* query = Children(folder);
     state.ResumeTiming();
-    if (document.SortIterator(query, "size", true) != ERR_NONE) state.SkipWithError("no sort");
+    const error_t sorted = document.SortIterator(query, "size", true);
     state.PauseTiming();
     CInstance* first = nullptr;
     CScriptValue size;
-    if (document.GetNextInstance(query, first) != ERR_NONE ||
-        !document.GetPropertyByPath(first, "size", size) || size.GetInteger() != 1)
-      state.SkipWithError("the smallest size does not come first");
+    const bool smallestFirst = sorted == ERR_NONE &&
+                               document.GetNextInstance(query, first) == ERR_NONE &&
+                               document.GetPropertyByPath(first, "size", size) &&
+                               size.GetInteger() == 1;
     document.DeleteIterator(query);
+    if (!smallestFirst) {
+      state.SkipWithError("the smallest size does not come first");
+      break;
+    }
     state.ResumeTiming();
   }
 }

@@ -59,6 +59,8 @@ class PreviewProject {
     metaModel.AddUser();  // the application's use of a new project's meta-model
     if (document_.InitNewProject("untitled", &metaModel, "Project", 0, false) != ERR_NONE)
       Fail("the project was not created");
+    // As the application does for a new project: forms and reports find the document.
+    metaModel.GetScriptProgram().SetModel(&document_);
     SetFormDocumentFinder(&CzARNWin32Doc::OfFormObject);
     large = Folder(10000);
     small = Folder(1000);
@@ -143,8 +145,11 @@ void Preview(benchmark::State& state, CInstance* folder, int fewestPages) {
   for (auto _ : state) {
     pages = Shared().Preview(*folder);
     state.PauseTiming();
-    if (pages < fewestPages) state.SkipWithError("the preview shows too few pages");
     Shared().EndPreview();
+    if (pages < fewestPages) {
+      state.SkipWithError("the preview shows too few pages");
+      break;
+    }
     state.ResumeTiming();
   }
   state.counters["pages"] = pages;
