@@ -1,14 +1,13 @@
 // Reports: item texts and aggregates, pages laid on the recording context (content repeated over
-// related objects, summaries where they fit, page resets, bands taller than the page), headers
-// and footers, the HTML file with its escaping, and the definition handler.
+// related objects, summaries where they fit, page resets, bands taller than the page, every page
+// of a job against its record), headers and footers, the HTML file with its escaping, and the
+// definition handler.
 #include "forms/Report.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdio>
-#include <cstdlib>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -356,7 +355,7 @@ class ReportPagesTest : public ReportTest {
   CReport report{"pages"};
 };
 
-// The record was made when every page was laid from the first one.
+// The record was made when every page was laid from the first one; it is never made again.
 TEST_F(ReportPagesTest, EveryPageDrawsWhatItsRecordHolds) {
   const std::filesystem::path golden =
       std::filesystem::path(__FILE__).parent_path() / "golden" / "report-pages.txt";
@@ -372,10 +371,6 @@ TEST_F(ReportPagesTest, EveryPageDrawsWhatItsRecordHolds) {
   EXPECT_EQ(document.liveIterators, 0);
   std::string drawn;
   for (const std::string& page : pages) drawn += page;
-  if (std::getenv("ZARN_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(golden, std::ios::binary) << drawn;
-    return;
-  }
   EXPECT_EQ(drawn, ReadFile(golden));
 
   // Pages asked for out of order, of a new content and of one laid from the first page each.
