@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the sample meta-models into data/MetaModels/<name>/res/.
+"""Draws the icon strips of the sample meta-models into data/MetaModels/<name>/res/.
 
 icons.bmp is the icon strip (16 by 16 pixels per icon, magenta where the icon is see-through);
-block.bmp, decision.bmp and terminal.bmp are the small pictures inside the node shapes, drawn on
-the fill colour of their node; DataModel/res/icons.bmp is the data-modelling sample's strip.
-Every file is a plain 24-bit BMP. Run it again after changing a
-picture and commit what it writes.
+DataModel/res/icons.bmp is the data-modelling sample's strip. Every file is a plain 24-bit BMP.
+The small pictures inside General's node shapes are not bitmaps: a bitmap is drawn opaque, so
+Def.tdl draws them of shape figures, through which the node's own colour shows. Run this again
+after changing an icon and commit what it writes.
 """
 import os
 import struct
@@ -22,7 +22,6 @@ GREEN = (60, 150, 70)
 PALE_GREEN = (216, 240, 216)
 NOTE_YELLOW = (255, 255, 224)
 GREY = (128, 128, 128)
-RED = (200, 60, 50)
 
 
 class Canvas:
@@ -218,35 +217,6 @@ DATA_MODEL_ICONS = [icon_project, icon_diagram, icon_entity, icon_relationship, 
                     icon_table, icon_column, icon_text]
 
 
-# --- The pictures inside the shapes, 32 by 32 on their node's fill colour ----------------------
-
-def picture_block():      # a gear-like cog: a step of work
-    c = Canvas(32, 32, PALE_BLUE)
-    for dx, dy in ((0, -11), (0, 11), (-11, 0), (11, 0), (-8, -8), (8, 8), (-8, 8), (8, -8)):
-        c.fill_rect(15 + dx - 2, 15 + dy - 2, 15 + dx + 2, 15 + dy + 2, BLUE)
-    c.rounded(6, 6, 25, 25, 9, BLUE, BLUE)
-    c.rounded(12, 12, 19, 19, 3, PALE_BLUE, PALE_BLUE)
-    return c
-
-
-def picture_decision():   # a question mark
-    c = Canvas(32, 32, PALE_YELLOW)
-    c.rounded(9, 3, 23, 17, 7, RED, RED)
-    c.rounded(13, 7, 19, 13, 3, PALE_YELLOW, PALE_YELLOW)
-    c.fill_rect(9, 10, 13, 17, PALE_YELLOW)
-    c.fill_rect(14, 16, 18, 21, RED)
-    c.fill_rect(14, 24, 18, 28, RED)
-    return c
-
-
-def picture_terminal():   # a flag on a pole
-    c = Canvas(32, 32, PALE_GREEN)
-    c.fill_rect(7, 3, 9, 29, INK)
-    c.polygon([(10, 4), (26, 9), (10, 15)], GREEN, GREEN)
-    c.fill_rect(4, 28, 13, 29, INK)
-    return c
-
-
 def icon_strip(icons):
     strip = Canvas(16 * len(icons), 16, MAGENTA)
     for index, draw in enumerate(icons):
@@ -266,9 +236,6 @@ def main():
         os.makedirs(folder, exist_ok=True)
     write_bmp(icon_strip(ICONS), os.path.join(target, "icons.bmp"))
     write_bmp(icon_strip(DATA_MODEL_ICONS), os.path.join(data_model, "icons.bmp"))
-    write_bmp(picture_block(), os.path.join(target, "block.bmp"))
-    write_bmp(picture_decision(), os.path.join(target, "decision.bmp"))
-    write_bmp(picture_terminal(), os.path.join(target, "terminal.bmp"))
 
 
 if __name__ == "__main__":

@@ -78,13 +78,14 @@ TEST_F(GeneralMetaModelTest, EveryDefinitionLoadsWithoutAScriptError) {
     EXPECT_EQ(type->GetIcon(), expected.icon) << expected.name;
   }
 
-  // Each flow node: its outlined and filled figure and its picture; a comment: its framed paper.
+  // Each flow node: its outlined and filled figure and the figures of its picture; a comment:
+  // its framed paper.
   const struct {
     const char* node;
     const char* shape;
     int parts;
-  } nodes[] = {{"Block", "BlockShape", 2}, {"Decision", "DecisionShape", 2},
-               {"Terminal", "TerminalShape", 2}, {"Comment", "CommentShape", 1}};
+  } nodes[] = {{"Block", "BlockShape", 6}, {"Decision", "DecisionShape", 6},
+               {"Terminal", "TerminalShape", 4}, {"Comment", "CommentShape", 1}};
   for (const auto& expected : nodes) {
     auto* node = dynamic_cast<CMetaNode*>(Type(expected.node));
     ASSERT_NE(node, nullptr) << expected.node;
@@ -100,9 +101,9 @@ TEST_F(GeneralMetaModelTest, EveryDefinitionLoadsWithoutAScriptError) {
     bool toolbar;
     int options;  // by running index, separators and sub-menus not counted
   } menus[] = {{"Palette", true, 7},   {"DiagramMenu", false, 8}, {"NewLink", false, 2},
-               {"ProjectMenu", false, 7}, {"DiagramTreeMenu", false, 2},
-               {"BlockMenu", false, 7}, {"NodeMenu", false, 4},   {"CommentMenu", false, 2},
-               {"LinkMenu", false, 5},  {"HeadingMenu", false, 2}};
+               {"ProjectMenu", false, 9}, {"DiagramTreeMenu", false, 2},
+               {"NotesMenu", false, 3},   {"BlockMenu", false, 7},   {"NodeMenu", false, 4},
+               {"CommentMenu", false, 2}, {"LinkMenu", false, 5},    {"HeadingMenu", false, 2}};
   for (const auto& expected : menus) {
     CMenuDef* menu =
         expected.toolbar ? general->FindToolBar(expected.name) : general->FindMenu(expected.name);
@@ -460,7 +461,8 @@ TEST_F(GeneralReportTest, TheProjectsMenuWritesTheReportToTheChosenFile) {
 }
 
 // Printed, the report repeats a diagram's band over its blocks only, and the summaries count the
-// blocks of each diagram with their average priority and then the diagrams.
+// blocks of each diagram with their average priority, written as a person writes it, and then
+// the diagrams.
 TEST_F(GeneralReportTest, ThePrintedReportSumsUpEachDiagramsBlocksAndTheDiagrams) {
   ASSERT_NO_FATAL_FAILURE(DrawFirstSteps());
   Set(Child(diagram, "Block"), "Name", Text("Take the order"));
@@ -469,6 +471,11 @@ TEST_F(GeneralReportTest, ThePrintedReportSumsUpEachDiagramsBlocksAndTheDiagrams
   Set(Child(diagram, "Block"), "Name", Text("Pack <it> & send"));
   Set(Child(diagram, "Pack <it> & send"), "Priority", Integer(3));
   Set(Root(), "Author", Text("Ann"));
+  Run("ProjectMenu", ProjectOption("New diagram"), Root());  // one block of priority 2
+  CInstance* second = Child(Root(), "Diagram");
+  ASSERT_NE(second, nullptr);
+  PlaceAt({800, 600});
+  Run("Palette", 0, second);
   Run("ProjectMenu", ProjectOption("New diagram"), Root());  // without blocks
   Run("ProjectMenu", ProjectOption("New notes"), Root());    // which the report leaves out
 
@@ -489,9 +496,10 @@ TEST_F(GeneralReportTest, ThePrintedReportSumsUpEachDiagramsBlocksAndTheDiagrams
   const std::vector<std::string> expected = {
       "Project report", name, "A General project: diagrams and notes.", "Author: Ann",
       "Diagram Main diagram", "Take the order", "priority 2", "Pack <it> & send", "priority 3",
-      "Blocks:", "2", "average priority:", "2.500000",
-      "Diagram Diagram", "Blocks:", "0", "average priority:", "0",
-      "Diagrams:", "2", "Page 1"};
+      "Blocks:", "2", "average priority:", "2.5",
+      "Diagram Diagram", "Block", "priority 2", "Blocks:", "1", "average priority:", "2",
+      "Diagram Diagram", "Blocks:", "0", "average priority:", "-",
+      "Diagrams:", "3", "Page 1"};
   EXPECT_EQ(texts, expected);
 }
 

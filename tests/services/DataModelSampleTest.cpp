@@ -182,9 +182,10 @@ TEST_F(DataModelSampleTest, AnExtractedSchemaIsDrawnAndListed) {
 
   lines.Clear();
   Run("DatabaseMenu", 0, database);
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"Table customer", "  id INTEGER", "  name LONG VARCHAR",
-                                               "Table orders", "  no INTEGER",
-                                               "  customer_id INTEGER"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"Table customer", "  id INTEGER(9)",
+                                               "  name LONG VARCHAR", "Table orders",
+                                               "  no INTEGER(9)",
+                                               "  customer_id INTEGER(9) FK customer.id"}));
 
   // The report of tables and columns, written as HTML: a table's unique index, a child of the
   // table beside its columns, is not listed among them.

@@ -3,7 +3,8 @@
 // two entities placed with the palette and the mouse and a relationship drawn between them, one
 // the rules forbid refused in its rule box, and the project saved, closed and opened again with
 // the same XML export; a SQLite schema extracted from the project's menu through a data source
-// chosen in the data-source dialog, its tables shown in the Navigator and drawn in the diagram;
+// chosen in the data-source dialog, its tables shown in the Navigator, listed with their
+// columns' types, sizes and keys, and drawn in the diagram with the foreign keys between them;
 // an entity renamed in the form its double click opens.
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "app/MessageLines.h"
+#include "app/ui/MessageWindow.h"
 #include "app/ui/NavigatorBar.h"
 #include "app/ui/NavigatorMenu.h"
 #include "app/ui/SampleProgram.h"
@@ -136,7 +139,7 @@ TEST_F(DataModelSampleWindowsTest, ADoubleClickOnAnEntityOpensItsFormAndOkRename
 TEST_F(DataModelSampleWindowsTest, ASchemaExtractedFromTheProjectsMenuShowsItsTables) {
   if (!odbc.HasDriver()) GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
   const std::string database = odbc.MakeDatabase(
-      "shop.db", {"CREATE TABLE customer (id INTEGER PRIMARY KEY, name TEXT)",
+      "shop.db", {"CREATE TABLE customer (id INTEGER PRIMARY KEY, name VARCHAR(40) NOT NULL)",
                   "CREATE TABLE orders (no INTEGER, customer_id INTEGER REFERENCES customer(id))"});
   // The test's data source, named in the driver manager's list of data sources.
   testing::OdbcTestFolder::WriteDataSources("[Shop]\nDriver=SQLite3\nDatabase=" + database + "\n");
@@ -176,11 +179,42 @@ TEST_F(DataModelSampleWindowsTest, ASchemaExtractedFromTheProjectsMenuShowsItsTa
   EXPECT_EQ(NavigatorChildren(item), (std::vector<std::string>{"customer", "orders"}));
   EXPECT_TRUE(Navigator().grab().save("/tmp/zarn-datamodel-navigator.png"));
 
-  // The diagram's own menu draws an entity for each table.
+  // The database's menu lists every column with its type, size, keys and NOT NULL.
+  CMessageLines* lines = MessageWindowLines();
+  ASSERT_NE(lines, nullptr);
+  lines->Clear();
+  ChooseFromContextMenu(tree, item, "List tables and columns");
+  Settle();
+  std::vector<std::string> listed;
+  for (int i = 0; i < lines->GetCount(); ++i) listed.push_back(lines->GetLine(i)->text);
+  EXPECT_EQ(listed, (std::vector<std::string>{"Table customer", "  id INTEGER(9) PK",
+                                              "  name VARCHAR(40) NOT NULL", "Table orders",
+                                              "  no INTEGER(9)",
+                                              "  customer_id INTEGER(9) FK customer.id"}));
+
+  // The diagram's own menu draws an entity for each table and the foreign key between them:
+  // many orders to one customer.
   RightClick(1600, 1400, "Draw extracted tables");
-  EXPECT_EQ(NamesOf(ChildrenOf(diagram, "Entity")),
-            (std::vector<std::string>{"customer", "orders"}));
+  const std::vector<CInstance*> entities = ChildrenOf(diagram, "Entity");
+  EXPECT_EQ(NamesOf(entities), (std::vector<std::string>{"customer", "orders"}));
+  const std::vector<CInstance*> keys = ChildrenOf(diagram, "Relationship");
+  ASSERT_EQ(keys.size(), 1u);
+  CLink* key = CLink::From(keys[0]);
+  ASSERT_NE(key, nullptr);
+  ASSERT_EQ(entities.size(), 2u);
+  EXPECT_EQ(key->GetLinkSource(), entities[1]);
+  EXPECT_EQ(key->GetLinkDestination(), entities[0]);
+  for (const char* end : {"SourceMany", "TargetMany"}) {
+    CScriptValue many;
+    ASSERT_TRUE(App().GetCurrentDocument()->GetPropertyByPath(keys[0], end, many)) << end;
+    EXPECT_EQ(many.GetInteger(), std::string(end) == "SourceMany" ? 1 : 0) << end;
+  }
+  EXPECT_EQ(key->GetDecorators(true).size(), 1u);
+  EXPECT_EQ(key->GetDecorators(false).size(), 1u);
   SavePicture("/tmp/zarn-datamodel-tables.png");
+  // Drawn again, nothing new is drawn.
+  RightClick(1600, 1400, "Draw extracted tables");
+  EXPECT_EQ(ChildrenOf(diagram, "Relationship").size(), 1u);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextBrowser>
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
@@ -33,8 +34,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "app/MessageLines.h"
+#include "app/ui/MessageWindow.h"
 #include "app/ui/NavigatorBar.h"
 #include "app/ui/NavigatorMenu.h"
 #include "app/ui/PrintingProgram.h"
@@ -49,7 +53,9 @@
 #include "model/files/XmlProject.h"
 #include "platform/qt/CommandRouter.h"
 #include "platform/qt/ScrollView.h"
+#include "forms/view/MxHtmlTextView.h"
 #include "support/qt/PdfPages.h"
+#include "tests/services/SocketFixture.h"
 
 namespace zarn {
 namespace {
@@ -197,6 +203,77 @@ TEST_F(GeneralSampleTest, EveryNodeTypesOutlineShowsWhilePlacedAndWhileMoved) {
 
 // An empty label in the middle of a flow, drawn as nothing, would take the right click and the
 // rubber band there: the label is made only when the flow is first given a text.
+// The newest child of that type.
+CInstance* Newest(CInstance* parent, const std::string& type) {
+  CInstance* found = nullptr;
+  for (POSITION position = parent->GetHeadPosition(); position;) {
+    CInstance* child = parent->GetNextChild(position);
+    if (child->GetMetaType()->GetTypeName() == type) found = child;
+  }
+  return found;
+}
+// Whether the point lies on the rectangle's edge, a unit either side allowed for rounding.
+bool OnEdge(const CIntRect& rect, std::int32_t x, std::int32_t y) {
+  const auto near = [](std::int32_t a, std::int32_t b) { return a - b <= 1 && b - a <= 1; };
+  const bool withinX = x >= rect.left - 1 && x <= rect.right + 1;
+  const bool withinY = y >= rect.top - 1 && y <= rect.bottom + 1;
+  return ((near(x, rect.left) || near(x, rect.right)) && withinY) ||
+         ((near(y, rect.top) || near(y, rect.bottom)) && withinX);
+}
+
+// A link's ends meet the outline of a block and of a comment, their rectangles, at every angle:
+// flows from a block to blocks all round it, and associations from a comment.
+TEST_F(GeneralSampleTest, LinkEndsLieOnTheRectangleOfBlocksAndComments) {
+  ASSERT_NO_FATAL_FAILURE(OpenMainDiagram());
+  UsePalette("Block: a step", [&] { Click(1100, 750); });
+  CInstance* centre = Newest(diagram, "Block");
+  ASSERT_NE(centre, nullptr);
+  const struct {
+    std::int32_t x, y;
+  } around[] = {{1100, 250}, {1800, 250}, {1900, 750}, {1800, 1250},
+                {1100, 1250}, {400, 1250}, {300, 750}, {400, 250}};
+  std::vector<CLink*> flows;
+  for (const auto& at : around) {
+    UsePalette("Block: a step", [&] { Click(at.x, at.y); });
+    UsePalette("Flow", [&] {
+      Click(1100, 750);
+      Click(at.x, at.y);
+    });
+    flows.push_back(CLink::From(Newest(diagram, "Flow")));
+  }
+  UsePalette("Comment", [&] { Click(1100, 1750); });
+  CInstance* comment = Newest(diagram, "Comment");
+  ASSERT_NE(comment, nullptr);
+  std::vector<CLink*> associations;
+  for (const auto& to : {std::pair{1100, 1250}, std::pair{400, 1250}, std::pair{1800, 1250}}) {
+    UsePalette("Association", [&] {
+      Click(1100, 1750);
+      Click(to.first, to.second);
+    });
+    associations.push_back(CLink::From(Newest(diagram, "Association")));
+  }
+  Fresh().save("/tmp/zarn-general-link-ends.png");
+
+  const CIntRect block = CDrawable::From(centre)->GetAbsoluteRect();
+  for (std::size_t i = 0; i < flows.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(flows[i], nullptr);
+    ASSERT_EQ(flows[i]->GetLinkSource(), centre);
+    std::int32_t x = 0, y = 0;
+    ASSERT_TRUE(flows[i]->GetPoint(0, x, y));
+    EXPECT_TRUE(OnEdge(block, x, y)) << x << "," << y;
+  }
+  const CIntRect note = CDrawable::From(comment)->GetAbsoluteRect();
+  for (std::size_t i = 0; i < associations.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(associations[i], nullptr);
+    ASSERT_EQ(associations[i]->GetLinkSource(), comment);
+    std::int32_t x = 0, y = 0;
+    ASSERT_TRUE(associations[i]->GetPoint(0, x, y));
+    EXPECT_TRUE(OnEdge(note, x, y)) << x << "," << y;
+  }
+}
+
 TEST_F(GeneralSampleTest, AFlowsMiddleAnswersForTheFlowUntilItIsLabelled) {
   ASSERT_NO_FATAL_FAILURE(OpenMainDiagram());
   ASSERT_NO_FATAL_FAILURE(DrawFlow());
@@ -358,6 +435,8 @@ TEST_F(GeneralSampleTest, EveryFormOpensOnItsObjectsAndClosesWithoutAnError) {
   UsePalette("Decision", [&] { Click(800, 1600); });
   UsePalette("Comment", [&] { Click(2400, 1600); });
   UsePalette("Heading", [&] { Click(1600, 2200); });
+  // Looked at: every node's shape with its picture.
+  Fresh().save("/tmp/zarn-general-nodes.png");
   std::vector<std::string> boxes;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -398,6 +477,113 @@ TEST_F(GeneralSampleTest, EveryFormOpensOnItsObjectsAndClosesWithoutAnError) {
   ASSERT_NE(label, nullptr) << "the label's first text made it";
   EXPECT_EQ(label->GetText(), "yes");
   EXPECT_EQ(CaptionOf(step), "Block (priority 2)") << "OK with nothing changed keeps the block";
+}
+
+// --- Notes ---------------------------------------------------------------------------------
+
+// The window that shows the instance; null when none does.
+CzARNWin32ChildFrame* WindowOf(CzARNWin32MainFrame& main, CInstance* shown) {
+  for (QMdiSubWindow* window : main.MdiArea()->subWindowList()) {
+    auto* frame = qobject_cast<CzARNWin32ChildFrame*>(window);
+    if (frame && !frame->IsBeingDestroyed() && frame->GetShownInstance() == shown) return frame;
+  }
+  return nullptr;
+}
+std::string PageText(CzARNWin32ChildFrame* frame) {
+  auto* view = frame != nullptr ? qobject_cast<CMxHtmlTextView*>(frame->GetView()) : nullptr;
+  return view != nullptr ? view->Browser()->toPlainText().toStdString() : "(no text window)";
+}
+
+// A note's text is written in the form of its Navigator menu, over two lines and with the
+// characters that mark up a page; its open window shows it as typed, a rename titles the window,
+// and both come back with the project.
+TEST_F(GeneralSampleTest, ANotesTextIsWrittenInItsFormAndKeptWithTheProject) {
+  ASSERT_NO_FATAL_FAILURE(OpenMainDiagram());
+  NavigatorMenu(QString::fromStdString(Root()->GetName()), "New notes");
+  CInstance* note = Child(Root(), "Notes");
+  ASSERT_NE(note, nullptr);
+  ASSERT_TRUE(DoubleClickNavigatorItem(program->MainFrame(), "Notes"));
+  Settle();
+  EXPECT_EQ(PageText(WindowOf(program->MainFrame(), note)), "Notes about the project.");
+
+  NavigatorMenu("Notes", "Edit text...");
+  CUserFormView* form = ShownForm();
+  ASSERT_NE(form, nullptr);
+  QWidget* window = Activate(*form);
+  auto* entry = Control<QPlainTextEdit>(*form, "Text");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->toPlainText(), "Notes about the project.");
+  TypeInto(entry, "Check <stock> & list");
+  QTest::keyClick(entry, Qt::Key_Return);
+  QTest::keyClicks(entry, "every morning");
+  window->grab().save("/tmp/zarn-general-notes-form.png");
+  Press(*form, "Ok");
+  EXPECT_EQ(ShownForm(), nullptr);
+  EXPECT_EQ(Text(note, "Body"), "Check &lt;stock&gt; &amp; list<BR>every morning");
+  CzARNWin32ChildFrame* shown = WindowOf(program->MainFrame(), note);
+  EXPECT_EQ(PageText(shown), "Check <stock> & list\nevery morning");
+  if (shown != nullptr) shown->grab().save("/tmp/zarn-general-notes-window.png");
+
+  NavigatorMenu("Notes", "Rename...");
+  form = ShownForm();
+  ASSERT_NE(form, nullptr);
+  Activate(*form);
+  TypeInto(Control<QLineEdit>(*form, "Name"), "Stock checks");
+  Press(*form, "Ok");
+  EXPECT_EQ(Text(note, "Title"), "Stock checks");
+  const std::string typed = Text(note, "Text");
+  EXPECT_NE(typed.find("every morning"), std::string::npos);
+
+  std::string before, after;
+  ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen("notes.zarn", before, after));
+  EXPECT_EQ(after, before);
+  CInstance* reopened = Child(Root(), "Stock checks");
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(Text(reopened, "Text"), typed);
+  EXPECT_EQ(Text(reopened, "Body"), "Check &lt;stock&gt; &amp; list<BR>every morning");
+  ASSERT_TRUE(DoubleClickNavigatorItem(program->MainFrame(), "Stock checks"));
+  Settle();
+  CzARNWin32ChildFrame* again = WindowOf(program->MainFrame(), reopened);
+  EXPECT_EQ(PageText(again), "Check <stock> & list\nevery morning");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->windowTitle().toStdString().find("Stock checks"), 0u)
+      << again->windowTitle().toStdString();
+}
+
+// --- The message server ----------------------------------------------------------------------
+
+bool MessageWindowHas(const std::string& part) {
+  const CMessageLines* lines = MessageWindowLines();
+  for (int i = 0; lines != nullptr && i < lines->GetCount(); ++i)
+    if (lines->GetLine(i)->text.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// The project's menu starts the message server, a script a local program sends runs on the
+// project, and the menu stops the server again.
+TEST_F(GeneralSampleTest, TheProjectsMenuStartsTheMessageServerThatRunsASentScript) {
+  ASSERT_NO_FATAL_FAILURE(OpenMainDiagram());
+  EXPECT_EQ(Text(Root(), "ServerPort"), "2311") << "the default port";
+  // A free port in its place, so that the test never meets another's server.
+  const std::string port = testing::FreeLoopbackPort();
+  ASSERT_EQ(App().GetCurrentDocument()->ExecScript(Root(), "this.ServerPort := \"" + port + "\";"),
+            ERR_NONE);
+  const QString project = QString::fromStdString(Root()->GetName());
+  NavigatorMenu(project, "Start the message server");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return MessageWindowHas("listening on 127.0.0.1 port " + port); }));
+
+  const int client = testing::ConnectRaw(port);
+  ASSERT_GE(client, 0);
+  const std::string script = "message(\"Sent to \" + this.Name);";
+  ASSERT_TRUE(testing::SendRaw(client, std::string("\x01", 1) +
+                                           testing::Int32Bytes(static_cast<std::int32_t>(script.size())) +
+                                           script + std::string("\0", 1)));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return MessageWindowHas("Sent to " + Root()->GetName()); }));
+  ::close(client);
+
+  NavigatorMenu(project, "Stop the message server");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return MessageWindowHas("stopped listening"); }));
+  EXPECT_EQ(testing::ConnectRaw(port), -1) << "nothing listens any more";
 }
 
 // --- Reports ---------------------------------------------------------------------------------
