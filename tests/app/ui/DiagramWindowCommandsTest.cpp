@@ -1,7 +1,8 @@
 // A diagram window of the running program offscreen: printing through the print dialog onto
 // the program's printer into PDF files, the print commands' states, the print preview over
-// the main window's document area, copying, pasting and selecting with the keys of the Edit
-// menu, and the link rules' box answered with the mouse while a link is placed.
+// the main window's document area, copying, pasting (the copies stacked on top) and selecting
+// with the keys of the Edit menu, and the link rules' box answered with the mouse while a link
+// is placed.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -143,6 +144,21 @@ class DiagramWindowCommandsTest : public ::testing::Test {
         [this] { return QApplication::activeWindow() == &program->MainFrame(); }));
     view->setFocus();
     return enabled;
+  }
+  // The view's client point of the model point (x, y).
+  QPoint At(std::int32_t x, std::int32_t y) {
+    CClientDC dc(*view);
+    const CPoint at = dc.LPtoDP(
+        CPoint{ModelToLogicalX(x, view->GetZoom()), ModelToLogicalY(y, view->GetZoom())});
+    return {at.x, at.y};
+  }
+  void Click(std::int32_t x, std::int32_t y) {
+    const QPoint to = At(x, y);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), view->viewport()->mapToGlobal(QPointF(to)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    Settle();
   }
   int PrintedByKeys(int key, Qt::KeyboardModifiers modifiers) {
     std::filesystem::remove(Output());
@@ -290,6 +306,51 @@ TEST_F(DiagramWindowCommandsTest, CtrlCAndCtrlVPasteTheNodesAndTheirLinkOff) {
   EXPECT_NE(link->GetLinkSource(), left) << "the copy joins the copies";
   EXPECT_EQ(CDrawable::From(link->GetLinkSource())->GetRect(), boxes[0]);
   EXPECT_EQ(CDrawable::From(link->GetLinkDestination())->GetRect(), boxes[1]);
+}
+
+// Pasted over the originals, the copies lie on top, in the order they had among themselves: a
+// click where a copy covers its original picks the copy.
+TEST_F(DiagramWindowCommandsTest, PastedCopiesLieAboveEverythingInTheirOwnOrder) {
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(flow, nullptr);
+  CDrawable* originals[] = {left, right, flow};
+  std::int32_t highest = 0;
+  for (CDrawable* original : originals) highest = std::max(highest, original->GetZ1());
+  Select({left, right, flow});
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  Settle();
+  ASSERT_EQ(sheet->GetCount(), 6);
+  std::vector<CDrawable*> copies;
+  int index = 0;
+  for (POSITION pos = sheet->GetHeadPosition(); pos; ++index) {
+    CInstance* child = sheet->GetNextChild(pos);
+    if (index >= 3) copies.push_back(CDrawable::From(child));
+  }
+  // The copies in the originals' order: the boxes by where they lie, then the link.
+  CDrawable* ordered[3] = {nullptr, nullptr, nullptr};
+  for (CDrawable* copy : copies) {
+    ASSERT_NE(copy, nullptr);
+    const int at = copy->GetKind() == LINK ? 2 : copy->GetRect().left == 300 ? 0 : 1;
+    ordered[at] = copy;
+  }
+  for (CDrawable* copy : ordered) ASSERT_NE(copy, nullptr);
+  CDrawable* leftCopy = ordered[0];
+  std::vector<std::int32_t> pastedZ, expected;
+  for (int i = 0; i < 3; ++i) {
+    pastedZ.push_back(ordered[i]->GetZ1());
+    std::int32_t above = 1;  // stacked as the originals are
+    for (CDrawable* other : originals) above += other->GetZ1() < originals[i]->GetZ1() ? 1 : 0;
+    expected.push_back(highest + above);
+  }
+  EXPECT_EQ(pastedZ, expected) << "from the highest value plus one";
+
+  Click(2000, 1500);  // nothing there: the selection goes
+  Click(400, 350);    // inside the left box and its copy
+  EXPECT_GE(view->GetSelection().Find(leftCopy), 0) << "the copy is on top";
+  EXPECT_LT(view->GetSelection().Find(left), 0);
+  view->grab().save("/tmp/zarn-pasted-on-top.png");
 }
 
 // The menu last showed Copy and Paste grayed (nothing selected, nothing copied); the keys ask
