@@ -1,8 +1,8 @@
 // A diagram window of the running program offscreen: printing through the print dialog onto
 // the program's printer into PDF files, the print commands' states, the print preview over
 // the main window's document area, copying, pasting (the copies stacked on top) and selecting
-// with the keys of the Edit menu, and the link rules' box answered with the mouse while a link
-// is placed.
+// with the keys of the Edit menu, the scroll keys, and the link rules' box answered with the
+// mouse while a link is placed.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -18,6 +18,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
@@ -383,6 +384,56 @@ TEST_F(DiagramWindowCommandsTest, EditKeysWorkWhereTheMenuLastShowedTheirCommand
       [&] { return view->GetDiagram() != nullptr && view->GetDiagram()->GetCount() == 3; }, 5000);
   ASSERT_NE(view->GetDiagram(), nullptr);
   EXPECT_EQ(view->GetDiagram()->GetCount(), 3) << "the paste undone";
+}
+
+// The scroll keys pressed in the diagram window move the picture by lines and pages, never
+// past the canvas's edges, and Home goes back to the origin; each leaves the picture a fresh
+// repaint gives, with the view idle again.
+TEST_F(DiagramWindowCommandsTest, ScrollKeysMoveByLinesAndPagesAndHomeGoesBackToTheOrigin) {
+  ASSERT_NE(view, nullptr);
+  AddBox({600, 500, 1500, 1400});
+  AddBox({2000, 300, 2600, 2600});
+  view->setFocus();
+  view->Invalidate(true);
+  Settle();
+  const int line = view->GetLineDeviceSize().cy, column = view->GetLineDeviceSize().cx;
+  const int page = view->GetPageDeviceSize().cy;
+  ASSERT_GT(line, 0);
+  ASSERT_GT(page, line);
+  const struct Case {
+    Qt::Key key;
+    int x, y;  // the scroll position after it
+  } cases[] = {
+      {Qt::Key_Up, 0, 0},  // at the top already
+      {Qt::Key_Left, 0, 0},
+      {Qt::Key_PageUp, 0, 0},
+      {Qt::Key_Down, 0, line},
+      {Qt::Key_Down, 0, 2 * line},
+      {Qt::Key_Right, column, 2 * line},
+      {Qt::Key_PageDown, column, 2 * line + page},
+      {Qt::Key_Up, column, line + page},
+      {Qt::Key_Left, 0, line + page},
+      {Qt::Key_PageUp, 0, line},
+      {Qt::Key_PageDown, 0, line + page},
+      {Qt::Key_Right, column, line + page},
+      {Qt::Key_Home, 0, 0},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "key " << index++ << " (Qt key " << c.key << ")");
+    QTest::keyClick(view, c.key);
+    Settle();
+    EXPECT_EQ(view->GetScrollPos(SB_HORZ), c.x);
+    EXPECT_EQ(view->GetScrollPos(SB_VERT), c.y);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), c.x) << "the bar shows it";
+    EXPECT_EQ(view->verticalScrollBar()->value(), c.y);
+    EXPECT_EQ(view->GetState(), STATE_IDLE);
+    const QImage shown = view->BackBuffer().copy();
+    view->Invalidate(true);
+    view->UpdateWindow();
+    EXPECT_TRUE(shown == view->BackBuffer()) << "the picture a fresh repaint gives";
+  }
+  view->grab().save("/tmp/zarn-scroll-keys-home.png");
 }
 
 TEST_F(DiagramWindowCommandsTest, CtrlASelectsEveryDrawable) {
