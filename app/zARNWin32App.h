@@ -273,6 +273,9 @@ class CzARNWin32App final : public IProjectApplication, public ICommandTarget {
   void DropDocument();
   // The open project's root record; null without a user project.
   CLinkRecord* UserRootRecord() const;
+  // The document's path name (and so the title) becomes the root's name, the path of the file
+  // it was last saved to.
+  void FollowRootFile();
   // Tool and context help: the start-up page while the start-up project is shown, then the
   // meta-model's page for the project root.
   void ShowHelpPage(const char* metaModelPage, bool maximise);

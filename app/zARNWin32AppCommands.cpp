@@ -105,8 +105,13 @@ void CzARNWin32App::OnCloseProject() {
 }
 
 void CzARNWin32App::OnSaveProject() {
-  if (CLinkRecord* record = UserRootRecord())
-    ShowIfFailed(document_->GetStore().SaveDocument(*record), kSaveFailure);
+  CLinkRecord* record = UserRootRecord();
+  if (record == nullptr) return;
+  const error_t result = document_->GetStore().SaveDocument(*record);
+  // A project without a file asked for one; written, the title follows it, also when a
+  // later step of the save failed.
+  if (record->HasFile()) FollowRootFile();
+  ShowIfFailed(result, kSaveFailure);
 }
 
 void CzARNWin32App::OnSaveProjectAs() {
@@ -117,9 +122,14 @@ void CzARNWin32App::OnSaveProjectAs() {
     ShowErrorWithMessage(result, kSaveFailure);
     return;
   }
-  // The root carries its file's path as its name once saved.
   document_->SetModifiedFlag(false);
   document_->SetPathName(document_->GetProjectRoot()->GetName());
+}
+
+void CzARNWin32App::FollowRootFile() {
+  // The root carries its file's path as its name once saved.
+  const std::string& name = document_->GetProjectRoot()->GetName();
+  if (name != document_->GetPathName()) document_->SetPathName(name);
 }
 
 void CzARNWin32App::OnMailProject() {

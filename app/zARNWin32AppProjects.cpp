@@ -246,6 +246,9 @@ void CzARNWin32App::OnImportProject() {
     DiscardDocument(document, *metaModel, created, registry_);
     return;
   }
+  // The title shows the name the project was exported with, the one a first save proposes;
+  // no file of that name was opened, so the recent files keep theirs.
+  document->SetPathName(document->GetProjectRoot()->GetName(), false);
   FinishOpening(std::move(document));
 }
 

@@ -123,6 +123,8 @@ PasteOutcome ReadClipboardRecord(const std::vector<unsigned char>& record, CDiag
       delete *it;
     }
     outcome.pasted.clear();
+  } else {
+    diagram.StackOnTop(outcome.pasted);
   }
   return outcome;
 }

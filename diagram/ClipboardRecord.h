@@ -47,7 +47,8 @@ struct PasteOutcome {
 };
 
 // Reads a record into diagram, all or nothing: a refusal or an error removes whatever it had
-// created. Entries whose type is no drawable type of the diagram's meta-model give 94.
+// created. Entries whose type is no drawable type of the diagram's meta-model give 94. The
+// entries read lie in front of everything the diagram held, in the order they were copied in.
 PasteOutcome ReadClipboardRecord(const std::vector<unsigned char>& record, CDiagram& diagram);
 
 }  // namespace zarn

@@ -2,6 +2,8 @@
 // stored forms and the registration of the instance factory.
 #include "diagram/Diagram.h"
 
+#include <algorithm>
+
 #include "base/DataStream.h"
 #include "base/SortedPtrSet.h"
 #include "base/XmlStream.h"
@@ -36,6 +38,33 @@ void CDiagram::StackNewDrawable(CInstance& instance, CInstance& parent) {
   CDiagram* diagram = Enclosing(&parent);
   if (drawable == nullptr || diagram == nullptr) return;
   drawable->SetZ1(Saturate(static_cast<std::int64_t>(diagram->GetZExtreme(false)) + 1));
+}
+
+void CDiagram::StackOnTop(const std::vector<CInstance*>& children) {
+  std::vector<CDrawable*> lifted;
+  for (CInstance* child : children) {
+    if (CDrawable* drawable = CDrawable::From(child)) AppendWithDescendants(drawable, lifted);
+  }
+  if (lifted.empty()) return;
+  std::vector<CDrawable*> sortedLifted = lifted;
+  std::sort(sortedLifted.begin(), sortedLifted.end());
+  std::int64_t highest = 0;
+  bool any = false;
+  for (const CDrawable* drawable : AllDrawables()) {
+    if (std::binary_search(sortedLifted.begin(), sortedLifted.end(), drawable)) continue;
+    highest = any ? std::max<std::int64_t>(highest, drawable->GetZ1()) : drawable->GetZ1();
+    any = true;
+  }
+  // Equal values stay equal, as in a renumbering, so a copied pair drawn together stays so.
+  std::vector<std::int32_t> values;
+  values.reserve(lifted.size());
+  for (const CDrawable* drawable : lifted) values.push_back(drawable->GetZ1());
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  for (CDrawable* drawable : lifted) {
+    const auto rank = std::lower_bound(values.begin(), values.end(), drawable->GetZ1());
+    drawable->SetZ1(Saturate(highest + 1 + (rank - values.begin())));
+  }
 }
 
 CDiagram::CDiagram(CMetaType* metaType, CInstance* parent, CInstance* home,

@@ -42,6 +42,10 @@ class CDiagram : public CDocumentInstance {
   // Puts a new drawable in front of everything the diagram enclosing parent holds; anything
   // else (no drawable, no diagram) keeps the place it was made with.
   static void StackNewDrawable(CInstance& drawable, CInstance& parent);
+  // Puts the drawables of the given children (a paste's, nested ones included) in front of
+  // every other drawable of the diagram, keeping their order among themselves: their distinct
+  // z values become the highest other value plus 1, 2, ...
+  void StackOnTop(const std::vector<CInstance*>& children);
 
   // --- Fields
 

@@ -1,6 +1,11 @@
 #include "app/ui/DocumentWindows.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <QEventLoop>
+#include <QMdiSubWindow>
+#include <QMetaObject>
 #include <QMdiArea>
 #include <QTimer>
 
@@ -35,6 +40,39 @@ CzARNWin32ChildFrame* MakeFrame(CzARNWin32MainFrame& main, CzARNWin32Doc& docume
   return frame;
 }
 
+// Moves the frame, and shrinks it where it is larger than the area, so that all of it, its
+// title bar and buttons with it, lies inside the area; a frame that lies inside stays as it is.
+void KeepInsideArea(QMdiSubWindow& frame) {
+  const QMdiArea* area = frame.mdiArea();
+  if (area == nullptr) return;
+  const QRect inside = area->viewport()->rect();
+  const QRect at = frame.geometry();
+  if (inside.contains(at)) return;
+  const QSize size = at.size().boundedTo(inside.size());
+  const int x = std::clamp(at.x(), inside.left(), inside.right() + 1 - size.width());
+  const int y = std::clamp(at.y(), inside.top(), inside.bottom() + 1 - size.height());
+  frame.setGeometry(QRect(QPoint(x, y), size));
+}
+
+// The area places a new frame where it overlaps the others least, which may be partly outside
+// it; a frame opened maximised (as its area's others are) shows its place once restored.
+void KeepNewFrameInsideArea(QMdiSubWindow& frame) {
+  if ((frame.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) == 0) {
+    KeepInsideArea(frame);
+    return;
+  }
+  // The connection goes with the frame, or once it has served.
+  auto restored = std::make_shared<QMetaObject::Connection>();
+  *restored = QObject::connect(
+      &frame, &QMdiSubWindow::windowStateChanged, &frame,
+      [&frame, restored](Qt::WindowStates, Qt::WindowStates now) {
+        if (now & (Qt::WindowMaximized | Qt::WindowMinimized)) return;
+        QObject::disconnect(*restored);
+        // The frame takes its normal geometry back after telling its new state.
+        QTimer::singleShot(0, &frame, [&frame] { KeepInsideArea(frame); });
+      });
+}
+
 CMDIChildFrame* FrameOf(IDocumentView& view) {
   for (auto* widget = dynamic_cast<QWidget*>(&view); widget; widget = widget->parentWidget()) {
     if (auto* frame = qobject_cast<CMDIChildFrame*>(widget)) return frame;
@@ -58,6 +96,7 @@ IDocumentView* CDiagramTemplate::OpenWindow(CzARNWin32Doc& document, CInstance& 
   view->OnInitialUpdate();
   view->SetDiagram(diagram);
   frame->ActivateFrame();
+  KeepNewFrameInsideArea(*frame);
   return view;
 }
 
@@ -74,6 +113,7 @@ IDocumentView* CTextBoxTemplate::OpenWindow(CzARNWin32Doc& document, CInstance& 
   view->OnInitialUpdate();
   view->SetObject(&instance);
   frame->ActivateFrame();
+  KeepNewFrameInsideArea(*frame);
   return view;
 }
 

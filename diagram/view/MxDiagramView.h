@@ -294,9 +294,11 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow, public IDrawab
   void DrawDragOutlines(CPaintContext& context, std::int32_t dx, std::int32_t dy);
   // The link whose point is dragged, when the dragged link is one.
   CLink* DraggedLinkPoint() const;
-  // Inverted: the placed object's outline erased at the last delta when one is shown, and
-  // with draw drawn at the delta.
+  // Inverted: the placed object's outline erased as it was drawn when one is shown, and with
+  // draw drawn at the delta.
   void DrawPlacementFeedback(CDC& dc, bool draw);
+  // The outline of the placed type at the model position (x, y), in logical units.
+  std::vector<CPoint> PlacementOutlineAt(std::int32_t x, std::int32_t y) const;
   // The inverted rubber band from the press point to the press point plus (dx, dy).
   void DrawBand(CDC& dc, std::int32_t dx, std::int32_t dy);
   // The directions in which the view may scroll toward the cursor outside the client area;
@@ -393,6 +395,8 @@ class CMxDiagramView : public CScrollView, public IDiagramWindow, public IDrawab
   std::int32_t diagramOid_ = 0;
   CMetaType* placedType_ = nullptr;
   std::vector<std::int32_t> placementPoints_;
+  // The placement outline last drawn, which the next erase inverts.
+  std::vector<CPoint> placementOutline_;
   CInstance* placementSource_ = nullptr;
   CInstance* placementDestination_ = nullptr;
   CInstance* target_ = nullptr;

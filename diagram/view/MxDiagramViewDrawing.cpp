@@ -430,11 +430,6 @@ void CMxDiagramView::DrawPlacementFeedback(CDC& dc, bool draw) {
   if (!placedType_ || !type) return;
   CPen dashed(PS_DASH, 0, 0x000000);  // outlives the scope that deselects it
   InvertedScope inverted(dc);
-  const bool erase = placementOutlineDrawn_ != 0;
-  const std::int32_t width = type->GetWidth(), height = type->GetHeight();
-  auto logical = [&](std::int64_t x, std::int64_t y) {
-    return CPoint{ModelToLogicalX(x, zoom_), ModelToLogicalY(y, zoom_)};
-  };
   const auto* node = dynamic_cast<CMetaNode*>(placedType_);
   const CShape* shape = node ? node->GetDefaultShape() : nullptr;
   if (!shape) {
@@ -442,24 +437,16 @@ void CMxDiagramView::DrawPlacementFeedback(CDC& dc, bool draw) {
     dc.SetBkMode(TRANSPARENT);
     dc.SelectStockObject(HOLLOW_BRUSH);
   }
-  auto outlineAt = [&](std::int32_t x, std::int32_t y) {
+  // outline: a link's polyline, or the two corners of a node's rectangle (logical units).
+  auto drawOutline = [&](const std::vector<CPoint>& outline) {
     if (placedType_->GetKind() == LINK) {
-      // From the position back through the placed points, the last one first.
-      std::vector<CPoint> points{logical(x, y)};
-      for (std::size_t i = placementPoints_.size(); i >= 2; i -= 2) {
-        points.push_back(logical(placementPoints_[i - 2], placementPoints_[i - 1]));
-      }
-      dc.Polyline(points.data(), static_cast<int>(points.size()));
-      return;
-    }
-    const CPoint a = logical(x, y);
-    const CPoint b = logical(std::int64_t{x} + width, std::int64_t{y} + height);
-    if (shape) {
+      dc.Polyline(outline.data(), static_cast<int>(outline.size()));
+    } else if (shape) {
       CShapeDrawAttrs attrs;
-      attrs.left = a.x;
-      attrs.top = a.y;
-      attrs.right = b.x;
-      attrs.bottom = b.y;
+      attrs.left = outline[0].x;
+      attrs.top = outline[0].y;
+      attrs.right = outline[1].x;
+      attrs.bottom = outline[1].y;
       attrs.depth2 = type->GetSecondDepth();
       attrs.style = SHAPE_DASH;
       attrs.fill = type->GetFg();
@@ -467,15 +454,38 @@ void CMxDiagramView::DrawPlacementFeedback(CDC& dc, bool draw) {
       attrs.dc = &dc;
       shape->Draw(attrs);
     } else {
-      dc.Rectangle(a.x, a.y, b.x, b.y);
+      dc.Rectangle(outline[0].x, outline[0].y, outline[1].x, outline[1].y);
     }
   };
-  if (erase) outlineAt(lastDeltaX_, lastDeltaY_);
-  if (draw) outlineAt(deltaX_, deltaY_);
+  // The erase inverts what was drawn, not an outline made now: a point picked since (the
+  // link's source, a bend) would otherwise leave a segment on the screen.
+  if (placementOutlineDrawn_ && !placementOutline_.empty()) drawOutline(placementOutline_);
+  placementOutline_.clear();
+  if (draw) {
+    placementOutline_ = PlacementOutlineAt(deltaX_, deltaY_);
+    drawOutline(placementOutline_);
+  }
   // The byte says whether an outline is on the screen, so a later erase finds one there.
   placementOutlineDrawn_ = draw ? 1 : 0;
   lastDeltaX_ = deltaX_;
   lastDeltaY_ = deltaY_;
+}
+
+std::vector<CPoint> CMxDiagramView::PlacementOutlineAt(std::int32_t x, std::int32_t y) const {
+  auto logical = [&](std::int64_t px, std::int64_t py) {
+    return CPoint{ModelToLogicalX(px, zoom_), ModelToLogicalY(py, zoom_)};
+  };
+  if (placedType_->GetKind() == LINK) {
+    // From the position back through the placed points, the last one first.
+    std::vector<CPoint> points{logical(x, y)};
+    for (std::size_t i = placementPoints_.size(); i >= 2; i -= 2) {
+      points.push_back(logical(placementPoints_[i - 2], placementPoints_[i - 1]));
+    }
+    return points;
+  }
+  const auto* type = dynamic_cast<IDrawableType*>(placedType_);
+  return {logical(x, y), logical(std::int64_t{x} + type->GetWidth(),
+                                 std::int64_t{y} + type->GetHeight())};
 }
 
 void CMxDiagramView::DrawBand(CDC& dc, std::int32_t dx, std::int32_t dy) {

@@ -1,5 +1,5 @@
 // Diagrams: the z extremes, moving drawables forward and back, the countdown and renumbering,
-// the stacking of new drawables, and the diagram's instance factory.
+// the stacking of new and pasted drawables, and the diagram's instance factory.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -160,6 +160,21 @@ TEST_F(DiagramZOrderTest, ANewDrawableGoesInFrontOfEverythingInItsDiagram) {
   CDiagram::StackNewDrawable(*fresh, *boxes[0]);
   boxes[0]->AddTail(fresh);
   EXPECT_EQ(fresh->GetZ1(), 10);
+}
+
+// Pasted children and theirs go in front of the rest, the highest of which may be nested,
+// in their own order, equal values staying equal; the rest keep their values.
+TEST_F(DiagramZOrderTest, StackedOnTopChildrenKeepTheirOrderAboveEveryOtherDrawable) {
+  std::vector<CDrawable*> kept = Boxes({4, 2});
+  AddBox(kept[1], {0, 0, 10, 10})->SetZ1(9);
+  std::vector<CDrawable*> pasted = Boxes({7, 1, 7});
+  CDrawable* caption = AddBox(pasted[1], {0, 0, 10, 10});
+  caption->SetZ1(3);
+  diagram->StackOnTop(std::vector<CInstance*>(pasted.begin(), pasted.end()));
+  EXPECT_EQ(Zs(pasted), (std::vector<std::int32_t>{12, 10, 12}));
+  EXPECT_EQ(caption->GetZ1(), 11);
+  EXPECT_EQ(Zs(kept), (std::vector<std::int32_t>{4, 2}));
+  EXPECT_EQ(diagram->GetZCountdown(), CDiagram::kZCountdownStart) << "no change of order";
 }
 
 TEST_F(DiagramZOrderTest, ADrawableOutsideTheDiagramKeepsItsZ) {

@@ -453,6 +453,66 @@ TEST_F(RunningProgram, TheTitleShowsTheProjectsTitleAndTheNavigatorItsName) {
   frame.grab().save("/tmp/zarn-title.png");
 }
 
+// A project without a file asks for one when it is saved, and an imported project carries the
+// name it was exported with: the title follows the file in each case, through keys and menus.
+TEST_F(RunningProgram, TheTitleFollowsTheFileASaveOrAnImportGaveTheProject) {
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CzARNWin32MainFrame& frame = program->MainFrame();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  QTest::keyClick(&frame, Qt::Key_N, Qt::ControlModifier);
+  Settle();
+  ASSERT_EQ(frame.windowTitle(), "untitled - ZARN-Tandrel");
+  const struct Step {
+    const char* what;
+    std::function<void()> input;
+    const char* title;
+  } steps[] = {
+      {"an export leaves the title",
+       [&] {
+         TypeFileName(folder.path, "orders.xml");
+         ChooseItem(frame, "&Project", ID_EXPORT_PROJECT);
+       },
+       "untitled - ZARN-Tandrel"},
+      {"a first save asks for the file",
+       [&] {
+         TypeFileName(folder.path, "orders");
+         QTest::keyClick(&frame, Qt::Key_S, Qt::ControlModifier);
+       },
+       "orders.zarn - ZARN-Tandrel"},
+      {"an import shows the name it was exported with",
+       [&] {
+         TypeFileName(folder.path, "orders.xml");
+         ChooseItem(frame, "&Project", ID_IMPORT_PROJECT);
+       },
+       "untitled - ZARN-Tandrel"},
+      {"the imported project's first save asks for its file",
+       [&] {
+         TypeFileName(folder.path, "stock");
+         QTest::keyClick(&frame, Qt::Key_S, Qt::ControlModifier);
+       },
+       "stock.zarn - ZARN-Tandrel"},
+      {"a save to the same file keeps it",
+       [&] { QTest::keyClick(&frame, Qt::Key_S, Qt::ControlModifier); },
+       "stock.zarn - ZARN-Tandrel"},
+  };
+  for (const Step& step : steps) {
+    // A window manager gives the main window back its activation after a dialog; offscreen
+    // nothing does.
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame)) << step.what;
+    step.input();
+    Settle();
+    EXPECT_EQ(frame.windowTitle().toStdString(), step.title) << step.what;
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder.path + "/orders.zarn"));
+  EXPECT_TRUE(std::filesystem::exists(folder.path + "/stock.zarn"));
+  EXPECT_EQ(program->Application().GetCurrentDocument()->GetPathName(),
+            folder.path + "/stock.zarn");
+  frame.grab().save("/tmp/zarn-title-after-import.png");
+}
+
 // Qt's file dialog reads double quotes as the separators of several names.
 TEST_F(RunningProgram, AFileNameWithDoubleQuotesIsTakenAsTyped) {
   auto program = Program();

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -255,6 +256,38 @@ TEST_F(DiagramEditingTest, NodesAndALinkArePlacedByTheMouse) {
   EXPECT_EQ(link->GetLinkDestination(), second);
   EXPECT_EQ(link->GetPointCount(), 3);
   EXPECT_EQ(view->GetStatusPrompt(), CMxDiagramView::kDefaultPrompt);
+}
+
+// A press that comes before the pass of the move that led to it picks the source while the
+// outline on the screen was drawn without it; the outline's erase must still match it, so that
+// nothing of the feedback stays on the screen once the placement ends.
+TEST_F(DiagramEditingTest, AQuickClickOnALinksSourceLeavesNoTraceOfTheOutline) {
+  ASSERT_FALSE(view.isNull());
+  ASSERT_TRUE(flow->AddRule(box, box, "feeds"));
+  AddBox({800, 800, 1200, 1100});
+  QImage left;
+  QImage fresh;
+  CInstance* made = Place("Flow", [&] {
+    const QPoint source = At(1000, 950);
+    QMouseEvent move(QEvent::MouseMove, QPointF(source),
+                     view->viewport()->mapToGlobal(QPointF(source)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, source);
+    Settle();
+    Move(2500, 2200);
+    Move(2600, 2300);
+    ASSERT_EQ(view->GetState(), STATE_PLACING);
+    Key(Qt::Key_Escape);
+    left = view->BackBuffer().copy();
+    view->Invalidate(true);
+    view->UpdateWindow();
+    fresh = view->BackBuffer().copy();
+  });
+  EXPECT_EQ(made, nullptr);
+  ASSERT_FALSE(left.isNull());
+  left.save("/tmp/zarn-link-placement-left.png");
+  EXPECT_TRUE(left == fresh) << "the screen after the placement is the diagram alone";
 }
 
 // With Shift or Ctrl held, the segment from the last placed point keeps to the axis the

@@ -1,7 +1,8 @@
 // A diagram window of the running program offscreen: printing through the print dialog onto
 // the program's printer into PDF files, the print commands' states, the print preview over
-// the main window's document area, copying, pasting and selecting with the keys of the Edit
-// menu, and the link rules' box answered with the mouse while a link is placed.
+// the main window's document area, copying, pasting (the copies stacked on top) and selecting
+// with the keys of the Edit menu, the scroll keys, and the link rules' box answered with the
+// mouse while a link is placed.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
@@ -143,6 +145,21 @@ class DiagramWindowCommandsTest : public ::testing::Test {
         [this] { return QApplication::activeWindow() == &program->MainFrame(); }));
     view->setFocus();
     return enabled;
+  }
+  // The view's client point of the model point (x, y).
+  QPoint At(std::int32_t x, std::int32_t y) {
+    CClientDC dc(*view);
+    const CPoint at = dc.LPtoDP(
+        CPoint{ModelToLogicalX(x, view->GetZoom()), ModelToLogicalY(y, view->GetZoom())});
+    return {at.x, at.y};
+  }
+  void Click(std::int32_t x, std::int32_t y) {
+    const QPoint to = At(x, y);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), view->viewport()->mapToGlobal(QPointF(to)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    Settle();
   }
   int PrintedByKeys(int key, Qt::KeyboardModifiers modifiers) {
     std::filesystem::remove(Output());
@@ -292,6 +309,51 @@ TEST_F(DiagramWindowCommandsTest, CtrlCAndCtrlVPasteTheNodesAndTheirLinkOff) {
   EXPECT_EQ(CDrawable::From(link->GetLinkDestination())->GetRect(), boxes[1]);
 }
 
+// Pasted over the originals, the copies lie on top, in the order they had among themselves: a
+// click where a copy covers its original picks the copy.
+TEST_F(DiagramWindowCommandsTest, PastedCopiesLieAboveEverythingInTheirOwnOrder) {
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(flow, nullptr);
+  CDrawable* originals[] = {left, right, flow};
+  std::int32_t highest = 0;
+  for (CDrawable* original : originals) highest = std::max(highest, original->GetZ1());
+  Select({left, right, flow});
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  Settle();
+  ASSERT_EQ(sheet->GetCount(), 6);
+  std::vector<CDrawable*> copies;
+  int index = 0;
+  for (POSITION pos = sheet->GetHeadPosition(); pos; ++index) {
+    CInstance* child = sheet->GetNextChild(pos);
+    if (index >= 3) copies.push_back(CDrawable::From(child));
+  }
+  // The copies in the originals' order: the boxes by where they lie, then the link.
+  CDrawable* ordered[3] = {nullptr, nullptr, nullptr};
+  for (CDrawable* copy : copies) {
+    ASSERT_NE(copy, nullptr);
+    const int at = copy->GetKind() == LINK ? 2 : copy->GetRect().left == 300 ? 0 : 1;
+    ordered[at] = copy;
+  }
+  for (CDrawable* copy : ordered) ASSERT_NE(copy, nullptr);
+  CDrawable* leftCopy = ordered[0];
+  std::vector<std::int32_t> pastedZ, expected;
+  for (int i = 0; i < 3; ++i) {
+    pastedZ.push_back(ordered[i]->GetZ1());
+    std::int32_t above = 1;  // stacked as the originals are
+    for (CDrawable* other : originals) above += other->GetZ1() < originals[i]->GetZ1() ? 1 : 0;
+    expected.push_back(highest + above);
+  }
+  EXPECT_EQ(pastedZ, expected) << "from the highest value plus one";
+
+  Click(2000, 1500);  // nothing there: the selection goes
+  Click(400, 350);    // inside the left box and its copy
+  EXPECT_GE(view->GetSelection().Find(leftCopy), 0) << "the copy is on top";
+  EXPECT_LT(view->GetSelection().Find(left), 0);
+  view->grab().save("/tmp/zarn-pasted-on-top.png");
+}
+
 // The menu last showed Copy and Paste grayed (nothing selected, nothing copied); the keys ask
 // the commands again when they are pressed, and so do the undo keys.
 TEST_F(DiagramWindowCommandsTest, EditKeysWorkWhereTheMenuLastShowedTheirCommandsGrayed) {
@@ -322,6 +384,56 @@ TEST_F(DiagramWindowCommandsTest, EditKeysWorkWhereTheMenuLastShowedTheirCommand
       [&] { return view->GetDiagram() != nullptr && view->GetDiagram()->GetCount() == 3; }, 5000);
   ASSERT_NE(view->GetDiagram(), nullptr);
   EXPECT_EQ(view->GetDiagram()->GetCount(), 3) << "the paste undone";
+}
+
+// The scroll keys pressed in the diagram window move the picture by lines and pages, never
+// past the canvas's edges, and Home goes back to the origin; each leaves the picture a fresh
+// repaint gives, with the view idle again.
+TEST_F(DiagramWindowCommandsTest, ScrollKeysMoveByLinesAndPagesAndHomeGoesBackToTheOrigin) {
+  ASSERT_NE(view, nullptr);
+  AddBox({600, 500, 1500, 1400});
+  AddBox({2000, 300, 2600, 2600});
+  view->setFocus();
+  view->Invalidate(true);
+  Settle();
+  const int line = view->GetLineDeviceSize().cy, column = view->GetLineDeviceSize().cx;
+  const int page = view->GetPageDeviceSize().cy;
+  ASSERT_GT(line, 0);
+  ASSERT_GT(page, line);
+  const struct Case {
+    Qt::Key key;
+    int x, y;  // the scroll position after it
+  } cases[] = {
+      {Qt::Key_Up, 0, 0},  // at the top already
+      {Qt::Key_Left, 0, 0},
+      {Qt::Key_PageUp, 0, 0},
+      {Qt::Key_Down, 0, line},
+      {Qt::Key_Down, 0, 2 * line},
+      {Qt::Key_Right, column, 2 * line},
+      {Qt::Key_PageDown, column, 2 * line + page},
+      {Qt::Key_Up, column, line + page},
+      {Qt::Key_Left, 0, line + page},
+      {Qt::Key_PageUp, 0, line},
+      {Qt::Key_PageDown, 0, line + page},
+      {Qt::Key_Right, column, line + page},
+      {Qt::Key_Home, 0, 0},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "key " << index++ << " (Qt key " << c.key << ")");
+    QTest::keyClick(view, c.key);
+    Settle();
+    EXPECT_EQ(view->GetScrollPos(SB_HORZ), c.x);
+    EXPECT_EQ(view->GetScrollPos(SB_VERT), c.y);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), c.x) << "the bar shows it";
+    EXPECT_EQ(view->verticalScrollBar()->value(), c.y);
+    EXPECT_EQ(view->GetState(), STATE_IDLE);
+    const QImage shown = view->BackBuffer().copy();
+    view->Invalidate(true);
+    view->UpdateWindow();
+    EXPECT_TRUE(shown == view->BackBuffer()) << "the picture a fresh repaint gives";
+  }
+  view->grab().save("/tmp/zarn-scroll-keys-home.png");
 }
 
 TEST_F(DiagramWindowCommandsTest, CtrlASelectsEveryDrawable) {

@@ -1,12 +1,16 @@
 // The document's windows on the real main window offscreen: ShowView's modes open and find MDI
 // sub-windows whose diagram views show the diagram, a drawable brings its diagram's window up
-// scrolled to it, kinds without a template open nothing; and a diagram image is the picture
-// that the view shows, whatever scale below 1 is asked for.
+// scrolled to it, kinds without a template open nothing, a new window lies inside the area of a
+// maximised main window; and a diagram image is the picture that the view shows, whatever scale
+// below 1 is asked for.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
 #include <QScrollBar>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +144,55 @@ TEST_F(DocumentWindowsTest, ShowViewFindsOrOpensSubWindowsByItsMode) {
                 document->OpenInstanceWindow(document->FindHelpInstance(), false)),
             nullptr);
   EXPECT_EQ(Windows(), 2);
+}
+
+// Restores a maximised frame through its system menu's Restore item, as a user clicks it.
+void RestoreBySystemMenu(QMdiSubWindow& frame) {
+  QMenu* menu = frame.systemMenu();
+  ASSERT_NE(menu, nullptr);
+  frame.showSystemMenu();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  QAction* restore = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->text().remove('&') == "Restore") restore = action;
+  }
+  ASSERT_NE(restore, nullptr);
+  QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(restore).center());
+  QApplication::processEvents();
+}
+
+// In a maximised main window, with windows already there (maximised or not), a new diagram
+// window keeps the size it is given where that fits and lies wholly inside the area, its title
+// bar's buttons within reach, also once a window opened maximised is restored.
+TEST_F(DocumentWindowsTest, ANewWindowLiesInsideTheAreaOfAMaximisedMainWindow) {
+  main.showMaximized();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  QApplication::processEvents();
+  const QRect inside = main.MdiArea()->viewport()->rect();
+  const QSize given(inside.width() * 3 / 4, inside.height() * 3 / 4);
+  for (bool helpMaximised : {true, false}) {
+    SCOPED_TRACE(helpMaximised ? "beside a maximised window" : "beside a normal one");
+    for (QMdiSubWindow* open : main.MdiArea()->subWindowList()) {
+      if (auto* shown = qobject_cast<CMDIChildFrame*>(open)) shown->DestroyFrame();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(document->OpenInstanceWindow(document->FindHelpInstance(), helpMaximised), nullptr);
+    QApplication::processEvents();
+    for (int opened = 1; opened <= 3; ++opened) {
+      CMxDiagramView* view = Show(sheet, 2);
+      ASSERT_NE(view, nullptr);
+      CzARNWin32ChildFrame* frame = view->GetParentFrame();
+      ASSERT_NE(frame, nullptr);
+      if (frame->isMaximized()) RestoreBySystemMenu(*frame);
+      QApplication::processEvents();
+      ASSERT_FALSE(frame->isMaximized());
+      EXPECT_TRUE(inside.contains(frame->geometry()))
+          << "window " << opened << " at " << frame->geometry().x() << ","
+          << frame->geometry().y() << " sized " << frame->width() << "x" << frame->height();
+      EXPECT_EQ(frame->size(), given) << "window " << opened;
+    }
+  }
+  main.grab().save("/tmp/zarn-new-windows-inside.png");
 }
 
 TEST_F(DocumentWindowsTest, ADrawableBringsUpItsDiagramScrolledToIt) {
