@@ -104,17 +104,17 @@ void CzARNWin32App::OnCloseProject() {
   if (CloseCurrentProject()) NewProject(kStartupProjectName, true);
 }
 
-void CzARNWin32App::OnSaveProject() {
+void CzARNWin32App::OnSaveProject(const char* failureText) {
   if (CLinkRecord* record = UserRootRecord())
-    ShowIfFailed(document_->GetStore().SaveDocument(*record), kSaveFailure);
+    ShowIfFailed(document_->GetStore().SaveDocument(*record), failureText);
 }
 
-void CzARNWin32App::OnSaveProjectAs() {
+void CzARNWin32App::OnSaveProjectAs(const char* failureText) {
   CLinkRecord* record = UserRootRecord();
   if (record == nullptr) return;
   const error_t result = document_->GetStore().SaveDocumentAs(*record);
   if (result != ERR_NONE) {
-    ShowErrorWithMessage(result, kSaveFailure);
+    ShowErrorWithMessage(result, failureText);
     return;
   }
   // The root carries its file's path as its name once saved.
