@@ -23,7 +23,7 @@ error_t CFormItem::ExchangeData(IDocumentView* formView, CInstance* object, CFor
   if (document == nullptr) return ERR_ILLEGAL_INSTANCE;
   if (!toForm) return ExchangeToRepository(*document, formView, *object, node);
   // Received from the moment the control is set, so that the control's own change reports
-  // during the copy write back as before; a failed copy leaves the control as it was.
+  // during the copy write back as before; a failed copy counts as none.
   const bool received = node.HasReceivedValue();
   node.SetReceivedValue(true);
   const error_t error = ExchangeToForm(*document, formView, *object, node);
