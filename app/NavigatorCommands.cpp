@@ -245,14 +245,14 @@ bool CNavigatorTree::CloseDocument(CInstance& root, CzARNWin32Doc& document) {
 
 void CNavigatorTree::SaveDocument(CInstance& root, CzARNWin32Doc& document, bool saveAs) {
   // The application's own project is saved as its File menu saves it, so that its path name
-  // follows a new file.
+  // follows a new file; a failure keeps the Navigator's text.
   CzARNWin32App* application = CzARNWin32App::Current();
   if (application && application->GetCurrentDocument() == &document &&
       document.GetProjectRoot() == &root && application->HasUserProject()) {
     if (saveAs) {
-      application->OnSaveProjectAs();
+      application->OnSaveProjectAs(kSaveFailure);
     } else {
-      application->OnSaveProject();
+      application->OnSaveProject(kSaveFailure);
     }
     return;
   }

@@ -190,8 +190,9 @@ class CzARNWin32App final : public IProjectApplication, public ICommandTarget {
 
   // Closes the project, then opens the start-up project.
   void OnCloseProject();
-  void OnSaveProject();
-  void OnSaveProjectAs();
+  // A failure is shown under failureText (the Navigator gives its own).
+  void OnSaveProject(const char* failureText = kSaveFailure);
+  void OnSaveProjectAs(const char* failureText = kSaveFailure);
   void OnMailProject();
   void OnExportProject();
   void OnPublishProject();

@@ -104,22 +104,22 @@ void CzARNWin32App::OnCloseProject() {
   if (CloseCurrentProject()) NewProject(kStartupProjectName, true);
 }
 
-void CzARNWin32App::OnSaveProject() {
+void CzARNWin32App::OnSaveProject(const char* failureText) {
   CLinkRecord* record = UserRootRecord();
   if (record == nullptr) return;
   const error_t result = document_->GetStore().SaveDocument(*record);
   // A project without a file asked for one; written, the title follows it, also when a
   // later step of the save failed.
   if (record->HasFile()) FollowRootFile();
-  ShowIfFailed(result, kSaveFailure);
+  ShowIfFailed(result, failureText);
 }
 
-void CzARNWin32App::OnSaveProjectAs() {
+void CzARNWin32App::OnSaveProjectAs(const char* failureText) {
   CLinkRecord* record = UserRootRecord();
   if (record == nullptr) return;
   const error_t result = document_->GetStore().SaveDocumentAs(*record);
   if (result != ERR_NONE) {
-    ShowErrorWithMessage(result, kSaveFailure);
+    ShowErrorWithMessage(result, failureText);
     return;
   }
   document_->SetModifiedFlag(false);

@@ -26,12 +26,12 @@ IDocumentView* CzARNWin32Doc::OpenInstanceWindow(CInstance* documentInstance, bo
 
 IDocumentView* CzARNWin32Doc::FindInstanceView(CInstance* documentInstance, bool viewsOnly) {
   const long only = viewsOnly ? long{HINT_VIEWS_ONLY} : 0L;
-  // The active view clears the slot when it shows the instance.
-  if (IDocumentView* active = DocumentFrames().GetActiveView()) {
-    foundView_ = active;
-    BroadcastHint(nullptr, HINT_FIND_ACTIVE_VIEW | only, documentInstance);
-    if (foundView_ == nullptr) return HasView(active) ? active : nullptr;
-  }
+  // The active view clears the slot when it shows the instance. With no active view the hint
+  // still goes out, the slot empty, so that every search shows the views the same hints.
+  IDocumentView* active = DocumentFrames().GetActiveView();
+  foundView_ = active;
+  BroadcastHint(nullptr, HINT_FIND_ACTIVE_VIEW | only, documentInstance);
+  if (active != nullptr && foundView_ == nullptr) return HasView(active) ? active : nullptr;
   foundView_ = nullptr;
   BroadcastHint(nullptr, HINT_FIND_VIEW | only, documentInstance);
   IDocumentView* found = foundView_;

@@ -135,7 +135,9 @@ class CFormItem : public CObject {
   // then shown when Visible and enabled by Enable.
   void ApplyCommonStyles(IControlWindow& control);
   // Copies between object and node's control by the ToDX specification (toForm) or the
-  // FromDX one; 0 at once when that one is not set. See FormItemEvents.cpp.
+  // FromDX one; 0 at once when that one is not set, and, for an item that exchanges both
+  // ways, a copy back before the node has received the object's value. See
+  // FormItemEvents.cpp.
   error_t ExchangeData(IDocumentView* formView, CInstance* object, CFormNode& node,
                        bool toForm);
   // The exchanges the event triggers (with exchange, not for the form window), then its
@@ -188,6 +190,8 @@ class CFormItem : public CObject {
   // made.
   void RebuildFont();
 
+  // Both specifications set, and the ToDX trigger an event that fires.
+  bool ExchangesBothWays() const;
   // The two directions of ExchangeData (FormItemEvents.cpp).
   error_t ExchangeToForm(IFormDocument& document, IDocumentView* formView, CInstance& object,
                          CFormNode& node);

@@ -16,10 +16,23 @@ namespace zarn {
 error_t CFormItem::ExchangeData(IDocumentView* formView, CInstance* object, CFormNode& node,
                                 bool toForm) {
   if (!(toForm ? toDX_ : fromDX_).IsSet()) return ERR_NONE;
+  // A control that should show the object's value but has not yet been given it holds its
+  // initial text (the item's name), which must never overwrite the object's data.
+  if (!toForm && ExchangesBothWays() && !node.HasReceivedValue()) return ERR_NONE;
   IFormDocument* document = object != nullptr ? FormDocumentOf(*object) : nullptr;
   if (document == nullptr) return ERR_ILLEGAL_INSTANCE;
-  return toForm ? ExchangeToForm(*document, formView, *object, node)
-                : ExchangeToRepository(*document, formView, *object, node);
+  if (!toForm) return ExchangeToRepository(*document, formView, *object, node);
+  // Received from the moment the control is set, so that the control's own change reports
+  // during the copy write back as before; a failed copy counts as none.
+  const bool received = node.HasReceivedValue();
+  node.SetReceivedValue(true);
+  const error_t error = ExchangeToForm(*document, formView, *object, node);
+  if (error != ERR_NONE) node.SetReceivedValue(received);
+  return error;
+}
+
+bool CFormItem::ExchangesBothWays() const {
+  return toDX_.IsSet() && IsFiringFormEvent(toDXTrigger_) && fromDX_.IsSet();
 }
 
 // The item property is set once per instance, with the instance as the second value, so a

@@ -43,6 +43,9 @@ class CFormNode : public CObject {
   // The item's answers for this node.
   int OnControlEvent(int event);
   bool FireEvent(int event, CInstance* object, bool exchange);
+  // Whether the control has been given its object's value by the item's exchange to the form.
+  bool HasReceivedValue() const { return receivedValue_; }
+  void SetReceivedValue(bool received) { receivedValue_ = received; }
 
   COLORREF GetFg() const { return fg_; }
   COLORREF GetBg() const { return bg_; }
@@ -80,6 +83,7 @@ class CFormNode : public CObject {
   std::unique_ptr<IControlWindow> ownedControl_;
   // Known from the start, so that a node outliving its item's definition never reads it.
   bool grid_;
+  bool receivedValue_ = false;
 };
 
 class CFormContainerNode : public CFormNode {

@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +23,7 @@ namespace zarn {
 namespace {
 
 constexpr int kBoldWeight = 700;
+constexpr const char* kColourText = "Colour...";
 constexpr int kNormalWeight = 400;
 
 // The row of "OK"-like and "Cancel" buttons under a dialog's controls.
@@ -115,6 +117,55 @@ void CListingDialogWindow::accept() {
   QDialog::accept();
 }
 
+// --- Font and colour ------------------------------------------------------------------------
+
+CFontDialogWindow::CFontDialogWindow(CFontDialog& dialog, QWidget* parent)
+    : QDialog(parent),
+      dialog_(dialog),
+      fonts_(new QFontDialog(LogFontToQFont(dialog.Font()), this)),
+      colourButton_(new QPushButton(ToQString(kColourText), this)),
+      colour_(ToQColor(dialog.GetColor())) {
+  setWindowTitle(fonts_->windowTitle());
+  auto* layout = new QVBoxLayout(this);
+  // Qt's dialog as a part of this one, its own buttons left out.
+  fonts_->setWindowFlags(Qt::Widget);
+  fonts_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+  fonts_->setSizeGripEnabled(false);
+  // Escape in its fields ends its own run: it ends this window's.
+  connect(fonts_, &QDialog::rejected, this, &QDialog::reject);
+  connect(fonts_, &QDialog::accepted, this, &CFontDialogWindow::accept);
+  layout->addWidget(fonts_);
+  auto* colourRow = new QHBoxLayout;
+  colourButton_->setObjectName("colour");
+  connect(colourButton_, &QPushButton::clicked, this, &CFontDialogWindow::ChooseColour);
+  colourRow->addWidget(colourButton_);
+  colourRow->addStretch();
+  layout->addLayout(colourRow);
+  layout->addLayout(ButtonRow(*this, "OK", "Cancel"));
+  ShowColour();
+}
+
+void CFontDialogWindow::ChooseColour() {
+  QColorDialog window(colour_, this);
+  if (window.exec() != QDialog::Accepted) return;
+  colour_ = window.selectedColor();
+  ShowColour();
+}
+
+// The button's swatch is the colour chosen so far.
+void CFontDialogWindow::ShowColour() {
+  QPixmap swatch(24, 12);
+  swatch.fill(colour_);
+  colourButton_->setIcon(QIcon(swatch));
+  colourButton_->setIconSize(swatch.size());
+}
+
+void CFontDialogWindow::accept() {
+  FromQFont(fonts_->currentFont(), dialog_);
+  dialog_.SetColor(ToColourRef(colour_));
+  QDialog::accept();
+}
+
 // --- The registered dialogs -----------------------------------------------------------------
 
 bool CQtStandardDialogs::RunColour(CColourDialog& dialog) {
@@ -125,10 +176,8 @@ bool CQtStandardDialogs::RunColour(CColourDialog& dialog) {
 }
 
 bool CQtStandardDialogs::RunFont(CFontDialog& dialog) {
-  QFontDialog window(LogFontToQFont(dialog.Font()), owner_.data());
-  if (window.exec() != QDialog::Accepted) return false;
-  FromQFont(window.selectedFont(), dialog);
-  return true;
+  CFontDialogWindow window(dialog, owner_.data());
+  return window.exec() == QDialog::Accepted;
 }
 
 bool CQtStandardDialogs::RunUrl(CUrlDialog& dialog) {

@@ -1,6 +1,6 @@
-// The windows of the standard dialog forms: Qt's colour and font dialogs, and our "Enter URL"
-// and "Listing Dialog" laid out from their control lists; each opens over a dialog object's
-// state and writes the user's choice back into it.
+// The windows of the standard dialog forms: Qt's colour dialog, Qt's font dialog inside ours
+// with a text colour, and our "Enter URL" and "Listing Dialog" laid out from their control
+// lists; each opens over a dialog object's state and writes the user's choice back into it.
 #pragma once
 
 #include <QDialog>
@@ -9,9 +9,11 @@
 
 #include "forms/StandardDialogs.h"
 
+class QFontDialog;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QPushButton;
 
 namespace zarn {
 
@@ -43,6 +45,25 @@ class CListingDialogWindow final : public QDialog {
 
   CListingDialog& dialog_;
   QListWidget* list_;
+};
+
+// The font dialog with a text colour: Qt's font dialog, which has none, over a "Colour..."
+// button that shows the colour and opens the colour dialog, then "OK" and "Cancel".
+class CFontDialogWindow final : public QDialog {
+ public:
+  CFontDialogWindow(CFontDialog& dialog, QWidget* parent);
+  QFontDialog* FontChooser() const { return fonts_; }
+  QPushButton* ColourButton() const { return colourButton_; }
+  void accept() override;
+
+ private:
+  void ChooseColour();
+  void ShowColour();
+
+  CFontDialog& dialog_;
+  QFontDialog* fonts_;
+  QPushButton* colourButton_;
+  QColor colour_;
 };
 
 // The dialogs the core runs, registered at start-up.

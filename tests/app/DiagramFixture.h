@@ -35,6 +35,7 @@ class FakeDiagramView final : public IDocumentView, public IDiagramWindow {
   void OnUpdate(IDocumentView*, long hint, CObject* object) override {
     hint &= ~static_cast<long>(HINT_VIEWS_ONLY);
     if (object != diagram_) return;
+    hints.push_back(hint);
     if (hint == HINT_FIND_VIEW && document_.GetFoundView() == nullptr) document_.SetFoundView(this);
     if (hint == HINT_FIND_ACTIVE_VIEW && document_.GetFoundView() == this)
       document_.SetFoundView(nullptr);
@@ -64,6 +65,7 @@ class FakeDiagramView final : public IDocumentView, public IDiagramWindow {
   CMetaType* askedType = nullptr;
   bool askedUnique = false;
   std::vector<CInstance*> shown;
+  std::vector<long> hints;  // those about its diagram, without HINT_VIEWS_ONLY
   int autoScrolls = 0, prompts = 0, repaints = 0;
 
  private:

@@ -2,6 +2,8 @@
 // lazy build against the eager one, the refreshes, and the context menu's entries and commands.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -457,6 +459,49 @@ TEST_F(NavigatorApplicationTest, SaveProjectAsOnTheApplicationsProjectMovesItsPa
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_TRUE(std::filesystem::exists(dialog.path));
   EXPECT_EQ(Document()->GetPathName(), dialog.path);
+  SetDocumentNavigator(previous);
+  SetSaveFileDialog(previousDialog);
+}
+
+// A save into a folder that does not exist fails: the Navigator's two entries say so with
+// their own text, the File menu's commands with theirs.
+TEST_F(NavigatorApplicationTest, AFailedSaveOfTheApplicationsProjectShowsTheTextOfWhereItCame) {
+  struct ChosenFile final : ISaveFileDialog {
+    bool Run(const SaveFileRequest&, std::string& chosenPath) override {
+      chosenPath = path;
+      return true;
+    }
+    std::string path;
+  } dialog;
+  dialog.path = folder + "/missing/renamed.zarn";
+  ISaveFileDialog* previousDialog = SetSaveFileDialog(&dialog);
+  CNavigatorTree tree;
+  IDocumentNavigator* previous = SetDocumentNavigator(&tree);
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(app->NewProject("Plan", false));
+  struct Case {
+    const char* how;
+    std::function<void()> save;
+    std::string text;
+  };
+  auto fromNavigator = [&](int entry) {
+    ASSERT_TRUE(tree.PrepareContextMenu(tree.Top().children.front().get()));
+    tree.RunCommand(CNavigatorTree::kFirstCommand + entry);
+  };
+  const Case cases[] = {
+      {"Navigator's Save", [&] { fromNavigator(1); }, "Unable to save project"},
+      {"Navigator's Save Project As", [&] { fromNavigator(2); }, "Unable to save project"},
+      {"File menu's Save", [&] { app->OnSaveProject(); }, "Unable to save file"},
+      {"File menu's Save As", [&] { app->OnSaveProjectAs(); }, "Unable to save file"},
+  };
+  for (const Case& c : cases) {
+    ui.boxes.clear();
+    c.save();
+    ASSERT_EQ(ui.boxes.size(), 1u) << c.how;
+    EXPECT_EQ(ui.boxes[0].text.substr(0, c.text.size() + 1), c.text + "\n") << c.how;
+    EXPECT_EQ(ui.boxes[0].style & MB_ICONMASK, MB_ICONSTOP) << c.how;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dialog.path));
   SetDocumentNavigator(previous);
   SetSaveFileDialog(previousDialog);
 }

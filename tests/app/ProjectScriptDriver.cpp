@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <deque>
+#include <iomanip>
 #include <sstream>
 
+#include "app/DocumentSeams.h"
 #include "app/TmlBuiltins.h"
 #include "app/zARNWin32Doc.h"
 #include "diagram/DrawableTypeFactories.h"
 #include "forms/FormDefinitions.h"
+#include "forms/FormDocument.h"
 #include "forms/Report.h"
+#include "forms/StandardDialogs.h"
 #include "model/Instance.h"
 #include "model/InstanceSeams.h"
 #include "model/MetaModel.h"
@@ -18,6 +22,7 @@
 #include "model/define/TdlBuiltins.h"
 #include "script/ScriptInterpreter.h"
 #include "services/DbInstance.h"
+#include "support/RecordingDC.h"
 
 namespace zarn::testing {
 namespace {
@@ -107,15 +112,36 @@ bool ParseAnswers(const std::string& list, std::vector<int>& answers, std::strin
   return true;
 }
 
-// The forms layer's form items and reports, as start-up registers them.
+bool ParseDialogAnswers(const std::string& list, std::vector<bool>& answers, std::string& error) {
+  std::istringstream in(list);
+  for (std::string name; std::getline(in, name, ',');) {
+    if (name != "ok" && name != "cancel") {
+      error = "a dialog ends with ok or cancel, not " + name;
+      return false;
+    }
+    answers.push_back(name == "ok");
+  }
+  return true;
+}
+
+std::string Hex(COLORREF colour) {
+  std::ostringstream text;
+  text << "0x" << std::hex << std::setw(6) << std::setfill('0') << colour;
+  return text.str();
+}
+
+// The forms layer's form items and reports, and the forms' way to the document of the object
+// a form or a report shows, as start-up registers them.
 class FormDefinitionsScope {
  public:
   FormDefinitionsScope()
       : previous_(SetFormDefinitions(&FormItemDefinitions())),
-        previousReports_(SetReportDefinitions(&ReportItemDefinitions())) {}
+        previousReports_(SetReportDefinitions(&ReportItemDefinitions())),
+        previousFinder_(SetFormDocumentFinder(&CzARNWin32Doc::OfFormObject)) {}
   ~FormDefinitionsScope() {
     SetFormDefinitions(previous_);
     SetReportDefinitions(previousReports_);
+    SetFormDocumentFinder(previousFinder_);
   }
   FormDefinitionsScope(const FormDefinitionsScope&) = delete;
   FormDefinitionsScope& operator=(const FormDefinitionsScope&) = delete;
@@ -123,6 +149,85 @@ class FormDefinitionsScope {
  private:
   IFormDefinitions* previous_;
   IReportDefinitions* previousReports_;
+  FormDocumentFinder previousFinder_;
+};
+
+// The standard dialogs as a user who ends each with the next answer (cancel once they are used
+// up, as without dialogs), choosing nothing: each notes what it opened with.
+class AnsweringDialogs final : public IStandardDialogs {
+ public:
+  AnsweringDialogs(ScriptTranscript& transcript, const std::vector<bool>& answers)
+      : transcript_(transcript),
+        answers_(answers.begin(), answers.end()),
+        previous_(SetStandardDialogs(this)) {}
+  ~AnsweringDialogs() override { SetStandardDialogs(previous_); }
+  AnsweringDialogs(const AnsweringDialogs&) = delete;
+  AnsweringDialogs& operator=(const AnsweringDialogs&) = delete;
+
+  bool RunColour(CColourDialog& dialog) override {
+    return Answer("colour " + Hex(dialog.GetColor()));
+  }
+  bool RunFont(CFontDialog& dialog) override {
+    const LOGFONT& font = dialog.Font();
+    return Answer(std::string("font ") + font.lfFaceName + " weight " +
+                  std::to_string(font.lfWeight) + " colour " + Hex(dialog.GetColor()));
+  }
+  bool RunUrl(CUrlDialog& dialog) override { return Answer("url " + dialog.GetUrl()); }
+  bool RunListing(CListingDialog& dialog) override {
+    std::string rows;
+    for (const CListingDialog::Item& item : dialog.GetItems()) rows += " " + item.text;
+    const bool ok = Answer("listing " + dialog.GetTitle() + ":" + rows);
+    // The first row is the one chosen.
+    if (ok && !dialog.GetItems().empty()) dialog.SetSelection(0);
+    return ok;
+  }
+
+ private:
+  bool Answer(const std::string& opened) {
+    const bool ok = !answers_.empty() && answers_.front();
+    if (!answers_.empty()) answers_.pop_front();
+    transcript_.Line("[dialog] " + opened + (ok ? ": ok" : ": cancel"));
+    return ok;
+  }
+
+  ScriptTranscript& transcript_;
+  std::deque<bool> answers_;
+  IStandardDialogs* previous_;
+};
+
+// The report view as a printer of A4 pages (0.1 mm) with fixed font measures: each page's
+// texts in the order drawn.
+class TranscriptReportWindow final : public IReportWindow {
+ public:
+  explicit TranscriptReportWindow(ScriptTranscript& transcript)
+      : transcript_(transcript), previous_(SetReportWindow(this)) {}
+  ~TranscriptReportWindow() override { SetReportWindow(previous_); }
+  TranscriptReportWindow(const TranscriptReportWindow&) = delete;
+  TranscriptReportWindow& operator=(const TranscriptReportWindow&) = delete;
+
+  void PrintReport(CReport& report, CInstance& object, bool preview) override {
+    transcript_.Line(std::string("[report] ") + (preview ? "preview " : "print ") +
+                     report.GetName());
+    // A bound against a report that never ends.
+    constexpr int kMostPages = 100;
+    bool more = true;
+    for (int page = 1; more && page <= kMostPages; ++page) {
+      RecordingDC dc;
+      dc.SetMapMode(MM_LOMETRIC);
+      more = PrintReportPage(dc, CRect{0, 0, 2000, 2800}, report, &object, page);
+      std::string line = "[report] page " + std::to_string(page) + ":";
+      const char* separator = " ";
+      for (const RecordedText& text : dc.texts) {
+        line += separator + text.text;
+        separator = " | ";
+      }
+      transcript_.Line(line);
+    }
+  }
+
+ private:
+  ScriptTranscript& transcript_;
+  IReportWindow* previous_;
 };
 
 // Makes or opens the project; its root, or null after noting why not.
@@ -153,6 +258,10 @@ bool ParseProjectScriptDriverArguments(const std::vector<std::string>& arguments
     const std::string& argument = arguments[i];
     if (std::string answers; TakeValue(argument, "--answers", answers)) {
       if (!ParseAnswers(answers, options.answers, error)) return false;
+      continue;
+    }
+    if (std::string answers; TakeValue(argument, "--dialogs", answers)) {
+      if (!ParseDialogAnswers(answers, options.dialogAnswers, error)) return false;
       continue;
     }
     if (TakeValue(argument, "--root", options.rootType) ||
@@ -191,6 +300,8 @@ std::string RunProjectScriptDriver(const ProjectScriptDriverOptions& options) {
   RegisterDrawableTypeFactories(registry);
   RegisterDbInstanceFactories();
   FormDefinitionsScope forms;
+  AnsweringDialogs dialogs(transcript, options.dialogAnswers);
+  TranscriptReportWindow reports(transcript);
   DriverApplication application(registry);
   CzARNWin32Doc document(application);
   HintLog hints(transcript);

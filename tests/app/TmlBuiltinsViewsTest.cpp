@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "DiagramFixture.h"
 
@@ -63,6 +64,17 @@ TEST_F(ViewBuiltinsTest, ShowViewOpensReusesOrOnlyFindsAWindowAsItsSecondArgumen
   }
   Set("o", nullptr);
   EXPECT_EQ(Call("i := show_view(o)"), std::make_pair(0, int{ERR_ILLEGAL_INSTANCE}));
+}
+
+// A view of the sheet that no frame holds as the active one, as a window of another
+// application's focus leaves it: the search still asks for the active view first.
+TEST_F(ViewBuiltinsTest, WithNoActiveViewShowViewAsksForTheActiveViewThenFindsTheView) {
+  FakeDiagramView view(*document, sheet);
+  ASSERT_EQ(windows.GetActiveView(), nullptr);
+  EXPECT_EQ(Call("i := show_view(sheet, 0)"), std::make_pair(1, 0));
+  EXPECT_EQ(view.hints, (std::vector<long>{HINT_FIND_ACTIVE_VIEW, HINT_FIND_VIEW}));
+  EXPECT_TRUE(windows.views.empty()) << "the view was found, none opened";
+  EXPECT_EQ(document->GetFoundView(), nullptr) << "the search leaves no record";
 }
 
 TEST_F(ViewBuiltinsTest, OnlyAOneArgumentUpdateViewRefreshesTheNavigator) {

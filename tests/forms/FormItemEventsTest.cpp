@@ -225,6 +225,44 @@ TEST_F(FormExchangeTest, BothTriggersOnClickReadTheObjectThenWriteTheControlBack
   EXPECT_TRUE(document.log.empty());
 }
 
+// A form closed before its controls were filled (by its own OnCreate, say) holds the items'
+// initial texts: an item that should have shown the object's value writes nothing back.
+TEST_F(FormExchangeTest, AnItemExchangingBothWaysWritesBackOnlyOnceItsControlHeldTheValue) {
+  enum Before { kNothing, kFailedCopy, kCopyThenTyped };
+  struct Case {
+    const char* label;
+    const char* toPath;     // null: no ToDX
+    const char* toTrigger;  // ToDX trigger
+    Before before;
+    const char* written;  // the object's name after DELETE
+  };
+  const Case cases[] = {
+      {"both ways, closed at once", "name", "UPDATE", kNothing, "Ann"},
+      {"both ways, the copy to the form failed", "missing", "UPDATE", kFailedCopy, "Ann"},
+      {"both ways, copied and typed over", "name", "UPDATE", kCopyThenTyped, "Bob"},
+      {"from the form only", nullptr, "UPDATE", kNothing, "List"},
+      {"never to the form", "name", "NONE", kNothing, "List"},
+  };
+  for (const Case& c : cases) {
+    document.properties[{object, "name"}] = "Ann";
+    control.text = "List";
+    ListItem caseItem;
+    CFormNode caseNode(&caseItem, &control);
+    SetTrigger(caseItem, "ToDX", c.toTrigger);
+    if (c.toPath != nullptr) ASSERT_TRUE(caseItem.SetToDX("Text", c.toPath, nullptr, nullptr));
+    ASSERT_TRUE(caseItem.SetFromDX("Text", "name", nullptr, nullptr));
+    if (c.before != kNothing) caseItem.FireEvent(FORM_EVENT_UPDATE, object, true, caseNode);
+    if (c.before == kCopyThenTyped) {
+      EXPECT_EQ(control.text, "Ann") << c.label;
+      control.text = "Bob";
+    }
+    caseItem.FireEvent(FORM_EVENT_DELETE, object, true, caseNode);
+    EXPECT_EQ(Property(object), c.written) << c.label;
+    EXPECT_EQ(ui.boxes.size(), c.before == kFailedCopy ? 1u : 0u) << c.label;
+    ui.boxes.clear();
+  }
+}
+
 TEST_F(FormExchangeTest, ToDXNoneNeverCopiesTheObjectIntoTheControl) {
   SetTrigger(item, "ToDX", "NONE");
   ASSERT_TRUE(item.SetToDX("Text", "name", nullptr, nullptr));
@@ -247,6 +285,8 @@ TEST_F(FormExchangeTest, AFailedExchangeIsShownAndTheHandlerStillRuns) {
   ASSERT_TRUE(item.SetFromDX("Text", "missing.name", nullptr, nullptr));
   document.failingWrites[object] = ERR_PROPERTY_OF_NON_OBJECT;
   ASSERT_TRUE(item.SetHandler(FORM_EVENT_UPDATE, "runs := runs + 1;"));
+  // An earlier copy filled the control, so it is written back although this one fails.
+  node.SetReceivedValue(true);
   EXPECT_TRUE(item.FireEvent(FORM_EVENT_UPDATE, object, true, node));
   ASSERT_EQ(ui.boxes.size(), 2u);
   EXPECT_EQ(ui.boxes[0].text, std::string("Data eXchange to form failed\n") +

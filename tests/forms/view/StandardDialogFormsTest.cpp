@@ -1,6 +1,7 @@
 // Standard dialog forms in the running program offscreen: a test meta-model's URL, LIST,
-// FILE_OPEN and FILE_SAVE forms shown for an instance and answered by real input, their
-// exchange and OnOk reaching the instance, and show_list's choice by a double click.
+// FILE_OPEN, FILE_SAVE, COLOUR and FONT forms shown for an instance and answered by real
+// input, their exchange and OnOk reaching the instance, and show_list's choice by a double
+// click.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -8,6 +9,7 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QImage>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include "app/ui/Startup.h"
 #include "app/zARNWin32Doc.h"
 #include "forms/DialogForm.h"
+#include "forms/view/StandardDialogWindows.h"
 #include "model/Instance.h"
 #include "model/MetaModel.h"
 #include "model/MetaType.h"
@@ -32,7 +35,7 @@ namespace {
 
 constexpr const char* kDefinition =
     "VAR\n"
-    "  OID t, u, o, s, c, f;\n"
+    "  OID t, u, o, s, c, f, k;\n"
     "  INTEGER r;\n"
     "BEGIN\n"
     "  t := create_type(\"Thing\", \"OBJECT\");\n"
@@ -52,6 +55,8 @@ constexpr const char* kDefinition =
     "  r := form_property(f, \"Bold\", 1);\n"
     "  r := form_property(f, \"Size\", 14);\n"
     "  r := set_form_DX(f, \"Size\", \"Links\", 'r');\n"
+    "  k := create_form(\"Ink\", \"FONT\");\n"
+    "  r := set_form_DX(k, \"Colour\", \"Links\", 'b');\n"
     "END;\n";
 
 class StandardDialogFormsTest : public ::testing::Test {
@@ -230,17 +235,66 @@ TEST_F(StandardDialogFormsTest, TheColourAndFontDialogsStartFromTheFormAndAnswer
   EXPECT_EQ(Links(things[0]), 0xFF0000);  // blue
 
   QFont startFont;
-  WhenModal<QFontDialog>([&](QFontDialog& dialog) {
-    startFont = dialog.currentFont();
+  WhenModal<QDialog>([&](QDialog& dialog) {
+    auto* window = dynamic_cast<CFontDialogWindow*>(&dialog);
+    ASSERT_NE(window, nullptr);
+    startFont = window->FontChooser()->currentFont();
     QFont chosen = startFont;
     chosen.setPointSize(20);
-    dialog.setCurrentFont(chosen);
-    ClickOk(dialog);
+    window->FontChooser()->setCurrentFont(chosen);
+    QTest::mouseClick(Button(dialog, "OK"), Qt::LeftButton);
   });
   ShowDialogForm(*StandardForm("Letters"), things[1]);
   EXPECT_TRUE(startFont.bold());
   EXPECT_EQ(startFont.family(), "Liberation Sans");
   EXPECT_EQ(Links(things[1]), 20);
+}
+
+// The font dialog's colour starts from the form's Colour, the object's by the exchange; the
+// colour the user picks through its button is what "Colour" reads after OK.
+TEST_F(StandardDialogFormsTest, TheFontDialogsColourButtonPicksTheColourThatTheFormReadsBack) {
+  CScriptValue start;
+  start.SetInteger(0x0000FF);  // red
+  ASSERT_EQ(document->AccessProperty(things[2], "Links", start, true), ERR_NONE);
+  QColor offered;
+  QImage before;
+  QImage after;
+  auto swatch = [](QPushButton& button) {
+    return button.icon().pixmap(button.iconSize()).toImage();
+  };
+  auto pick = [&](bool ok) {
+    WhenModal<QDialog>([&, ok](QDialog& dialog) {
+      auto* window = dynamic_cast<CFontDialogWindow*>(&dialog);
+      ASSERT_NE(window, nullptr);
+      before = swatch(*window->ColourButton());
+      WhenModal<QColorDialog>([&](QColorDialog& colours) {
+        offered = colours.currentColor();
+        TypeColour(colours, "#0000ff");
+        ClickOk(colours);
+      });
+      QTest::mouseClick(window->ColourButton(), Qt::LeftButton);
+      after = swatch(*window->ColourButton());
+      dialog.grab().save("/tmp/zarn-font-dialog.png");
+      if (ok) {
+        QTest::mouseClick(Button(dialog, "OK"), Qt::LeftButton);
+        return;
+      }
+      // Escape in a field of Qt's part ends the whole window.
+      auto* field = window->FontChooser()->findChild<QLineEdit*>();
+      ASSERT_NE(field, nullptr);
+      field->setFocus();
+      QTest::keyClick(field, Qt::Key_Escape);
+    });
+    ShowDialogForm(*StandardForm("Ink"), things[2]);
+  };
+  pick(false);
+  EXPECT_EQ(Links(things[2]), 0x0000FF) << "cancelled: nothing read back";
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  pick(true);
+  EXPECT_EQ(offered, QColor(255, 0, 0));
+  EXPECT_EQ(before.pixelColor(0, 0), QColor(255, 0, 0));
+  EXPECT_EQ(after.pixelColor(0, 0), QColor(0, 0, 255));
+  EXPECT_EQ(Links(things[2]), 0xFF0000);  // blue
 }
 
 }  // namespace
