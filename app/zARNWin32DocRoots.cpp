@@ -8,6 +8,13 @@
 #include "platform/UserInterface.h"
 
 namespace zarn {
+namespace {
+
+// Mode changes under way on the user-interface thread: each releases a project root and reads
+// it again.
+int g_rootsBeingReopened = 0;
+
+}  // namespace
 
 // --- Loaded project roots --------------------------------------------------------------------
 
@@ -43,12 +50,22 @@ error_t CzARNWin32Doc::SetProjectMode(CInstance* root, bool edit, CInstance*& ne
   // An upgrade may reopen the project under a record of its own: only the key stays.
   const CReferenceKey key = record->GetKey();
   bool done = false;
-  if (!edit) {
-    if (record->IsDocumentReadOnly()) return ERR_DOWNGRADE_FAIL;
-    return DowngradeToView(record, done);
+  error_t result = ERR_NONE;
+  {
+    // The project root released to be read again in its new mode is not closed, unless the
+    // reading fails.
+    ++g_rootsBeingReopened;
+    struct Reopened {
+      ~Reopened() { --g_rootsBeingReopened; }
+    } reopened;
+    if (!edit) {
+      result = record->IsDocumentReadOnly() ? ERR_DOWNGRADE_FAIL : DowngradeToView(record, done);
+    } else {
+      result = record->IsDocumentReadOnly() ? UpgradeToEdit(record, done) : ERR_UPGRADE_FAIL;
+    }
   }
-  if (!record->IsDocumentReadOnly()) return ERR_UPGRADE_FAIL;
-  if (const error_t failed = UpgradeToEdit(record, done); failed != ERR_NONE) return failed;
+  if (GetProjectRoot() == nullptr) server_->Stop();
+  if (result != ERR_NONE || !edit) return result;
   if (CLinkRecord* current = store_.FindByKey(key)) newRoot = current->GetTargetDocument();
   return ERR_NONE;
 }
@@ -253,12 +270,31 @@ error_t CzARNWin32Doc::StartRemoteCommands(const char* port) {
 void CzARNWin32Doc::StopRemoteCommands() { server_->Stop(); }
 
 void CzARNWin32Doc::ProcessServerMessages() {
+  // The texts run one after another in queue order: an announcement that a box of a running
+  // text lets through leaves the next ones to this loop, which takes them when the box closes.
+  if (processingServerMessages_) return;
+  struct Running {
+    bool& flag;
+    explicit Running(bool& running) : flag(running) { flag = true; }
+    ~Running() { flag = false; }
+  } running(processingServerMessages_);
   // A text may stop the server or close the project: both are looked at again before each.
   // Another program sent them: the system asks nobody on their behalf.
   CUnattendedScope unattended;
   std::string text;
   while (GetProjectRoot() != nullptr && server_->IsListening() && server_->PopMessage(text))
     GetProjectRoot()->FireEvent(text);
+}
+
+void CzARNWin32Doc::BroadcastRootDeleted(CInstance& root) {
+  NotifyInstanceDeleted(&root);
+  // The root link lets go of its record before the project root closes, and keeps it while
+  // a linked project closes or an undo puts a restored root in place: without a project root
+  // the server's texts would queue with nothing to run them on.
+  if (rootLink_ != nullptr && rootLink_->GetTargetRecord() == nullptr &&
+      g_rootsBeingReopened == 0) {
+    server_->Stop();
+  }
 }
 
 }  // namespace zarn
