@@ -8,13 +8,6 @@
 #include "platform/UserInterface.h"
 
 namespace zarn {
-namespace {
-
-// Mode changes under way on the user-interface thread: each releases a project root and reads
-// it again.
-int g_rootsBeingReopened = 0;
-
-}  // namespace
 
 // --- Loaded project roots --------------------------------------------------------------------
 
@@ -50,22 +43,12 @@ error_t CzARNWin32Doc::SetProjectMode(CInstance* root, bool edit, CInstance*& ne
   // An upgrade may reopen the project under a record of its own: only the key stays.
   const CReferenceKey key = record->GetKey();
   bool done = false;
-  error_t result = ERR_NONE;
-  {
-    // The project root released to be read again in its new mode is not closed, unless the
-    // reading fails.
-    ++g_rootsBeingReopened;
-    struct Reopened {
-      ~Reopened() { --g_rootsBeingReopened; }
-    } reopened;
-    if (!edit) {
-      result = record->IsDocumentReadOnly() ? ERR_DOWNGRADE_FAIL : DowngradeToView(record, done);
-    } else {
-      result = record->IsDocumentReadOnly() ? UpgradeToEdit(record, done) : ERR_UPGRADE_FAIL;
-    }
+  if (!edit) {
+    if (record->IsDocumentReadOnly()) return ERR_DOWNGRADE_FAIL;
+    return DowngradeToView(record, done);
   }
-  if (GetProjectRoot() == nullptr) server_->Stop();
-  if (result != ERR_NONE || !edit) return result;
+  if (!record->IsDocumentReadOnly()) return ERR_UPGRADE_FAIL;
+  if (const error_t failed = UpgradeToEdit(record, done); failed != ERR_NONE) return failed;
   if (CLinkRecord* current = store_.FindByKey(key)) newRoot = current->GetTargetDocument();
   return ERR_NONE;
 }
@@ -291,10 +274,7 @@ void CzARNWin32Doc::BroadcastRootDeleted(CInstance& root) {
   // The root link lets go of its record before the project root closes, and keeps it while
   // a linked project closes or an undo puts a restored root in place: without a project root
   // the server's texts would queue with nothing to run them on.
-  if (rootLink_ != nullptr && rootLink_->GetTargetRecord() == nullptr &&
-      g_rootsBeingReopened == 0) {
-    server_->Stop();
-  }
+  if (rootLink_ != nullptr && rootLink_->GetTargetRecord() == nullptr) server_->Stop();
 }
 
 }  // namespace zarn
