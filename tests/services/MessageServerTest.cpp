@@ -20,9 +20,11 @@
 namespace zarn {
 namespace {
 
+using testing::ClosedByServer;
 using testing::ConnectRaw;
 using testing::FreeLoopbackPort;
 using testing::Int32Bytes;
+using testing::Message;
 using testing::ScriptedSocketCalls;
 using testing::SendRaw;
 using Clock = std::chrono::steady_clock;
@@ -64,10 +66,6 @@ class RecordingPoster final : public IMessageServerPoster {
   std::vector<std::string> lines_;
 };
 
-std::string Message(const std::string& text) {
-  return std::string(1, '\x01') + Int32Bytes(static_cast<std::int32_t>(text.size())) + text;
-}
-
 // Waits until condition holds, at most timeout.
 template <typename Condition>
 bool WaitFor(Condition condition, std::chrono::milliseconds timeout = 5000ms) {
@@ -79,15 +77,16 @@ bool WaitFor(Condition condition, std::chrono::milliseconds timeout = 5000ms) {
   return true;
 }
 
-// Whether the server closed the client: a read sees the end (or a reset) within timeout.
-bool ClosedByServer(int fd, std::chrono::milliseconds timeout = 5000ms) {
-  timeval limit{static_cast<time_t>(timeout.count() / 1000),
-                static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  char byte;
-  const ssize_t n = recv(fd, &byte, 1, 0);
-  return n == 0 || (n < 0 && errno == ECONNRESET);
-}
+// Stops server when it goes, with every held accept let go: declared after the calls that
+// the server's threads use, it ends them before those calls go, however the test ends.
+struct StopBeforeTheCalls {
+  ScriptedSocketCalls& calls;
+  CMessageServer& server;
+  ~StopBeforeTheCalls() {
+    calls.ReleaseAccepts();
+    server.Stop();
+  }
+};
 
 class MessageServerTest : public ::testing::Test {
  protected:
@@ -343,6 +342,7 @@ TEST_F(MessageServerTest, APeerLookedUpAfterItClosedIsRefusedAsOfUnknownOwner) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
   // The kernel reports a closed end as root's: taken as its owner, it would pass for ours.
   ScriptedSocketCalls calls;
+  StopBeforeTheCalls stop{calls, server};
   calls.HoldAccepts();
   const std::string message = Message("from a client that is gone");
   const pid_t child = fork();
@@ -373,7 +373,6 @@ TEST_F(MessageServerTest, APeerLookedUpAfterItClosedIsRefusedAsOfUnknownOwner) {
   EXPECT_EQ(Pop(1), std::vector<std::string>{"kept open"});
   EXPECT_TRUE(ClosedByServer(ours));
   close(ours);
-  server.Stop();
 }
 
 TEST_F(MessageServerTest, AFloodOfRefusalsWritesOneLineOfEachKindAndItsCountAtTheStop) {
@@ -432,6 +431,7 @@ TEST_F(MessageServerTest, AQuietSpellEndsTheCountAndTheNextRefusalWritesItsLineA
 
 TEST_F(MessageServerTest, AnAcceptThatFailsForNowKeepsTheServerListening) {
   ScriptedSocketCalls calls;
+  StopBeforeTheCalls stop{calls, server};
   calls.FailAccepts(ECONNABORTED, 3);
   const int client = ConnectRaw(port);
   ASSERT_TRUE(SendRaw(client, Message("after three failures")));
@@ -440,7 +440,6 @@ TEST_F(MessageServerTest, AnAcceptThatFailsForNowKeepsTheServerListening) {
   EXPECT_TRUE(server.IsListening());
   EXPECT_FALSE(poster.HasLine("stopped listening"));
   close(client);
-  server.Stop();
 }
 
 TEST_F(MessageServerTest, AnAcceptThatCannotGoOnStopsTheServerWhichStartsAgain) {
@@ -448,6 +447,7 @@ TEST_F(MessageServerTest, AnAcceptThatCannotGoOnStopsTheServerWhichStartsAgain) 
   ASSERT_TRUE(WaitFor([&] { return server.GetThreadCount() == 2; }));
   {
     ScriptedSocketCalls calls;
+    StopBeforeTheCalls stop{calls, server};
     calls.FailAccepts(EINVAL);
     const int refused = ConnectRaw(port);
     ASSERT_GE(refused, 0);
@@ -472,6 +472,7 @@ TEST_F(MessageServerTest, AnAcceptThatCannotGoOnStopsTheServerWhichStartsAgain) 
 
 TEST_F(MessageServerTest, ACloseThatFailsNeitherHoldsTheServerNorItsPort) {
   ScriptedSocketCalls calls;
+  StopBeforeTheCalls stop{calls, server};
   // The first client's connection fails to close when the server ends it.
   const int first = ConnectRaw(port);
   ASSERT_TRUE(WaitFor([&] { return server.GetThreadCount() == 2; }));
@@ -494,8 +495,7 @@ TEST_F(MessageServerTest, ACloseThatFailsNeitherHoldsTheServerNorItsPort) {
   EXPECT_EQ(server.GetThreadCount(), 0);
   EXPECT_TRUE(poster.HasLine("Remote commands: stopped listening on port " + port));
   EXPECT_EQ(ConnectRaw(port), -1);
-  ASSERT_TRUE(server.Start(port.c_str()));
-  server.Stop();
+  EXPECT_TRUE(server.Start(port.c_str()));
   close(first);
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -69,6 +70,21 @@ inline std::string Int32Bytes(std::int32_t value) {
   for (int i = 0; i < 4; ++i)
     bytes[static_cast<std::size_t>(i)] = static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
   return bytes;
+}
+
+// A message of the message server's wire format: the kind byte 1, the length, the text.
+inline std::string Message(const std::string& text) {
+  return std::string(1, '\x01') + Int32Bytes(static_cast<std::int32_t>(text.size())) + text;
+}
+
+// Whether the server closed the client: a read sees the end (or a reset) within timeout.
+inline bool ClosedByServer(int fd, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+  timeval limit{static_cast<time_t>(timeout.count() / 1000),
+                static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  char byte;
+  const ssize_t n = recv(fd, &byte, 1, 0);
+  return n == 0 || (n < 0 && errno == ECONNRESET);
 }
 
 // The socket layer's accept and close, made to fail or to wait on purpose while this lives.

@@ -37,9 +37,11 @@
 namespace zarn {
 namespace {
 
+using testing::ClosedByServer;
 using testing::ConnectRaw;
 using testing::FreeLoopbackPort;
 using testing::Int32Bytes;
+using testing::Message;
 using testing::SendRaw;
 
 std::string Definition(const std::string& port) {
@@ -61,19 +63,6 @@ int CountLines(const std::string& part) {
 }
 
 bool HasLine(const std::string& part) { return CountLines(part) > 0; }
-
-std::string Message(const std::string& text) {
-  return std::string("\x01", 1) + Int32Bytes(static_cast<std::int32_t>(text.size())) + text;
-}
-
-// Whether the server closed the client: a read sees the end (or a reset) within 5 seconds.
-bool ClosedByServer(int fd) {
-  timeval limit{5, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  char byte;
-  const ssize_t n = recv(fd, &byte, 1, 0);
-  return n == 0 || (n < 0 && errno == ECONNRESET);
-}
 
 // The program with a new project of the meta-model above, listening on a free port.
 struct ListeningProgram {
