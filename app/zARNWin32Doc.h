@@ -497,7 +497,7 @@ class CzARNWin32Doc : public CDocument,
 
   CMetaModelRegistry* GetMetaModelRegistry() const override;
   IScriptModel* GetScriptModel() override { return this; }
-  void BroadcastRootDeleted(CInstance& root) override { NotifyInstanceDeleted(&root); }
+  void BroadcastRootDeleted(CInstance& root) override;
   void RefreshNavigator() override { DocumentNavigator().RefreshAll(); }
   error_t OpenLinkedProject(CInstance& relationship) override;
   std::string GetDefaultFolder() const override { return application_.GetDefaultFolder(); }
@@ -595,6 +595,8 @@ class CzARNWin32Doc : public CDocument,
   std::vector<std::unique_ptr<CObject>> collections_;
   std::vector<std::unique_ptr<CObject>> collectionsOfCollections_;
   std::unique_ptr<IMessageServer> server_;
+  // ProcessServerMessages is running: a box of one of its texts must not start the next.
+  bool processingServerMessages_ = false;
   std::vector<std::uint32_t> placementPoints_;
 
   IProjectApplication& application_;

@@ -253,12 +253,28 @@ error_t CzARNWin32Doc::StartRemoteCommands(const char* port) {
 void CzARNWin32Doc::StopRemoteCommands() { server_->Stop(); }
 
 void CzARNWin32Doc::ProcessServerMessages() {
+  // The texts run one after another in queue order: an announcement that a box of a running
+  // text lets through leaves the next ones to this loop, which takes them when the box closes.
+  if (processingServerMessages_) return;
+  struct Running {
+    bool& flag;
+    explicit Running(bool& running) : flag(running) { flag = true; }
+    ~Running() { flag = false; }
+  } running(processingServerMessages_);
   // A text may stop the server or close the project: both are looked at again before each.
   // Another program sent them: the system asks nobody on their behalf.
   CUnattendedScope unattended;
   std::string text;
   while (GetProjectRoot() != nullptr && server_->IsListening() && server_->PopMessage(text))
     GetProjectRoot()->FireEvent(text);
+}
+
+void CzARNWin32Doc::BroadcastRootDeleted(CInstance& root) {
+  NotifyInstanceDeleted(&root);
+  // The root link lets go of its record before the project root closes, and keeps it while
+  // a linked project closes or an undo puts a restored root in place: without a project root
+  // the server's texts would queue with nothing to run them on.
+  if (rootLink_ != nullptr && rootLink_->GetTargetRecord() == nullptr) server_->Stop();
 }
 
 }  // namespace zarn

@@ -11,23 +11,12 @@
 
 using namespace zarn;
 
-namespace {
-
-class SilentPoster final : public IMessageServerPoster {
- public:
-  void PostCommand(unsigned) override {}
-  void PostMessageLine(std::string) override {}
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::unique_ptr<CRARemoteConnection> connection = fuzz::ConnectionHolding(data, size);
   if (!connection) return 0;
-  SilentPoster poster;
   std::size_t taken = 0, bytes = 0;
   CMessageServer::ReadMessages(
-      *connection, poster, [] { return true; },
+      *connection, [] { return true; },
       [&](const char* text) {
         const std::size_t length = std::strlen(text);
         Check(length <= static_cast<std::size_t>(CMessageServer::kMaxTextLength));

@@ -9,10 +9,12 @@
 #include <linux/sock_diag.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -57,7 +59,9 @@ std::optional<uid_t> DiagnosticsUid(const sockaddr_in& local, const sockaddr_in&
   message.header.nlmsg_flags = NLM_F_REQUEST;
   message.request.sdiag_family = AF_INET;
   message.request.sdiag_protocol = IPPROTO_TCP;
-  message.request.idiag_states = ~0u;
+  // Only a connected socket still names its owner: once the peer closed its end, the kernel
+  // reports the orphaned or time-wait socket as root's.
+  message.request.idiag_states = 1u << TCP_ESTABLISHED;
   message.request.id.idiag_sport = peer.sin_port;
   message.request.id.idiag_dport = local.sin_port;
   message.request.id.idiag_src[0] = peer.sin_addr.s_addr;
@@ -74,7 +78,8 @@ std::optional<uid_t> DiagnosticsUid(const sockaddr_in& local, const sockaddr_in&
       if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY) break;
       if (header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) break;
       const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-      if (found->id.idiag_sport == peer.sin_port && found->id.idiag_dport == local.sin_port &&
+      if (found->idiag_state == TCP_ESTABLISHED && found->id.idiag_sport == peer.sin_port &&
+          found->id.idiag_dport == local.sin_port &&
           found->id.idiag_src[0] == peer.sin_addr.s_addr) {
         uid = found->idiag_uid;
         break;
@@ -93,6 +98,9 @@ std::string ProcEndpoint(const sockaddr_in& end) {
   return text;
 }
 
+// The state column of an established connection.
+constexpr const char* kProcEstablished = "01";
+
 std::optional<uid_t> ProcNetUid(const sockaddr_in& local, const sockaddr_in& peer) {
   std::ifstream table("/proc/net/tcp");
   const std::string peerEnd = ProcEndpoint(peer), localEnd = ProcEndpoint(local);
@@ -105,12 +113,24 @@ std::optional<uid_t> ProcNetUid(const sockaddr_in& local, const sockaddr_in& pee
     if (!(fields >> slot >> source >> destination >> state >> queues >> timer >> retransmits >>
           uid))
       continue;
-    if (source == peerEnd && destination == localEnd) return static_cast<uid_t>(uid);
+    if (source == peerEnd && destination == localEnd && state == kProcEstablished)
+      return static_cast<uid_t>(uid);
   }
   return std::nullopt;
 }
 
+ISocketCalls g_systemCalls;
+std::atomic<ISocketCalls*> g_calls{&g_systemCalls};
+
 }  // namespace
+
+int ISocketCalls::Accept(int listener) { return accept4(listener, nullptr, nullptr, SOCK_CLOEXEC); }
+
+int ISocketCalls::Close(int fd) { return ::close(fd); }
+
+ISocketCalls* SetSocketCalls(ISocketCalls* calls) {
+  return g_calls.exchange(calls != nullptr ? calls : &g_systemCalls);
+}
 
 SocketStatus StatusOfErrno(int error) {
   switch (error) {
@@ -264,7 +284,7 @@ SocketStatus CTcpSocket::Wait(int milliseconds, bool& readable) {
 
 SocketStatus CTcpSocket::Accept(int& fd) {
   fd = -1;
-  const int accepted = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+  const int accepted = g_calls.load()->Accept(fd_);
   if (accepted >= 0) {
     fd = accepted;
     return SocketStatus::kDone;
@@ -298,7 +318,7 @@ void CTcpSocket::Interrupt() {
 bool CTcpSocket::Close() {
   std::lock_guard<std::mutex> hold(lock_);
   if (fd_ < 0) return true;
-  const bool closed = ::close(fd_) == 0 || errno == EINTR;
+  const bool closed = g_calls.load()->Close(fd_) == 0 || errno == EINTR;
   for (int& end : wake_) {
     if (end >= 0) ::close(end);
     end = -1;

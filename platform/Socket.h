@@ -37,6 +37,21 @@ inline constexpr std::uint32_t kLoopbackAddress = 0x0100007F;  // 127.0.0.1, net
 
 using SocketClock = std::chrono::steady_clock;
 
+// The system's accept and close under every CTcpSocket, which tests replace to meet failures
+// (and delays) that the system cannot be made to give on purpose. Until one is registered the
+// system's own calls run.
+class ISocketCalls {
+ public:
+  virtual ~ISocketCalls() = default;
+  // accept4 on listener with SOCK_CLOEXEC: the new descriptor, or -1 with errno set.
+  virtual int Accept(int listener);
+  // close: 0, or -1 with errno set.
+  virtual int Close(int fd);
+};
+// Registers calls (not owned; null restores the system's) before any socket thread runs;
+// returns the previous one.
+ISocketCalls* SetSocketCalls(ISocketCalls* calls);
+
 // One TCP socket. Every operation belongs to the owning thread except Interrupt, which any
 // thread may call: it shuts the connection down and wakes a waiter, but leaves the descriptor
 // for its owner to close, so that a number the system reuses is never closed twice.
@@ -83,8 +98,9 @@ class CTcpSocket {
 
   // The local port (host order) of a bound socket; 0 when unknown.
   std::uint16_t LocalPort() const;
-  // The uid owning the peer's end of a loopback connection, from the kernel's socket
-  // diagnostics or, failing those, /proc/net/tcp; nullopt when it cannot be found.
+  // The uid owning the peer's end of a loopback connection while that end is still
+  // established, from the kernel's socket diagnostics or, failing those, /proc/net/tcp;
+  // nullopt when it cannot be found (a peer that closed its end has no owner to find).
   std::optional<uid_t> LoopbackPeerUid() const;
 
  private:

@@ -64,7 +64,23 @@ void CMessageServer::Stop() {
   JoinClients();
   // Only now does no other thread use the listening connection.
   if (listeningConnection_.IsOpen()) listeningConnection_.Close();
-  if (wasListening) poster_.PostMessageLine("Remote commands: stopped listening on port " + port_);
+  if (wasListening) {
+    refusals_.FlushAll();
+    poster_.PostMessageLine("Remote commands: stopped listening on port " + port_);
+  }
+}
+
+void CMessageServer::EndAfterListenerFailed() {
+  // A server that nobody can reach any more must not say it listens: the next Start opens a
+  // new listener instead of answering that one runs.
+  if (!listening_.exchange(false)) return;
+  queueRoom_.notify_all();
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const auto& client : clients_) client->connection->Interrupt();
+  }
+  refusals_.FlushAll();
+  poster_.PostMessageLine("Remote commands: stopped listening on port " + port_);
 }
 
 void CMessageServer::JoinClients() {
@@ -140,26 +156,36 @@ int CMessageServer::GetThreadCount() {
 
 void CMessageServer::ListenerThread() {
   int number = 1;
+  bool failed = false;
   while (listening_) {
+    refusals_.Flush();
     bool pending = false;
-    if (listeningConnection_.DataAvailable(kPollMilliseconds, pending) != ERR_NONE) break;
+    if (listeningConnection_.DataAvailable(kPollMilliseconds, pending) != ERR_NONE) {
+      failed = true;
+      break;
+    }
     if (!pending || !listening_) continue;
     CRARemoteConnection* accepted = nullptr;
     if (listeningConnection_.Accept(accepted, number++) != ERR_NONE) {
       // A client that went before it was taken leaves the listener open.
-      if (!listeningConnection_.IsOpen()) break;
-      continue;
+      if (listeningConnection_.IsOpen()) continue;
+      failed = true;
+      break;
     }
     Admit(std::unique_ptr<CRARemoteConnection>(accepted));
   }
+  // Stop interrupts the wait too: only a failure of the server's own makes it end itself.
+  if (failed && listening_) EndAfterListenerFailed();
   RemoveThread();
 }
 
-bool CMessageServer::IsSameUserPeer(const CRARemoteConnection& connection) const {
+std::optional<Refusal> CMessageServer::RefusalOfPeer(const CRARemoteConnection& connection) const {
   const CRASocket* socket = connection.Socket();
-  if (socket == nullptr) return false;
-  const std::optional<uid_t> owner = socket->Socket().LoopbackPeerUid();
-  return owner && *owner == geteuid();
+  const std::optional<uid_t> owner =
+      socket != nullptr ? socket->Socket().LoopbackPeerUid() : std::nullopt;
+  if (!owner) return Refusal::kOwnerUnknown;
+  if (*owner != geteuid()) return Refusal::kOtherUser;
+  return std::nullopt;
 }
 
 int CMessageServer::ReapFinishedClients() {
@@ -177,14 +203,13 @@ int CMessageServer::ReapFinishedClients() {
 }
 
 void CMessageServer::Admit(std::unique_ptr<CRARemoteConnection> connection) {
-  if (!IsSameUserPeer(*connection)) {
-    poster_.PostMessageLine("Remote commands: refused a connection from another user");
+  if (const std::optional<Refusal> refusal = RefusalOfPeer(*connection)) {
+    refusals_.Refused(*refusal);
     return;
   }
   std::lock_guard<std::mutex> hold(lock_);
   if (ReapFinishedClients() >= kMaxClients) {
-    poster_.PostMessageLine("Remote commands: refused a connection, " +
-                            std::to_string(kMaxClients) + " clients are connected");
+    refusals_.Refused(Refusal::kTooManyClients);
     return;
   }
   auto client = std::make_unique<Client>();
@@ -205,19 +230,21 @@ void CMessageServer::Admit(std::unique_ptr<CRARemoteConnection> connection) {
 
 void CMessageServer::ConnectionThread(Client& client) {
   CRARemoteConnection& connection = *client.connection;
-  ReadMessages(
-      connection, poster_, [this] { return listening_.load(); },
+  const bool startedWithMessage = ReadMessages(
+      connection, [this] { return listening_.load(); },
       [this](const char* text) { return QueueMessage(text); });
+  if (!startedWithMessage) refusals_.Refused(Refusal::kNoMessage);
   if (connection.IsOpen()) connection.Close();
   RemoveThread();
   client.finished = true;
 }
 
-void CMessageServer::ReadMessages(CRARemoteConnection& connection, IMessageServerPoster& poster,
+bool CMessageServer::ReadMessages(CRARemoteConnection& connection,
                                   const std::function<bool()>& keepGoing,
                                   const std::function<bool(const char*)>& take) {
   CSocketStream stream;
-  if (!stream.Attach(&connection)) return;
+  if (!stream.Attach(&connection)) return true;
+  bool startedWithMessage = true;
   stream.SetMaxStringLength(kMaxTextLength);
   CTextBuffer text;
   bool first = true;
@@ -237,7 +264,7 @@ void CMessageServer::ReadMessages(CRARemoteConnection& connection, IMessageServe
       } else if (first) {
         // A connection that does not start with a message is no client of ours (a web page's
         // request to the port, for one); later stray bytes are skipped.
-        poster.PostMessageLine("Remote commands: closed a connection that sent no message");
+        startedWithMessage = false;
         break;
       }
       first = false;
@@ -246,6 +273,7 @@ void CMessageServer::ReadMessages(CRARemoteConnection& connection, IMessageServe
     // A bad or broken client ends only its own connection.
   }
   stream.Detach();
+  return startedWithMessage;
 }
 
 void RegisterMessageServer(IMessageServerPoster* poster) {

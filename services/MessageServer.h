@@ -15,12 +15,14 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "app/DocumentSeams.h"
 #include "platform/Object.h"
 #include "services/RASocket.h"
+#include "services/RefusalLines.h"
 
 namespace zarn {
 
@@ -70,7 +72,8 @@ class CMessageServer : public CObject, public IMessageServer {
 
   // A connection thread's reading: messages from connection until it ends, fails, sends a
   // byte 0, or keepGoing (asked between messages) or take (given each text) answers false.
-  static void ReadMessages(CRARemoteConnection& connection, IMessageServerPoster& poster,
+  // False when the connection's first byte was no message kind.
+  static bool ReadMessages(CRARemoteConnection& connection,
                            const std::function<bool()>& keepGoing,
                            const std::function<bool(const char*)>& take);
 
@@ -85,12 +88,16 @@ class CMessageServer : public CObject, public IMessageServer {
   void ConnectionThread(Client& client);
   // Takes an accepted connection as a client with its own thread, or refuses it.
   void Admit(std::unique_ptr<CRARemoteConnection> connection);
-  bool IsSameUserPeer(const CRARemoteConnection& connection) const;
+  // Why the peer of connection is not served; nullopt when it is this user's.
+  std::optional<Refusal> RefusalOfPeer(const CRARemoteConnection& connection) const;
+  // The listener ended on its own (its socket failed): the server stops as Stop would.
+  void EndAfterListenerFailed();
   // Joins the threads of clients that ended; the number still running. Under lock_.
   int ReapFinishedClients();
   void JoinClients();
 
   IMessageServerPoster& poster_;
+  CRefusalLines refusals_{poster_};
   std::atomic<bool> listening_{false};
   int threadCount_ = 0;
   std::mutex lock_;  // the queue, the thread count, the clients

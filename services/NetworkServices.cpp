@@ -1,7 +1,7 @@
 // The message server's poster over the application's windows, and the registrations.
 #include "services/NetworkServices.h"
 
-#include <optional>
+#include <atomic>
 #include <utility>
 
 #include "app/MessageLines.h"
@@ -14,35 +14,41 @@
 namespace zarn {
 namespace {
 
+// Outlives the registration: a document whose server still listens when the program ends is
+// destroyed after the services are unregistered, and its server's last lines go nowhere.
 class WindowsPoster final : public IMessageServerPoster {
  public:
-  explicit WindowsPoster(IApplicationWindows& windows) : windows_(windows) {}
-  void PostCommand(unsigned id) override { windows_.PostCommand(id); }
+  void SetWindows(IApplicationWindows* windows) { windows_ = windows; }
+  void PostCommand(unsigned id) override {
+    if (IApplicationWindows* windows = windows_.load()) windows->PostCommand(id);
+  }
   void PostMessageLine(std::string line) override {
-    windows_.PostCall([line = std::move(line)] {
+    IApplicationWindows* windows = windows_.load();
+    if (windows == nullptr) return;
+    windows->PostCall([line = std::move(line)] {
       if (CMessageLines* lines = MessageWindowLines()) lines->AddMessage(line, nullptr, nullptr);
     });
   }
 
  private:
-  IApplicationWindows& windows_;
+  std::atomic<IApplicationWindows*> windows_{nullptr};
 };
 
-std::optional<WindowsPoster> g_windowsPoster;
+WindowsPoster g_windowsPoster;
 
 }  // namespace
 
 void RegisterNetworkServices(IApplicationWindows& windows) {
   SetSocketStreamFactory(&MakeSocketStream);
-  g_windowsPoster.emplace(windows);
-  RegisterMessageServer(&*g_windowsPoster);
+  g_windowsPoster.SetWindows(&windows);
+  RegisterMessageServer(&g_windowsPoster);
   SetRepositoryClientFactory(&MakeApplicationRepositoryClient);
 }
 
 void UnregisterNetworkServices() {
   SetRepositoryClientFactory(nullptr);
   RegisterMessageServer(nullptr);
-  g_windowsPoster.reset();
+  g_windowsPoster.SetWindows(nullptr);
   SetSocketStreamFactory(nullptr);
 }
 

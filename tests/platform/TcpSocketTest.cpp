@@ -1,5 +1,5 @@
-// CTcpSocket on loopback: a closed socket holds -1, the peer's uid is found, an interrupt
-// wakes a waiter and stays in force until the owner closes.
+// CTcpSocket on loopback: a closed socket holds -1, the peer's uid is found only while its
+// end is connected, an interrupt wakes a waiter and stays in force until the owner closes.
 #include "platform/Socket.h"
 
 #include <arpa/inet.h>
@@ -30,7 +30,9 @@ struct Listening {
     address.sin_port = htons(listener.LocalPort());
     EXPECT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   }
-  ~Listening() { close(client); }
+  ~Listening() {
+    if (client >= 0) close(client);
+  }
 };
 
 TEST(TcpSocket, AClosedSocketHoldsMinusOne) {
@@ -61,6 +63,21 @@ TEST(TcpSocket, ThePeerOfALoopbackConnectionIsOwnedByThisUser) {
   CTcpSocket accepted;
   ASSERT_EQ(accepted.Attach(fd), SocketStatus::kDone);
   EXPECT_EQ(accepted.LoopbackPeerUid(), geteuid());
+}
+
+TEST(TcpSocket, APeerThatClosedItsEndHasNoOwnerToFind) {
+  // The kernel keeps the closed end as an orphan that it reports as root's: taken as the
+  // owner, it would let anybody's send-and-close client pass for root.
+  Listening listening;
+  ASSERT_EQ(close(listening.client), 0);
+  listening.client = -1;
+  bool pending = false;
+  ASSERT_EQ(listening.listener.Wait(5000, pending), SocketStatus::kDone);
+  int fd = -1;
+  ASSERT_EQ(listening.listener.Accept(fd), SocketStatus::kDone);
+  CTcpSocket accepted;
+  ASSERT_EQ(accepted.Attach(fd), SocketStatus::kDone);
+  EXPECT_EQ(accepted.LoopbackPeerUid(), std::nullopt);
 }
 
 TEST(TcpSocket, AnAcceptWithNobodyWaitingDoesNotBlock) {

@@ -1,5 +1,6 @@
 // CMessageServer with real clients over loopback: messages and stray bytes, several clients,
-// the bounds on clients, lengths and the queue, peers that are not ours, and clean stops.
+// the bounds on clients, lengths and the queue, peers that are not ours or whose owner is gone,
+// the lines of refusals, accepts and closes that fail, and clean stops.
 #include "services/MessageServer.h"
 
 #include <sys/wait.h>
@@ -19,9 +20,12 @@
 namespace zarn {
 namespace {
 
+using testing::ClosedByServer;
 using testing::ConnectRaw;
 using testing::FreeLoopbackPort;
 using testing::Int32Bytes;
+using testing::Message;
+using testing::ScriptedSocketCalls;
 using testing::SendRaw;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -48,10 +52,12 @@ class RecordingPoster final : public IMessageServerPoster {
     std::lock_guard<std::mutex> hold(lock_);
     return lines_;
   }
-  bool HasLine(const std::string& part) {
+  bool HasLine(const std::string& part) { return CountLines(part) > 0; }
+  std::size_t CountLines(const std::string& part) {
+    std::size_t count = 0;
     for (const std::string& line : Lines())
-      if (line.find(part) != std::string::npos) return true;
-    return false;
+      if (line.find(part) != std::string::npos) ++count;
+    return count;
   }
 
  private:
@@ -59,10 +65,6 @@ class RecordingPoster final : public IMessageServerPoster {
   std::vector<unsigned> commands_;
   std::vector<std::string> lines_;
 };
-
-std::string Message(const std::string& text) {
-  return std::string(1, '\x01') + Int32Bytes(static_cast<std::int32_t>(text.size())) + text;
-}
 
 // Waits until condition holds, at most timeout.
 template <typename Condition>
@@ -75,15 +77,16 @@ bool WaitFor(Condition condition, std::chrono::milliseconds timeout = 5000ms) {
   return true;
 }
 
-// Whether the server closed the client: a read sees the end (or a reset) within timeout.
-bool ClosedByServer(int fd, std::chrono::milliseconds timeout = 5000ms) {
-  timeval limit{static_cast<time_t>(timeout.count() / 1000),
-                static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  char byte;
-  const ssize_t n = recv(fd, &byte, 1, 0);
-  return n == 0 || (n < 0 && errno == ECONNRESET);
-}
+// Stops server when it goes, with every held accept let go: declared after the calls that
+// the server's threads use, it ends them before those calls go, however the test ends.
+struct StopBeforeTheCalls {
+  ScriptedSocketCalls& calls;
+  CMessageServer& server;
+  ~StopBeforeTheCalls() {
+    calls.ReleaseAccepts();
+    server.Stop();
+  }
+};
 
 class MessageServerTest : public ::testing::Test {
  protected:
@@ -186,7 +189,7 @@ TEST_F(MessageServerTest, AConnectionThatDoesNotStartWithAMessageIsClosedUnrun) 
     close(client);
   }
   EXPECT_TRUE(QueueStaysEmpty());
-  EXPECT_TRUE(poster.HasLine("closed a connection that sent no message"));
+  EXPECT_TRUE(poster.HasLine("Remote commands: closed a connection that did not start with a message"));
 }
 
 TEST_F(MessageServerTest, LengthsOutOfBoundsCloseTheClientBeforeAllocation) {
@@ -333,6 +336,167 @@ TEST_F(MessageServerTest, APeerOfAnotherUserIsRefused) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(QueueStaysEmpty());
   EXPECT_TRUE(poster.HasLine("refused a connection from another user"));
+}
+
+TEST_F(MessageServerTest, APeerLookedUpAfterItClosedIsRefusedAsOfUnknownOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+  // The kernel reports a closed end as root's: taken as its owner, it would pass for ours.
+  ScriptedSocketCalls calls;
+  StopBeforeTheCalls stop{calls, server};
+  calls.HoldAccepts();
+  const std::string message = Message("from a client that is gone");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Only async-signal-safe calls until the end.
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const int fd = ConnectRaw(port);
+    if (fd < 0) _exit(3);
+    if (!SendRaw(fd, message)) _exit(4);
+    close(fd);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  calls.ReleaseAccepts();
+  EXPECT_TRUE(WaitFor([&] {
+    return poster.HasLine("Remote commands: refused a connection whose owner could not be established");
+  }));
+  EXPECT_TRUE(QueueStaysEmpty());
+  EXPECT_FALSE(poster.HasLine("from another user"));
+  // A client of ours that keeps its connection open until the server closes it is served.
+  const int ours = ConnectRaw(port);
+  ASSERT_GE(ours, 0);
+  ASSERT_TRUE(SendRaw(ours, Message("kept open") + std::string("\0", 1)));
+  EXPECT_EQ(Pop(1), std::vector<std::string>{"kept open"});
+  EXPECT_TRUE(ClosedByServer(ours));
+  close(ours);
+}
+
+TEST_F(MessageServerTest, AFloodOfRefusalsWritesOneLineOfEachKindAndItsCountAtTheStop) {
+  // Connections that do not start with a message, one after another.
+  for (int i = 0; i < 20; ++i) {
+    const int client = ConnectRaw(port);
+    ASSERT_TRUE(SendRaw(client, "GET / HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(ClosedByServer(client));
+    close(client);
+  }
+  // Connections past the eighth client.
+  std::vector<int> clients;
+  for (int i = 0; i < 8; ++i) {
+    clients.push_back(ConnectRaw(port));
+    ASSERT_TRUE(WaitFor([&] { return server.GetThreadCount() == i + 2; }));
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int extra = ConnectRaw(port);
+    ASSERT_TRUE(ClosedByServer(extra));
+    close(extra);
+  }
+  EXPECT_EQ(poster.CountLines("did not start with a message"), 1u);
+  EXPECT_EQ(poster.CountLines("clients are connected"), 1u);
+  server.Stop();
+  std::vector<std::string> lines = poster.Lines();
+  ASSERT_GE(lines.size(), 3u);
+  const std::vector<std::string> last(lines.end() - 3, lines.end());
+  EXPECT_EQ(std::count(last.begin(), last.end(),
+                       "Remote commands: refused 19 more connections (did not start with a message)"),
+            1);
+  EXPECT_EQ(std::count(last.begin(), last.end(),
+                       "Remote commands: refused 11 more connections (8 clients are connected)"),
+            1);
+  EXPECT_EQ(last.back(), "Remote commands: stopped listening on port " + port);
+  EXPECT_EQ(lines.size(), 6u) << "listening, two refusals, two counts, stopped";
+  for (int client : clients) close(client);
+}
+
+TEST_F(MessageServerTest, AQuietSpellEndsTheCountAndTheNextRefusalWritesItsLineAgain) {
+  const auto refuse = [&] {
+    const int client = ConnectRaw(port);
+    ASSERT_TRUE(SendRaw(client, "X"));
+    ASSERT_TRUE(ClosedByServer(client));
+    close(client);
+  };
+  for (int i = 0; i < 3; ++i) refuse();
+  const std::string count = "Remote commands: refused 2 more connections (did not start with a message)";
+  EXPECT_FALSE(poster.HasLine(count));
+  EXPECT_TRUE(WaitFor([&] { return poster.HasLine(count); },
+                      std::chrono::duration_cast<std::chrono::milliseconds>(CRefusalLines::kQuietSpell) + 3s));
+  refuse();
+  EXPECT_EQ(poster.CountLines("closed a connection that did not start with a message"), 2u);
+  server.Stop();
+  EXPECT_EQ(poster.CountLines("more connections"), 1u);
+}
+
+TEST_F(MessageServerTest, AnAcceptThatFailsForNowKeepsTheServerListening) {
+  ScriptedSocketCalls calls;
+  StopBeforeTheCalls stop{calls, server};
+  calls.FailAccepts(ECONNABORTED, 3);
+  const int client = ConnectRaw(port);
+  ASSERT_TRUE(SendRaw(client, Message("after three failures")));
+  EXPECT_EQ(Pop(1), std::vector<std::string>{"after three failures"});
+  EXPECT_EQ(calls.AcceptsFailed(), 3);
+  EXPECT_TRUE(server.IsListening());
+  EXPECT_FALSE(poster.HasLine("stopped listening"));
+  close(client);
+}
+
+TEST_F(MessageServerTest, AnAcceptThatCannotGoOnStopsTheServerWhichStartsAgain) {
+  const int served = ConnectRaw(port);
+  ASSERT_TRUE(WaitFor([&] { return server.GetThreadCount() == 2; }));
+  {
+    ScriptedSocketCalls calls;
+    StopBeforeTheCalls stop{calls, server};
+    calls.FailAccepts(EINVAL);
+    const int refused = ConnectRaw(port);
+    ASSERT_GE(refused, 0);
+    // The server says it stopped, closes its clients and no longer takes any.
+    EXPECT_TRUE(WaitFor([&] { return poster.HasLine("Remote commands: stopped listening on port " + port); }));
+    EXPECT_FALSE(server.IsListening());
+    EXPECT_TRUE(ClosedByServer(served));
+    EXPECT_TRUE(WaitFor([&] { return server.GetThreadCount() == 0; }));
+    EXPECT_EQ(ConnectRaw(port), -1);
+    close(refused);
+  }
+  ASSERT_TRUE(server.Start(port.c_str()));
+  EXPECT_EQ(server.GetThreadCount(), 1);
+  const int client = ConnectRaw(port);
+  ASSERT_TRUE(SendRaw(client, Message("served again")));
+  EXPECT_EQ(Pop(1), std::vector<std::string>{"served again"});
+  server.Stop();
+  EXPECT_EQ(poster.CountLines("stopped listening"), 2u);
+  close(served);
+  close(client);
+}
+
+TEST_F(MessageServerTest, ACloseThatFailsNeitherHoldsTheServerNorItsPort) {
+  ScriptedSocketCalls calls;
+  StopBeforeTheCalls stop{calls, server};
+  // The first client's connection fails to close when the server ends it.
+  const int first = ConnectRaw(port);
+  ASSERT_TRUE(WaitFor([&] { return server.GetThreadCount() == 2; }));
+  calls.FailCloses(EIO);
+  ASSERT_TRUE(SendRaw(first, Message("first") + std::string("\0", 1)));
+  EXPECT_EQ(Pop(1), std::vector<std::string>{"first"});
+  EXPECT_TRUE(ClosedByServer(first));
+  EXPECT_TRUE(WaitFor([&] { return server.GetThreadCount() == 1; }));
+  EXPECT_EQ(calls.ClosesFailed(), 1);
+  const int second = ConnectRaw(port);
+  ASSERT_TRUE(SendRaw(second, Message("second")));
+  EXPECT_EQ(Pop(1), std::vector<std::string>{"second"});
+  close(second);
+  ASSERT_TRUE(WaitFor([&] { return server.GetThreadCount() == 1; }));
+  // The listener's close fails at the stop: the server stops and its port is free.
+  calls.FailCloses(EIO);
+  server.Stop();
+  EXPECT_EQ(calls.ClosesFailed(), 2);
+  EXPECT_FALSE(server.IsListening());
+  EXPECT_EQ(server.GetThreadCount(), 0);
+  EXPECT_TRUE(poster.HasLine("Remote commands: stopped listening on port " + port));
+  EXPECT_EQ(ConnectRaw(port), -1);
+  EXPECT_TRUE(server.Start(port.c_str()));
+  close(first);
 }
 
 }  // namespace

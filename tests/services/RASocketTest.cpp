@@ -1,5 +1,6 @@
 // CRASocket and CRARemoteConnection on real loopback sockets: opening, the roles, the peer
-// closing or resetting, waits, sends to a gone peer and a waiter woken from another thread.
+// closing or resetting, waits, sends to a gone peer, a waiter woken from another thread, and
+// accepts and closes that fail.
 #include "services/RASocket.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ namespace {
 using testing::AcceptedPair;
 using testing::ConnectRaw;
 using testing::FreeLoopbackPort;
+using testing::ScriptedSocketCalls;
 using testing::SendRaw;
 using Clock = std::chrono::steady_clock;
 
@@ -223,6 +225,63 @@ TEST(RASocket, AReceiveDeadlineEndsASlowMessage) {
   EXPECT_EQ(pair.server->Receive(buffer, length), ERR_REMOTE_TIMEOUT);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
   EXPECT_FALSE(pair.server->IsOpen());
+}
+
+TEST(RASocket, AFailedAcceptGives208AndClosesTheListenerOnlyWhenItCannotGoOn) {
+  const struct {
+    int error;
+    bool listenerKept;
+  } cases[] = {
+      {ECONNABORTED, true},  // the client went before it was taken
+      {EMFILE, true},        // no descriptor now, perhaps one later
+      {EBADF, false},
+      {EINVAL, false},
+  };
+  for (const auto& c : cases) {
+    const std::string port = FreeLoopbackPort();
+    CRARemoteConnection listener(true);
+    ASSERT_EQ(listener.Open(port.c_str(), "127.0.0.1"), ERR_NONE);
+    const int client = ConnectRaw(port);
+    ASSERT_GE(client, 0);
+    ScriptedSocketCalls calls;
+    calls.FailAccepts(c.error);
+    CRARemoteConnection* accepted = nullptr;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(listener.Accept(accepted, 4), ERR_REMOTE_ACCEPT_FAILED) << c.error;
+    const std::string trace = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(accepted, nullptr);
+    EXPECT_NE(trace.find("CRASocket::Accept() failed to accept connection\n"), std::string::npos);
+    EXPECT_NE(trace.find("CRARemoteConnection::Accept() failed to accept\n"), std::string::npos);
+    EXPECT_EQ(listener.IsOpen(), c.listenerKept) << c.error;
+    // A kept listener takes the client on the next attempt; a closed one answers 201.
+    EXPECT_EQ(listener.Accept(accepted, 5),
+              c.listenerKept ? ERR_NONE : ERR_REMOTE_CONNECTION_CLOSED) << c.error;
+    if (accepted != nullptr) {
+      EXPECT_EQ(accepted->GetNumber(), 5);
+    }
+    delete accepted;
+    close(client);
+  }
+}
+
+TEST(RASocket, AFailedCloseGives205AndTheConnectionIsClosedAllTheSame) {
+  AcceptedPair pair;
+  ASSERT_NE(pair.server, nullptr);
+  ScriptedSocketCalls calls;
+  calls.FailCloses(EIO);
+  EXPECT_EQ(pair.server->Close(), ERR_REMOTE_CLOSE_FAILED);
+  EXPECT_FALSE(pair.server->IsOpen());
+  EXPECT_EQ(pair.server->Close(), ERR_REMOTE_CONNECTION_CLOSED);
+  // The descriptor went: the peer sees the end, and the listener's port can be listened on
+  // again once its own failed close is over.
+  char byte;
+  EXPECT_EQ(recv(pair.client, &byte, 1, 0), 0);
+  calls.FailCloses(EIO);
+  EXPECT_EQ(pair.listener.Close(), ERR_REMOTE_CLOSE_FAILED);
+  EXPECT_FALSE(pair.listener.IsOpen());
+  CRARemoteConnection again(true);
+  EXPECT_EQ(again.Open(pair.port.c_str(), "127.0.0.1"), ERR_NONE);
+  EXPECT_EQ(calls.ClosesFailed(), 2);
 }
 
 }  // namespace
