@@ -32,9 +32,11 @@ class Descriptor {
   int fd_;
 };
 
-}  // namespace
+ScriptFileStatus ReadFromFileSystem(const std::string& path, std::string& bytes);
 
-ScriptFileStatus ReadScriptFile(const std::string& path, std::string& bytes) {
+ScriptFileReader reader = &ReadFromFileSystem;
+
+ScriptFileStatus ReadFromFileSystem(const std::string& path, std::string& bytes) {
   // Non-blocking, so that opening a pipe does not wait for a writer.
   Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return ScriptFileStatus::kCannotOpen;
@@ -58,6 +60,18 @@ ScriptFileStatus ReadScriptFile(const std::string& path, std::string& bytes) {
   }
   bytes.resize(done);
   return ScriptFileStatus::kRead;
+}
+
+}  // namespace
+
+ScriptFileStatus ReadScriptFile(const std::string& path, std::string& bytes) {
+  return reader(path, bytes);
+}
+
+ScriptFileReader SetScriptFileReader(ScriptFileReader given) {
+  ScriptFileReader previous = reader;
+  reader = given != nullptr ? given : &ReadFromFileSystem;
+  return previous;
 }
 
 bool ScriptFileExists(const std::string& path) {

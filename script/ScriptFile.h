@@ -12,6 +12,12 @@ enum class ScriptFileStatus { kRead, kCannotOpen, kNoSize, kNoMemory, kReadFaile
 // folder, a pipe) cannot be opened, so that reading never blocks.
 ScriptFileStatus ReadScriptFile(const std::string& path, std::string& bytes);
 
+// The reader behind ReadScriptFile: the file system's until a test sets another, to meet a
+// status or a read that fails as a failing disk's does; null sets the file system's again.
+// Returns the previous reader.
+using ScriptFileReader = ScriptFileStatus (*)(const std::string& path, std::string& bytes);
+ScriptFileReader SetScriptFileReader(ScriptFileReader reader);
+
 // Whether a regular file exists at `path`.
 bool ScriptFileExists(const std::string& path);
 

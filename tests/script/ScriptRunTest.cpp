@@ -327,6 +327,31 @@ TEST_F(ScriptFileTest, AFileThatCannotBeOpenedShowsTheFatalBox) {
   EXPECT_EQ(interpreter.RunScriptFile(folder_.c_str(), program, false), ERR_CANT_OPEN_FILE);
 }
 
+// A file whose status or whose bytes cannot be read is refused in the script error box: the
+// status without a name, a failed read naming the file.
+TEST_F(ScriptFileTest, AFileThatCannotBeReadShowsTheScriptErrorBox) {
+  Write("plain.tml", "VAR INTEGER neverRun;", false);
+  const struct {
+    ScriptFileReader reader;
+    int result;
+    std::string box;
+  } cases[] = {
+      {[](const std::string&, std::string&) { return ScriptFileStatus::kNoSize; },
+       ERR_CANT_READ_FILE_STATUS, std::string("ZARN-PL Error: 39 ") + GetErrorText(ERR_CANT_READ_FILE_STATUS)},
+      {[](const std::string&, std::string&) { return ScriptFileStatus::kReadFailed; },
+       ERR_FILE_READ, std::string("ZARN-PL Error: 40 ") + GetErrorText(ERR_FILE_READ) + "\n" + Path("plain.tml")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    ui.boxes.clear();
+    const ScriptFileReader previous = SetScriptFileReader(c.reader);
+    EXPECT_EQ(interpreter.RunScriptFile(Path("plain.tml").c_str(), program, true), c.result);
+    SetScriptFileReader(previous);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, c.box);
+    EXPECT_FALSE(Declared("neverRun"));
+  }
+}
+
 TEST(ScriptFileBytesTest, ScramblingIsUndoneExactlyAndDependsOnThePosition) {
   std::string text(600, 'a');
   std::string scrambled = text;

@@ -444,6 +444,27 @@ TEST_F(StatementTest, ProceduresMayBeCalledBeforeTheyAreDeclaredAndMayRecurse) {
   EXPECT_EQ(IntegerOf("result"), 720);
 }
 
+// A routine of n INTEGER parameters p0 .. p(n-1) returning their sum, and a call of it with 1 .. n.
+std::string SumOfParameters(int n) {
+  std::string list, arguments, sum = "0";
+  for (int i = 0; i < n; ++i) {
+    list += std::string(i ? ", " : "") + "INTEGER p" + std::to_string(i);
+    arguments += std::string(i ? ", " : "") + std::to_string(i + 1);
+    sum += " + p" + std::to_string(i);
+  }
+  return "VAR INTEGER total;\nFUNCTION f(" + list + ") INTEGER;\nBEGIN\n  RETURN " + sum +
+         ";\nEND;\nBEGIN\n  total := f(" + arguments + ");\nEND;";
+}
+
+TEST_F(StatementTest, ARoutineTakesAtMost32FormalParameters) {
+  EXPECT_EQ(Run(SumOfParameters(33)), ERR_TOO_MANY_FORMAL_PARAMETERS);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(LastBox(), "ZARN-PL Error: 64 Maximum Number of Formal Parameters Exceeded on or "
+                       "before line 2\ntest");
+  ASSERT_EQ(Keep(SumOfParameters(32)), 0);
+  EXPECT_EQ(Global("total")->GetInteger(), 32 * 33 / 2);
+}
+
 TEST_F(StatementTest, VarParametersChangeTheCallersVariable) {
   ASSERT_EQ(Keep("VAR INTEGER total, other;\n"
                  "PROCEDURE add(INTEGER n, INTEGER VAR sum);\nVAR INTEGER unused;\n"
