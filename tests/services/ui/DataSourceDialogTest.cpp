@@ -127,8 +127,9 @@ TEST(DataSourceDialogTest, ADatabasePathGoesUnbracedOrIsRefusedWithTheReason) {
     EXPECT_EQ(problem->isVisible(), refused) << c.path;
     EXPECT_EQ(problem->text().toStdString(), c.problem) << c.path;
     EXPECT_EQ(ok->isEnabled(), !refused) << c.path;
-    if (!refused)
+    if (!refused) {
       EXPECT_EQ(dialog.ConnectionString(), std::string("DRIVER={SQLite3};Database=") + c.path);
+    }
   }
   dialog.grab().save("/tmp/zarn-data-source-refused.png");
   // A data source takes no file: its choice is not held back by the path left in the field.
