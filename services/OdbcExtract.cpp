@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "app/MessageLines.h"
@@ -18,7 +19,73 @@
 namespace zarn {
 namespace {
 
-constexpr const char* kLoginRefused = "28000";
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The SQLSTATEs of a refused login: the standard one, and the one PostgreSQL's driver gives for
+// a wrong password.
+bool IsLoginRefused(const std::string& state) { return state == "28000" || state == "08001"; }
+
+// The values of connectionString's PWD and PASSWORD attributes, braced or not.
+std::vector<std::string> PasswordsIn(const std::string& connectionString) {
+  std::vector<std::string> passwords;
+  std::size_t at = 0;
+  while (at < connectionString.size()) {
+    const std::size_t equals = connectionString.find('=', at);
+    if (equals == std::string::npos) break;
+    const std::string key = Upper(connectionString.substr(at, equals - at));
+    std::string value;
+    value.reserve(connectionString.size());
+    at = equals + 1;
+    if (at < connectionString.size() && connectionString[at] == '{') {
+      for (++at; at < connectionString.size(); ++at) {
+        if (connectionString[at] == '}') {
+          if (at + 1 < connectionString.size() && connectionString[at + 1] == '}') {
+            value += '}';
+            ++at;
+            continue;
+          }
+          ++at;
+          break;
+        }
+        value += connectionString[at];
+      }
+      at = connectionString.find(';', at);
+    } else {
+      const std::size_t end = connectionString.find(';', at);
+      value.append(connectionString, at, end == std::string::npos ? std::string::npos : end - at);
+      at = end;
+    }
+    if ((key == "PWD" || key == "PASSWORD") && !value.empty())
+      passwords.push_back(std::move(value));
+    else
+      WipeText(value);
+    if (at == std::string::npos) break;
+    ++at;
+  }
+  return passwords;
+}
+
+// The driver's text as the user may see it: a driver that quotes the connection string, or the
+// password, gets them masked.
+std::string Shown(std::string message, const std::string& connectionString) {
+  std::vector<std::string> secrets = PasswordsIn(connectionString);
+  secrets.push_back(connectionString);
+  // Longest first, so that a password inside the connection string goes with it.
+  std::sort(secrets.begin(), secrets.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (std::string& secret : secrets) {
+    constexpr std::string_view kMask = "****";
+    for (std::size_t at = message.find(secret); !secret.empty() && at != std::string::npos;
+         at = message.find(secret, at + kMask.size())) {
+      message.replace(at, secret.size(), kMask);
+    }
+    WipeText(secret);
+  }
+  return message;
+}
 
 // A bound text column; a text longer than the buffer arrives cut.
 template <int Size>
@@ -81,11 +148,6 @@ error_t MakeChild(CzARNWin32Doc& document, const char* typeName, CInstance& pare
   return out ? ERR_NONE : ERR_CREATION;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 class CCancellingPrompt final : public IDataSourcePrompt {
  public:
   bool Choose(bool, std::string&) override { return false; }
@@ -139,10 +201,19 @@ error_t COdbcExtraction::Connect(IOdbcConnection& connection, bool& open) {
     if (!DataSourcePrompt().Choose(refused, connectionString)) return ERR_NONE;
     OdbcDiagnostic diagnostic;
     open = connection.Open(connectionString, diagnostic);
-    std::fill(connectionString.begin(), connectionString.end(), '\0');
-    if (open) return ERR_NONE;
-    if (diagnostic.state != kLoginRefused) return ERR_DATABASE_ACCESS;
-    refused = true;
+    if (open) {
+      WipeText(connectionString);
+      return ERR_NONE;
+    }
+    const std::string shown = Shown(diagnostic.message, connectionString);
+    WipeText(diagnostic.message);
+    WipeText(connectionString);
+    refused = IsLoginRefused(diagnostic.state);
+    if (!refused) {
+      DataSourcePrompt().ConnectionFailed(shown);
+      return ERR_DATABASE_ACCESS;
+    }
+    DataSourcePrompt().LoginRefused(shown);
   }
 }
 

@@ -24,6 +24,10 @@ class IDataSourcePrompt {
   // source refused the last attempt's login, so the user is asked again. The string may hold
   // a password: the caller neither shows, keeps nor logs it.
   virtual bool Choose(bool loginRefused, std::string& connectionString) = 0;
+  // The driver's text of why the source refused the login, told before Choose asks again.
+  virtual void LoginRefused(const std::string& /*diagnostic*/) {}
+  // The driver's text of why the connection failed otherwise, told before the extraction ends.
+  virtual void ConnectionFailed(const std::string& /*diagnostic*/) {}
 };
 
 IDataSourcePrompt& DataSourcePrompt();

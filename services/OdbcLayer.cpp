@@ -2,10 +2,13 @@
 // arguments, the connection's diagnostics, and the driver manager's lists.
 #include "services/OdbcLayer.h"
 
+#include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <string.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace zarn {
@@ -169,7 +172,7 @@ bool COdbcConnection::Open(const std::string& connectionString, OdbcDiagnostic& 
       SQLDriverConnect(connection_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
                        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
   // The text held the password: it goes before anything else happens.
-  std::fill(text.begin(), text.end(), '\0');
+  WipeText(text);
   if (!OdbcSucceeded(result)) {
     diagnostic = DiagnosticOf(connection_);
     return false;
@@ -197,6 +200,30 @@ std::unique_ptr<IOdbcStatement> COdbcConnection::NewStatement() {
 
 // --- Lists -------------------------------------------------------------------------------------
 
+namespace {
+
+// A data source's settings from odbc.ini, the user's and the system's.
+std::vector<std::string> DataSourceSettings(const std::string& name) {
+  std::vector<std::string> settings;
+  char keys[4096] = {};
+  const int length =
+      SQLGetPrivateProfileString(name.c_str(), nullptr, "", keys, sizeof keys, "odbc.ini");
+  for (int at = 0; at < length && at < static_cast<int>(sizeof keys) && keys[at] != '\0';) {
+    const std::string key(keys + at, strnlen(keys + at, sizeof keys - at));
+    at += static_cast<int>(key.size()) + 1;
+    std::string upper = key;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.find("PWD") != std::string::npos || upper.find("PASSWORD") != std::string::npos)
+      continue;
+    char value[1024] = {};
+    SQLGetPrivateProfileString(name.c_str(), key.c_str(), "", value, sizeof value, "odbc.ini");
+    settings.push_back(key + "=" + value);
+  }
+  return settings;
+}
+
+}  // namespace
+
 std::vector<OdbcSourceEntry> ListOdbcDataSources() {
   std::vector<OdbcSourceEntry> sources;
   CEnvironment environment;
@@ -210,7 +237,8 @@ std::vector<OdbcSourceEntry> ListOdbcDataSources() {
                                     &descriptionLength));
        direction = SQL_FETCH_NEXT) {
     sources.push_back({reinterpret_cast<const char*>(name),
-                       reinterpret_cast<const char*>(description), {}});
+                       reinterpret_cast<const char*>(description),
+                       DataSourceSettings(reinterpret_cast<const char*>(name))});
   }
   return sources;
 }
@@ -234,17 +262,45 @@ std::vector<OdbcSourceEntry> ListOdbcDrivers() {
   return drivers;
 }
 
-std::string OdbcAttributeValue(const std::string& value) {
+void AppendOdbcAttributeValue(std::string& text, const std::string& value) {
   if (value.find_first_of(";{}=") == std::string::npos && !value.empty() &&
       value.front() != ' ' && value.back() != ' ') {
-    return value;
+    text += value;
+    return;
   }
-  std::string braced = "{";
+  text += '{';
   for (char c : value) {
-    braced += c;
-    if (c == '}') braced += '}';
+    text += c;
+    if (c == '}') text += '}';
   }
-  return braced + "}";
+  text += '}';
+}
+
+std::string OdbcAttributeValue(const std::string& value) {
+  std::string text;
+  // Room for every '}' doubled and the braces: the text never grows, leaving no copy behind.
+  text.reserve(2 * value.size() + 2);
+  AppendOdbcAttributeValue(text, value);
+  return text;
+}
+
+std::string OdbcDatabaseValueProblem(const std::string& value) {
+  if (value.find(';') != std::string::npos)
+    return "The database file's path holds ';', which the driver cannot be given.";
+  if (!value.empty() && value.front() == '{')
+    return "The database file's path starts with '{', which the driver cannot be given.";
+  return {};
+}
+
+std::string OdbcDatabaseValue(const std::string& value) {
+  return OdbcDatabaseValueProblem(value).empty() ? value : OdbcAttributeValue(value);
+}
+
+void WipeText(std::string& text) {
+  // The whole buffer, beyond the text's end too: a shorter text may have followed a longer.
+  text.resize(text.capacity());
+  explicit_bzero(text.data(), text.size());
+  text.clear();
 }
 
 }  // namespace zarn

@@ -113,12 +113,28 @@ class COdbcConnection final : public IOdbcConnection {
   bool connected_ = false;
 };
 
-// The user and system data sources, and the installed drivers, of the driver manager.
+// The user and system data sources, with their settings from odbc.ini as "key=value" (a
+// password kept there left out), and the installed drivers, of the driver manager.
 std::vector<OdbcSourceEntry> ListOdbcDataSources();
 std::vector<OdbcSourceEntry> ListOdbcDrivers();
 
 // value as a connection-string attribute value: in braces, with '}' doubled, when it holds a
 // character that would end or change the attribute; so no value can add attributes.
 std::string OdbcAttributeValue(const std::string& value);
+// Appends OdbcAttributeValue (value) to text without a temporary copy of value, for a password.
+void AppendOdbcAttributeValue(std::string& text, const std::string& value);
+
+// Why value cannot be a driver's Database attribute, or empty when it can. The value goes
+// unbraced, since the SQLite driver does not unwrap braces: so it may neither hold ';' nor start
+// with '{'. Blanks at either end are kept by the driver manager and reach the driver.
+std::string OdbcDatabaseValueProblem(const std::string& value);
+// value as the Database attribute: as it is when it has no problem, else braced, so that even
+// a value the dialog would refuse adds no attribute.
+std::string OdbcDatabaseValue(const std::string& value);
+
+// Overwrites the whole of text's buffer and empties it, so that a password it held does not
+// stay in memory when freed. A string that will hold one has its room reserved before it is
+// built, so that no growth frees a copy unwiped.
+void WipeText(std::string& text);
 
 }  // namespace zarn

@@ -1,6 +1,9 @@
 #include "services/ui/DataSourceDialog.h"
 
+#include <string.h>
+
 #include <QApplication>
+#include <QByteArray>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -12,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "platform/OpenFileDialog.h"
+#include "platform/UserInterface.h"
 #include "platform/qt/QtText.h"
 
 namespace zarn {
@@ -48,14 +52,14 @@ std::string SelectedName(const QListWidget& list) {
 CDataSourceDialog::CDataSourceDialog(const std::vector<OdbcSourceEntry>& sources,
                                      const std::vector<OdbcSourceEntry>& drivers,
                                      const DataSourceChoice& last, bool loginRefused,
-                                     QWidget* parent)
-    : QDialog(parent), driverEntries_(drivers) {
+                                     const std::string& refusal, QWidget* parent)
+    : QDialog(parent), sourceEntries_(sources), driverEntries_(drivers) {
   setWindowTitle(tr("Select Data Source"));
   auto* layout = new QVBoxLayout(this);
   if (loginRefused) {
-    auto* refused = new QLabel(tr("The data source refused the login. Check the user name and "
-                                  "password."),
-                               this);
+    QString text = tr("The data source refused the login. Check the user name and password.");
+    if (!refusal.empty()) text += "\n" + ToQString(refusal);
+    auto* refused = new QLabel(text, this);
     refused->setObjectName("loginRefused");
     refused->setWordWrap(true);
     layout->addWidget(refused);
@@ -94,10 +98,15 @@ CDataSourceDialog::CDataSourceDialog(const std::vector<OdbcSourceEntry>& sources
   fileRow->addWidget(fileLabel);
   fileRow->addWidget(database_, 1);
   fileRow->addWidget(browse_);
+  databaseProblem_ = new QLabel(this);
+  databaseProblem_->setObjectName("databaseProblem");
+  databaseProblem_->setWordWrap(true);
+  databaseProblem_->hide();
   layout->addWidget(driverMode_);
   layout->addWidget(drivers_);
   layout->addWidget(attributes_);
   layout->addLayout(fileRow);
+  layout->addWidget(databaseProblem_);
 
   auto* login = new QFormLayout;
   user_ = new QLineEdit(this);
@@ -117,13 +126,13 @@ CDataSourceDialog::CDataSourceDialog(const std::vector<OdbcSourceEntry>& sources
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(browse_, &QPushButton::clicked, this, &CDataSourceDialog::ChooseDatabaseFile);
   connect(sourceMode_, &QRadioButton::toggled, this, &CDataSourceDialog::UpdateState);
+  connect(database_, &QLineEdit::textChanged, this, &CDataSourceDialog::UpdateState);
   connect(sources_, &QListWidget::currentRowChanged, this, [this] {
     if (sources_->currentItem()) sourceMode_->setChecked(true);
     UpdateState();
   });
   connect(drivers_, &QListWidget::currentRowChanged, this, [this] {
     if (drivers_->currentItem()) driverMode_->setChecked(true);
-    ShowDriverAttributes();
     UpdateState();
   });
 
@@ -152,16 +161,26 @@ DataSourceChoice CDataSourceDialog::Choice() const {
 
 std::string CDataSourceDialog::ConnectionString() const {
   const DataSourceChoice choice = Choice();
-  std::string text;
+  std::string head;
   if (choice.useDriver) {
-    text = "DRIVER=" + BracedName(choice.source);
-    if (!choice.database.empty()) text += ";Database=" + OdbcAttributeValue(choice.database);
+    head = "DRIVER=" + BracedName(choice.source);
+    if (!choice.database.empty()) head += ";Database=" + OdbcDatabaseValue(choice.database);
   } else {
-    text = "DSN=" + OdbcAttributeValue(choice.source);
+    head = "DSN=" + OdbcAttributeValue(choice.source);
   }
-  if (!choice.user.empty()) text += ";UID=" + OdbcAttributeValue(choice.user);
-  const std::string password = FromQString(password_->text());
-  if (!password.empty()) text += ";PWD=" + OdbcAttributeValue(password);
+  if (!choice.user.empty()) head += ";UID=" + OdbcAttributeValue(choice.user);
+  // The password's bytes are copied once, into a text with room for all, and both are wiped.
+  QByteArray typed = password_->text().toUtf8();
+  std::string password(typed.constData(), static_cast<std::size_t>(typed.size()));
+  explicit_bzero(typed.data(), static_cast<std::size_t>(typed.size()));
+  std::string text;
+  text.reserve(head.size() + 6 + 2 * password.size() + 2);
+  text += head;
+  if (!password.empty()) {
+    text += ";PWD=";
+    AppendOdbcAttributeValue(text, password);
+  }
+  WipeText(password);
   return text;
 }
 
@@ -175,12 +194,13 @@ void CDataSourceDialog::ChooseDatabaseFile() {
   UpdateState();
 }
 
-void CDataSourceDialog::ShowDriverAttributes() {
-  const int row = drivers_->currentRow();
+void CDataSourceDialog::ShowSettings() {
+  const bool driver = driverMode_->isChecked();
+  const std::vector<OdbcSourceEntry>& entries = driver ? driverEntries_ : sourceEntries_;
+  const int row = (driver ? drivers_ : sources_)->currentRow();
   QStringList lines;
-  if (row >= 0 && row < static_cast<int>(driverEntries_.size())) {
-    for (const std::string& attribute : driverEntries_[row].attributes)
-      lines << ToQString(attribute);
+  if (row >= 0 && row < static_cast<int>(entries.size())) {
+    for (const std::string& attribute : entries[row].attributes) lines << ToQString(attribute);
   }
   attributes_->setText(lines.join('\n'));
 }
@@ -189,17 +209,31 @@ void CDataSourceDialog::UpdateState() {
   const bool driver = driverMode_->isChecked();
   database_->setEnabled(driver);
   browse_->setEnabled(driver);
+  ShowSettings();
+  const std::string problem =
+      driver ? OdbcDatabaseValueProblem(FromQString(database_->text())) : std::string();
+  databaseProblem_->setText(ToQString(problem));
+  databaseProblem_->setVisible(!problem.empty());
   const QListWidget& list = driver ? *drivers_ : *sources_;
-  if (ok_) ok_->setEnabled(list.currentItem() != nullptr);
+  if (ok_) ok_->setEnabled(list.currentItem() != nullptr && problem.empty());
 }
 
 bool CDataSourceDialogPrompt::Choose(bool loginRefused, std::string& connectionString) {
   CDataSourceDialog dialog(ListOdbcDataSources(), ListOdbcDrivers(), last_, loginRefused,
+                           loginRefused ? refusal_ : std::string(),
                            QApplication::activeWindow());
+  refusal_.clear();
   if (dialog.exec() != QDialog::Accepted) return false;
   last_ = dialog.Choice();
+  WipeText(connectionString);
   connectionString = dialog.ConnectionString();
   return true;
+}
+
+void CDataSourceDialogPrompt::ConnectionFailed(const std::string& diagnostic) {
+  AppMessageBox(diagnostic.empty() ? "The driver gave no reason for the failed connection."
+                                   : diagnostic,
+                MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace zarn

@@ -32,15 +32,17 @@ class CDataSourceDialog : public QDialog {
 
  public:
   // sources and drivers as the driver manager lists them; loginRefused shows why the user is
-  // asked again.
+  // asked again, with the driver's text of the refusal.
   CDataSourceDialog(const std::vector<OdbcSourceEntry>& sources,
                     const std::vector<OdbcSourceEntry>& drivers, const DataSourceChoice& last,
-                    bool loginRefused, QWidget* parent = nullptr);
+                    bool loginRefused, const std::string& refusal = {},
+                    QWidget* parent = nullptr);
   ~CDataSourceDialog() override;
 
   DataSourceChoice Choice() const;
   // The connection string of the choice with the password typed; its values braced so that
-  // none can add attributes.
+  // none can add attributes, but for the database file's, which the dialog refuses when it
+  // cannot go unbraced.
   std::string ConnectionString() const;
 
   QListWidget* Sources() const { return sources_; }
@@ -54,9 +56,11 @@ class CDataSourceDialog : public QDialog {
 
  private:
   void ChooseDatabaseFile();
-  void ShowDriverAttributes();
+  // The settings of the selected data source or driver, whichever the mode takes.
+  void ShowSettings();
   void UpdateState();
 
+  std::vector<OdbcSourceEntry> sourceEntries_;
   std::vector<OdbcSourceEntry> driverEntries_;
   QRadioButton* sourceMode_;
   QRadioButton* driverMode_;
@@ -64,6 +68,7 @@ class CDataSourceDialog : public QDialog {
   QListWidget* drivers_;
   QLabel* attributes_;
   QLineEdit* database_;
+  QLabel* databaseProblem_;
   QPushButton* browse_;
   QLineEdit* user_;
   QLineEdit* password_;
@@ -71,13 +76,17 @@ class CDataSourceDialog : public QDialog {
 };
 
 // The prompt the window layer registers: the dialog over the active window, filled with the
-// last choice when the login was refused.
+// last choice and the driver's text when the login was refused; any other failed connection
+// shows the driver's text in a box.
 class CDataSourceDialogPrompt final : public IDataSourcePrompt {
  public:
   bool Choose(bool loginRefused, std::string& connectionString) override;
+  void LoginRefused(const std::string& diagnostic) override { refusal_ = diagnostic; }
+  void ConnectionFailed(const std::string& diagnostic) override;
 
  private:
   DataSourceChoice last_;
+  std::string refusal_;
 };
 
 }  // namespace zarn

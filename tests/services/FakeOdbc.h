@@ -38,6 +38,8 @@ struct FakeSource {
   std::vector<std::string> calls;
   // The logins that Open refuses with SQLSTATE 28000 before it accepts one.
   int refusals = 0;
+  // Then the attempts that fail with these diagnostics, in turn.
+  std::vector<OdbcDiagnostic> failures;
   std::vector<std::string> openedWith;
 };
 
@@ -147,6 +149,11 @@ class FakeConnection final : public IOdbcConnection {
       diagnostic = {"28000", "login refused"};
       return false;
     }
+    if (!source_.failures.empty()) {
+      diagnostic = source_.failures.front();
+      source_.failures.erase(source_.failures.begin());
+      return false;
+    }
     open_ = true;
     return true;
   }
@@ -187,7 +194,15 @@ class ScriptedPrompt final : public IDataSourcePrompt {
     connectionString = answers_[next_++];
     return true;
   }
+  void LoginRefused(const std::string& diagnostic) override {
+    told.push_back("refused: " + diagnostic);
+  }
+  void ConnectionFailed(const std::string& diagnostic) override {
+    told.push_back("failed: " + diagnostic);
+  }
   std::vector<bool> refusedFlags;
+  // What the extraction told of failed attempts, in order.
+  std::vector<std::string> told;
 
  private:
   std::vector<std::string> answers_;

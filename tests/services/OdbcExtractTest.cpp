@@ -168,9 +168,17 @@ TEST_F(OdbcExtractTest, ANamedDataSourceIsListedAndConnects) {
   REQUIRE_SQLITE_DRIVER();
   const std::string path = odbc.MakeDatabase("named.db", {"CREATE TABLE t (x INTEGER)"});
   OdbcTestFolder::WriteDataSources("[shop]\nDriver=SQLite3\nDescription=the shop\nDatabase=" +
-                                    path + "\n");
+                                    path + "\nPWD=kept-secret\n");
   std::vector<std::string> sources, drivers;
-  for (const OdbcSourceEntry& entry : ListOdbcDataSources()) sources.push_back(entry.name);
+  for (const OdbcSourceEntry& entry : ListOdbcDataSources()) {
+    sources.push_back(entry.name);
+    if (entry.name == "shop") {
+      EXPECT_EQ(entry.attributes,
+                (std::vector<std::string>{"Driver=SQLite3", "Description=the shop",
+                                          "Database=" + path}))
+          << "its settings, the password left out";
+    }
+  }
   for (const OdbcSourceEntry& entry : ListOdbcDrivers()) drivers.push_back(entry.name);
   EXPECT_NE(std::find(sources.begin(), sources.end(), "shop"), sources.end());
   EXPECT_NE(std::find(drivers.begin(), drivers.end(), "SQLite3"), drivers.end());
@@ -219,6 +227,14 @@ TEST_F(OdbcExtractTest, CancellingOrAFailedConnectionMakesNothing) {
     EXPECT_EQ(ChildCount(Root()), before) << c.what;
     EXPECT_TRUE(Lines().empty()) << c.what;
     EXPECT_EQ(prompt.refusedFlags, std::vector<bool>{false}) << c.what << ": asked once";
+    if (c.answers.empty()) {
+      EXPECT_TRUE(prompt.told.empty()) << c.what;
+    } else {
+      ASSERT_EQ(prompt.told.size(), 1u) << c.what;
+      EXPECT_GT(prompt.told[0].size(), std::string("failed: ").size())
+          << c.what << ": the driver's text";
+      EXPECT_EQ(prompt.told[0].rfind("failed: ", 0), 0u) << c.what;
+    }
   }
 }
 
@@ -407,6 +423,61 @@ TEST_F(OdbcExtractTest, KeyQueryFailuresAreWarningsAndARefusedLoginIsAskedAgain)
                 "DB meta-data extraction complete", kDashes32}));
   for (const std::string& line : lines)
     EXPECT_EQ(line.find("PWD"), std::string::npos) << "no connection string is shown";
+}
+
+// PostgreSQL's driver refuses a wrong password with 08001: asked again like 28000, with the
+// driver's text; any other state ends the extraction with the text told once. A driver's text
+// that quotes the connection string or the password has them masked.
+TEST_F(OdbcExtractTest, ARefusedLoginIsAskedAgainWithTheDriversTextAndOtherFailuresEnd) {
+  const std::string attempt = "DSN=fake;UID=u;PWD={pa;ss}}}";
+  struct Case {
+    const char* what;
+    std::vector<OdbcDiagnostic> failures;
+    error_t result;
+    std::vector<bool> refusedFlags;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"a wrong password on PostgreSQL",
+       {{"08001", "FATAL:  password authentication failed for user \"u\""}},
+       ERR_NONE,
+       {false, true},
+       {"refused: FATAL:  password authentication failed for user \"u\""}},
+      {"refused twice",
+       {{"28000", "bad login"}, {"08001", "no"}},
+       ERR_NONE,
+       {false, true, true},
+       {"refused: bad login", "refused: no"}},
+      {"no such data source",
+       {{"IM002", "Data source name not found"}},
+       ERR_DATABASE_ACCESS,
+       {false},
+       {"failed: Data source name not found"}},
+      {"a driver quoting what it was given",
+       {{"HY000", "cannot use " + attempt + " (password pa;ss})"}},
+       ERR_DATABASE_ACCESS,
+       {false},
+       {"failed: cannot use **** (password ****)"}},
+  };
+  for (const Case& c : cases) {
+    messages.lines.Clear();
+    const int before = ChildCount(Root());
+    FakeSource source;
+    source.failures = c.failures;
+    source.answers["Tables(null,null,null,'TABLE')"] = {kOdbcSuccess, {}};
+    ScriptedPrompt prompt({attempt, attempt, attempt});
+    CInstance* db = reinterpret_cast<CInstance*>(1);
+    EXPECT_EQ(ExtractFake(source, db), c.result) << c.what;
+    EXPECT_EQ(prompt.refusedFlags, c.refusedFlags) << c.what;
+    EXPECT_EQ(prompt.told, c.told) << c.what;
+    if (c.result != ERR_NONE) {
+      EXPECT_EQ(db, nullptr) << c.what;
+      EXPECT_EQ(ChildCount(Root()), before) << c.what;
+      EXPECT_TRUE(Lines().empty()) << c.what;
+    } else {
+      EXPECT_NE(db, nullptr) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A PostgreSQL server of the test's own: a cluster made with initdb in a temporary folder and
 // started with pg_ctl on a Unix socket in that folder and a port of its own, trusting local
-// logins; stopped and removed when the object goes. Under root the server runs as the postgres
+// logins, or asking the postgres user for a password when one is given; stopped and removed
+// when the object goes. Under root the server runs as the postgres
 // user, which the package makes. Programs are run from argument vectors, never a shell.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ namespace zarn::testing {
 
 class PostgresServer {
  public:
-  PostgresServer() {
+  explicit PostgresServer(const std::string& password = {}) {
     bin_ = FindBin();
     if (bin_.empty()) {
       why = "PostgreSQL (postgresql) is not installed";
@@ -39,8 +41,15 @@ class PostgresServer {
       if (chown(folder.c_str(), user->pw_uid, user->pw_gid) != 0) return;
     }
     port = 20000 + static_cast<int>(getpid() % 20000);
-    if (Run({bin_ + "/initdb", "-D", folder + "/data", "-A", "trust", "-U", "postgres", "-E",
-             "UTF8"}) != 0) {
+    std::vector<std::string> initdb = {bin_ + "/initdb", "-D", folder + "/data", "-U",
+                                       "postgres", "-E", "UTF8", "-A"};
+    if (password.empty()) {
+      initdb.push_back("trust");
+    } else {
+      std::ofstream(folder + "/password") << password << "\n";
+      initdb.insert(initdb.end(), {"scram-sha-256", "--pwfile=" + folder + "/password"});
+    }
+    if (Run(initdb) != 0) {
       why = "initdb failed";
       return;
     }
