@@ -264,7 +264,7 @@ TEST_F(RunningProgram, TheMenuBarFollowsTheActiveWindowsKind) {
   text->ActivateFrame();
   EXPECT_EQ(Titles(frame), textBar);
   ASSERT_NE(Item(frame, ID_BROWSER_FORWARD), nullptr);
-  EXPECT_EQ(Item(frame, ID_BROWSER_FORWARD)->text(), "Go Foward");
+  EXPECT_EQ(Item(frame, ID_BROWSER_FORWARD)->text(), "Go Forward");
 
   window->DestroyFrame();
   text->DestroyFrame();
