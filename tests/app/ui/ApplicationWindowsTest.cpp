@@ -498,9 +498,11 @@ TEST_F(RunningProgram, TheAboutBoxIsWideEnoughForItsTitle) {
   WhenModal<QDialog>([&](QDialog& about) {
     shown = true;
     EXPECT_EQ(about.windowTitle(), "About ZARN-Tandrel");
-    // The title in a bold title bar font, beside the window's icon and three buttons.
+    // The title in a bold title bar font half as large again as the dialog's, beside the
+    // window's icon and three buttons.
     QFont bold = about.font();
     bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.5);
     const int buttons = 4 * about.style()->pixelMetric(QStyle::PM_TitleBarHeight);
     EXPECT_GE(about.width(), QFontMetrics(bold).horizontalAdvance(about.windowTitle()) + buttons);
     about.grab().save("/tmp/zarn-about.png");
