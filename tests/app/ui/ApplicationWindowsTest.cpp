@@ -29,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "app/ui/ChildFrame.h"
 #include "diagram/view/MxDiagramView.h"
@@ -510,6 +511,47 @@ TEST_F(RunningProgram, TheAboutBoxIsWideEnoughForItsTitle) {
   });
   ChooseItem(frame, "&Help", ID_APP_ABOUT);
   EXPECT_TRUE(shown);
+}
+
+// The settings file read from folder while it lives, the user's own again afterwards.
+class SettingsFolderScope {
+ public:
+  explicit SettingsFolderScope(const std::string& folder) {
+    if (const char* previous = std::getenv("XDG_CONFIG_HOME")) previous_ = previous;
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  }
+  ~SettingsFolderScope() {
+    if (previous_) {
+      setenv("XDG_CONFIG_HOME", previous_->c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+// A web page of the Help menu whose setting is empty says which line of which file to fill.
+TEST_F(RunningProgram, AnEmptyWebPageSettingIsNamedInTheHelpMenusBox) {
+  const SettingsFolderScope settings(folder.path + "/config");
+  folder.Write("config/zarn-tandrel/settings.ini", "HomePage=\n");
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CzARNWin32MainFrame& frame = program->MainFrame();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  QString text;
+  WhenModal<QMessageBox>([&](QMessageBox& box) {
+    text = box.text();
+    box.grab().save("/tmp/zarn-web-page-setting.png");
+    box.button(QMessageBox::Ok)->click();
+  });
+  ChooseItem(frame, "&Help", ID_HOME_PAGE);
+  Settle();
+  EXPECT_EQ(text, QString::fromStdString("Unable to access URL\nNo address is set for this page: "
+                                         "add a line HomePage=<address> to " +
+                                         folder.path + "/config/zarn-tandrel/settings.ini"));
 }
 
 // A view that leaves its document when it goes, as the document's views do.
