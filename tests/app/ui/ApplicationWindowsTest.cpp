@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -452,6 +453,102 @@ TEST_F(RunningProgram, TheTitleShowsTheProjectsTitleAndTheNavigatorItsName) {
   EXPECT_EQ(frame.windowTitle(), "plan.zarn - ZARN-Tandrel");
   EXPECT_EQ(NavigatorRootText(frame), "plan.zarn") << "not the file's whole path";
   frame.grab().save("/tmp/zarn-title.png");
+}
+
+// The Export and Import dialogs are titled with their commands and open wide enough for their
+// list's Size, Type and Date columns, each as wide as what the folder's files show there.
+TEST_F(RunningProgram, ExportAndImportDialogsAreTitledWithTheirCommandsAndShowTheirColumns) {
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CzARNWin32MainFrame& frame = program->MainFrame();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  ASSERT_TRUE(program->Application().NewProject("Test", false));
+  Settle();
+  // What both dialogs list: a file they offer and a folder.
+  folder.Write("export/plan.xml", std::string(3000, 'x'));
+  folder.Folder("export/older plans");
+  const struct {
+    unsigned id;
+    const char* title;
+  } commands[] = {{ID_EXPORT_PROJECT, "Export Project"}, {ID_IMPORT_PROJECT, "Import Project"}};
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.title);
+    QString title;
+    bool checked = false;
+    const auto look = [&](QFileDialog& dialog) {
+      title = dialog.windowTitle();
+      dialog.setDirectory(QString::fromStdString(folder.path + "/export"));
+      auto* list = dialog.findChild<QTreeView*>("treeView");
+      ASSERT_NE(list, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([list] {
+        return list->model()->rowCount(list->rootIndex()) == 2;
+      })) << "the folder's file and folder listed";
+      QApplication::processEvents();
+      QHeaderView* header = list->header();
+      for (int column = 1; column <= 3; ++column) {
+        const int shown = static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column);
+        EXPECT_GE(header->sectionSize(column), shown) << "column " << column << " cut";
+      }
+      EXPECT_LE(header->sectionViewportPosition(3) + header->sectionSize(3),
+                list->viewport()->width())
+          << "the Date column ends inside the list";
+      dialog.grab().save(QString("/tmp/zarn-file-dialog-%1.png").arg(command.id));
+      checked = true;
+    };
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+      look(dialog);
+      dialog.reject();
+    });
+    ChooseItem(frame, "&Project", command.id);
+    Settle();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(title, command.title);
+  }
+}
+
+// A name typed into a folder that does not exist is refused with a box, the dialog staying for
+// the user to pick again.
+TEST_F(RunningProgram, TheSaveDialogRefusesANameInAFolderThatDoesNotExist) {
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CzARNWin32App& app = program->Application();
+  ASSERT_TRUE(app.NewProject("Test", false));
+  QString warned;
+  bool stayed = false;
+  WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(buttons, nullptr);
+    dialog.setDirectory(QString::fromStdString(folder.path));
+    const auto typeAndSave = [&](const QString& name) {
+      edit->clear();
+      QTest::keyClicks(edit, name);
+      for (QAbstractButton* button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+          QTest::mouseClick(button, Qt::LeftButton);
+      }
+    };
+    for (const QString& name : {QString("missing/plan"), QString("my \"missing\"/plan")}) {
+      warned.clear();
+      WhenModal<QMessageBox>([&](QMessageBox& box) {
+        warned = box.text();
+        box.grab().save("/tmp/zarn-save-missing-folder.png");
+        box.button(QMessageBox::Ok)->click();
+      });
+      typeAndSave(name);
+      EXPECT_TRUE(warned.contains("Path does not exist")) << warned.toStdString();
+      EXPECT_TRUE(warned.contains(QString::fromStdString(folder.path))) << warned.toStdString();
+    }
+    stayed = dialog.isVisible();
+    typeAndSave("plan");
+  });
+  app.OnSaveProjectAs();
+  EXPECT_TRUE(stayed) << "the dialog waited for another name";
+  EXPECT_FALSE(std::filesystem::exists(folder.path + "/missing"));
+  EXPECT_TRUE(std::filesystem::exists(folder.path + "/plan.zarn"));
+  EXPECT_EQ(app.GetCurrentDocument()->GetPathName(), folder.path + "/plan.zarn");
 }
 
 // Qt's file dialog reads double quotes as the separators of several names.
