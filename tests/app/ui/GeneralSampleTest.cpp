@@ -325,6 +325,103 @@ TEST_F(GeneralSampleTest, ADoubleClickOnABlockOpensItsFormAndOkNamesIt) {
   Fresh().save("/tmp/zarn-general-named-block.png");
 }
 
+// A note typed into a cell of the block's form is kept however the cell's edit ends: Enter
+// ends the edit and closes nothing, Tab leaves the grid for OK; Enter then presses OK.
+TEST_F(GeneralSampleTest, ANoteTypedIntoTheBlocksGridIsKeptWhenEnterOrTabEndsItsEdit) {
+  ASSERT_NO_FATAL_FAILURE(OpenMainDiagram());
+  std::int32_t x = 0, y = 0;
+  ASSERT_NO_FATAL_FAILURE(PlaceBlock(x, y));
+  const struct {
+    Qt::Key key;
+    const char* note;
+  } endings[] = {{Qt::Key_Return, "Ask Ann first"}, {Qt::Key_Tab, "Then call Bob"}};
+  for (const auto& ending : endings) {
+    SCOPED_TRACE(ending.note);
+    DoubleClick(x, y);
+    CUserFormView* form = ShownForm();
+    ASSERT_NE(form, nullptr);
+    QWidget* window = Activate(*form);
+    auto* notes = Control<CGridView>(*form, "Notes");
+    ASSERT_NE(notes, nullptr);
+    const double perUnit = notes->DotsPerInch() / 254.0;
+    const GridShape& shape = notes->Shape();
+    QTest::mouseClick(notes->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(static_cast<int>(shape.cellWidth / 2 * perUnit),
+                             static_cast<int>(shape.cellHeight * 3 / 2 * perUnit)));
+    QLineEdit* editor = notes->Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, ending.note);
+    QTest::keyClick(editor, ending.key);
+    Settle();
+    ASSERT_EQ(ShownForm(), form) << "the key closed no form";
+    EXPECT_EQ(notes->Editor(), nullptr) << "the cell's edit ended";
+    EXPECT_EQ(notes->GetCell(1, 0), ending.note);
+    window->grab().save(QString("/tmp/zarn-general-note-%1.png").arg(int(ending.key)));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    if (ending.key == Qt::Key_Tab) {
+      EXPECT_EQ(focus, Control<QPushButton>(*form, "Ok")) << "Tab went on from the grid";
+    } else {
+      EXPECT_EQ(focus, notes) << "Enter left the focus on the grid";
+    }
+    QTest::keyClick(focus, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(ShownForm(), nullptr) << "Enter outside the cells presses OK";
+    EXPECT_EQ(Text(step, "Note1"), ending.note);
+  }
+}
+
+// Escape does what the form's close box does: the form goes and writes nothing back, from an
+// entry, a multi-line entry and a cell's editor alike.
+TEST_F(GeneralSampleTest, EscapeClosesAFormAsItsCloseBoxWithoutWritingBack) {
+  ASSERT_NO_FATAL_FAILURE(OpenMainDiagram());
+  std::int32_t x = 0, y = 0;
+  ASSERT_NO_FATAL_FAILURE(PlaceBlock(x, y));
+  UsePalette("Comment", [&] { Click(2400, 1600); });
+  CInstance* comment = Child(diagram, "Comment");
+  ASSERT_NE(comment, nullptr);
+  const struct {
+    CInstance* object;
+    const char* form;
+    bool inGrid;
+  } uses[] = {{step, "Block", false}, {step, "Block", true}, {comment, "Comment", false}};
+  for (const auto& use : uses) {
+    SCOPED_TRACE(use.form + std::string(use.inGrid ? " grid" : ""));
+    const std::string name = use.object->GetName();
+    ASSERT_EQ(App().GetCurrentDocument()->ExecScript(
+                  use.object, std::string("OpenForm(this, \"") + use.form + "\");"),
+              ERR_NONE);
+    Settle();
+    CUserFormView* form = ShownForm();
+    ASSERT_NE(form, nullptr);
+    Activate(*form);
+    QWidget* typed = nullptr;
+    if (use.inGrid) {
+      auto* notes = Control<CGridView>(*form, "Notes");
+      ASSERT_NE(notes, nullptr);
+      const double perUnit = notes->DotsPerInch() / 254.0;
+      QTest::mouseClick(notes->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        QPoint(static_cast<int>(notes->Shape().cellWidth / 2 * perUnit),
+                               static_cast<int>(notes->Shape().cellHeight * 3 / 2 * perUnit)));
+      typed = notes->Editor();
+      ASSERT_NE(typed, nullptr);
+    } else {
+      typed = Control<QWidget>(*form, "Name");
+      TypeInto(typed, "Not kept");
+    }
+    QTest::keyClicks(typed, "x");
+    QTest::keyClick(typed, Qt::Key_Escape);
+    Settle();
+    // The frame goes as a closed window goes, once the event loop is back.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ShownForm(), nullptr) << "Escape closed the form";
+    EXPECT_EQ(App().GetCurrentDocument()->GetScriptFormViews().size(), 0u) << "and it is gone";
+    EXPECT_EQ(use.object->GetName(), name) << "nothing written back";
+    EXPECT_EQ(Text(step, "Note1"), "") << "nor the note, which only OK writes";
+  }
+}
+
 // The colour dialog from a block's menu starts with its fill and fills it with the colour
 // chosen.
 TEST_F(GeneralSampleTest, TheColourDialogFillsABlock) {
