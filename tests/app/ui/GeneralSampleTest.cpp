@@ -31,6 +31,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -420,6 +421,59 @@ TEST_F(GeneralSampleTest, EscapeClosesAFormAsItsCloseBoxWithoutWritingBack) {
     EXPECT_EQ(use.object->GetName(), name) << "nothing written back";
     EXPECT_EQ(Text(step, "Note1"), "") << "nor the note, which only OK writes";
   }
+}
+
+// A comment typed on two lines shows them as two lines in the diagram, keeps them in the file
+// and shows them again in its form.
+TEST_F(GeneralSampleTest, ACommentTypedOnTwoLinesKeepsItsLines) {
+  ASSERT_NO_FATAL_FAILURE(OpenMainDiagram());
+  UsePalette("Comment", [&] { Click(1200, 800); });
+  CInstance* comment = Child(diagram, "Comment");
+  ASSERT_NE(comment, nullptr);
+  std::int32_t x = 0, y = 0;
+  Centre(comment, x, y);
+  auto captionHeight = [&] {
+    CScriptValue value;
+    EXPECT_TRUE(App().GetCurrentDocument()->GetPropertyByPath(comment, "Caption", value));
+    auto* caption = dynamic_cast<CTextDrawable*>(static_cast<CInstance*>(value.GetOid()));
+    return caption != nullptr ? std::abs(caption->GetRect().bottom - caption->GetRect().top) : 0;
+  };
+  const int oneLine = captionHeight();
+  DoubleClick(x, y);
+  CUserFormView* form = ShownForm();
+  ASSERT_NE(form, nullptr);
+  Activate(*form);
+  auto* text = Control<QPlainTextEdit>(*form, "Name");
+  ASSERT_NE(text, nullptr);
+  TypeInto(text, "Check the stock list");
+  QTest::keyClick(text, Qt::Key_Return);
+  QTest::keyClicks(text, "every morning");
+  Press(*form, "Ok");
+  ASSERT_EQ(ShownForm(), nullptr);
+  const std::string lines = "Check the stock list\r\nevery morning";
+  EXPECT_EQ(comment->GetName(), lines);
+  EXPECT_EQ(CaptionOf(comment), lines) << "both lines in the diagram";
+  EXPECT_GT(captionHeight(), oneLine * 3 / 2) << "drawn on two lines";
+  Paint();
+  view->grab().save("/tmp/zarn-general-two-line-comment.png");
+
+  std::string before, after;
+  ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen("stock.zarn", before, after));
+  EXPECT_EQ(after, before);
+  CInstance* reopened = Child(Child(Root(), "Main diagram"), lines);
+  ASSERT_NE(reopened, nullptr) << "the file kept both lines";
+  EXPECT_EQ(CaptionOf(reopened), lines);
+  ASSERT_EQ(App().GetCurrentDocument()->ExecScript(reopened, "OpenForm(this, \"Comment\");"),
+            ERR_NONE);
+  Settle();
+  form = ShownForm();
+  ASSERT_NE(form, nullptr);
+  Activate(*form)->grab().save("/tmp/zarn-general-two-line-form.png");
+  text = Control<QPlainTextEdit>(*form, "Name");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->toPlainText(), "Check the stock list\nevery morning") << "shown as two lines";
+  EXPECT_EQ(text->document()->blockCount(), 2);
+  Press(*form, "Cancel");
 }
 
 // The colour dialog from a block's menu starts with its fill and fills it with the colour
