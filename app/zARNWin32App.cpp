@@ -21,6 +21,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
+#include "platform/UserInterface.h"
 #include "platform/Url.h"
 
 namespace zarn {
@@ -207,9 +208,28 @@ void CzARNWin32App::OnContextSensitiveHelp() { ShowHelpPage("/tool.htm", false);
 
 // --- Web pages, the About box, the page size -----------------------------------------------
 
+namespace {
+
+// The box of a web page whose setting is empty: which line of which file gives its address.
+void ShowUnsetWebPage(const std::string& key) {
+  std::string file = SettingsFilePath();
+  if (file.empty()) file = "settings.ini";
+  UserInterface().MessageBox(std::string(CzARNWin32App::kUrlFailure) +
+                                 "\nNo address is set for this page: add a line " + key +
+                                 "=<address> to " + file,
+                             kApplicationTitle, MB_ICONSTOP | MB_OK, BoxOwner::MainWindow);
+}
+
+}  // namespace
+
 void CzARNWin32App::OpenWebPage(int page) {
   const char* key = WebPageKey(page);
   const std::optional<std::string> address = key ? ReadSetting(key) : std::nullopt;
+  // The settings file holds the addresses in place of the program's own, and ships with none.
+  if (key != nullptr && address.value_or("").empty()) {
+    ShowUnsetWebPage(key);
+    return;
+  }
   error_t result = ERR_URL_NOT_FOUND;
   // A settings file must not make the Help menu start programs.
   if (address && IsWebAddress(*address)) result = ShellExecuteErrorToCode(Shell().Open(*address));

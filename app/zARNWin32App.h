@@ -225,7 +225,8 @@ class CzARNWin32App final : public IProjectApplication, public ICommandTarget {
   void OnToolSpecificHelp();
   void OnContextSensitiveHelp();
   // Opens the web page's address from the settings ("HomePage", "FreeStuffPage", "FaqPage",
-  // "NewsPage"); only http, https and mailto addresses are handed to the desktop.
+  // "NewsPage"); only http, https and mailto addresses are handed to the desktop. A page
+  // whose setting is empty or missing gets a box naming the setting and the file.
   void OpenWebPage(int page);
   void OnAppAbout();
   void UpdatePageSize();

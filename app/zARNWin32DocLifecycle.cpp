@@ -1,6 +1,9 @@
 // The document side of the project lifecycle: new, load and import, closing with its save
 // question, mailing, and the help instance.
+#include <cstddef>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "app/MessageLines.h"
 #include "app/zARNWin32Doc.h"
@@ -10,6 +13,7 @@
 #include "model/files/ProjectFile.h"
 #include "model/files/XmlProject.h"
 #include "platform/Archive.h"
+#include "platform/DesktopText.h"
 #include "platform/Mailer.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/UserInterface.h"
@@ -22,6 +26,26 @@ constexpr std::string_view kProjectSuffix = ".zarn";
 bool EndsWith(const std::string& text, std::string_view suffix) {
   return text.size() >= suffix.size() &&
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The most characters of a name the save question shows whole; a script may give a root
+// any length of name, which would run off the box.
+constexpr std::size_t kLongestQuestionName = 60;
+
+// name, or, when longer than the question shows, its start and end around an ellipsis, as
+// many characters as the question shows. A UTF-8 name is cut between characters and takes
+// the UTF-8 ellipsis; any other is read one byte a character and takes the Windows-1252 one.
+std::string QuestionName(const std::string& name) {
+  const bool utf8 = IsValidUtf8(name);
+  std::vector<std::size_t> starts;  // of each character
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    if (!utf8 || (static_cast<unsigned char>(name[at]) & 0xC0) != 0x80) starts.push_back(at);
+  }
+  if (starts.size() <= kLongestQuestionName) return name;
+  const std::size_t head = (kLongestQuestionName - 1) / 2;
+  const std::size_t tail = kLongestQuestionName - 1 - head;
+  return name.substr(0, starts[head]) + (utf8 ? "\xE2\x80\xA6" : "\x85") +
+         name.substr(starts[starts.size() - tail]);
 }
 
 }  // namespace
@@ -211,7 +235,7 @@ error_t CzARNWin32Doc::ConfirmSaveBefore(CInstance* rootDocument, const char* ac
   if (!rootDocument->IsDocumentModified() && !HasEditableLinkedDocument(record, true))
     return ERR_NONE;
   std::string question = "Save";
-  if (!rootDocument->IsDocumentReadOnly()) question += " '" + rootDocument->GetName() + "'";
+  if (!rootDocument->IsDocumentReadOnly()) question += " '" + QuestionName(rootDocument->GetName()) + "'";
   question += " before ";
   question += action ? action : "";
   switch (UserInterface().MessageBox(question, "Confirm", MB_YESNOCANCEL | MB_ICONQUESTION,

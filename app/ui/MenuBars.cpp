@@ -69,7 +69,7 @@ constexpr MenuItem kTextViewItems[] = {
     {ID_VIEW_ZOOM_OUT, "Zoom out"},
     {0, nullptr},
     {ID_BROWSER_BACK, "Go Back"},
-    {ID_BROWSER_FORWARD, "Go Foward"},
+    {ID_BROWSER_FORWARD, "Go Forward"},
     {ID_BROWSER_STOP, "Stop"},
     {ID_BROWSER_REFRESH, "Refresh"},
     {ID_BROWSER_HOME, "Home"},

@@ -50,10 +50,16 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(buttons);
-  // The window manager cuts a title wider than the box: room for it in its bold title font,
-  // with the window's icon and three title buttons beside it.
+  // The window manager cuts a title wider than the box, and its title font may be larger
+  // than the dialog's: room for the title in a bold font half as large again, with the
+  // window's icon and three title buttons beside it.
   QFont titleFont = font();
   titleFont.setBold(true);
+  if (titleFont.pointSizeF() > 0) {
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
+  } else {
+    titleFont.setPixelSize(titleFont.pixelSize() * 3 / 2);
+  }
   const int buttonsWidth = 4 * style()->pixelMetric(QStyle::PM_TitleBarHeight);
   setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + buttonsWidth);
 }

@@ -89,7 +89,7 @@ class CFormEdit final : public CQtWindow<IEditControl> {
       line_->setReadOnly((spec.style & ES_READONLY) != 0);
       QObject::connect(line_, &QLineEdit::textChanged, line_, [this] { Changed(); });
     } else {
-      plain_->setPlainText(ToQString(spec.text));
+      plain_->setPlainText(ShownLines(spec.text));
       plain_->setReadOnly((spec.style & ES_READONLY) != 0);
       plain_->setLineWrapMode((spec.style & ES_AUTOHSCROLL) != 0 ? QPlainTextEdit::NoWrap
                                                                  : QPlainTextEdit::WidgetWidth);
@@ -103,10 +103,17 @@ class CFormEdit final : public CQtWindow<IEditControl> {
     Placed(this, Widget(), spec);
   }
 
-  std::string GetWindowText() const override { return FromQString(Text()); }
+  // A multi-line edit hands over and takes its lines ended by CR LF, as stored texts and the
+  // text drawables have them; Qt's own lines end with a bare LF.
+  std::string GetWindowText() const override {
+    if (plain_ == nullptr) return FromQString(Text());
+    QString text = Text();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return FromQString(text);
+  }
   void SetWindowText(const std::string& text) override {
     if (line_ != nullptr) line_->setText(ToQString(text));
-    if (plain_ != nullptr) plain_->setPlainText(ToQString(text));
+    if (plain_ != nullptr) plain_->setPlainText(ShownLines(text));
   }
   // Qt draws its own mask; the character is what scripts read back.
   void SetPasswordChar(char mask) override {
@@ -156,6 +163,13 @@ class CFormEdit final : public CQtWindow<IEditControl> {
   }
 
  private:
+  // CR LF, and a CR on its own, as Qt's line end.
+  static QString ShownLines(const std::string& text) {
+    QString shown = ToQString(text);
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+  }
   static QWidget* MakeWidget(QWidget* parent, const IControlHost::ControlSpec& spec) {
     if ((spec.style & ES_MULTILINE) != 0) return new QPlainTextEdit(parent);
     return new QLineEdit(parent);

@@ -163,6 +163,7 @@ CUserFormView::CUserFormView(CFormViewWidget* widget, IControlWindow& frame, CSi
 }
 
 CUserFormView::~CUserFormView() {
+  if (closed_ == 0) StoreCellEdits();
   if (closed_ == 0) {
     closed_ = 1;
     if (object_ != nullptr && inControlEvent_ == 0) FireEventAll(FORM_EVENT_DELETE, false);
@@ -186,6 +187,7 @@ CUserFormView::~CUserFormView() {
 
 bool CUserFormView::LoadForm(CFormWindow& form) {
   controls_.clear();
+  grids_.clear();
   int counter = kFirstFormControlId;
   CFormContainerNode* root = nullptr;
   const bool built = form.CreateWindows(*this, counter, {0, 0}, root);
@@ -193,6 +195,7 @@ bool CUserFormView::LoadForm(CFormWindow& form) {
   if (!built) {
     root_.reset();
     controls_.clear();
+    grids_.clear();
     return false;
   }
   GroupRadioButtons();
@@ -214,8 +217,11 @@ bool CUserFormView::LoadForm(CFormWindow& form) {
 
 bool CUserFormView::CloseForm(bool exchange) {
   if (closed_ != 0) return true;
-  closed_ = 1;
   const QPointer<QWidget> alive(Widget());
+  StoreCellEdits();
+  // The store's handler may have closed the form or destroyed it.
+  if (!Shows(alive, this) || closed_ != 0) return true;
+  closed_ = 1;
   if (object_ != nullptr && inControlEvent_ == 0) FireEventAll(FORM_EVENT_DELETE, exchange);
   if (!Shows(alive, this)) return true;
   if (embedded_ != 0) return true;
@@ -364,6 +370,13 @@ bool CUserFormView::FireOn(CFormNode& node, int event) {
 
 bool CUserFormView::FireControlEvent(int id, int event) {
   if (closed_ != 0 || inControlEvent_ != 0 || root_ == nullptr) return false;
+  if (event == FORM_EVENT_CLICK || event == FORM_EVENT_D_CLICK) {
+    // A button pressed by a key leaves the focus in a cell's editor: its handler reads the
+    // cell as typed, as after a click, which takes the focus first.
+    const QPointer<QWidget> alive(Widget());
+    StoreCellEdits();
+    if (!Shows(alive, this) || closed_ != 0 || root_ == nullptr) return false;
+  }
   CFormNode* node = root_->FindById(id);
   return node != nullptr && FireOn(*node, event);
 }
@@ -449,7 +462,20 @@ IControlWindow* CUserFormView::CreatePlainWindow(const std::string& title, const
 IGridControl* CUserFormView::CreateGrid(const CRect& rect, int id, const GridShape& shape,
                                     bool visible) {
   QWidget* host = Widget();
-  return host != nullptr ? CGridView::CreateGrid(*this, *host, rect, id, shape, visible) : nullptr;
+  if (host == nullptr) return nullptr;
+  CGridView* grid = CGridView::CreateGrid(*this, *host, rect, id, shape, visible);
+  grids_.push_back({grid, grid, controls_.size()});
+  return grid;
+}
+
+void CUserFormView::StoreCellEdits() {
+  const QPointer<QWidget> alive(Widget());
+  // By index: a handler may build the form again.
+  for (std::size_t i = 0; i < grids_.size(); ++i) {
+    if (grids_[i].widget == nullptr) continue;
+    grids_[i].grid->StoreEdit();
+    if (!Shows(alive, this)) return;
+  }
 }
 
 }  // namespace zarn

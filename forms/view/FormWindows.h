@@ -122,6 +122,7 @@ class CQtFormFrame final : public CQtWindow<IControlWindow> {
   void StylesChanged(bool frameChanged) override;
 };
 
+class CGridView;
 class CUserFormView;
 
 // The form view's widget: its size, background, mouse and focus go to the view, and so do the
@@ -247,6 +248,12 @@ class CUserFormView final : public CQtWindow<IControlHost>, public IFormView {
   bool MoveInGroup(bool backwards);
   // Enter: the highlighted button's CLICK, posted; a beep when it is disabled.
   void PressDefaultButton();
+  // Escape: what the frame's close box does, for a frame that has one: the frame goes, and
+  // the form with it, without writing back. False, nothing done, for a frame without one.
+  bool CloseAsCloseBox();
+  // Each grid's open cell edit is stored as the editor's losing the focus stores it, so that
+  // what the form reads or writes back next holds what was typed.
+  void StoreCellEdits();
   // The object type's help page in the project's help instance.
   void ShowHelp();
   // Copy, Cut, Paste, Undo and Select All go to the focused control; Context Sensitive Help
@@ -277,6 +284,10 @@ class CUserFormView final : public CQtWindow<IControlHost>, public IFormView {
   void FocusFirst();
   // The form's control that is or holds the focus widget; null for none.
   IControlWindow* FocusedControl() const;
+  // Where the focus stands among the controls for Tab: the focused control's index; between
+  // the controls made before and after a focused grid; none (-1 forwards, the count
+  // backwards).
+  int TabPosition(bool backwards) const;
   void FocusAndHighlight(IControlWindow& control);
 
   std::uint8_t closed_ = 0;
@@ -292,6 +303,14 @@ class CUserFormView final : public CQtWindow<IControlHost>, public IFormView {
   std::uint8_t modal_;
   std::uint8_t embedded_;
   std::vector<IControlWindow*> controls_;
+  // The grids, which are no controls of the tab order, each with the number of controls
+  // made before it.
+  struct GridPlace {
+    QPointer<QWidget> widget;
+    CGridView* grid;
+    std::size_t before;
+  };
+  std::vector<GridPlace> grids_;
 };
 
 }  // namespace zarn

@@ -12,6 +12,7 @@
 #include "platform/GdiObject.h"
 #include "platform/Saturate.h"
 #include "platform/SystemColours.h"
+#include "platform/qt/QtFonts.h"
 #include "platform/qt/QtText.h"
 
 namespace zarn {
@@ -34,6 +35,11 @@ std::pair<int, int> CellsIn(std::int64_t low, std::int64_t high, int count, int 
 }
 
 }  // namespace
+
+void CGridEditor::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  if (onSetFocus) onSetFocus();
+}
 
 void CGridEditor::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
@@ -60,7 +66,10 @@ CGridView::CGridView(const GridShape& shape, IControlHost& host,
 
 CGridView::~CGridView() {
   // Its widget goes with this one; it reports nothing more.
-  if (editor_ != nullptr) editor_->onKillFocus = nullptr;
+  if (editor_ != nullptr) {
+    editor_->onSetFocus = nullptr;
+    editor_->onKillFocus = nullptr;
+  }
 }
 
 CGridView* CGridView::CreateGrid(IControlHost& host, QWidget& hostWidget, const CRect& rect,
@@ -228,6 +237,8 @@ void CGridView::focusOutEvent(QFocusEvent* event) {
 
 void CGridView::DropEditor() {
   if (editor_ == nullptr) return;
+  editPending_ = false;
+  editor_->onSetFocus = nullptr;
   editor_->onKillFocus = nullptr;
   editor_->hide();
   editor_->deleteLater();
@@ -246,22 +257,40 @@ void CGridView::OpenEditor() {
     dc.LPtoDP(corners, 2);
   }
   auto* editor = new CGridEditor(viewport());
+  {
+    // The cells' own font, so that a row keeps its looks while edited.
+    CClientDC dc(*this);
+    editor->setFont(ScreenFont(dc.GetDeviceFont()));
+  }
   editor->setGeometry(QRect(QPoint(corners[0].x, corners[0].y),
                             QPoint(corners[1].x - 1, corners[1].y - 1)).normalized());
   // A limit of none or less is no limit, as for any edit.
   if (shape_.maxChars > 0) editor->setMaxLength(shape_.maxChars);
   editor->setText(ToQString(GetCell(currentRow_, currentCol_)));
   editor->setModified(true);
-  editor->onKillFocus = [this] { OnEditorKillFocus(); };
+  editor->onSetFocus = [this] { editPending_ = true; };
+  editor->onKillFocus = [this] { StoreEdit(); };
   editor_ = editor;
+  // Open, the editor stores on leaving even when its window never gave it the focus.
+  editPending_ = true;
   editor->show();
   editor->setFocus(Qt::MouseFocusReason);
 }
 
-void CGridView::OnEditorKillFocus() {
-  if (editor_ == nullptr) return;
+void CGridView::StoreEdit() {
+  if (editor_ == nullptr || !editPending_) return;
+  editPending_ = false;
   if (editor_->isModified()) SetCell(currentRow_, currentCol_, FromQString(editor_->text()));
   Fire(FORM_EVENT_CONTROL_UPDATE);
+}
+
+void CGridView::EndEdit() {
+  const QPointer<CGridView> self(this);
+  StoreEdit();
+  if (self == nullptr || editor_ == nullptr) return;
+  // The grid takes the focus before the editor goes, so that it passes to no other control.
+  if (editor_->hasFocus()) setFocus(Qt::OtherFocusReason);
+  if (self != nullptr) DropEditor();
 }
 
 void CGridView::ScrolledFrom(CPoint before) {

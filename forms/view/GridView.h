@@ -20,13 +20,15 @@ namespace zarn {
 
 class CFormNode;
 
-// The in-place editor, which tells when it loses the focus (after its own handling).
+// The in-place editor, which tells when it gains and loses the focus (after its own handling).
 class CGridEditor final : public QLineEdit {
  public:
   using QLineEdit::QLineEdit;
+  std::function<void()> onSetFocus;
   std::function<void()> onKillFocus;
 
  protected:
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 };
 
@@ -60,6 +62,13 @@ class CGridView final : public CScrollView, public CQtWindow<IGridControl> {
   int GetCurrentCol() const { return currentCol_; }
   // The open editor; null for none.
   QLineEdit* Editor() const { return editor_.data(); }
+  // What the editor's losing the focus does, done now when the editor has had the focus since
+  // its text was last stored: its text into the current cell, then CONTROL_UPDATE. A form
+  // that closes, or presses a button by a key, stores so first.
+  void StoreEdit();
+  // Ends the cell's edit: stored as above, the editor closed and the focus, when the editor
+  // had it, on the grid.
+  void EndEdit();
 
  protected:
   void OnPrepareDC(CDC& dc) override;
@@ -77,8 +86,6 @@ class CGridView final : public CScrollView, public CQtWindow<IGridControl> {
   // Resolves -1 to the current row or column.
   std::pair<int, int> Resolve(int row, int col) const;
   bool InTable(int row, int col) const;
-  // The editor's text goes into the current cell, then CONTROL_UPDATE.
-  void OnEditorKillFocus();
   // The old editor is hidden and deleted once the event loop is back, never inside its own
   // handlers.
   void DropEditor();
@@ -93,6 +100,8 @@ class CGridView final : public CScrollView, public CQtWindow<IGridControl> {
   int currentRow_ = 0;
   int currentCol_ = 0;
   QPointer<CGridEditor> editor_;
+  // The editor has had the focus since it was opened or last stored.
+  bool editPending_ = false;
   // Only written cells are kept, so a table of any size costs what its texts do.
   std::map<std::pair<int, int>, std::string> cells_;
   CFormNode* node_ = nullptr;

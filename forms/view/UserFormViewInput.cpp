@@ -16,6 +16,7 @@
 #include "forms/FormNode.h"
 #include "forms/FormItem.h"
 #include "forms/view/FormWindows.h"
+#include "forms/view/GridView.h"
 #include "platform/Command.h"
 #include "platform/qt/QtColour.h"
 
@@ -49,6 +50,14 @@ template <class W>
 W* WithinControl(QWidget* widget, const QWidget* stop) {
   for (; widget != nullptr && widget != stop; widget = widget->parentWidget()) {
     if (auto* found = qobject_cast<W*>(widget)) return found;
+  }
+  return nullptr;
+}
+
+// The grid that is or holds widget, below stop.
+CGridView* GridOf(QWidget* widget, const QWidget* stop) {
+  for (; widget != nullptr && widget != stop; widget = widget->parentWidget()) {
+    if (auto* grid = dynamic_cast<CGridView*>(widget)) return grid;
   }
   return nullptr;
 }
@@ -142,6 +151,7 @@ bool CFormViewWidget::eventFilter(QObject* watched, QEvent* event) {
 bool CFormViewWidget::OnControlKey(QWidget& control, QKeyEvent& key) {
   // A multi-line edit keeps its Tab and Enter; every other control hands them to the form.
   const bool multiLine = WithinControl<QPlainTextEdit>(&control, this) != nullptr;
+  CGridView* grid = GridOf(&control, this);
   const Qt::KeyboardModifiers modifiers = key.modifiers();
   if (key.key() == Qt::Key_F1) {
     view_->ShowHelp();
@@ -156,13 +166,27 @@ bool CFormViewWidget::OnControlKey(QWidget& control, QKeyEvent& key) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
       if (multiLine || (modifiers & (Qt::ControlModifier | Qt::AltModifier)) != 0) return false;
+      if (grid != nullptr) {
+        // Leaving the grid ends its edit.
+        const QPointer<CFormViewWidget> alive(this);
+        grid->EndEdit();
+        if (alive == nullptr || view_ == nullptr) return true;
+      }
       view_->TabFocus(key.key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier) != 0);
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (multiLine) return false;
+      // In a cell's editor Enter ends the cell's edit, as in any table, and closes no form.
+      if (grid != nullptr && grid->Editor() != nullptr &&
+          (grid->Editor() == &control || grid->Editor()->isAncestorOf(&control))) {
+        grid->EndEdit();
+        return true;
+      }
       view_->PressDefaultButton();
       return true;
+    case Qt::Key_Escape:
+      return view_->CloseAsCloseBox();
     case Qt::Key_Left:
     case Qt::Key_Up:
     case Qt::Key_Right:
@@ -196,12 +220,25 @@ void CUserFormView::FocusAndHighlight(IControlWindow& control) {
   HighlightDefaultButton(control.GetDlgCtrlID());
 }
 
+int CUserFormView::TabPosition(bool backwards) const {
+  const int count = static_cast<int>(controls_.size());
+  const auto found = std::find(controls_.begin(), controls_.end(), FocusedControl());
+  if (found != controls_.end()) return static_cast<int>(found - controls_.begin());
+  QWidget* focus = QApplication::focusWidget();
+  for (const GridPlace& place : grids_) {
+    QWidget* grid = place.widget.data();
+    if (grid == nullptr || focus == nullptr || (grid != focus && !grid->isAncestorOf(focus)))
+      continue;
+    const int before = static_cast<int>(place.before);
+    return backwards ? before : before - 1;
+  }
+  return backwards ? count : -1;
+}
+
 void CUserFormView::TabFocus(bool backwards) {
   const int count = static_cast<int>(controls_.size());
   if (count == 0) return;
-  const auto found = std::find(controls_.begin(), controls_.end(), FocusedControl());
-  const int at = found != controls_.end() ? static_cast<int>(found - controls_.begin())
-                                          : (backwards ? count : -1);
+  const int at = TabPosition(backwards);
   for (int step = 1; step <= count; ++step) {
     const int index = ((at + (backwards ? -step : step)) % count + count) % count;
     IControlWindow* control = controls_[index];
@@ -274,6 +311,16 @@ void CUserFormView::PressDefaultButton() {
   QTimer::singleShot(0, widget, [widget, id = button->GetDlgCtrlID()] {
     if (CUserFormView* view = widget->View()) view->FireControlEvent(id, FORM_EVENT_CLICK);
   });
+}
+
+bool CUserFormView::CloseAsCloseBox() {
+  const IControlWindow* frame = GetParentWindow();
+  QWidget* widget = Widget();
+  if (embedded_ != 0 || frame == nullptr || widget == nullptr ||
+      (frame->GetStyle() & WS_SYSMENU) == 0)
+    return false;
+  widget->window()->close();
+  return true;
 }
 
 void CUserFormView::ShowHelp() {

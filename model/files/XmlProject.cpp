@@ -131,6 +131,7 @@ error_t ExportProjectXml(CLinkRecord& record) {
   request.defaultExtension = kXmlExtension;
   request.fileName = WithoutProjectSuffix(root->GetName());
   request.filter = kXmlExportFilter;
+  request.title = kXmlExportTitle;
   request.overwritePrompt = true;
   std::string path;
   if (!SaveFileDialog().Run(request, path)) return ERR_NONE;
@@ -161,6 +162,7 @@ bool ImportProjectXmlHeader(CFile& file, CXmlStream& stream, std::string& metaMo
   OpenFileRequest request;
   request.defaultExtension = kXmlExtension;
   request.filter = kXmlImportFilter;
+  request.title = kXmlImportTitle;
   std::string path;
   if (!OpenFileDialog().Run(request, path)) return false;
   if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {

@@ -20,6 +20,9 @@ inline constexpr const char* kXmlProjectElement = "zarn_tandrel";
 inline constexpr const char* kXmlExportFilter = "xml File (*.xml)|*.xml||";
 inline constexpr const char* kXmlImportFilter = "xml Files (*.xml)|*.xml||";
 inline constexpr const char* kXmlImportFailureText = "Unable to import project";
+// The dialogs are titled with the commands that open them, not as any save or open.
+inline constexpr const char* kXmlExportTitle = "Export Project";
+inline constexpr const char* kXmlImportTitle = "Import Project";
 
 // --- Export
 

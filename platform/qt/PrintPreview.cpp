@@ -1,9 +1,12 @@
 #include "platform/qt/PrintPreview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QEvent>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -20,6 +23,9 @@ CPrintPreview::CPrintPreview(QMainWindow& frame, QPrinter* printer, Handlers han
       ownPrinter_(printer ? nullptr : std::make_unique<QPrinter>(QPrinter::HighResolution)),
       pages_(new QPrintPreviewWidget(printer ? printer : ownPrinter_.get(), this)),
       documentArea_(frame.centralWidget()) {
+  if (auto* area = qobject_cast<QMdiArea*>(documentArea_.data()))
+    activeWindow_ = area->activeSubWindow();
+  focus_ = QApplication::focusWidget();
   setObjectName("printPreview");
   setAutoFillBackground(true);
   auto* bar = new QToolBar(this);
@@ -40,7 +46,12 @@ CPrintPreview::CPrintPreview(QMainWindow& frame, QPrinter* printer, Handlers han
   connect(bar->addAction("Zoom &In"), &QAction::triggered, pages_, [this] { pages_->zoomIn(); });
   connect(bar->addAction("Zoom &Out"), &QAction::triggered, pages_,
           [this] { pages_->zoomOut(); });
-  connect(bar->addAction("&Close"), &QAction::triggered, this, [this] { EndPreview(); });
+  QAction* close = bar->addAction("&Close");
+  connect(close, &QAction::triggered, this, [this] { EndPreview(); });
+  // Escape anywhere in the preview, as a dialog's Escape is its Close.
+  close->setShortcut(QKeySequence(Qt::Key_Escape));
+  close->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addAction(close);
   connect(pages_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* on) {
     if (handlers_.paint) handlers_.paint(*on);
   });
@@ -94,6 +105,10 @@ void CPrintPreview::EndPreview() {
     if (bar) bar->show();
   }
   hiddenBars_.clear();
+  // Hidden, the preview gave the focus to whichever window came next.
+  auto* area = qobject_cast<QMdiArea*>(documentArea_.data());
+  if (area != nullptr && activeWindow_ != nullptr) area->setActiveSubWindow(activeWindow_);
+  if (focus_ != nullptr && focus_->isVisible()) focus_->setFocus(Qt::OtherFocusReason);
   if (handlers_.previewMode) handlers_.previewMode(false);
   // What painted the pages may go before the preview does.
   handlers_ = {};

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QMainWindow;
+class QMdiSubWindow;
 class QPrinter;
 class QPrintPreviewWidget;
 
@@ -33,8 +34,9 @@ class CPrintPreview final : public QWidget {
   CPrintPreview(QMainWindow& frame, QPrinter* printer, Handlers handlers);
   ~CPrintPreview() override;
 
-  // Ends the preview and puts the frame's bars back; the preview goes once control is back in
-  // the event loop, as the call may come from its own bar. Nothing after the first call.
+  // Ends the preview and puts the frame's bars back and the document window that was active
+  // before it, with the focus; the preview goes once control is back in the event loop, as
+  // the call may come from its own bar. Nothing after the first call. Escape ends it too.
   void EndPreview();
   bool IsEnded() const { return ended_; }
   int PageCount() const;
@@ -55,6 +57,9 @@ class CPrintPreview final : public QWidget {
   QPointer<QWidget> documentArea_;
   // The frame's bars that were shown before the preview, shown again after it.
   std::vector<QPointer<QWidget>> hiddenBars_;
+  // The document window active before the preview, active again after it, and the focus then.
+  QPointer<QMdiSubWindow> activeWindow_;
+  QPointer<QWidget> focus_;
   bool ended_ = false;
 };
 

@@ -1,13 +1,20 @@
 #include "platform/qt/QtFileDialogs.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStringList>
+#include <QStyle>
+#include <QTreeView>
+#include <algorithm>
 
 #include "platform/qt/QtText.h"
 
@@ -34,10 +41,12 @@ class CNameAsTypedFileDialog final : public QFileDialog {
   void accept() override {
     const QString path = QuotedPath();
     if (path.isEmpty()) {
+      if (!InExistingFolder(selectedFiles())) return;
       QFileDialog::accept();
       return;
     }
     const QFileInfo info(path);
+    if (!InExistingFolder({path})) return;
     if (info.isDir()) {
       setDirectory(path);
       return;
@@ -60,8 +69,58 @@ class CNameAsTypedFileDialog final : public QFileDialog {
     QDialog::accept();
   }
 
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QFileDialog::showEvent(event);
+    if (!widened_) MakeRoomForColumns();
+    widened_ = true;
+  }
+
  private:
   QLineEdit* NameEdit() const { return findChild<QLineEdit*>("fileNameEdit"); }
+
+  // A name to save in a folder that does not exist is refused, as the system's dialogs
+  // refuse it, and the user picks again; opening asks for an existing file anyway.
+  bool InExistingFolder(const QStringList& paths) {
+    if (acceptMode() != AcceptSave) return true;
+    for (const QString& path : paths) {
+      const QFileInfo info(path);
+      if (info.isDir() || info.absoluteDir().exists()) continue;
+      QMessageBox::warning(this, windowTitle(),
+                           tr("%1\nPath does not exist.\nCheck the path and try again.")
+                               .arg(QDir::toNativeSeparators(info.absolutePath())));
+      return false;
+    }
+    return true;
+  }
+
+  // The detail list's Size, Type and Date columns as wide as their usual texts beside the
+  // name column, the dialog widened to hold them within the screen: Qt's own widths cut a
+  // date and most types.
+  void MakeRoomForColumns() {
+    auto* tree = findChild<QTreeView*>("treeView");
+    if (tree == nullptr) return;
+    QHeaderView* header = tree->header();
+    const QFontMetrics metrics(tree->font());
+    const QString samples[] = {
+        QString(), QStringLiteral("1023.99 KiB"), QStringLiteral("plain text document"),
+        QLocale::system().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)),
+                                   QLocale::ShortFormat)};
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                        metrics.averageCharWidth();
+    for (int column = 1; column < header->count() && column < 4; ++column) {
+      header->resizeSection(column, std::max({header->sectionSize(column),
+                                              header->sectionSizeHint(column),
+                                              metrics.horizontalAdvance(samples[column]) +
+                                                  padding}));
+    }
+    const int wanted = header->length() +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree) +
+                       2 * tree->frameWidth();
+    int width = this->width() + std::max(0, wanted - tree->width());
+    if (const QScreen* shown = screen()) width = std::min(width, shown->availableGeometry().width());
+    if (width > this->width()) resize(width, height());
+  }
 
   // The whole typed name as a path in the dialog's folder, with the default extension when it
   // has none; empty for a name without double quotes, which the dialog reads itself.
@@ -86,6 +145,7 @@ class CNameAsTypedFileDialog final : public QFileDialog {
   }
 
   QString typed_;
+  bool widened_ = false;
 };
 
 // The dialog's parts that both kinds share.

@@ -444,16 +444,18 @@ TEST_F(GeneralReportTest, TheProjectsMenuWritesTheReportToTheChosenFile) {
   EXPECT_EQ(lines.GetLine(0)->text, "Report written to " + save.answer);
 
   // Cancelled, nothing is written; a file in a folder that does not exist is refused in the
-  // script error box.
+  // script error box, and the Message Window names it.
   std::filesystem::remove(save.answer);
   save.answer.clear();
   lines.Clear();
   Run("ProjectMenu", ProjectOption("Write the report as HTML..."), Root());
   EXPECT_FALSE(std::filesystem::exists(folder + "/report.htm"));
+  EXPECT_EQ(lines.GetCount(), 0) << "nothing said for a cancel";
   save.answer = folder + "/missing/report.htm";
   Run("ProjectMenu", ProjectOption("Write the report as HTML..."), Root());
   EXPECT_FALSE(std::filesystem::exists(save.answer));
-  EXPECT_EQ(lines.GetCount(), 0) << "nothing said to be written";
+  ASSERT_EQ(lines.GetCount(), 1);
+  EXPECT_EQ(lines.GetLine(0)->text, "Unable to write the report to " + save.answer);
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text.rfind("ZARN-PL Error: 38 Can't Open File", 0), 0u)
       << ui.boxes[0].text;

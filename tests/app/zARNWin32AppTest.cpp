@@ -424,7 +424,6 @@ TEST_F(ApplicationTest, WebPagesOpenOnlyWebAddressesFromTheSettings) {
       {WEB_NEWS, SHELL_OPENED, {"mailto:news@example.org"}, ERR_NONE},
       {WEB_HOME, SHELL_NO_ASSOCIATION, {"https://example.org/zarn"}, ERR_NO_ASSOCIATED_APPLICATION},
       {WEB_FAQ, SHELL_OPENED, {}, ERR_URL_NOT_FOUND},
-      {WEB_FREE_STUFF, SHELL_OPENED, {}, ERR_URL_NOT_FOUND},
   };
   for (const Case& c : cases) {
     shell.opened.clear();
@@ -438,6 +437,24 @@ TEST_F(ApplicationTest, WebPagesOpenOnlyWebAddressesFromTheSettings) {
       ASSERT_EQ(ui.boxes.size(), 1u) << c.page;
       EXPECT_EQ(ui.boxes[0].text, std::string("Unable to access URL\n") + GetErrorText(c.error));
     }
+  }
+}
+
+TEST_F(ApplicationTest, AWebPageWithoutAnAddressNamesTheSettingToFill) {
+  WriteSettings("HomePage=\nNewsPage =   \nFaqPage=https://example.org/faq\n");
+  ASSERT_TRUE(Start());
+  FakeShell shell;
+  const std::pair<int, std::string> cases[] = {
+      {WEB_HOME, "HomePage"}, {WEB_NEWS, "NewsPage"}, {WEB_FREE_STUFF, "FreeStuffPage"}};
+  for (const auto& [page, key] : cases) {
+    ui.boxes.clear();
+    app->OpenWebPage(page);
+    EXPECT_TRUE(shell.opened.empty()) << key;
+    ASSERT_EQ(ui.boxes.size(), 1u) << key;
+    EXPECT_EQ(ui.boxes[0].text, "Unable to access URL\nNo address is set for this page: add a "
+                                "line " + key + "=<address> to " + folder +
+                                "/config/zarn-tandrel/settings.ini");
+    EXPECT_EQ(ui.boxes[0].caption, "ZARN-Tandrel");
   }
 }
 

@@ -250,6 +250,45 @@ TEST_F(DocumentTest, SaveQuestionNamesAnEditableProjectOnly) {
             ERR_ILLEGAL_INSTANCE);
 }
 
+TEST_F(DocumentTest, SaveQuestionShortensALongNameInItsMiddle) {
+  CInstance* root = NewProject();
+  ASSERT_NE(root, nullptr);
+  const std::string sixty(60, 'n');
+  const std::string ellipsis = "\xE2\x80\xA6";
+  // Twenty-one "Straße", each six characters in seven bytes: cut between characters.
+  const auto strasse = [](int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += "Stra\xC3\x9F" "e";
+    return text;
+  };
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"Orders", "Orders"},
+      {sixty, sixty},
+      {"a" + sixty, "a" + std::string(28, 'n') + ellipsis + std::string(30, 'n')},
+      {std::string(40, 'x') + std::string(40, 'y'),
+       std::string(29, 'x') + ellipsis + std::string(30, 'y')},
+      {strasse(21), strasse(4) + "Stra\xC3\x9F" + ellipsis + strasse(5)},
+      // Not UTF-8: a byte a character, and the Windows-1252 ellipsis.
+      {std::string(40, '\xE9') + std::string(40, 'z'),
+       std::string(29, '\xE9') + "\x85" + std::string(30, 'z')},
+  };
+  for (const Case& c : cases) {
+    root->SetName(c.name);
+    root->SetDocumentModified(true);
+    ui.boxes.clear();
+    ui.Answer(IDCANCEL);
+    bool cancelled = false, declined = false;
+    EXPECT_EQ(document->ConfirmSaveBefore(root, "closing ?", cancelled, declined), ERR_NONE);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Save '" + c.shown + "' before closing ?") << c.name;
+    EXPECT_EQ(root->GetName(), c.name) << "the name itself stays";
+  }
+}
+
 TEST_F(DocumentTest, CancellingTheCloseQuestionKeepsTheProjectOpen) {
   CInstance* root = NewProject();
   ASSERT_NE(root, nullptr);

@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "app/ui/ChildFrame.h"
 #include "diagram/view/MxDiagramView.h"
@@ -264,7 +266,7 @@ TEST_F(RunningProgram, TheMenuBarFollowsTheActiveWindowsKind) {
   text->ActivateFrame();
   EXPECT_EQ(Titles(frame), textBar);
   ASSERT_NE(Item(frame, ID_BROWSER_FORWARD), nullptr);
-  EXPECT_EQ(Item(frame, ID_BROWSER_FORWARD)->text(), "Go Foward");
+  EXPECT_EQ(Item(frame, ID_BROWSER_FORWARD)->text(), "Go Forward");
 
   window->DestroyFrame();
   text->DestroyFrame();
@@ -513,6 +515,102 @@ TEST_F(RunningProgram, TheTitleFollowsTheFileASaveOrAnImportGaveTheProject) {
   frame.grab().save("/tmp/zarn-title-after-import.png");
 }
 
+// The Export and Import dialogs are titled with their commands and open wide enough for their
+// list's Size, Type and Date columns, each as wide as what the folder's files show there.
+TEST_F(RunningProgram, ExportAndImportDialogsAreTitledWithTheirCommandsAndShowTheirColumns) {
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CzARNWin32MainFrame& frame = program->MainFrame();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  ASSERT_TRUE(program->Application().NewProject("Test", false));
+  Settle();
+  // What both dialogs list: a file they offer and a folder.
+  folder.Write("export/plan.xml", std::string(3000, 'x'));
+  folder.Folder("export/older plans");
+  const struct {
+    unsigned id;
+    const char* title;
+  } commands[] = {{ID_EXPORT_PROJECT, "Export Project"}, {ID_IMPORT_PROJECT, "Import Project"}};
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.title);
+    QString title;
+    bool checked = false;
+    const auto look = [&](QFileDialog& dialog) {
+      title = dialog.windowTitle();
+      dialog.setDirectory(QString::fromStdString(folder.path + "/export"));
+      auto* list = dialog.findChild<QTreeView*>("treeView");
+      ASSERT_NE(list, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([list] {
+        return list->model()->rowCount(list->rootIndex()) == 2;
+      })) << "the folder's file and folder listed";
+      QApplication::processEvents();
+      QHeaderView* header = list->header();
+      for (int column = 1; column <= 3; ++column) {
+        const int shown = static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column);
+        EXPECT_GE(header->sectionSize(column), shown) << "column " << column << " cut";
+      }
+      EXPECT_LE(header->sectionViewportPosition(3) + header->sectionSize(3),
+                list->viewport()->width())
+          << "the Date column ends inside the list";
+      dialog.grab().save(QString("/tmp/zarn-file-dialog-%1.png").arg(command.id));
+      checked = true;
+    };
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+      look(dialog);
+      dialog.reject();
+    });
+    ChooseItem(frame, "&Project", command.id);
+    Settle();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(title, command.title);
+  }
+}
+
+// A name typed into a folder that does not exist is refused with a box, the dialog staying for
+// the user to pick again.
+TEST_F(RunningProgram, TheSaveDialogRefusesANameInAFolderThatDoesNotExist) {
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CzARNWin32App& app = program->Application();
+  ASSERT_TRUE(app.NewProject("Test", false));
+  QString warned;
+  bool stayed = false;
+  WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(buttons, nullptr);
+    dialog.setDirectory(QString::fromStdString(folder.path));
+    const auto typeAndSave = [&](const QString& name) {
+      edit->clear();
+      QTest::keyClicks(edit, name);
+      for (QAbstractButton* button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+          QTest::mouseClick(button, Qt::LeftButton);
+      }
+    };
+    for (const QString& name : {QString("missing/plan"), QString("my \"missing\"/plan")}) {
+      warned.clear();
+      WhenModal<QMessageBox>([&](QMessageBox& box) {
+        warned = box.text();
+        box.grab().save("/tmp/zarn-save-missing-folder.png");
+        box.button(QMessageBox::Ok)->click();
+      });
+      typeAndSave(name);
+      EXPECT_TRUE(warned.contains("Path does not exist")) << warned.toStdString();
+      EXPECT_TRUE(warned.contains(QString::fromStdString(folder.path))) << warned.toStdString();
+    }
+    stayed = dialog.isVisible();
+    typeAndSave("plan");
+  });
+  app.OnSaveProjectAs();
+  EXPECT_TRUE(stayed) << "the dialog waited for another name";
+  EXPECT_FALSE(std::filesystem::exists(folder.path + "/missing"));
+  EXPECT_TRUE(std::filesystem::exists(folder.path + "/plan.zarn"));
+  EXPECT_EQ(app.GetCurrentDocument()->GetPathName(), folder.path + "/plan.zarn");
+}
+
 // Qt's file dialog reads double quotes as the separators of several names.
 TEST_F(RunningProgram, AFileNameWithDoubleQuotesIsTakenAsTyped) {
   auto program = Program();
@@ -558,9 +656,11 @@ TEST_F(RunningProgram, TheAboutBoxIsWideEnoughForItsTitle) {
   WhenModal<QDialog>([&](QDialog& about) {
     shown = true;
     EXPECT_EQ(about.windowTitle(), "About ZARN-Tandrel");
-    // The title in a bold title bar font, beside the window's icon and three buttons.
+    // The title in a bold title bar font half as large again as the dialog's, beside the
+    // window's icon and three buttons.
     QFont bold = about.font();
     bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.5);
     const int buttons = 4 * about.style()->pixelMetric(QStyle::PM_TitleBarHeight);
     EXPECT_GE(about.width(), QFontMetrics(bold).horizontalAdvance(about.windowTitle()) + buttons);
     about.grab().save("/tmp/zarn-about.png");
@@ -568,6 +668,47 @@ TEST_F(RunningProgram, TheAboutBoxIsWideEnoughForItsTitle) {
   });
   ChooseItem(frame, "&Help", ID_APP_ABOUT);
   EXPECT_TRUE(shown);
+}
+
+// The settings file read from folder while it lives, the user's own again afterwards.
+class SettingsFolderScope {
+ public:
+  explicit SettingsFolderScope(const std::string& folder) {
+    if (const char* previous = std::getenv("XDG_CONFIG_HOME")) previous_ = previous;
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  }
+  ~SettingsFolderScope() {
+    if (previous_) {
+      setenv("XDG_CONFIG_HOME", previous_->c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+// A web page of the Help menu whose setting is empty says which line of which file to fill.
+TEST_F(RunningProgram, AnEmptyWebPageSettingIsNamedInTheHelpMenusBox) {
+  const SettingsFolderScope settings(folder.path + "/config");
+  folder.Write("config/zarn-tandrel/settings.ini", "HomePage=\n");
+  auto program = Program();
+  ASSERT_TRUE(program->Start({{}, 0}));
+  CzARNWin32MainFrame& frame = program->MainFrame();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  QString text;
+  WhenModal<QMessageBox>([&](QMessageBox& box) {
+    text = box.text();
+    box.grab().save("/tmp/zarn-web-page-setting.png");
+    box.button(QMessageBox::Ok)->click();
+  });
+  ChooseItem(frame, "&Help", ID_HOME_PAGE);
+  Settle();
+  EXPECT_EQ(text, QString::fromStdString("Unable to access URL\nNo address is set for this page: "
+                                         "add a line HomePage=<address> to " +
+                                         folder.path + "/config/zarn-tandrel/settings.ini"));
 }
 
 // A view that leaves its document when it goes, as the document's views do.

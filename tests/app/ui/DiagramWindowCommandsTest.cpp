@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/ui/ChildFrame.h"
@@ -572,6 +575,62 @@ TEST_F(DiagramWindowCommandsTest, APreviewHidesTheBarsAndTakesThePrintCommandsUn
   EXPECT_TRUE(frame.MessageWindow()->isVisible());
   EXPECT_TRUE(Commands().Update(ID_FILE_PRINT).IsEnabled());
   EXPECT_FALSE(Commands().Update(ID_PREVIEW_CLOSE).IsEnabled());
+}
+
+// Ended by its Close button or by Escape, the preview gives the activation and the menus back
+// to the window it was opened from, not to another document window.
+TEST_F(DiagramWindowCommandsTest, TheEndedPreviewActivatesTheWindowItWasOpenedFrom) {
+  ASSERT_NE(view, nullptr);
+  CzARNWin32MainFrame& frame = program->MainFrame();
+  QMdiArea& area = *frame.MdiArea();
+  const auto windowOf = [&area](QWidget* widget) {
+    for (QMdiSubWindow* window : area.subWindowList())
+      if (window->isAncestorOf(widget)) return window;
+    return static_cast<QMdiSubWindow*>(nullptr);
+  };
+  // The help page's window made before the diagram's, as when the start-up page shows first.
+  windowOf(view)->close();
+  Settle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(document->ShowHelp("/help.htm", false), ERR_NONE);
+  IDocumentView* shown = nullptr;
+  ASSERT_EQ(document->ShowView(sheet, shown, 1, false), ERR_NONE);
+  view = dynamic_cast<CMxDiagramView*>(shown);
+  ASSERT_NE(view, nullptr);
+  Settle();
+  QMdiSubWindow* diagramWindow = windowOf(view);
+  ASSERT_NE(diagramWindow, nullptr);
+  ASSERT_GE(area.subWindowList().size(), 2);
+  const auto menuTitles = [&frame] {
+    QStringList titles;
+    for (QAction* entry : frame.menuBar()->actions()) titles << entry->text();
+    return titles;
+  };
+  const char* endings[] = {"&Close", "Escape"};
+  for (const char* ending : endings) {
+    SCOPED_TRACE(ending);
+    area.setActiveSubWindow(diagramWindow);
+    view->setFocus();
+    Settle();
+    const QStringList diagramMenus = menuTitles();
+    ASSERT_TRUE(diagramMenus.contains("&Diagram"));
+    ASSERT_TRUE(Commands().Execute(ID_FILE_PRINT_PREVIEW));
+    Settle();
+    CPrintPreview* preview = view->GetPreview();
+    ASSERT_NE(preview, nullptr);
+    if (std::string(ending) == "Escape") {
+      ASSERT_NE(QApplication::focusWidget(), nullptr);
+      ASSERT_TRUE(preview->isAncestorOf(QApplication::focusWidget()));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+      ClickPreviewItem(*preview, ending);
+    }
+    Settle();
+    EXPECT_EQ(view->GetPreview(), nullptr) << "the preview ended";
+    EXPECT_EQ(area.activeSubWindow(), diagramWindow);
+    EXPECT_EQ(menuTitles(), diagramMenus);
+    frame.grab().save(QString("/tmp/zarn-preview-ended-%1.png").arg(ending[0] == '&' ? "close" : "escape"));
+  }
 }
 
 TEST_F(DiagramWindowCommandsTest, ClosingTheMainWindowDuringAPreviewEndsOnlyThePreview) {

@@ -32,6 +32,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -400,6 +401,156 @@ TEST_F(GeneralSampleTest, ADoubleClickOnABlockOpensItsFormAndOkNamesIt) {
   EXPECT_EQ(CaptionOf(step), "Check the order (priority 3) done");
   EXPECT_TRUE(NavigatorShows("Check the order"));
   Fresh().save("/tmp/zarn-general-named-block.png");
+}
+
+// A note typed into a cell of the block's form is kept however the cell's edit ends: Enter
+// ends the edit and closes nothing, Tab leaves the grid for OK; Enter then presses OK.
+TEST_F(GeneralSampleTest, ANoteTypedIntoTheBlocksGridIsKeptWhenEnterOrTabEndsItsEdit) {
+  ASSERT_NO_FATAL_FAILURE(OpenMainDiagram());
+  std::int32_t x = 0, y = 0;
+  ASSERT_NO_FATAL_FAILURE(PlaceBlock(x, y));
+  const struct {
+    Qt::Key key;
+    const char* note;
+  } endings[] = {{Qt::Key_Return, "Ask Ann first"}, {Qt::Key_Tab, "Then call Bob"}};
+  for (const auto& ending : endings) {
+    SCOPED_TRACE(ending.note);
+    DoubleClick(x, y);
+    CUserFormView* form = ShownForm();
+    ASSERT_NE(form, nullptr);
+    QWidget* window = Activate(*form);
+    auto* notes = Control<CGridView>(*form, "Notes");
+    ASSERT_NE(notes, nullptr);
+    const double perUnit = notes->DotsPerInch() / 254.0;
+    const GridShape& shape = notes->Shape();
+    QTest::mouseClick(notes->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(static_cast<int>(shape.cellWidth / 2 * perUnit),
+                             static_cast<int>(shape.cellHeight * 3 / 2 * perUnit)));
+    QLineEdit* editor = notes->Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, ending.note);
+    QTest::keyClick(editor, ending.key);
+    Settle();
+    ASSERT_EQ(ShownForm(), form) << "the key closed no form";
+    EXPECT_EQ(notes->Editor(), nullptr) << "the cell's edit ended";
+    EXPECT_EQ(notes->GetCell(1, 0), ending.note);
+    window->grab().save(QString("/tmp/zarn-general-note-%1.png").arg(int(ending.key)));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    if (ending.key == Qt::Key_Tab) {
+      EXPECT_EQ(focus, Control<QPushButton>(*form, "Ok")) << "Tab went on from the grid";
+    } else {
+      EXPECT_EQ(focus, notes) << "Enter left the focus on the grid";
+    }
+    QTest::keyClick(focus, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(ShownForm(), nullptr) << "Enter outside the cells presses OK";
+    EXPECT_EQ(Text(step, "Note1"), ending.note);
+  }
+}
+
+// Escape does what the form's close box does: the form goes and writes nothing back, from an
+// entry, a multi-line entry and a cell's editor alike.
+TEST_F(GeneralSampleTest, EscapeClosesAFormAsItsCloseBoxWithoutWritingBack) {
+  ASSERT_NO_FATAL_FAILURE(OpenMainDiagram());
+  std::int32_t x = 0, y = 0;
+  ASSERT_NO_FATAL_FAILURE(PlaceBlock(x, y));
+  UsePalette("Comment", [&] { Click(2400, 1600); });
+  CInstance* comment = Child(diagram, "Comment");
+  ASSERT_NE(comment, nullptr);
+  const struct {
+    CInstance* object;
+    const char* form;
+    bool inGrid;
+  } uses[] = {{step, "Block", false}, {step, "Block", true}, {comment, "Comment", false}};
+  for (const auto& use : uses) {
+    SCOPED_TRACE(use.form + std::string(use.inGrid ? " grid" : ""));
+    const std::string name = use.object->GetName();
+    ASSERT_EQ(App().GetCurrentDocument()->ExecScript(
+                  use.object, std::string("OpenForm(this, \"") + use.form + "\");"),
+              ERR_NONE);
+    Settle();
+    CUserFormView* form = ShownForm();
+    ASSERT_NE(form, nullptr);
+    Activate(*form);
+    QWidget* typed = nullptr;
+    if (use.inGrid) {
+      auto* notes = Control<CGridView>(*form, "Notes");
+      ASSERT_NE(notes, nullptr);
+      const double perUnit = notes->DotsPerInch() / 254.0;
+      QTest::mouseClick(notes->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        QPoint(static_cast<int>(notes->Shape().cellWidth / 2 * perUnit),
+                               static_cast<int>(notes->Shape().cellHeight * 3 / 2 * perUnit)));
+      typed = notes->Editor();
+      ASSERT_NE(typed, nullptr);
+    } else {
+      typed = Control<QWidget>(*form, "Name");
+      TypeInto(typed, "Not kept");
+    }
+    QTest::keyClicks(typed, "x");
+    QTest::keyClick(typed, Qt::Key_Escape);
+    Settle();
+    // The frame goes as a closed window goes, once the event loop is back.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ShownForm(), nullptr) << "Escape closed the form";
+    EXPECT_EQ(App().GetCurrentDocument()->GetScriptFormViews().size(), 0u) << "and it is gone";
+    EXPECT_EQ(use.object->GetName(), name) << "nothing written back";
+    EXPECT_EQ(Text(step, "Note1"), "") << "nor the note, which only OK writes";
+  }
+}
+
+// A comment typed on two lines shows them as two lines in the diagram, keeps them in the file
+// and shows them again in its form.
+TEST_F(GeneralSampleTest, ACommentTypedOnTwoLinesKeepsItsLines) {
+  ASSERT_NO_FATAL_FAILURE(OpenMainDiagram());
+  UsePalette("Comment", [&] { Click(1200, 800); });
+  CInstance* comment = Child(diagram, "Comment");
+  ASSERT_NE(comment, nullptr);
+  std::int32_t x = 0, y = 0;
+  Centre(comment, x, y);
+  auto captionHeight = [&] {
+    CScriptValue value;
+    EXPECT_TRUE(App().GetCurrentDocument()->GetPropertyByPath(comment, "Caption", value));
+    auto* caption = dynamic_cast<CTextDrawable*>(static_cast<CInstance*>(value.GetOid()));
+    return caption != nullptr ? std::abs(caption->GetRect().bottom - caption->GetRect().top) : 0;
+  };
+  const int oneLine = captionHeight();
+  DoubleClick(x, y);
+  CUserFormView* form = ShownForm();
+  ASSERT_NE(form, nullptr);
+  Activate(*form);
+  auto* text = Control<QPlainTextEdit>(*form, "Name");
+  ASSERT_NE(text, nullptr);
+  TypeInto(text, "Check the stock list");
+  QTest::keyClick(text, Qt::Key_Return);
+  QTest::keyClicks(text, "every morning");
+  Press(*form, "Ok");
+  ASSERT_EQ(ShownForm(), nullptr);
+  const std::string lines = "Check the stock list\r\nevery morning";
+  EXPECT_EQ(comment->GetName(), lines);
+  EXPECT_EQ(CaptionOf(comment), lines) << "both lines in the diagram";
+  EXPECT_GT(captionHeight(), oneLine * 3 / 2) << "drawn on two lines";
+  Paint();
+  view->grab().save("/tmp/zarn-general-two-line-comment.png");
+
+  std::string before, after;
+  ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen("stock.zarn", before, after));
+  EXPECT_EQ(after, before);
+  CInstance* reopened = Child(Child(Root(), "Main diagram"), lines);
+  ASSERT_NE(reopened, nullptr) << "the file kept both lines";
+  EXPECT_EQ(CaptionOf(reopened), lines);
+  ASSERT_EQ(App().GetCurrentDocument()->ExecScript(reopened, "OpenForm(this, \"Comment\");"),
+            ERR_NONE);
+  Settle();
+  form = ShownForm();
+  ASSERT_NE(form, nullptr);
+  Activate(*form)->grab().save("/tmp/zarn-general-two-line-form.png");
+  text = Control<QPlainTextEdit>(*form, "Name");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->toPlainText(), "Check the stock list\nevery morning") << "shown as two lines";
+  EXPECT_EQ(text->document()->blockCount(), 2);
+  Press(*form, "Cancel");
 }
 
 // The colour dialog from a block's menu starts with its fill and fills it with the colour

@@ -286,6 +286,42 @@ TEST(GridViewTest, TheGridShowsItsHeadersLinesAndTexts) {
   EXPECT_EQ(open.grid->parentWidget()->grab().toImage().pixelColor(outside), QColor(Qt::yellow));
 }
 
+// How tall what is written in box is: the rows from the first to the last with a dark pixel.
+int InkHeight(const QImage& picture, const QRect& box) {
+  int top = -1;
+  int bottom = -1;
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    for (int x = box.left(); x <= box.right(); ++x) {
+      if (qGray(picture.pixel(x, y)) >= 96) continue;
+      if (top < 0) top = y;
+      bottom = y;
+      break;
+    }
+  }
+  return top < 0 ? 0 : bottom - top + 1;
+}
+
+// The letters of a cell keep their height when its editor opens over it.
+TEST(GridViewTest, TheEditorWritesInTheFontOfTheCells) {
+  OpenGrid open({{"CellWidth", 400}, {"CellHeight", 80}});
+  ASSERT_NE(open.grid, nullptr);
+  open.grid->SetCell(1, 1, "HHHH");
+  QApplication::processEvents();
+  const double perUnit = open.grid->DotsPerInch() / 254.0;
+  const QRect cell(static_cast<int>(400 * perUnit), static_cast<int>(80 * perUnit),
+                   static_cast<int>(400 * perUnit), static_cast<int>(80 * perUnit));
+  // The cell's left quarter, inside the lines and the editor's frame, before its cursor.
+  const QRect letters(cell.left() + 3, cell.top() + 3, cell.width() / 4, cell.height() - 6);
+  const int drawn = InkHeight(open.grid->viewport()->grab().toImage(), letters);
+  open.Click(1, 1);
+  ASSERT_NE(open.grid->Editor(), nullptr);
+  QApplication::processEvents();
+  const QImage edited = open.grid->viewport()->grab().toImage();
+  edited.save("/tmp/zarn-grid-editor-font.png");
+  EXPECT_GT(drawn, 5) << "the letters were found";
+  EXPECT_EQ(InkHeight(edited, letters), drawn);
+}
+
 TEST(GridViewTest, TheEditorMovesWithTheContents) {
   OpenGrid open({{"Rows", 200}}, {300, 120});
   ASSERT_NE(open.grid, nullptr);

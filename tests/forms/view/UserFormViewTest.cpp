@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "forms/FormNode.h"
 #include "forms/FormWindow.h"
 #include "forms/view/FormWindows.h"
+#include "forms/view/GridView.h"
 #include "model/InstanceFixture.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
@@ -305,6 +307,53 @@ TEST_F(UserFormViewKeys, TheFirstTabStopIsFocusedTabMovesTheDefaultStyleAndEnter
   const std::filesystem::path png =
       std::filesystem::path(folder != nullptr ? folder : ::testing::TempDir()) / "form_keys.png";
   EXPECT_TRUE(frameWidget.grab().save(QString::fromStdString(png.string())));
+}
+
+// A cell typed into and still edited when the form closes, or when a button is pressed
+// without the focus leaving the cell: the cell is stored and CONTROL_UPDATE fired first, on
+// the open form, and only once.
+TEST_F(UserFormViewKeys, AnOpenCellEditIsStoredBeforeTheFormClosesOrAButtonFires) {
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"closed by a script", [this] { view->CloseForm(true); }},
+      {"closed without exchange", [this] { view->CloseForm(false); }},
+      {"a button fired by a key",
+       [this] { view->FireControlEvent(Node("Ok").GetControlId(), FORM_EVENT_CLICK); }},
+  };
+  for (const auto& [way, act] : ways) {
+    SCOPED_TRACE(way);
+    view.reset();
+    events.clear();
+    Open({{FORM_ITEM_GRID, "Notes", {10, 10, 210, 110},
+           {{"Rows", Integer(4)}, {"Cols", Integer(1)}, {"HeaderCols", Integer(0)},
+            {"HeaderRows", Integer(0)}, {"CellWidth", Integer(500)}, {"CellHeight", Integer(60)}}},
+          {FORM_ITEM_BUTTON, "Ok", {10, 120, 90, 144}, {{"Default", Integer(1)}}}});
+    auto* grid = dynamic_cast<CGridView*>(Node("Notes").GetControl());
+    ASSERT_NE(grid, nullptr);
+    const double perUnit = grid->DotsPerInch() / 254.0;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(static_cast<int>(250 * perUnit), static_cast<int>(90 * perUnit)));
+    ASSERT_NE(grid->Editor(), nullptr);
+    QTest::keyClicks(grid->Editor(), "typed");
+    const int gridId = Node("Notes").GetControlId();
+    std::vector<std::string> seen;
+    view->onEvent = [&](int id, int event) {
+      if (id == gridId && event == FORM_EVENT_CONTROL_UPDATE)
+        seen.push_back(std::string(view->IsClosed() ? "closed" : "open") + " " +
+                       grid->GetCell(1, 0));
+      if (event == FORM_EVENT_CLICK) seen.push_back("click " + grid->GetCell(1, 0));
+    };
+    act();
+    // The editor's losing the focus afterwards stores nothing more.
+    frameWidget.setFocus();
+    QCoreApplication::processEvents();
+    const bool click = std::string(way) == "a button fired by a key";
+    const std::vector<std::string> expected =
+        click ? std::vector<std::string>{"open typed", "click typed"}
+              : std::vector<std::string>{"open typed"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(grid->GetCell(1, 0), "typed");
+    view->onEvent = nullptr;
+  }
 }
 
 TEST_F(UserFormViewKeys, TheArrowKeysCharactersMoveNoFocusAndPressNoButton) {
