@@ -38,7 +38,12 @@ void CloseProject(CScriptInterpreter& interpreter, CArgList& arguments, CScriptV
   std::size_t position = 0;
   CInstance* root = AsInstance(interpreter.GetArgOid(arguments, position));
   if (CheckOnly(interpreter, result, SV_INTEGER)) return;
-  SetStatusResult(interpreter, result, Document(interpreter).CloseProjectRoot(root));
+  CzARNWin32Doc& document = Document(interpreter);
+  // A script waiting under this one (a text received while a modal form waits) returns to the
+  // project: the project stays open until it has.
+  const bool held = root != nullptr && root == document.GetProjectRoot() &&
+                    CzARNWin32Doc::IsScriptWaiting(1);
+  SetStatusResult(interpreter, result, held ? ERR_CLOSE : document.CloseProjectRoot(root));
 }
 
 // set_project_mode (root, edit): the reopened root after switching to edit, else null.

@@ -19,17 +19,20 @@ struct CommandEntry {
   unsigned id;
   void (*run)(CzARNWin32App& app);
   Rule rule;
+  // It closes the open project, which a waiting script still holds: it does nothing then.
+  bool closes = false;
 };
 
 const CommandEntry kCommands[] = {
-    {ID_FILE_NEW, [](CzARNWin32App& app) { app.NewProject(nullptr, false); }, Rule::kAlways},
-    {ID_FILE_OPEN, [](CzARNWin32App& app) { app.OnOpenProject(); }, Rule::kAlways},
-    {ID_CLOSE_PROJECT, [](CzARNWin32App& app) { app.OnCloseProject(); }, Rule::kUserProject},
+    {ID_FILE_NEW, [](CzARNWin32App& app) { app.NewProject(nullptr, false); }, Rule::kAlways, true},
+    {ID_FILE_OPEN, [](CzARNWin32App& app) { app.OnOpenProject(); }, Rule::kAlways, true},
+    {ID_CLOSE_PROJECT, [](CzARNWin32App& app) { app.OnCloseProject(); }, Rule::kUserProject,
+     true},
     {ID_SAVE_PROJECT, [](CzARNWin32App& app) { app.OnSaveProject(); }, Rule::kSave},
     {ID_SAVE_PROJECT_AS, [](CzARNWin32App& app) { app.OnSaveProjectAs(); }, Rule::kUserProject},
     {ID_FILE_SEND_MAIL, [](CzARNWin32App& app) { app.OnMailProject(); }, Rule::kMail},
     {ID_EXPORT_PROJECT, [](CzARNWin32App& app) { app.OnExportProject(); }, Rule::kUserProject},
-    {ID_IMPORT_PROJECT, [](CzARNWin32App& app) { app.OnImportProject(); }, Rule::kAlways},
+    {ID_IMPORT_PROJECT, [](CzARNWin32App& app) { app.OnImportProject(); }, Rule::kAlways, true},
     {ID_FILE_PRINT_SETUP, [](CzARNWin32App& app) { app.OnPrintSetup(); }, Rule::kAlways},
     {ID_EDIT_UNDO, [](CzARNWin32App& app) { app.OnUndo(); }, Rule::kUndo},
     {ID_EDIT_REDO, [](CzARNWin32App& app) { app.OnRedo(); }, Rule::kRedo},
@@ -49,7 +52,8 @@ const CommandEntry kCommands[] = {
     {ID_COMMS_MESSAGE, [](CzARNWin32App& app) { app.DispatchServerMessages(); }, Rule::kAlways},
     // Routed, though no menu, tool bar or key sends them.
     {ID_PUBLISH_PROJECT, [](CzARNWin32App& app) { app.OnPublishProject(); }, Rule::kUserProject},
-    {ID_DELETE_PROJECT, [](CzARNWin32App& app) { app.OnDeleteProject(); }, Rule::kUserProject},
+    {ID_DELETE_PROJECT, [](CzARNWin32App& app) { app.OnDeleteProject(); }, Rule::kUserProject,
+     true},
     {ID_CHANGE_PERMISSIONS, [](CzARNWin32App& app) { app.OnChangePermissions(); },
      Rule::kUserProject},
     {ID_EXPORT_XMI, [](CzARNWin32App& app) { app.OnExportXmi(); }, Rule::kUserProject},
@@ -66,12 +70,18 @@ const CommandEntry* FindCommand(unsigned id) {
 bool CzARNWin32App::HandlesCommand(unsigned id) const { return FindCommand(id) != nullptr; }
 
 void CzARNWin32App::OnCommand(unsigned id) {
-  if (const CommandEntry* entry = FindCommand(id)) entry->run(*this);
+  const CommandEntry* entry = FindCommand(id);
+  if (entry != nullptr && !(entry->closes && CzARNWin32Doc::IsScriptWaiting()))
+    entry->run(*this);
 }
 
 bool CzARNWin32App::OnUpdateCommand(CCmdUI& ui) {
   const CommandEntry* entry = FindCommand(ui.GetID());
   if (entry == nullptr) return false;
+  if (entry->closes && CzARNWin32Doc::IsScriptWaiting()) {
+    ui.Enable(false);
+    return true;
+  }
   switch (entry->rule) {
     case Rule::kAlways: ui.Enable(true); break;
     case Rule::kUserProject: ui.Enable(HasUserProject()); break;

@@ -11,6 +11,7 @@
 #include "model/MetaModelRegistry.h"
 #include "model/Relationship.h"
 #include "model/nav/NavQuery.h"
+#include "script/ScriptRuns.h"
 
 namespace zarn {
 namespace {
@@ -136,7 +137,12 @@ void CzARNWin32Doc::ParkDeletedInstance(CInstance* instance) {
   DocumentNavigator().ForgetInstance(*instance);
 }
 
+bool CzARNWin32Doc::IsScriptWaiting(int ownRuns) {
+  return ScriptRunsInProgress() > ownRuns;
+}
+
 void CzARNWin32Doc::PurgeDeletedInstances() {
+  if (IsScriptWaiting()) return;
   // Deleting runs no script, but take the list first all the same.
   std::vector<CInstance*> parked = std::move(deleted_);
   deleted_.clear();

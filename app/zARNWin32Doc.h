@@ -107,6 +107,11 @@ class CzARNWin32Doc : public CDocument,
   int GetPlacementState() const { return placementState_; }
   // A placement waits for the user (CreateViaDiagram's loop runs).
   bool IsPlacing() const { return placing_; }
+  // More script runs are in progress than the caller's own, so a script is suspended under the
+  // work in progress (waiting in a modal form, a dialog or a box). It returns to the project's
+  // objects, this document and their meta-models: meanwhile the project does not close and
+  // nothing parked or released is freed.
+  static bool IsScriptWaiting(int ownRuns = 0);
   IDocumentView* GetCommandView() const { return commandView_; }
   void SetCommandView(IDocumentView* view) { commandView_ = view; }
   CInstance* GetCommandInstance() const { return commandInstance_; }
@@ -130,7 +135,8 @@ class CzARNWin32Doc : public CDocument,
   // forget it.
   void ParkDeletedInstance(CInstance* instance) override;
   // Deletes the parked instances, oldest first, and takes every freed instance out of the
-  // collections, then purges the meta-models released meanwhile.
+  // collections, then purges the meta-models released meanwhile; nothing while a script
+  // waits, so that the next purge after the wait frees them.
   void PurgeDeletedInstances();
   CInstance* FindInstanceByOid(std::uint32_t oid) const;
   // Destroys each script form view that reports itself closed, looking again after each.
@@ -159,7 +165,7 @@ class CzARNWin32Doc : public CDocument,
   error_t ImportProject(CXmlStream& stream, const char* projectName, CMetaModel* metaModel,
                         const char* rootTypeName, int ignoredFlag);
   // true when the project was closed; a refused or failed save keeps it open, and so does a
-  // placement waiting for the user.
+  // placement or any other script waiting for the user.
   bool CloseProject();
   error_t ConfirmSaveBefore(CInstance* rootDocument, const char* action, bool& cancelled,
                             bool& declined);

@@ -183,8 +183,9 @@ void CzARNWin32Doc::ReleaseRootMetaModel() {
 }
 
 bool CzARNWin32Doc::CloseProject() {
-  // A placement's loop holds the diagram, its view and the new instance's parent.
-  if (placing_) return false;
+  // A placement's loop holds the diagram, its view and the new instance's parent; a waiting
+  // script holds what it returns to.
+  if (placing_ || IsScriptWaiting()) return false;
   PurgeDeletedInstances();
   if (rootLink_) {
     CInstance* root = GetProjectRoot();

@@ -9,6 +9,7 @@
 
 #include "platform/UserInterface.h"
 #include "script/ScriptInterpreter.h"
+#include "script/ScriptRuns.h"
 
 // The interpreter's hot paths are forced inline in optimised builds only: an unoptimised build
 // keeps each inlined copy's locals in the caller's frame, and every level of a script's
@@ -811,6 +812,7 @@ class CScriptInterpreter::RunState {
   CScriptProgram* program_;
   RunRecord* run_;
   CUnattendedScope unattended_;
+  CScriptRunScope counted_;
 };
 
 // --- Small routines of the hot paths, inline so that every statement and operand does not pay

@@ -100,6 +100,16 @@ error_t CScriptInterpreter::GetContextVariables(CScriptProgram& program, void*& 
 
 // --- Runs ----------------------------------------------------------------------------------
 
+namespace {
+thread_local int g_runsInProgress = 0;
+}  // namespace
+
+int ScriptRunsInProgress() { return g_runsInProgress; }
+
+CScriptRunScope::CScriptRunScope() { ++g_runsInProgress; }
+
+CScriptRunScope::~CScriptRunScope() { --g_runsInProgress; }
+
 // Every run defines `error_code` (an existing one stays) and clears it.
 error_t CScriptInterpreter::PrepareErrorCode(CScriptProgram& program, const char* name) {
   error_t error = program.GlobalScope().Define(kErrorCodeId, SV_INTEGER, 0, 0);

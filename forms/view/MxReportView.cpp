@@ -33,6 +33,7 @@ void CMxReportView::PrintReport(CReport& report, CInstance& object, bool preview
 void CMxReportView::SetReport(CReport* report, CInstance* object) {
   report_ = report;
   object_ = object;
+  objectOid_ = object != nullptr ? object->GetOid() : 0;
 }
 
 CPrintPreview* CMxReportView::GetPreview() const {
@@ -84,14 +85,18 @@ void CMxReportView::StartPreview() {
 }
 
 bool CMxReportView::OnPreparePrinting(QPrinter& printer, bool showDialog) {
-  // The object may have gone since the report was given (a preview's Print comes later).
-  if (object_ != nullptr && !CInstance::IsValidPointer(object_)) object_ = nullptr;
+  if (showDialog) {
+    const QPointer<CMxReportView> alive(this);
+    bool selectionOnly = false;
+    const PrintDialogRequest request{false, this};
+    if (!PrintDialog().Run(printer, request, selectionOnly) || !alive) return false;
+  }
+  // The object may have gone since the report was given (a preview's Print comes later, and
+  // its dialog waits for the user), and with its project the meta-model that holds the report.
+  if (object_ != nullptr && !CInstance::IsStillLive(object_, objectOid_))
+    SetReport(nullptr, nullptr);
   morePages_ = report_ != nullptr && object_ != nullptr ? 1 : 0;
-  if (!showDialog) return true;
-  const QPointer<CMxReportView> alive(this);
-  bool selectionOnly = false;
-  const PrintDialogRequest request{false, this};
-  return PrintDialog().Run(printer, request, selectionOnly) && alive;
+  return true;
 }
 
 bool CMxReportView::PrintPages(QPrinter& printer, bool preview) {

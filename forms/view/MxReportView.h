@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 
 #include "app/DocumentSeams.h"
 #include "platform/Command.h"
@@ -60,6 +61,8 @@ class CMxReportView final : public QWidget, public ICommandTarget, public IRepor
 
   CReport* report_ = nullptr;
   CInstance* object_ = nullptr;
+  // Tells the object from another one made later at its address.
+  std::uint32_t objectOid_ = 0;
   std::uint8_t morePages_ = 0;
   // The content of the job being printed, while PrintPages runs.
   CReportContent* content_ = nullptr;

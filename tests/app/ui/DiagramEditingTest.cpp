@@ -683,9 +683,10 @@ TEST_F(DiagramEditingTest, ANestedOptionRunKeepsItsOwnCommandContext) {
 }
 
 
-// The caller's command instance, deleted and purged by an inner option run while the outer
-// option's script still runs, is put back as none rather than as the freed instance.
-TEST_F(DiagramEditingTest, ACallersCommandInstancePurgedByAnInnerRunIsPutBackAsNone) {
+// The caller's command instance, deleted by an inner option run while the outer option's
+// script still runs, is put back as none rather than as the deleted instance; the purge that
+// follows the inner command frees nothing under the waiting outer script, the next one does.
+TEST_F(DiagramEditingTest, ACallersCommandInstanceDeletedByAnInnerRunIsPutBackAsNone) {
   ASSERT_FALSE(view.isNull());
   CDrawable* a = AddBox({800, 800, 1200, 1100});
   FillOptions(boxMenu);
@@ -700,7 +701,7 @@ TEST_F(DiagramEditingTest, ACallersCommandInstancePurgedByAnInnerRunIsPutBackAsN
   gProbe = [&](int option) {
     if (option == 1) {
       RightClick(1000, 950, "Second");
-      EXPECT_FALSE(CInstance::IsValidPointer(crate)) << "purged by the inner run";
+      EXPECT_TRUE(CInstance::IsValidPointer(crate)) << "kept while the outer script waits";
       return;
     }
     EXPECT_EQ(document->DeleteInstance(crate, true), ERR_NONE);
@@ -708,6 +709,7 @@ TEST_F(DiagramEditingTest, ACallersCommandInstancePurgedByAnInnerRunIsPutBackAsN
   RightClick(1000, 950, "First");
   EXPECT_EQ(document->GetCommandView(), &outerView);
   EXPECT_EQ(document->GetCommandInstance(), nullptr);
+  EXPECT_FALSE(CInstance::IsValidPointer(crate)) << "purged once the outer script returned";
   document->SetCommandView(nullptr);
   document->GetScriptFormViews().clear();
 }

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <string>
 
 #include "platform/qt/PrintDialog.h"
@@ -25,6 +26,7 @@ class ScriptedPrintDialog final : public IPrintDialog {
   bool Run(QPrinter& printer, const PrintDialogRequest& request, bool& selectionOnly) override {
     ++shown;
     selectionOffered = request.offerSelection;
+    if (whileShown) whileShown();
     if (!accept) return false;
     printer.setPageOrientation(orientation);
     selectionOnly = chooseSelection && request.offerSelection;
@@ -35,6 +37,8 @@ class ScriptedPrintDialog final : public IPrintDialog {
   bool accept = true;
   bool chooseSelection = false;
   QPageLayout::Orientation orientation = QPageLayout::Portrait;
+  // What happens while the user has the dialog open.
+  std::function<void()> whileShown;
 };
 
 // printer prints A4 pages without margins into the PDF file at path.

@@ -236,6 +236,27 @@ TEST_F(ReportPrintingTest, APreviewIsPagedByClicksAndItsPrintGivesThePdf) {
   EXPECT_TRUE(Frame().menuBar()->isVisible());
 }
 
+TEST_F(ReportPrintingTest, APreviewsPrintPrintsNothingOfAProjectClosedWhileItsDialogWaits) {
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(thing, nullptr);
+  ASSERT_EQ(document->PrintReport(thing, "Things", true), ERR_NONE);
+  Settle();
+  CPrintPreview* preview = view->GetPreview();
+  ASSERT_NE(preview, nullptr);
+  // No script waits under the preview's Print: the session's end closes the project, and the
+  // report's meta-model goes with it.
+  bool closed = false;
+  document->GetProjectRoot()->SetDocumentModified(false);
+  dialog.whileShown = [&] { closed = Frame().OnQueryEndSession(); };
+  ClickPreviewItem(*preview, "&Print...");
+  Settle();
+  EXPECT_EQ(dialog.shown, 1);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(program->Application().GetCurrentDocument(), nullptr);
+  EXPECT_EQ(view->GetReport(), nullptr) << "the gone report is not laid out";
+  EXPECT_EQ(view->GetObject(), nullptr);
+}
+
 TEST_F(ReportPrintingTest, TheDiagramViewsPrintGoesToTheReportViewWhileTheByteIsSet) {
   ASSERT_NE(view, nullptr);
   CInstance* sheet = nullptr;
