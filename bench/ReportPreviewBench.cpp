@@ -182,6 +182,7 @@ int main(int argc, char** argv) {
     run->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Shared();  // the project and its report are made before anything is timed
   PerAnchorReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

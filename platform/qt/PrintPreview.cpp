@@ -61,7 +61,8 @@ CPrintPreview::CPrintPreview(QMainWindow& frame, QPrinter* printer, Handlers han
   FitOverDocumentArea();
   show();
   raise();
-  pages_->updatePreview();
+  // Pages that show have painted on showing; in a frame not shown they are painted here.
+  if (!pages_->isVisible()) pages_->updatePreview();
   pages_->setFocus();
 }
 

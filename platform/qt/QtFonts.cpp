@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <cmath>
 #include <cstdlib>
 
@@ -104,11 +107,37 @@ QFontMetrics MetricsOn(const QFont& font, const QPaintDevice* device) {
   return device != nullptr ? QFontMetrics(font, device) : QFontMetrics(font);
 }
 
-}  // namespace
+// A font measured on a device of one resolution. Metrics made afresh on a device look the font
+// engine up again at every measure, and a print job lays out and draws each item's words in a
+// few fonts, measuring the same words over and over; what a device measures is fixed by the
+// font and the device's resolution.
+struct MeasuredFont {
+  DeviceFont device;
+  int dotsPerInch = 0;
+  QFont font;
+  QFontMetrics metrics;
+  std::optional<DeviceTextMetrics> measures;
+  std::unordered_map<std::string, int> advances;
+};
 
-DeviceTextMetrics ScreenFontMetrics(const DeviceFont& device, const QPaintDevice* on) {
+// Bounds the advances kept for one font; a job over many distinct words starts afresh.
+constexpr std::size_t kMostAdvances = 1 << 14;
+
+MeasuredFont& MeasuredOn(const DeviceFont& device, const QPaintDevice& on) {
+  thread_local std::array<std::unique_ptr<MeasuredFont>, 8> measured;
+  thread_local std::size_t replaced = 0;
+  const int dotsPerInch = on.logicalDpiY();
+  for (const std::unique_ptr<MeasuredFont>& entry : measured) {
+    if (entry && entry->dotsPerInch == dotsPerInch && entry->device == device) return *entry;
+  }
   const QFont font = ScreenFont(device);
-  const QFontMetrics metrics = MetricsOn(font, on);
+  std::unique_ptr<MeasuredFont>& slot = measured[replaced];
+  slot.reset(new MeasuredFont{device, dotsPerInch, font, QFontMetrics(font, &on), {}, {}});
+  replaced = (replaced + 1) % measured.size();
+  return *slot;
+}
+
+DeviceTextMetrics MetricsOf(const QFont& font, const QFontMetrics& metrics) {
   DeviceTextMetrics out;
   out.ascent = metrics.ascent();
   out.height = metrics.ascent() + metrics.descent();
@@ -119,13 +148,37 @@ DeviceTextMetrics ScreenFontMetrics(const DeviceFont& device, const QPaintDevice
   return out;
 }
 
+}  // namespace
+
+DeviceTextMetrics ScreenFontMetrics(const DeviceFont& device, const QPaintDevice* on) {
+  if (on != nullptr) {
+    MeasuredFont& measured = MeasuredOn(device, *on);
+    if (!measured.measures) measured.measures = MetricsOf(measured.font, measured.metrics);
+    return *measured.measures;
+  }
+  const QFont font = ScreenFont(device);
+  return MetricsOf(font, MetricsOn(font, on));
+}
+
 int ScreenTextWidth(const DeviceFont& device, std::string_view text, const QPaintDevice* on) {
-  return MetricsOn(ScreenFont(device), on).horizontalAdvance(ToQString(std::string(text)));
+  if (on == nullptr)
+    return MetricsOn(ScreenFont(device), on).horizontalAdvance(ToQString(std::string(text)));
+  MeasuredFont& measured = MeasuredOn(device, *on);
+  std::string key(text);
+  if (const auto found = measured.advances.find(key); found != measured.advances.end())
+    return found->second;
+  const int advance = measured.metrics.horizontalAdvance(ToQString(key));
+  if (measured.advances.size() >= kMostAdvances) measured.advances.clear();
+  measured.advances.emplace(std::move(key), advance);
+  return advance;
 }
 
 void PaintDeviceText(QPainter& painter, const DeviceText& text, const QPaintDevice* device) {
-  const QFont font = ScreenFont(*text.font);
-  const QFontMetrics metrics = MetricsOn(font, device);
+  std::optional<QFontMetrics> screen;
+  if (device == nullptr) screen.emplace(ScreenFont(*text.font));
+  const MeasuredFont* measured = device != nullptr ? &MeasuredOn(*text.font, *device) : nullptr;
+  const QFont font = measured != nullptr ? measured->font : ScreenFont(*text.font);
+  const QFontMetrics& metrics = measured != nullptr ? measured->metrics : *screen;
   const QString line = ToQString(std::string(text.text));
   painter.save();
   if (text.clipped) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/qt/QtFonts.h"
 #include "platform/qt/RasterDC.h"
@@ -194,6 +195,42 @@ TEST(ScreenFonts, EachDescriptionGetsItsOwnFontWhateverWasAskedForBefore) {
       DeviceFont sized = base;
       sized.height = height;
       EXPECT_EQ(ScreenFont(sized).pixelSize(), height);
+    }
+  }
+}
+
+// Measures on a device are kept by the font's whole description and the device's resolution:
+// whatever was measured before, in another font, on another device or before more fonts than
+// are kept, a text measures as fresh metrics measure it on that device.
+TEST(ScreenFonts, DeviceMeasuresAreTheFontsOnThatDeviceWhateverWasMeasuredBefore) {
+  QImage fine(8, 8, QImage::Format_RGB32), coarse(8, 8, QImage::Format_RGB32);
+  fine.setDotsPerMeterX(47244);  // 1200 dpi
+  fine.setDotsPerMeterY(47244);
+  coarse.setDotsPerMeterX(3780);  // 96 dpi
+  coarse.setDotsPerMeterY(3780);
+  std::vector<DeviceFont> fonts;
+  for (int height = 10; height < 22; ++height) {
+    DeviceFont font;
+    font.face = height % 2 == 0 ? "Arial" : "Courier New";
+    font.height = height * 3;
+    font.weight = height % 3 == 0 ? FW_BOLD : FW_NORMAL;
+    fonts.push_back(font);
+  }
+  const char* const texts[] = {"W", "WW", "W W", "iiii", "Widget 42"};
+  for (int round = 0; round < 2; ++round) {
+    for (const DeviceFont& font : fonts) {
+      for (QImage* device : {&fine, &coarse}) {
+        const QFontMetrics fresh(ScreenFont(font), device);
+        for (const char* text : texts) {
+          SCOPED_TRACE(std::string(text) + " at " + std::to_string(font.height));
+          EXPECT_EQ(ScreenTextWidth(font, text, device),
+                    fresh.horizontalAdvance(QString::fromLatin1(text)));
+        }
+        const DeviceTextMetrics measures = ScreenFontMetrics(font, device);
+        EXPECT_EQ(measures.height, fresh.ascent() + fresh.descent());
+        EXPECT_EQ(measures.ascent, fresh.ascent());
+        EXPECT_EQ(measures.averageCharWidth, fresh.averageCharWidth());
+      }
     }
   }
 }
