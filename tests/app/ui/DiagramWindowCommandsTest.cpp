@@ -318,6 +318,13 @@ TEST_F(DiagramWindowCommandsTest, PastedCopiesLieAboveEverythingInTheirOwnOrder)
   ASSERT_NE(view, nullptr);
   ASSERT_NE(flow, nullptr);
   CDrawable* originals[] = {left, right, flow};
+  // Idle work stores the project as made, which on a loaded machine can come after the set-up's
+  // settling pass; the paste waits for it, as a user's would.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return document->GetUndoHistory().GetCount() >= 1 && !document->HasChangesSinceState();
+      },
+      5000));
   std::int32_t highest = 0;
   for (CDrawable* original : originals) highest = std::max(highest, original->GetZ1());
   Select({left, right, flow});
