@@ -123,6 +123,31 @@ class DiagramWindowCommandsTest : public ::testing::Test {
     view->GetSelection().RemoveAll();
     for (CDrawable* drawable : drawables) view->GetSelection().Add(drawable);
   }
+  // The project as made is the state the undo goes back to. Idle work stores it, which on a
+  // loaded machine can take longer than the settling pass after the set-up.
+  void WaitForTheFirstState() {
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return document->GetUndoHistory().GetCount() >= 1 && !document->HasChangesSinceState();
+        },
+        5000));
+  }
+  // The two boxes and their flow copied and pasted with the keys; the drawables the paste made.
+  std::vector<CDrawable*> CopyAndPasteAll() {
+    Select({left, right, flow});
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(sheet->GetCount(), 6);
+    std::vector<CDrawable*> copies;
+    int index = 0;
+    for (POSITION pos = sheet->GetHeadPosition(); pos; ++index) {
+      CInstance* child = sheet->GetNextChild(pos);
+      if (index >= 3) copies.push_back(CDrawable::From(child));
+    }
+    return copies;
+  }
   std::string Output() const { return folder.path + "/print.pdf"; }
   CCommandRouter& Commands() { return program->MainFrame().Commands(); }
   // Runs the command as its menu item or button would; the pages it printed (0 for none).
@@ -280,18 +305,8 @@ TEST_F(DiagramWindowCommandsTest, DottedAndDashedLinesPrintTheirDashesAsLongAsTh
 TEST_F(DiagramWindowCommandsTest, CtrlCAndCtrlVPasteTheNodesAndTheirLinkOff) {
   ASSERT_NE(view, nullptr);
   ASSERT_NE(flow, nullptr);
-  Select({left, right, flow});
-  view->setFocus();
-  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
-  Settle();
-  ASSERT_EQ(sheet->GetCount(), 6);
-  std::vector<CDrawable*> copies;
-  int index = 0;
-  for (POSITION pos = sheet->GetHeadPosition(); pos; ++index) {
-    CInstance* child = sheet->GetNextChild(pos);
-    if (index >= 3) copies.push_back(CDrawable::From(child));
-  }
+  const std::vector<CDrawable*> copies = CopyAndPasteAll();
+  ASSERT_EQ(copies.size(), 3u);
   CLink* link = nullptr;
   std::vector<CIntRect> boxes;
   for (CDrawable* copy : copies) {
@@ -318,27 +333,12 @@ TEST_F(DiagramWindowCommandsTest, PastedCopiesLieAboveEverythingInTheirOwnOrder)
   ASSERT_NE(view, nullptr);
   ASSERT_NE(flow, nullptr);
   CDrawable* originals[] = {left, right, flow};
-  // Idle work stores the project as made, which on a loaded machine can come after the set-up's
-  // settling pass; the paste waits for it, as a user's would.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return document->GetUndoHistory().GetCount() >= 1 && !document->HasChangesSinceState();
-      },
-      5000));
+  // The paste comes after the idle work has stored the project as made, as a user's would.
+  ASSERT_NO_FATAL_FAILURE(WaitForTheFirstState());
   std::int32_t highest = 0;
   for (CDrawable* original : originals) highest = std::max(highest, original->GetZ1());
-  Select({left, right, flow});
-  view->setFocus();
-  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
-  Settle();
-  ASSERT_EQ(sheet->GetCount(), 6);
-  std::vector<CDrawable*> copies;
-  int index = 0;
-  for (POSITION pos = sheet->GetHeadPosition(); pos; ++index) {
-    CInstance* child = sheet->GetNextChild(pos);
-    if (index >= 3) copies.push_back(CDrawable::From(child));
-  }
+  const std::vector<CDrawable*> copies = CopyAndPasteAll();
+  ASSERT_EQ(copies.size(), 3u);
   // The copies in the originals' order: the boxes by where they lie, then the link.
   CDrawable* ordered[3] = {nullptr, nullptr, nullptr};
   for (CDrawable* copy : copies) {
@@ -371,14 +371,8 @@ TEST_F(DiagramWindowCommandsTest, EditKeysWorkWhereTheMenuLastShowedTheirCommand
   QApplication::clipboard()->clear();
   Select({});
   view->setFocus();
-  // The project as made is the state the undo goes back to. Idle work stores it, which on a
-  // loaded machine can take longer than the settling pass after the set-up; pasted before
-  // that, the paste would be part of the first state.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return document->GetUndoHistory().GetCount() >= 1 && !document->HasChangesSinceState();
-      },
-      5000));
+  // Pasted before the first state is stored, the paste would be part of it.
+  ASSERT_NO_FATAL_FAILURE(WaitForTheFirstState());
   EXPECT_FALSE(ShownEnabled("&Edit", ID_EDIT_COPY));
   EXPECT_FALSE(ShownEnabled("&Edit", ID_EDIT_PASTE));
   EXPECT_FALSE(ShownEnabled("&Edit", ID_EDIT_UNDO));

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ui/GrantingRepository.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/NavigatorBar.h"
 #include "app/ui/NavigatorMenu.h"
@@ -25,7 +26,6 @@
 #include "model/MetaType.h"
 #include "model/Relationship.h"
 #include "model/files/LinkRecord.h"
-#include "model/files/LinkedDocumentsSeams.h"
 
 namespace zarn {
 namespace {
@@ -43,26 +43,6 @@ constexpr const char* kDefinition =
     "  r := set_item_DX(e, \"Text\", \"Name\", 'b');\n"
     "  r := item_property(e, \"FromDX\", \"CONTROL_UPDATE\");\n"
     "END;\n";
-
-// A repository that grants every edit lock.
-class GrantingRepository final : public ILinkRepository {
- public:
-  GrantingRepository() : previous_(SetLinkRepository(this)) {}
-  ~GrantingRepository() override { SetLinkRepository(previous_); }
-  error_t SendDocument(CLinkRecord&, bool) override { return ERR_NONE; }
-  error_t Publish(CLinkRecord&) override { return ERR_NONE; }
-  error_t OpenForEdit(CLinkRecord&, bool& readOnly, bool& newer) override {
-    readOnly = newer = false;
-    return ERR_NONE;
-  }
-  void ReturnEditLock(const CReferenceKey&) override {}
-  void ReleaseProject(std::uint32_t) override {}
-  error_t DeleteProject(CLinkRecord&) override { return ERR_NONE; }
-  void CloseDocument(CLinkRecord&) override {}
-
- private:
-  ILinkRepository* previous_;
-};
 
 class LinkedProjectTest : public ::testing::Test {
  protected:

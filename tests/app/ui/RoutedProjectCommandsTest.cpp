@@ -14,40 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/GrantingRepository.h"
 #include "app/ui/RunningProgram.h"
 #include "app/ui/Startup.h"
 #include "app/zARNWin32Doc.h"
 #include "model/Instance.h"
-#include "model/files/LinkedDocumentsSeams.h"
 #include "platform/Command.h"
 #include "platform/qt/CommandRouter.h"
 
 namespace zarn {
 namespace {
-
-// A repository that grants every request.
-class GrantingRepository final : public ILinkRepository {
- public:
-  GrantingRepository() : previous_(SetLinkRepository(this)) {}
-  ~GrantingRepository() override { SetLinkRepository(previous_); }
-  error_t SendDocument(CLinkRecord&, bool) override { return ERR_NONE; }
-  error_t Publish(CLinkRecord&) override { return ERR_NONE; }
-  error_t OpenForEdit(CLinkRecord&, bool& readOnly, bool& newer) override {
-    readOnly = newer = false;
-    return ERR_NONE;
-  }
-  void ReturnEditLock(const CReferenceKey&) override {}
-  void ReleaseProject(std::uint32_t) override {}
-  error_t DeleteProject(CLinkRecord&) override {
-    ++deletes;
-    return ERR_NONE;
-  }
-  void CloseDocument(CLinkRecord&) override {}
-  int deletes = 0;
-
- private:
-  ILinkRepository* previous_;
-};
 
 class RoutedProjectCommands : public ::testing::Test {
  protected:
