@@ -78,6 +78,13 @@ class IDocumentNavigator {
   // The instance was parked: no item may keep it (or anything below it) until the purge
   // frees it.
   virtual void ForgetInstance(CInstance& /*instance*/) {}
+  // While held (the holds are counted), the refreshes, relabels and forgets asked for wait
+  // and are done together when the last hold ends or at a flush: a script that changes many
+  // instances then costs one pass over the items, not one per change.
+  virtual void HoldRefreshes() {}
+  virtual void ReleaseRefreshes() {}
+  // Does what waits now; the holds stay.
+  virtual void FlushRefreshes() {}
 };
 
 IDocumentNavigator& DocumentNavigator();

@@ -50,6 +50,8 @@ bool CNavigatorTree::HasAncestorShowing(const NavigatorItem& item, const CInstan
 // --- Building --------------------------------------------------------------------------------
 
 void CNavigatorTree::SetRoot(CInstance* root) {
+  // The new items show the project as it is now.
+  DropHeld();
   context_ = nullptr;
   contextVia_ = nullptr;
   root_ = IsLive(root) ? root : nullptr;
@@ -64,6 +66,7 @@ void CNavigatorTree::SetRoot(CInstance* root) {
 }
 
 void CNavigatorTree::Clear() {
+  DropHeld();
   root_ = nullptr;
   context_ = nullptr;
   contextVia_ = nullptr;
@@ -195,6 +198,10 @@ bool CNavigatorTree::CheckRoot() {
 // --- Refreshes -------------------------------------------------------------------------------
 
 void CNavigatorTree::RefreshInstance(CInstance& instance) {
+  if (holds_ > 0) {
+    if (root_ != nullptr) heldRefreshes_[&instance] = ++requests_;
+    return;
+  }
   if (!CheckRoot()) return;
   DropStaleChildren(top_);
   for (auto& item : top_.children) RefreshSubtree(instance, *item);
@@ -216,6 +223,10 @@ void CNavigatorTree::RefreshSubtree(CInstance& instance, NavigatorItem& item) {
 }
 
 void CNavigatorTree::RelabelInstance(CInstance& instance) {
+  if (holds_ > 0) {
+    if (root_ != nullptr) heldRelabels_.insert(&instance);
+    return;
+  }
   if (!CheckRoot()) return;
   DropStaleChildren(top_);
   for (auto& item : top_.children) RelabelItems(instance, *item);
@@ -234,6 +245,14 @@ void CNavigatorTree::RelabelItems(CInstance& instance, NavigatorItem& item) {
 }
 
 void CNavigatorTree::RefreshAll() {
+  if (holds_ > 0) {
+    heldRefreshAll_ = root_ != nullptr;
+    return;
+  }
+  RefreshAllNow();
+}
+
+void CNavigatorTree::RefreshAllNow() {
   if (!CheckRoot()) return;
   DropStaleChildren(top_);
   for (auto& item : top_.children) RefreshItems(*item);
@@ -260,8 +279,17 @@ void CNavigatorTree::RefreshItems(NavigatorItem& item) {
 }
 
 void CNavigatorTree::ForgetInstance(CInstance& /*instance*/) {
-  // The parked instance and its subtree are marked deleted: the walk drops every item of them,
-  // wherever a relationship had shown them.
+  if (holds_ > 0) {
+    // Parked instances stay allocated until the purge, which flushes first.
+    heldForget_ = root_ != nullptr;
+    return;
+  }
+  ForgetParked();
+}
+
+void CNavigatorTree::ForgetParked() {
+  // The parked instances and their subtrees are marked deleted: the walk drops every item of
+  // them, wherever a relationship had shown them.
   if (!CheckRoot()) return;
   std::vector<NavigatorItem*> pending{&top_};
   while (!pending.empty()) {
@@ -270,6 +298,69 @@ void CNavigatorTree::ForgetInstance(CInstance& /*instance*/) {
     DropStaleChildren(*item, true);
     for (auto& child : item->children) pending.push_back(child.get());
   }
+}
+
+// --- Held refreshes --------------------------------------------------------------------------
+
+bool CNavigatorTree::HasHeldRefreshes() const {
+  return heldForget_ || heldRefreshAll_ || !heldRefreshes_.empty() || !heldRelabels_.empty();
+}
+
+void CNavigatorTree::DropHeld() {
+  heldRefreshes_.clear();
+  heldRelabels_.clear();
+  heldForget_ = false;
+  heldRefreshAll_ = false;
+}
+
+void CNavigatorTree::ReleaseRefreshes() {
+  if (holds_ > 0 && --holds_ == 0) FlushRefreshes();
+}
+
+void CNavigatorTree::FlushRefreshes() {
+  if (!HasHeldRefreshes()) return;
+  // What the walks ask for while they run (none of them runs a script) is done at once.
+  const int holds = std::exchange(holds_, 0);
+  const bool forget = heldForget_;
+  const bool refreshAll = heldRefreshAll_;
+  heldForget_ = heldRefreshAll_ = false;
+  if (forget) ForgetParked();
+  if ((!heldRefreshes_.empty() || !heldRelabels_.empty()) && CheckRoot()) {
+    NavigatorItem* select = nullptr;
+    std::uint64_t selectOrder = 0;
+    DropStaleChildren(top_);
+    for (auto& item : top_.children) CatchUp(*item, select, selectOrder);
+    if (select != nullptr && view_) view_->SelectItem(*select);
+  }
+  heldRefreshes_.clear();
+  heldRelabels_.clear();
+  if (refreshAll) RefreshAllNow();
+  holds_ = holds;
+}
+
+void CNavigatorTree::CatchUp(NavigatorItem& item, NavigatorItem*& select,
+                             std::uint64_t& selectOrder) {
+  CInstance* shown = item.instance;
+  FollowRelationship(shown);
+  if (IsLive(shown) && heldRelabels_.count(shown) != 0) {
+    item.text = ItemText(*shown);
+    item.image = shown->GetIcon();
+    Changed(item);
+  }
+  if (const auto refresh = heldRefreshes_.find(shown); refresh != heldRefreshes_.end()) {
+    // As RefreshSubtree: the new children show the model as it is, so none is searched.
+    const bool wasExpanded = item.expanded;
+    InsertChildren(item, true);
+    if (!wasExpanded || !view_) return;
+    view_->ExpandItem(item);
+    if (refresh->second >= selectOrder) {
+      select = &item;
+      selectOrder = refresh->second;
+    }
+    return;
+  }
+  DropStaleChildren(item);
+  for (auto& child : item.children) CatchUp(*child, select, selectOrder);
 }
 
 }  // namespace zarn

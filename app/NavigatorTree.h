@@ -5,8 +5,11 @@
 // menu, commands).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/DocumentSeams.h"
@@ -116,6 +119,15 @@ class CNavigatorTree final : public IDocumentNavigator, public IInstanceObserver
   void ForgetInstance(CInstance& instance) override;
   void InstanceRenamed(CInstance& instance) override { RelabelInstance(instance); }
   void InstanceIconChanged(CInstance& instance) override { RelabelInstance(instance); }
+  // What waits is done in one walk: the parked instances' items go, then every item that
+  // shows a refreshed instance lists its children again and every item that shows a relabelled
+  // one takes its label, then the relationship items are resolved again when a RefreshAll
+  // waits. The end state is that of the calls made one by one.
+  void HoldRefreshes() override { ++holds_; }
+  void ReleaseRefreshes() override;
+  void FlushRefreshes() override;
+  // Something waits for a flush.
+  bool HasHeldRefreshes() const;
 
   // --- What the tree view calls
 
@@ -167,6 +179,12 @@ class CNavigatorTree final : public IDocumentNavigator, public IInstanceObserver
   // Drops the children whose instance was freed, or with parkedToo also parked.
   void DropStaleChildren(NavigatorItem& item, bool parkedToo = false);
   void RefreshSubtree(CInstance& instance, NavigatorItem& item);
+  // The held refreshes and relabels below item; the latest expanded item refreshed so far (by
+  // the order of the requests) is the one to select.
+  void CatchUp(NavigatorItem& item, NavigatorItem*& select, std::uint64_t& selectOrder);
+  void ForgetParked();
+  void RefreshAllNow();
+  void DropHeld();
   void RelabelItems(CInstance& instance, NavigatorItem& item);
   void RefreshItems(NavigatorItem& item);
   void Changed(NavigatorItem& item);
@@ -188,6 +206,16 @@ class CNavigatorTree final : public IDocumentNavigator, public IInstanceObserver
   // context instance, when one did.
   CInstance* contextVia_ = nullptr;
   INavigatorTreeView* view_ = nullptr;
+
+  // What waits while held: the refreshed instances by the order of their latest request, the
+  // relabelled ones, and whether parked instances or a RefreshAll wait. The instances are
+  // only compared with what items show, never read.
+  int holds_ = 0;
+  std::unordered_map<const CInstance*, std::uint64_t> heldRefreshes_;
+  std::unordered_set<const CInstance*> heldRelabels_;
+  std::uint64_t requests_ = 0;
+  bool heldForget_ = false;
+  bool heldRefreshAll_ = false;
 };
 
 }  // namespace zarn

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <new>
+#include <utility>
 
 #include "app/HelpPages.h"
 #include "app/ShellErrors.h"
@@ -109,6 +111,7 @@ CzARNWin32App* CzARNWin32App::Current() { return g_current; }
 
 void CzARNWin32App::RegisterServices() {
   SetEventInterpreter(&interpreter_);
+  interpreter_.SetRunObserver(&navigatorHold_);
   RegisterTdlBuiltins(interpreter_);
   RegisterTmlBuiltins(interpreter_);
   // The diagram layer's kinds, instances, shapes and images; the forms layer's form items, and
@@ -128,6 +131,7 @@ void CzARNWin32App::RegisterServices() {
 void CzARNWin32App::UnregisterServices() {
   if (!registered_) return;
   if (EventInterpreter() == &interpreter_) SetEventInterpreter(nullptr);
+  interpreter_.SetRunObserver(nullptr);
   if (FormDefinitions() == &FormItemDefinitions()) SetFormDefinitions(nullptr);
   if (ReportDefinitions() == &ReportItemDefinitions()) SetReportDefinitions(nullptr);
   SetFormDocumentFinder(nullptr);
@@ -168,7 +172,25 @@ bool CzARNWin32App::InitInstance(const StartupOptions& options) {
 
 // --- Idle time and the message server ----------------------------------------
 
+void CzARNWin32App::NavigatorHold::RunBegins() {
+  held_ = &DocumentNavigator();
+  held_->HoldRefreshes();
+}
+
+void CzARNWin32App::NavigatorHold::RunEnded() noexcept {
+  IDocumentNavigator* held = std::exchange(held_, nullptr);
+  // A Navigator that went during the run is not reached; its successor was never held.
+  if (held != &DocumentNavigator()) return;
+  try {
+    held->ReleaseRefreshes();
+  } catch (const std::bad_alloc&) {
+    // The items stay as they were; the next refresh or rebuild brings them up to date.
+  }
+}
+
 bool CzARNWin32App::OnIdle(long count) {
+  // Refreshes held by a script that waits in a modal loop are done while the user looks.
+  DocumentNavigator().FlushRefreshes();
   // The first pass is the window layer's own (the bars' update), which wants more time.
   if (count <= 0) return true;
   if (document_ != nullptr && !windows_.IsPrintPreview()) return document_->IdleWork(count);

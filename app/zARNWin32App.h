@@ -282,7 +282,18 @@ class CzARNWin32App final : public IProjectApplication, public ICommandTarget {
   // meta-model's page for the project root.
   void ShowHelpPage(const char* metaModelPage, bool maximise);
 
+  // The Navigator's refreshes wait while a script runs and are done once at its end.
+  class NavigatorHold final : public IScriptRunObserver {
+   public:
+    void RunBegins() override;
+    void RunEnded() noexcept override;
+
+   private:
+    IDocumentNavigator* held_ = nullptr;
+  };
+
   // Built in this order, destroyed in reverse.
+  NavigatorHold navigatorHold_;
   CScriptInterpreter interpreter_;
   CMetaModelRegistry registry_;
   std::unique_ptr<IRepositoryClient> repository_;

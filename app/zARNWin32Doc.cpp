@@ -144,6 +144,8 @@ bool CzARNWin32Doc::IsScriptWaiting(int ownRuns) {
 void CzARNWin32Doc::PurgeDeletedInstances() {
   if (IsScriptWaiting()) return;
   // Deleting runs no script, but take the list first all the same.
+  // No item may still show a parked instance once it is freed.
+  if (!deleted_.empty()) DocumentNavigator().FlushRefreshes();
   std::vector<CInstance*> parked = std::move(deleted_);
   deleted_.clear();
   for (CInstance* instance : parked) delete instance;

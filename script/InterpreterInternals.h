@@ -794,14 +794,17 @@ class CScriptInterpreter::RunState {
       : interpreter_(interpreter),
         checkMode_(interpreter.checkMode_),
         program_(interpreter.program_),
-        run_(interpreter.run_) {
+        run_(interpreter.run_),
+        observer_(run_ == nullptr ? interpreter.runObserver_ : nullptr) {
     ++interpreter.tokenGeneration_;
+    if (observer_ != nullptr) observer_->RunBegins();
   }
   ~RunState() {
     ++interpreter_.tokenGeneration_;
     interpreter_.checkMode_ = checkMode_;
     interpreter_.program_ = program_;
     interpreter_.run_ = run_;
+    if (observer_ != nullptr) observer_->RunEnded();
   }
   RunState(const RunState&) = delete;
   RunState& operator=(const RunState&) = delete;
@@ -811,6 +814,8 @@ class CScriptInterpreter::RunState {
   int checkMode_;
   CScriptProgram* program_;
   RunRecord* run_;
+  // Set for an outermost run only.
+  IScriptRunObserver* observer_;
   CUnattendedScope unattended_;
   CScriptRunScope counted_;
 };

@@ -36,6 +36,16 @@ inline constexpr error_t kNotHere = static_cast<error_t>(256);
 // to point 1 (the test of the builtin intersect). Exact for every int input.
 int GetTurnDirection(int x0, int y0, int x1, int y1, int x2, int y2);
 
+// Told when an outermost run begins and once it has ended (nested runs tell nothing), so that
+// what each step of a script asks of the windows can be done once, at the script's end.
+class IScriptRunObserver {
+ public:
+  virtual ~IScriptRunObserver() = default;
+  virtual void RunBegins() = 0;
+  // Must not throw: it is called while the run unwinds.
+  virtual void RunEnded() noexcept = 0;
+};
+
 class CScriptInterpreter {
  public:
   // Statements, expressions and user calls nest until less than this much of the thread's
@@ -70,6 +80,9 @@ class CScriptInterpreter {
   // with 1. kNoStepBudget, the default, is no bound.
   static constexpr std::uint64_t kNoStepBudget = UINT64_MAX;
   void SetStepBudget(std::uint64_t steps) { stepsLeft_ = steps; }
+
+  // Not owned; null for none.
+  void SetRunObserver(IScriptRunObserver* observer) { runObserver_ = observer; }
 
   // --- A meta-model's program: this, root, absolute_root and the RTE_* constants.
   void DefinePredefinedSymbols(CScriptProgram& program);
@@ -451,6 +464,7 @@ class CScriptInterpreter {
   const CExprItem* keywordOperators_[2] = {};  // AND, OR
   // Each run's source record and what it declared in the global scope.
   RunRecord* run_ = nullptr;
+  IScriptRunObserver* runObserver_ = nullptr;
   // A text that goes with the error being returned (the builtin without a handler).
   std::string errorDetail_;
   // Handlers called in run mode so far: tells a call whether builtins ran among its arguments.

@@ -279,6 +279,139 @@ TEST_F(NavigatorTreeTest, RefreshesRelabelsAndDropsFollowTheModel) {
   EXPECT_EQ(Dump(tree), (std::vector<std::string>{"Orders -1", "  B 2", "    toA -1"}));
 }
 
+// Records what the tree asks of its view: the item last selected.
+class SelectingView final : public INavigatorTreeView {
+ public:
+  void BeginReset() override {}
+  void EndReset() override {}
+  void BeginInsertChildren(NavigatorItem&, int, int) override {}
+  void EndInsertChildren() override {}
+  void BeginRemoveChildren(NavigatorItem&, int, int) override {}
+  void EndRemoveChildren() override {}
+  void ItemChanged(NavigatorItem&) override {}
+  void ExpandItem(NavigatorItem&) override {}
+  void SelectItem(NavigatorItem& item) override { selected = item.text; }
+  std::string selected;
+};
+
+// What the document and the instances tell the Navigator, told to two trees.
+class BothTrees final : public IDocumentNavigator, public IInstanceObserver {
+ public:
+  BothTrees(CNavigatorTree& first, CNavigatorTree& second) : first_(first), second_(second) {}
+  void SetRoot(CInstance* root) override {
+    first_.SetRoot(root);
+    second_.SetRoot(root);
+  }
+  CInstance* GetRoot() const override { return first_.GetRoot(); }
+  void RefreshInstance(CInstance& instance) override {
+    first_.RefreshInstance(instance);
+    second_.RefreshInstance(instance);
+  }
+  void RefreshAll() override {
+    first_.RefreshAll();
+    second_.RefreshAll();
+  }
+  void ForgetInstance(CInstance& instance) override {
+    first_.ForgetInstance(instance);
+    second_.ForgetInstance(instance);
+  }
+  void FlushRefreshes() override {
+    first_.FlushRefreshes();
+    second_.FlushRefreshes();
+  }
+  void InstanceRenamed(CInstance& instance) override {
+    first_.InstanceRenamed(instance);
+    second_.InstanceRenamed(instance);
+  }
+  void InstanceIconChanged(CInstance& instance) override {
+    first_.InstanceIconChanged(instance);
+    second_.InstanceIconChanged(instance);
+  }
+
+ private:
+  CNavigatorTree& first_;
+  CNavigatorTree& second_;
+};
+
+// What the user sees: "text image" of every item under an expanded one, "+" for the expanded
+// ones (whether a closed item has made its children yet is nobody's concern).
+std::vector<std::string> DumpExpansion(const NavigatorItem& item, int depth = 0) {
+  std::vector<std::string> out;
+  for (const auto& child : item.children) {
+    out.push_back(std::string(2 * depth, ' ') + child->text + " " +
+                  std::to_string(child->image) + (child->expanded ? " +" : ""));
+    if (!child->expanded) continue;
+    for (std::string& line : DumpExpansion(*child, depth + 1)) out.push_back(std::move(line));
+  }
+  return out;
+}
+
+TEST_F(NavigatorTreeTest, HeldRefreshesEndAsTheCallsMadeOneByOne) {
+  // The same changes told to a tree at once and to one that holds them until the end.
+  CNavigatorTree held;
+  SelectingView atOnceView, heldView;
+  tree.SetView(&atOnceView);
+  held.SetView(&heldView);
+  BothTrees both(tree, held);
+  struct Registered {
+    IDocumentNavigator* navigator;
+    IInstanceObserver* observer;
+    CNavigatorTree& tree;
+    CNavigatorTree& held;
+    ~Registered() {
+      SetInstanceObserver(observer);
+      SetDocumentNavigator(navigator);
+      tree.SetView(nullptr);
+      held.SetView(nullptr);
+    }
+  } registered{SetDocumentNavigator(&both), SetInstanceObserver(&both), tree, held};
+
+  root->SetName("Orders");
+  CInstance* a = Thing(root, "A", 1);
+  CInstance* first = Thing(a, "a1", 2);
+  CInstance* second = Thing(a, "a2", 3);
+  CInstance* b = Thing(root, "B", 4);
+  Thing(b, "b1", 5);
+  Relate(b, a, "toA");
+  both.SetRoot(document->GetRootLink());
+  ExpandAll(tree, tree.Top());
+  ExpandAll(held, held.Top());
+  const std::vector<std::string> before = DumpExpansion(held.Top());
+
+  held.HoldRefreshes();
+  held.HoldRefreshes();  // a nested run
+  Thing(a, "a3", 6);
+  document->NotifyInstanceChanged(a, true, nullptr);
+  first->SetName("first");
+  b->SetIcon(7);
+  ASSERT_EQ(document->DeleteInstance(second), ERR_NONE);
+  document->NotifyInstanceChanged(b, true, nullptr);
+  // Asked for last, A's item is selected, though B's comes after it in the tree.
+  document->NotifyInstanceChanged(a, true, nullptr);
+  held.ReleaseRefreshes();
+  EXPECT_EQ(DumpExpansion(held.Top()), before) << "nothing is done while a hold lasts";
+  EXPECT_TRUE(held.HasHeldRefreshes());
+  held.ReleaseRefreshes();
+  EXPECT_FALSE(held.HasHeldRefreshes());
+  EXPECT_EQ(DumpExpansion(held.Top()), DumpExpansion(tree.Top()));
+  EXPECT_EQ(heldView.selected, atOnceView.selected);
+  EXPECT_EQ(heldView.selected, "A");
+  EXPECT_EQ(DumpExpansion(held.Top()),
+            (std::vector<std::string>{"Orders -1 +", "  A 1 +", "    first 2", "    a3 6",
+                                      "  B 7 +", "    b1 5", "    A 1"}));
+
+  // A purge while a hold lasts first drops the items of what it frees.
+  held.HoldRefreshes();
+  CInstance* gone = Thing(root, "gone", 9);
+  document->NotifyInstanceChanged(root, true, nullptr);
+  held.FlushRefreshes();
+  ASSERT_EQ(Dump(held).back(), "  gone 9");
+  ASSERT_EQ(document->DeleteInstance(gone), ERR_NONE);
+  document->PurgeDeletedInstances();
+  EXPECT_EQ(Dump(held), (std::vector<std::string>{"Orders -1", "  A 1", "  B 7"}));
+  held.ReleaseRefreshes();
+}
+
 TEST_F(NavigatorTreeTest, AnEmptyNavigatorIgnoresEveryRefresh) {
   CInstance* a = Thing(root, "A", 1);
   tree.RefreshInstance(*a);

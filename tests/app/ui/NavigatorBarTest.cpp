@@ -266,5 +266,72 @@ TEST_F(NavigatorInTheProgram, ShowsTheProjectOpensDiagramsRelabelsAndDeletes) {
   EXPECT_FALSE(CInstance::IsValidPointer(sheet));
 }
 
+// The rows under index: their texts, "+" after an expanded one.
+std::vector<std::string> Rows(QTreeView& view, const QModelIndex& index) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < view.model()->rowCount(index); ++row) {
+    const QModelIndex child = view.model()->index(row, 0, index);
+    rows.push_back(child.data().toString().toStdString() + (view.isExpanded(child) ? " +" : ""));
+  }
+  return rows;
+}
+
+TEST_F(NavigatorInTheProgram, AScriptsCreatesDeletesAndRenamesShowWhenItEndsAndUndoShowsTheOldOnes) {
+  folder.Write("MetaModels/Test/Def.tdl",
+               "VAR OID t;\nBEGIN\n  t := create_type(\"Card\", \"OBJECT\");\nEND;\n");
+  folder.Write("MetaModels/Test/OnInit.tml", R"(VAR
+  OID box, card, doomed, renamed;
+  INTEGER i, ok;
+PROCEDURE Fill(INTEGER count);
+BEGIN
+  FOR i := 1 TO count DO BEGIN
+    card := create(box, "Card");
+    card.Name := "card " + string(i);
+    IF i = 2 THEN doomed := card;
+    IF i = 3 THEN renamed := card;
+  END;
+END;
+BEGIN
+END;
+)");
+  CProgramShell program(folder.path);
+  ASSERT_TRUE(program.Start({{}, 0}));
+  CzARNWin32App& app = program.Application();
+  ASSERT_TRUE(app.NewProject(nullptr, false));
+  Settle();
+  auto* bar = qobject_cast<CNavigatorBar*>(program.MainFrame().NavigatorBar()->widget());
+  ASSERT_NE(bar, nullptr);
+  QTreeView& view = *bar->TreeView();
+  CzARNWin32Doc& document = *app.GetCurrentDocument();
+  document.FindHelpInstance()->GetMetaType()->SetInTree(false);
+  document.GetProjectRoot()->FireEvent("box := create(root, \"Card\"); box.Name := \"box\";");
+  QModelIndex top = view.model()->index(0, 0);
+  ASSERT_EQ(Rows(view, top), std::vector<std::string>{"box"});
+
+  // Read at once, as soon as each script has ended: no event loop in between.
+  document.GetProjectRoot()->FireEvent("Fill(5);");
+  const QModelIndex box = view.model()->index(0, 0, top);
+  view.expand(box);
+  EXPECT_EQ(Rows(view, box),
+            (std::vector<std::string>{"card 1", "card 2", "card 3", "card 4", "card 5"}));
+  ASSERT_FALSE(document.IdleWork(3)) << "the state before the next script";
+
+  document.GetProjectRoot()->FireEvent(
+      "card := create(box, \"Card\"); card.Name := \"late\";"
+      "ok := delete_instance(doomed); renamed.Name := \"third\"; box.Name := \"crate\";"
+      "exec(box, \"card := create(this, \\\"Card\\\"); card.Name := \\\"nested\\\";\");");
+  ASSERT_EQ(Rows(view, top), std::vector<std::string>{"crate +"});
+  EXPECT_EQ(Rows(view, view.model()->index(0, 0, top)),
+            (std::vector<std::string>{"card 1", "third", "card 4", "card 5", "late", "nested"}));
+  ASSERT_FALSE(document.IdleWork(3));
+
+  app.OnUndo();
+  top = view.model()->index(0, 0);
+  ASSERT_EQ(Rows(view, top), std::vector<std::string>{"box"});
+  view.expand(view.model()->index(0, 0, top));
+  EXPECT_EQ(Rows(view, view.model()->index(0, 0, top)),
+            (std::vector<std::string>{"card 1", "card 2", "card 3", "card 4", "card 5"}));
+}
+
 }  // namespace
 }  // namespace zarn
