@@ -255,24 +255,20 @@ TEST_F(GeneralSampleTest, LinkEndsLieOnTheRectangleOfBlocksAndComments) {
   }
   Fresh().save("/tmp/zarn-general-link-ends.png");
 
-  const CIntRect block = CDrawable::From(centre)->GetAbsoluteRect();
-  for (std::size_t i = 0; i < flows.size(); ++i) {
-    SCOPED_TRACE(i);
-    ASSERT_NE(flows[i], nullptr);
-    ASSERT_EQ(flows[i]->GetLinkSource(), centre);
-    std::int32_t x = 0, y = 0;
-    ASSERT_TRUE(flows[i]->GetPoint(0, x, y));
-    EXPECT_TRUE(OnEdge(block, x, y)) << x << "," << y;
-  }
-  const CIntRect note = CDrawable::From(comment)->GetAbsoluteRect();
-  for (std::size_t i = 0; i < associations.size(); ++i) {
-    SCOPED_TRACE(i);
-    ASSERT_NE(associations[i], nullptr);
-    ASSERT_EQ(associations[i]->GetLinkSource(), comment);
-    std::int32_t x = 0, y = 0;
-    ASSERT_TRUE(associations[i]->GetPoint(0, x, y));
-    EXPECT_TRUE(OnEdge(note, x, y)) << x << "," << y;
-  }
+  // Each link starts at source, on the edge of its rectangle.
+  const auto startOnTheEdge = [](const std::vector<CLink*>& links, CInstance* source) {
+    const CIntRect rect = CDrawable::From(source)->GetAbsoluteRect();
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_NE(links[i], nullptr);
+      ASSERT_EQ(links[i]->GetLinkSource(), source);
+      std::int32_t x = 0, y = 0;
+      ASSERT_TRUE(links[i]->GetPoint(0, x, y));
+      EXPECT_TRUE(OnEdge(rect, x, y)) << x << "," << y;
+    }
+  };
+  startOnTheEdge(flows, centre);
+  startOnTheEdge(associations, comment);
 }
 
 TEST_F(GeneralSampleTest, AFlowsMiddleAnswersForTheFlowUntilItIsLabelled) {
