@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ApplicationFixture.h"
@@ -573,16 +574,26 @@ TEST_F(NavigatorApplicationTest, ClosingTheApplicationsProjectAsksAndOpensNothin
   SetDocumentNavigator(previous);
 }
 
+// A save dialog that answers with path, registered while it lives.
+class ChosenFile final : public ISaveFileDialog {
+ public:
+  explicit ChosenFile(std::string chosen)
+      : path(std::move(chosen)), previous_(SetSaveFileDialog(this)) {}
+  ~ChosenFile() override { SetSaveFileDialog(previous_); }
+  ChosenFile(const ChosenFile&) = delete;
+  ChosenFile& operator=(const ChosenFile&) = delete;
+  bool Run(const SaveFileRequest&, std::string& chosenPath) override {
+    chosenPath = path;
+    return true;
+  }
+  const std::string path;
+
+ private:
+  ISaveFileDialog* previous_;
+};
+
 TEST_F(NavigatorApplicationTest, SaveProjectAsOnTheApplicationsProjectMovesItsPathName) {
-  struct ChosenFile final : ISaveFileDialog {
-    bool Run(const SaveFileRequest&, std::string& chosenPath) override {
-      chosenPath = path;
-      return true;
-    }
-    std::string path;
-  } dialog;
-  dialog.path = folder + "/renamed.zarn";
-  ISaveFileDialog* previousDialog = SetSaveFileDialog(&dialog);
+  ChosenFile dialog(folder + "/renamed.zarn");
   CNavigatorTree tree;
   IDocumentNavigator* previous = SetDocumentNavigator(&tree);
   ASSERT_TRUE(Start());
@@ -593,21 +604,12 @@ TEST_F(NavigatorApplicationTest, SaveProjectAsOnTheApplicationsProjectMovesItsPa
   EXPECT_TRUE(std::filesystem::exists(dialog.path));
   EXPECT_EQ(Document()->GetPathName(), dialog.path);
   SetDocumentNavigator(previous);
-  SetSaveFileDialog(previousDialog);
 }
 
 // A save into a folder that does not exist fails: the Navigator's two entries say so with
 // their own text, the File menu's commands with theirs.
 TEST_F(NavigatorApplicationTest, AFailedSaveOfTheApplicationsProjectShowsTheTextOfWhereItCame) {
-  struct ChosenFile final : ISaveFileDialog {
-    bool Run(const SaveFileRequest&, std::string& chosenPath) override {
-      chosenPath = path;
-      return true;
-    }
-    std::string path;
-  } dialog;
-  dialog.path = folder + "/missing/renamed.zarn";
-  ISaveFileDialog* previousDialog = SetSaveFileDialog(&dialog);
+  ChosenFile dialog(folder + "/missing/renamed.zarn");
   CNavigatorTree tree;
   IDocumentNavigator* previous = SetDocumentNavigator(&tree);
   ASSERT_TRUE(Start());
@@ -636,7 +638,6 @@ TEST_F(NavigatorApplicationTest, AFailedSaveOfTheApplicationsProjectShowsTheText
   }
   EXPECT_FALSE(std::filesystem::exists(dialog.path));
   SetDocumentNavigator(previous);
-  SetSaveFileDialog(previousDialog);
 }
 
 }  // namespace
