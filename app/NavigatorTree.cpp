@@ -270,7 +270,9 @@ void CNavigatorTree::RefreshItems(NavigatorItem& item) {
       item.image = own->GetIcon();
       Changed(item);
       InsertChildren(item, buildNow);
-    } else if (shown->IsRemoteRelationship() || !HasChildren(item)) {
+    } else if (shown->IsRemoteRelationship() || !item.built || item.children.empty()) {
+      // An item not built yet was settled on what it showed then, which may be the
+      // relationship itself before its project opened: it is settled again on the target.
       InsertChildren(item, buildNow);
     }
   }

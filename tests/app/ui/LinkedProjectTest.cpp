@@ -4,14 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/ui/GrantingRepository.h"
 #include "app/ui/MainFrame.h"
@@ -105,6 +112,114 @@ class LinkedProjectTest : public ::testing::Test {
     EXPECT_NE(std::find(texts.begin(), texts.end(), choice), texts.end()) << choice;
     Settle();
   }
+  // A project of its own holding a relationship named child, saved to the file far and closed.
+  void SaveFarProjectHolding(const std::string& child) {
+    ASSERT_TRUE(App().NewProject("Test", false));
+    CInstance* made = nullptr;
+    ASSERT_EQ(Document().CreateInstance("LOCAL_REL", Document().GetProjectRoot(), made, false,
+                                        false),
+              ERR_NONE);
+    made->SetName(child);
+    ChooseFile(far);
+    App().OnSaveProjectAs();
+    ASSERT_TRUE(std::filesystem::exists(far));
+    App().OnCloseProject();
+    Settle();
+  }
+  // The entries of item's context menu with whether each can be chosen; nothing is chosen.
+  std::vector<std::pair<std::string, bool>> MenuOf(const QString& item) {
+    std::vector<std::pair<std::string, bool>> entries;
+    const QModelIndex index = Item(item);
+    if (!index.isValid()) return entries;
+    Tree().scrollTo(index);
+    QApplication::processEvents();
+    CNavigatorBar::SetContextMenuTracker([&](CIconMenu& menu, const QPoint&) -> unsigned {
+      for (QAction* action : menu.Menu().actions()) {
+        if (!action->isSeparator())
+          entries.emplace_back(action->text().toStdString(), action->isEnabled());
+      }
+      return 0;
+    });
+    const QPoint at = Tree().visualRect(index).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, Tree().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(Tree().viewport(), &event);
+    CNavigatorBar::SetContextMenuTracker(nullptr);
+    return entries;
+  }
+  // The names of the Navigator's items right under item.
+  std::vector<std::string> ItemsUnder(const QString& item) {
+    std::vector<std::string> names;
+    const QModelIndex index = Item(item);
+    if (!index.isValid()) return names;
+    Tree().expand(index);
+    for (int row = 0; row < Tree().model()->rowCount(index); ++row)
+      names.push_back(Tree().model()->index(row, 0, index).data().toString().toStdString());
+    return names;
+  }
+  static std::vector<std::string> ChildNames(const CInstance& instance) {
+    std::vector<std::string> names;
+    for (POSITION position = instance.GetHeadPosition(); position;)
+      names.push_back(instance.GetNextChild(position)->GetName());
+    return names;
+  }
+  static std::string Bytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+  // The project type's name, as the Navigator's entries carry it.
+  std::string Type() { return Document().GetProjectRoot()->GetMetaType()->GetTypeName(); }
+  // Makes a relationship named name in the opened project root, which marks it changed.
+  void ChangeLinked(CInstance& root, const std::string& name) {
+    CInstance* made = nullptr;
+    ASSERT_EQ(Document().CreateInstance("LOCAL_REL", &root, made, false, false), ERR_NONE);
+    made->SetName(name);
+    ASSERT_TRUE(root.IsDocumentModified());
+  }
+
+  // Answers the message boxes that show next, one button each in order, while the returned
+  // timer lives; record gets each box's text, and with a picture path the first box as shown
+  // is saved there.
+  static std::unique_ptr<QTimer> Answer(std::vector<QMessageBox::StandardButton> buttons,
+                                        std::function<void(const std::string&)> record,
+                                        const QString& picture) {
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(10);
+    QTimer* raw = timer.get();
+    auto answered = std::make_shared<std::size_t>(0);
+    QObject::connect(raw, &QTimer::timeout, [raw, buttons, record, picture, answered] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      const std::size_t index = (*answered)++;
+      if (*answered == buttons.size()) raw->stop();
+      record(box->text().toStdString());
+      if (index == 0 && !picture.isEmpty()) box->grab().save(picture);
+      if (QAbstractButton* chosen = box->button(buttons[index])) {
+        chosen->click();
+      } else {
+        box->reject();
+      }
+    });
+    timer->start();
+    return timer;
+  }
+  static std::unique_ptr<QTimer> AnswerBoxes(std::vector<QMessageBox::StandardButton> buttons,
+                                             std::vector<std::string>& asked) {
+    return Answer(
+        std::move(buttons), [&asked](const std::string& text) { asked.push_back(text); }, {});
+  }
+  // For a single box; asked stays empty when none shows.
+  static std::unique_ptr<QTimer> AnswerBox(QMessageBox::StandardButton button, std::string& asked,
+                                           const QString& picture = {}) {
+    return Answer({button}, [&asked](const std::string& text) { asked = text; }, picture);
+  }
+  // Closes the application's project, its changes and those of its linked projects unsaved.
+  void CloseHome() {
+    std::string asked;
+    const std::unique_ptr<QTimer> answer = AnswerBox(QMessageBox::No, asked);
+    App().OnCloseProject();
+    Settle();
+  }
+
   static QLineEdit* Entry(CUserFormView& view) {
     auto* window = dynamic_cast<CQtWidgetWindow*>(view.FindNodeByName("Name")->GetControl());
     return qobject_cast<QLineEdit*>(window->Widget());
@@ -165,6 +280,233 @@ TEST_F(LinkedProjectTest, AFormOnAProjectOpenedToViewWritesNothingUntilTheProjec
   EXPECT_NE(asked, "");
   EXPECT_TRUE(opened->IsDocumentReadOnly());
   EXPECT_FALSE(entry->isEnabled());
+}
+
+using Strings = std::vector<std::string>;
+
+// An opened project's item shows its file's name, its relationship's the whole path.
+const QString kOpened = QStringLiteral("far.zarn");
+
+TEST_F(LinkedProjectTest, ALinkedProjectOpensUnderItsRelationshipInTheModeItsEntryNames) {
+  ASSERT_NO_FATAL_FAILURE(SaveFarProjectHolding("Inside"));
+  const QString item = QString::fromStdString(far);
+  const struct {
+    const char* entry;
+    bool readOnly;
+  } cases[] = {{" to Edit", false}, {" to view", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    CRemoteRelationship* link = NewProjectLinkedToFar();
+    ASSERT_NE(link, nullptr);
+    CInstance* home = Document().GetProjectRoot();
+    // Not expanded first: the user opens it from its menu.
+    ASSERT_TRUE(Item(item).isValid());
+    std::string asked;
+    {
+      const std::unique_ptr<QTimer> answer = AnswerBox(QMessageBox::Ok, asked);
+      Choose(item, "Open " + Type() + c.entry);
+    }
+    EXPECT_EQ(asked, "");
+    CInstance* opened = link->GetLinkedDocument();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened, home);
+    EXPECT_EQ(opened->GetName(), far);
+    EXPECT_EQ(opened->IsDocumentReadOnly(), c.readOnly);
+    EXPECT_FALSE(home->IsDocumentReadOnly());
+    // The relationship's item stands for the opened root now: its children and its menu.
+    EXPECT_EQ(ItemsUnder(kOpened), Strings{"Inside"});
+    const std::vector<std::pair<std::string, bool>> menu = {
+        {"Close " + Type(), true}, {"Save " + Type(), !c.readOnly}, {"Save Project As", true}};
+    EXPECT_EQ(MenuOf(kOpened), menu);
+    if (!c.readOnly) program->MainFrame().grab().save("/tmp/zarn-linked-navigator.png");
+    CloseHome();
+  }
+}
+
+TEST_F(LinkedProjectTest, SavingALinkedRootWritesItsFileAndNotTheHomeProjectsFile) {
+  ASSERT_NO_FATAL_FAILURE(SaveFarProjectHolding("Inside"));
+  CRemoteRelationship* link = NewProjectLinkedToFar();
+  ASSERT_NE(link, nullptr);
+  const std::string home = folder.path + "/home.zarn";
+  ChooseFile(home);
+  App().OnSaveProjectAs();
+  Settle();
+  ASSERT_TRUE(std::filesystem::exists(home));
+  const std::string homeBytes = Bytes(home);
+  const std::string farBytes = Bytes(far);
+  const QString item = QString::fromStdString(far);
+  Choose(item, "Open " + Type() + " to Edit");
+  CInstance* opened = link->GetLinkedDocument();
+  ASSERT_NE(opened, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ChangeLinked(*opened, "Added"));
+
+  std::string asked;
+  {
+    const std::unique_ptr<QTimer> answer = AnswerBox(QMessageBox::Ok, asked);
+    Choose(kOpened, "Save " + Type());
+  }
+  EXPECT_EQ(asked, "");
+  EXPECT_FALSE(opened->IsDocumentModified());
+  EXPECT_NE(Bytes(far), farBytes);
+  EXPECT_EQ(Bytes(home), homeBytes);
+
+  // Read back: closed, with nothing to ask, and opened again from the file.
+  {
+    const std::unique_ptr<QTimer> answer = AnswerBox(QMessageBox::Cancel, asked);
+    Choose(kOpened, "Close " + Type());
+  }
+  EXPECT_EQ(asked, "");
+  ASSERT_EQ(link->GetLinkedDocument(), nullptr);
+  Choose(item, "Open " + Type() + " to view");
+  ASSERT_NE(link->GetLinkedDocument(), nullptr);
+  EXPECT_EQ(ChildNames(*link->GetLinkedDocument()), (Strings{"Help", "Inside", "Added"}));
+  EXPECT_EQ(Bytes(home), homeBytes);
+}
+
+TEST_F(LinkedProjectTest, ClosingAChangedLinkedRootAsksWhetherToSaveItFirst) {
+  ASSERT_NO_FATAL_FAILURE(SaveFarProjectHolding("Inside"));
+  const std::string original = Bytes(far);
+  const QString item = QString::fromStdString(far);
+  const struct {
+    QMessageBox::StandardButton answer;
+    const char* name;
+    bool saved;
+    bool open;
+  } cases[] = {{QMessageBox::Yes, "Yes", true, false},
+               {QMessageBox::No, "No", false, false},
+               {QMessageBox::Cancel, "Cancel", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRemoteRelationship* link = NewProjectLinkedToFar();
+    ASSERT_NE(link, nullptr);
+    Choose(item, "Open " + Type() + " to Edit");
+    CInstance* opened = link->GetLinkedDocument();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ChangeLinked(*opened, "Added"));
+    std::string asked;
+    {
+      const std::unique_ptr<QTimer> answer =
+          AnswerBox(c.answer, asked, "/tmp/zarn-linked-save-question.png");
+      Choose(kOpened, "Close " + Type());
+    }
+    EXPECT_EQ(asked, "Save '" + far + "' before closing ?");
+    EXPECT_EQ(Bytes(far) != original, c.saved);
+    if (c.open) {
+      ASSERT_EQ(link->GetLinkedDocument(), opened);
+      EXPECT_TRUE(opened->IsDocumentModified());
+      EXPECT_EQ(ChildNames(*opened), (Strings{"Help", "Inside", "Added"}));
+      EXPECT_EQ(ItemsUnder(kOpened), (Strings{"Inside", "Added"}));
+    } else {
+      EXPECT_EQ(link->GetLinkedDocument(), nullptr);
+      // The relationship shows as itself again, and opens again.
+      const std::vector<std::pair<std::string, bool>> menu = MenuOf(item);
+      ASSERT_FALSE(menu.empty());
+      EXPECT_EQ(menu.front().first, "Open " + Type() + " to Edit");
+      Choose(item, "Open " + Type() + " to view");
+      ASSERT_NE(link->GetLinkedDocument(), nullptr);
+      EXPECT_EQ(ChildNames(*link->GetLinkedDocument()),
+                (c.saved ? Strings{"Help", "Inside", "Added"} : Strings{"Help", "Inside"}));
+    }
+    CloseHome();
+    std::ofstream(far, std::ios::binary | std::ios::trunc) << original;
+  }
+}
+
+// The relationship's tree menu opens its project as a script does when it names no mode.
+constexpr const char* kLinkMenuDefinition =
+    "VAR\n"
+    "  OID m;\n"
+    "  INTEGER r;\n"
+    "BEGIN\n"
+    "  m := create_menu(\"LinkMenu\");\n"
+    "  create_menu_opt(m, 0, \"Open linked project\", \"open_project(this);\");\n"
+    "  r := property(get_type_id(\"REMOTE_HOMO_REL\"), \"TreeMenu\", \"LinkMenu\");\n"
+    "END;\n";
+
+class LinkedProjectMenuTest : public LinkedProjectTest {
+ protected:
+  // The meta-model is read with the first project, after the program has started.
+  LinkedProjectMenuTest() { folder.WriteProgram("Test", kLinkMenuDefinition); }
+};
+
+TEST_F(LinkedProjectMenuTest, AScriptNamingNoModeOpensTheLinkedProjectInItsHomesMode) {
+  ASSERT_NO_FATAL_FAILURE(SaveFarProjectHolding("Inside"));
+  const std::string home = folder.path + "/home.zarn";
+  for (const bool homeReadOnly : {false, true}) {
+    SCOPED_TRACE(homeReadOnly ? "read-only home" : "editable home");
+    CRemoteRelationship* link = NewProjectLinkedToFar();
+    ASSERT_NE(link, nullptr);
+    CInstance* root = Document().GetProjectRoot();
+    if (homeReadOnly) {
+      // Saved first, so that going to view mode has nothing to ask.
+      ChooseFile(home);
+      App().OnSaveProjectAs();
+      Settle();
+      CInstance* none = nullptr;
+      ASSERT_EQ(Document().SetProjectMode(root, false, none), ERR_NONE);
+      ASSERT_TRUE(root->IsDocumentReadOnly());
+    }
+    std::string asked;
+    {
+      const std::unique_ptr<QTimer> answer = AnswerBox(QMessageBox::Ok, asked);
+      Choose(QString::fromStdString(far), "Open linked project");
+    }
+    EXPECT_EQ(asked, "");
+    CInstance* opened = link->GetLinkedDocument();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->IsDocumentReadOnly(), homeReadOnly);
+    EXPECT_EQ(ItemsUnder(kOpened), Strings{"Inside"});
+    CloseHome();
+  }
+}
+
+TEST_F(LinkedProjectTest, WithoutARepositoryALinkedProjectOpensToEditAndSaves) {
+  // Only the program's own client, which has no connection.
+  repository.reset();
+  ASSERT_NO_FATAL_FAILURE(SaveFarProjectHolding("Inside"));
+  CRemoteRelationship* link = NewProjectLinkedToFar();
+  ASSERT_NE(link, nullptr);
+  const QString item = QString::fromStdString(far);
+  const std::string farBytes = Bytes(far);
+  std::string asked;
+  {
+    const std::unique_ptr<QTimer> answer = AnswerBox(QMessageBox::Ok, asked);
+    Choose(item, "Open " + Type() + " to Edit");
+  }
+  EXPECT_EQ(asked, "");
+  CInstance* opened = link->GetLinkedDocument();
+  ASSERT_NE(opened, nullptr);
+  EXPECT_FALSE(opened->IsDocumentReadOnly());
+  ASSERT_NO_FATAL_FAILURE(ChangeLinked(*opened, "Added"));
+  {
+    const std::unique_ptr<QTimer> answer = AnswerBox(QMessageBox::Ok, asked);
+    Choose(kOpened, "Save " + Type());
+  }
+  EXPECT_EQ(asked, "");
+  EXPECT_NE(Bytes(far), farBytes);
+  EXPECT_FALSE(opened->IsDocumentModified());
+
+
+  // Closing the home project with its changes saved: the save reaches the changed linked
+  // project, which it hands to the repository, and that is not connected.
+  ASSERT_NO_FATAL_FAILURE(ChangeLinked(*opened, "Again"));
+  const std::string home = folder.path + "/home.zarn";
+  ChooseFile(home);
+  App().OnSaveProjectAs();
+  Settle();
+  ASSERT_TRUE(std::filesystem::exists(home));
+  std::vector<std::string> boxes;
+  {
+    const std::unique_ptr<QTimer> answer = AnswerBoxes({QMessageBox::Yes, QMessageBox::Ok}, boxes);
+    Choose("home.zarn", "Close " + Type());
+  }
+  EXPECT_EQ(boxes, (Strings{"Save '" + home + "' before closing ?",
+                            "Unable to save and close project\nRemote Connection Closed"}));
+  ASSERT_NE(App().GetCurrentDocument(), nullptr);
+  ASSERT_EQ(link->GetLinkedDocument(), opened);
+  EXPECT_TRUE(opened->IsDocumentModified());
+  EXPECT_EQ(ChildNames(*opened), (Strings{"Help", "Inside", "Added", "Again"}));
+  CloseHome();
 }
 
 }  // namespace
