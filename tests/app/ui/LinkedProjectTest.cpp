@@ -486,7 +486,6 @@ TEST_F(LinkedProjectTest, WithoutARepositoryALinkedProjectOpensToEditAndSaves) {
   EXPECT_NE(Bytes(far), farBytes);
   EXPECT_FALSE(opened->IsDocumentModified());
 
-
   // Closing the home project with its changes saved: the save reaches the changed linked
   // project, which it hands to the repository, and that is not connected.
   ASSERT_NO_FATAL_FAILURE(ChangeLinked(*opened, "Again"));
