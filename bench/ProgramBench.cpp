@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QEventLoop>
+#include <QMdiArea>
 #include <QTimer>
 #include <QTreeView>
 
@@ -32,8 +33,10 @@
 
 #include "TimingReporter.h"
 #include "app/DocumentSeams.h"
+#include "app/MessageLines.h"
 #include "app/TmlBuiltins.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/MessageWindow.h"
 #include "app/ui/NavigatorBar.h"
 #include "app/ui/Startup.h"
 #include "app/zARNWin32Doc.h"
@@ -141,6 +144,19 @@ BEGIN
     diagram.Name := "diagram " + string(d);
     Draw(diagram, nodes);
   END;
+END;
+PROCEDURE OpenWindows();
+VAR
+  POS sheets;
+  OID shown;
+  INTEGER n;
+BEGIN
+  sheets := create_iterator(root, "child", "Sheet");
+  shown := get_next_instance(sheets);
+  n := delete_iterator(sheets);
+  n := show_view(shown, 1);
+  shown := show_form(root, "Project");
+  message("windows open");
 END;
 BEGIN
 END;
@@ -300,6 +316,7 @@ class Program final : public Side {
     App().OnUndo();
     Settle();
   }
+  CzARNWin32MainFrame& Frame() { return shell_.MainFrame(); }
   CNavigatorBar& Navigator() {
     return *qobject_cast<CNavigatorBar*>(shell_.MainFrame().NavigatorBar()->widget());
   }
@@ -450,15 +467,12 @@ void Done() { g_core.reset(); }
 
 // A diagram window on the project's first diagram, a form on the root, the Message Window.
 void OpenWindows(Program& program) {
-  program.Run(
-      "VAR\n  POS sheets;\n  OID shown;\n  INTEGER n;\nBEGIN\n"
-      "  sheets := create_iterator(root, \"child\", \"Sheet\");\n"
-      "  shown := get_next_instance(sheets);\n"
-      "  n := delete_iterator(sheets);\n"
-      "  n := show_view(shown, 1);\n"
-      "  shown := show_form(root, \"Project\");\n"
-      "  message(\"windows open\");\n"
-      "END;\n");
+  program.Run("OpenWindows();");
+  const auto* area = program.Frame().findChild<QMdiArea*>();
+  if (area == nullptr || area->subWindowList().isEmpty() ||
+      program.Document().GetScriptFormViews().size() != 1 || MessageWindowLines() == nullptr ||
+      MessageWindowLines()->GetCount() == 0 || !program.Frame().MessageWindow()->isVisible())
+    Fail("the diagram window, the form or the Message Window is not open");
 }
 
 void Script(benchmark::State& state, On on) {
