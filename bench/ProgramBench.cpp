@@ -10,12 +10,9 @@
 // - importing its XML from the Import dialog;
 // - db_extract of a schema of 2,000 tables through the SQLite ODBC driver.
 // At the end the run prints each step beside its anchor and their ratio.
-#include <sql.h>
-#include <sqlext.h>
 #include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,6 +41,7 @@
 #include "diagram/DrawableTypeFactories.h"
 #include "bench/BenchApplication.h"
 #include "bench/LargeProject.h"
+#include "bench/SqliteSchema.h"
 #include "model/DocumentInstance.h"
 #include "model/Instance.h"
 #include "model/InstanceSeams.h"
@@ -177,15 +175,6 @@ void Settle() {
   QApplication::processEvents();
 }
 
-std::string FindSqliteDriver() {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/usr/lib", error)) {
-    const std::filesystem::path candidate = entry.path() / "odbc" / "libsqlite3odbc.so";
-    if (std::filesystem::exists(candidate, error)) return candidate.string();
-  }
-  return {};
-}
-
 // The program folder (the meta-model, the help pages), the ODBC driver set up in it and the
 // schema's database.
 class ProgramFolder {
@@ -196,12 +185,8 @@ class ProgramFolder {
     folder_.Write("MetaModels/Bench/OnLoad.tml", "BEGIN\nEND;\n");
     folder_.Write("help/startup.htm", "<html><body>Welcome</body></html>");
     folder_.Write("help/help.htm", "<html><body>Help</body></html>");
-    const std::string driver = FindSqliteDriver();
-    if (driver.empty()) Fail("the SQLite ODBC driver (libsqliteodbc) is not installed");
-    folder_.Write("odbcinst.ini", "[SQLite3]\nDriver=" + driver + "\n");
-    setenv("ODBCSYSINI", Path().c_str(), 1);
-    prompt_.text = "DRIVER={SQLite3};Database=" + Path() + "/schema.db";
-    MakeSchema();
+    prompt_.text = UseSqliteDriver(Path(), "schema.db");
+    MakeSqliteSchema(prompt_.text, kTables, kColumns, true);
   }
   const std::string& Path() const { return folder_.Path(); }
   // The data-source dialog answered with the schema's database; the program's start puts
@@ -217,42 +202,6 @@ class ProgramFolder {
     }
     std::string text;
   };
-
-  // Tables of ten columns, each but the first with a foreign key to the one before, built
-  // with the driver's own SQL in one transaction.
-  void MakeSchema() {
-    std::vector<std::string> statements = {"BEGIN"};
-    for (int table = 0; table < kTables; ++table) {
-      std::string sql = "CREATE TABLE t" + std::to_string(table) + " (c0 INTEGER PRIMARY KEY";
-      for (int column = 1; column < kColumns; ++column)
-        sql += ", c" + std::to_string(column) + (column % 2 ? " TEXT" : " INTEGER NOT NULL");
-      if (table > 0) sql += ", FOREIGN KEY (c2) REFERENCES t" + std::to_string(table - 1);
-      statements.push_back(sql + ")");
-    }
-    statements.push_back("COMMIT");
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
-                  0);
-    SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
-    std::string text = prompt_.text;
-    if (!SQL_SUCCEEDED(SQLDriverConnect(connection, nullptr,
-                                        reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
-                                        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
-      Fail("the database was not made");
-    for (std::string& sql : statements) {
-      SQLHSTMT statement = nullptr;
-      SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
-      if (!SQL_SUCCEEDED(
-              SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS)))
-        Fail("a table was not made");
-      SQLFreeHandle(SQL_HANDLE_STMT, statement);
-    }
-    SQLDisconnect(connection);
-    SQLFreeHandle(SQL_HANDLE_DBC, connection);
-    SQLFreeHandle(SQL_HANDLE_ENV, environment);
-  }
 
   TemporaryFolder folder_;
   FixedPrompt prompt_;
