@@ -1,13 +1,9 @@
 // Extraction of a SQLite schema of 500 tables of 10 columns each through unixODBC and the
 // SQLite ODBC driver into a project, against the anchor of the same catalog calls and fetches
 // alone (SQLTables, then SQLColumns of every table), which no extraction can beat.
-#include <sql.h>
-#include <sqlext.h>
 #include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +12,7 @@
 #include "app/zARNWin32Doc.h"
 #include "bench/BenchApplication.h"
 #include "bench/LargeProject.h"
+#include "bench/SqliteSchema.h"
 #include "bench/TimingReporter.h"
 #include "model/ContentInstances.h"
 #include "model/DocumentInstance.h"
@@ -39,15 +36,6 @@ class FixedPrompt final : public IDataSourcePrompt {
   std::string text;
 };
 
-std::string FindSqliteDriver() {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/usr/lib", error)) {
-    const std::filesystem::path candidate = entry.path() / "odbc" / "libsqlite3odbc.so";
-    if (std::filesystem::exists(candidate, error)) return candidate.string();
-  }
-  return {};
-}
-
 // The schema's database, the driver set up in the large project's folder, and a project
 // document to extract into.
 class BenchSchema {
@@ -57,14 +45,9 @@ class BenchSchema {
     RegisterContentInstanceFactories();
     RegisterRelationshipInstanceFactories();
     RegisterDbInstanceFactories();
-    const std::string driver = FindSqliteDriver();
-    if (driver.empty()) Fail("the SQLite ODBC driver (libsqliteodbc) is not installed");
-    const std::string& folder = project_.Folder();
-    std::ofstream(folder + "/odbcinst.ini") << "[SQLite3]\nDriver=" << driver << "\n";
-    setenv("ODBCSYSINI", folder.c_str(), 1);
-    prompt_.text = "DRIVER={SQLite3};Database=" + folder + "/bench.db";
+    prompt_.text = UseSqliteDriver(project_.Folder(), "bench.db");
     SetDataSourcePrompt(&prompt_);
-    MakeDatabase();
+    MakeSqliteSchema(prompt_.text, kTables, kColumns, false);
     CMetaModel& metaModel = project_.MetaModel();
     metaModel.AddUser();
     if (document_.InitNewProject("untitled", &metaModel, "Project", 0, false) != ERR_NONE)
@@ -76,40 +59,6 @@ class BenchSchema {
   const std::string& ConnectionString() const { return prompt_.text; }
 
  private:
-  // Built with the driver's own SQL in one transaction.
-  void MakeDatabase() {
-    std::vector<std::string> statements = {"BEGIN"};
-    for (int table = 0; table < kTables; ++table) {
-      std::string sql = "CREATE TABLE t" + std::to_string(table) + " (c0 INTEGER PRIMARY KEY";
-      for (int column = 1; column < kColumns; ++column)
-        sql += ", c" + std::to_string(column) + (column % 2 ? " TEXT" : " INTEGER NOT NULL");
-      statements.push_back(sql + ")");
-    }
-    statements.push_back("COMMIT");
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
-                  0);
-    SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
-    std::string text = prompt_.text;
-    if (!SQL_SUCCEEDED(SQLDriverConnect(connection, nullptr,
-                                        reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
-                                        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
-      Fail("the database was not made");
-    for (std::string& sql : statements) {
-      SQLHSTMT statement = nullptr;
-      SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
-      if (!SQL_SUCCEEDED(
-              SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS)))
-        Fail("a table was not made");
-      SQLFreeHandle(SQL_HANDLE_STMT, statement);
-    }
-    SQLDisconnect(connection);
-    SQLFreeHandle(SQL_HANDLE_DBC, connection);
-    SQLFreeHandle(SQL_HANDLE_ENV, environment);
-  }
-
   LargeProject project_;
   BenchApplication application_{project_.Registry()};
   CzARNWin32Doc document_{application_};

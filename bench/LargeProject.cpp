@@ -35,13 +35,26 @@ void Fail(const char* what) {
   std::abort();
 }
 
-LargeProject::LargeProject() {
+TemporaryFolder::TemporaryFolder() {
   char pattern[] = "/tmp/zarn-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) Fail("no temporary folder");
-  folder_ = pattern;
-  std::filesystem::create_directories(folder_ + "/MetaModels/Bench");
-  std::ofstream(folder_ + "/MetaModels/Bench/Def.tdl", std::ios::binary) << "BEGIN\nEND;\n";
-  registry_.SetMetaModelsFolder(folder_ + "/MetaModels");
+  path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TemporaryFolder::Write(const std::string& relative, const std::string& text) const {
+  const std::filesystem::path file = std::filesystem::path(path_) / relative;
+  std::filesystem::create_directories(file.parent_path());
+  if (!(std::ofstream(file, std::ios::binary) << text)) Fail("a file was not written");
+}
+
+LargeProject::LargeProject() {
+  folder_.Write("MetaModels/Bench/Def.tdl", "BEGIN\nEND;\n");
+  registry_.SetMetaModelsFolder(folder_.Path() + "/MetaModels");
   bool created = false;
   metaModel_ = registry_.CreateMetaModel("Bench", created);
   if (metaModel_ == nullptr) Fail("the meta-model did not load");
@@ -57,11 +70,6 @@ LargeProject::LargeProject() {
   AddValue(partType_, "note", SV_STRING);
   AddValue(partType_, "ratio", SV_REAL);
   usesType_ = Create("RELATIONSHIP", "Uses");
-}
-
-LargeProject::~LargeProject() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
 }
 
 CInstance* LargeProject::NewRoot() {

@@ -14,6 +14,22 @@ namespace zarn::bench {
 // Prints what went wrong while a benchmark was set up, and stops.
 [[noreturn]] void Fail(const char* what);
 
+// A new folder under /tmp, removed with everything in it when this object goes.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Writes text into the file at relative (below the folder), making its folders.
+  void Write(const std::string& relative, const std::string& text) const;
+
+ private:
+  std::string path_;
+};
+
 // The meta-model "Bench" (types made through CreateType and AddValueProperty) in a temporary
 // folder that lives as long as this object, and the tree that Fill builds below a root.
 class LargeProject {
@@ -28,14 +44,13 @@ class LargeProject {
       kFolders * (1 + kThingsPerFolder * (1 + kPartsPerThing) + kUsesPerFolder);
 
   LargeProject();
-  ~LargeProject();
   LargeProject(const LargeProject&) = delete;
   LargeProject& operator=(const LargeProject&) = delete;
 
   CMetaModelRegistry& Registry() { return registry_; }
   CMetaModel& MetaModel() { return *metaModel_; }
   // The temporary folder, for the files a benchmark writes.
-  const std::string& Folder() const { return folder_; }
+  const std::string& Folder() const { return folder_.Path(); }
   // A new, empty root of type Project, without a home.
   CInstance* NewRoot();
 
@@ -50,7 +65,7 @@ class LargeProject {
 
   CScriptInterpreter interpreter_;
   CMetaModelRegistry registry_{&interpreter_};
-  std::string folder_;
+  TemporaryFolder folder_;
   CMetaModel* metaModel_ = nullptr;
   CMetaType* folderType_ = nullptr;
   CMetaType* thingType_ = nullptr;

@@ -1,18 +1,19 @@
 // What a user waits for in the running program offscreen (the main window with its Navigator
 // and Message Window, the program shell's services), each beside the figure of the core alone
-// that it corresponds to, measured in the same run:
-// - a script that creates 100,000 objects under 10 parents, against the same script run in a
-//   project document without windows;
-// - a one-step undo of the 100,000-instance project, against the document's undo without
-//   windows;
-// - opening the saved project from the Open dialog, against the document's load alone;
-// - importing its XML from the Import dialog, against the document's import alone.
-// At the end the run prints each pair and their ratio.
+// (a project document without windows, with the same interpreter builtins) that it corresponds
+// to, measured in the same run:
+// - a script that creates objects under parents and draws diagrams of nodes and flows, up to
+//   the 100,000-instance project (10 folders of 9,000 objects, two diagrams of 2,000 nodes and
+//   2,000 flows), and the same with a diagram window, a form and the Message Window open;
+// - a one-step undo of that project;
+// - opening the saved project from the Open dialog, and the Navigator's first fill alone;
+// - importing its XML from the Import dialog;
+// - db_extract of a schema of 2,000 tables through the SQLite ODBC driver.
+// At the end the run prints each step beside its anchor and their ratio.
 #include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,50 +22,76 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QEventLoop>
+#include <QMdiArea>
 #include <QTimer>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
 #include "TimingReporter.h"
+#include "app/DocumentSeams.h"
+#include "app/MessageLines.h"
 #include "app/TmlBuiltins.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/MessageWindow.h"
 #include "app/ui/NavigatorBar.h"
 #include "app/ui/Startup.h"
 #include "app/zARNWin32Doc.h"
 #include "base/XmlStream.h"
+#include "diagram/DrawableTypeFactories.h"
 #include "bench/BenchApplication.h"
 #include "bench/LargeProject.h"
+#include "bench/SqliteSchema.h"
 #include "model/DocumentInstance.h"
 #include "model/Instance.h"
 #include "model/InstanceSeams.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
+#include "model/Relationship.h"
 #include "model/define/TdlBuiltins.h"
 #include "model/files/LinkedDocuments.h"
 #include "model/files/XmlProject.h"
 #include "platform/File.h"
 #include "platform/OpenFileDialog.h"
 #include "script/ScriptInterpreter.h"
+#include "services/OdbcExtract.h"
 
 namespace zarn::bench {
 namespace {
 
+// The large project: folders of objects and diagrams of nodes joined in a ring of flows.
 constexpr int kParents = 10;
-constexpr int kObjectsPerParent = 10000;
-constexpr int kObjects = kParents * kObjectsPerParent;
+constexpr int kObjectsPerParent = 9000;
+constexpr int kDiagrams = 2;
+constexpr int kNodesPerDiagram = 2000;
+constexpr int kTables = 2000;
+constexpr int kColumns = 10;
 
-// The meta-model both sides load from the program's folder.
+// The meta-model both sides load from the program's folder: a diagram type with a node and a
+// flow type, and a form on the project.
 constexpr const char* kDefinition = R"(VAR
-  OID folder, thing;
+  OID folder, thing, sheet, node, flow, form, item;
+  INTEGER r;
 BEGIN
   folder := create_type("Folder", "OBJECT");
   thing := create_type("Thing", "OBJECT");
+  sheet := create_type("Sheet", "DIAGRAM");
+  node := create_type("Node", "NODE");
+  set_geometry(node, 400, 200, 2000, 1000, 200, 100);
+  flow := create_type("Flow", "LINK");
+  add_link_spec(flow, node, node, "-");
+  form := create_form("Project");
+  r := set_form_geometry(form, 0, 0, 380, 100);
+  r := form_property(form, "Caption", 1);
+  r := form_property(form, "Text", "Project");
+  item := create_form_item(form, "Name", "ENTRY");
+  r := set_item_geometry(item, 10, 10, 270, 24);
+  r := set_item_DX(item, "Text", "Name", 'b');
 END;
 )";
 
-// The program's procedure that makes the parents under the root, then the objects under them
-// in turn, each named.
+// The program's procedures. Make fills the project's first diagram (made before it runs) and
+// any further ones.
 constexpr const char* kScripts = R"(VAR
   OID parent, made;
   INTEGER p, i;
@@ -79,17 +106,65 @@ BEGIN
     END;
   END;
 END;
+PROCEDURE Draw(OID diagram, INTEGER nodes);
+VAR
+  OID first, previous, node, link;
+  INTEGER k, n;
+BEGIN
+  FOR k := 1 TO nodes DO BEGIN
+    node := create(diagram, "Node");
+    node.Name := "node " + string(k);
+    n := set_pos(node, 200 + (k - (k / 40) * 40) * 500, 200 + (k / 40) * 300);
+    IF k = 1 THEN first := node;
+    IF k > 1 THEN BEGIN
+      link := create(diagram, "Flow");
+      n := set_link_ends(link, previous, node);
+    END;
+    previous := node;
+  END;
+  IF nodes > 1 THEN BEGIN
+    link := create(diagram, "Flow");
+    n := set_link_ends(link, previous, first);
+  END;
+END;
+PROCEDURE Make(INTEGER parents, INTEGER perParent, INTEGER diagrams, INTEGER nodes);
+VAR
+  POS sheets;
+  OID diagram;
+  INTEGER d, n;
+BEGIN
+  sheets := create_iterator(root, "child", "Sheet");
+  diagram := get_next_instance(sheets);
+  n := delete_iterator(sheets);
+  Build(parents, perParent);
+  FOR d := 1 TO diagrams DO BEGIN
+    IF d > 1 THEN diagram := create(root, "Sheet");
+    diagram.Name := "diagram " + string(d);
+    Draw(diagram, nodes);
+  END;
+END;
+PROCEDURE OpenWindows();
+VAR
+  POS sheets;
+  OID shown;
+  INTEGER n;
+BEGIN
+  sheets := create_iterator(root, "child", "Sheet");
+  shown := get_next_instance(sheets);
+  n := delete_iterator(sheets);
+  n := show_view(shown, 1);
+  shown := show_form(root, "Project");
+  message("windows open");
+END;
 BEGIN
 END;
 )";
 
-std::string CreationScript(int parents, int perParent) {
-  return "Build(" + std::to_string(parents) + ", " + std::to_string(perParent) + ");";
-}
+constexpr const char* kFirstDiagram = "made := create(root, \"Sheet\");";
 
-void Write(const std::string& path, const std::string& text) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
+std::string CreationScript(int parents, int perParent, int diagrams, int nodes) {
+  return "Make(" + std::to_string(parents) + ", " + std::to_string(perParent) + ", " +
+         std::to_string(diagrams) + ", " + std::to_string(nodes) + ");";
 }
 
 // Lets posted commands, idle passes and paints run, as the event loop does between inputs.
@@ -100,60 +175,53 @@ void Settle() {
   QApplication::processEvents();
 }
 
-class ChosenFile final : public IOpenFileDialog {
- public:
-  bool Run(const OpenFileRequest&, std::string& chosenPath) override {
-    chosenPath = path;
-    return true;
-  }
-  std::string path;
-};
-
-// The program folder: the meta-model and the help pages.
+// The program folder (the meta-model, the help pages), the ODBC driver set up in it and the
+// schema's database.
 class ProgramFolder {
  public:
   ProgramFolder() {
-    char pattern[] = "/tmp/zarn-bench-program-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) Fail("no temporary folder");
-    path = pattern;
-    Write(path + "/MetaModels/Bench/Def.tdl", kDefinition);
-    Write(path + "/MetaModels/Bench/OnInit.tml", kScripts);
-    Write(path + "/MetaModels/Bench/OnLoad.tml", "BEGIN\nEND;\n");
-    Write(path + "/help/startup.htm", "<html><body>Welcome</body></html>");
-    Write(path + "/help/help.htm", "<html><body>Help</body></html>");
+    folder_.Write("MetaModels/Bench/Def.tdl", kDefinition);
+    folder_.Write("MetaModels/Bench/OnInit.tml", kScripts);
+    folder_.Write("MetaModels/Bench/OnLoad.tml", "BEGIN\nEND;\n");
+    folder_.Write("help/startup.htm", "<html><body>Welcome</body></html>");
+    folder_.Write("help/help.htm", "<html><body>Help</body></html>");
+    prompt_.text = UseSqliteDriver(Path(), "schema.db");
+    MakeSqliteSchema(prompt_.text, kTables, kColumns, true);
   }
-  ~ProgramFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
+  const std::string& Path() const { return folder_.Path(); }
+  // The data-source dialog answered with the schema's database; the program's start puts
+  // its own dialog in place.
+  void AnswerDataSourcePrompt() { SetDataSourcePrompt(&prompt_); }
+
+ private:
+  class FixedPrompt final : public IDataSourcePrompt {
+   public:
+    bool Choose(bool, std::string& connectionString) override {
+      connectionString = text;
+      return true;
+    }
+    std::string text;
+  };
+
+  TemporaryFolder folder_;
+  FixedPrompt prompt_;
 };
 
-// The running program over the folder, with a project of the meta-model open.
-class Program {
+ProgramFolder& Folder() {
+  static ProgramFolder* folder = new ProgramFolder;
+  return *folder;
+}
+
+// What a step asks of either side: the program's commands, or the document's operations
+// they correspond to.
+class Side {
  public:
-  explicit Program(const std::string& folder) : shell_(folder) {
-    if (!shell_.Start({{}, 0})) Fail("the program did not start");
-    shell_.MainFrame().resize(1024, 768);
-    Settle();
-    previousDialog_ = SetOpenFileDialog(&chosen_);
-  }
-  ~Program() { SetOpenFileDialog(previousDialog_); }
-
-  CzARNWin32App& App() { return shell_.Application(); }
-  CzARNWin32Doc& Document() { return *App().GetCurrentDocument(); }
-  CInstance* Root() { return Document().GetProjectRoot(); }
-
-  // The open project is taken as saved, so that closing it asks nothing.
-  void Unmodify() {
-    if (App().GetCurrentDocument() == nullptr || Root() == nullptr) return;
-    if (auto* root = dynamic_cast<CDocumentInstance*>(Root())) root->SetModifiedFlag(false);
-  }
-  void NewProject() {
-    Unmodify();
-    if (!App().NewProject("Bench", false)) Fail("no new project");
-    Settle();
-  }
+  virtual ~Side() = default;
+  virtual CzARNWin32Doc& Document() = 0;
+  virtual void NewProject() = 0;
+  virtual void Open(const std::string& path) = 0;
+  virtual void Import(const std::string& path) = 0;
+  virtual void Undo() = 0;
   // The script run as a handler of the root, as the message server runs what it receives.
   void Run(const std::string& script) {
     if (const int result = Root()->FireEvent(script); result != 0) {
@@ -162,63 +230,111 @@ class Program {
     }
     Settle();
   }
-  void Open(const std::string& path) {
-    chosen_.path = path;
+  CInstance* Root() { return Document().GetProjectRoot(); }
+
+ protected:
+  // The program lets the event loop run after each command; a document alone has none.
+  virtual void Settle() {}
+};
+
+// The running program over the folder.
+class Program final : public Side {
+ public:
+  explicit Program(const std::string& folder) : shell_(folder) {
+    if (!shell_.Start({{}, 0})) Fail("the program did not start");
+    shell_.MainFrame().resize(1024, 768);
+    Settle();
+    previousDialog_ = SetOpenFileDialog(&chosen_);
+  }
+  ~Program() override { SetOpenFileDialog(previousDialog_); }
+
+  CzARNWin32App& App() { return shell_.Application(); }
+  CzARNWin32Doc& Document() override { return *App().GetCurrentDocument(); }
+  void NewProject() override {
     Unmodify();
-    App().OnOpenProject();
-    if (App().GetCurrentDocument() == nullptr || Root() == nullptr) Fail("not opened");
+    if (!App().NewProject("Bench", false)) Fail("no new project");
     Settle();
   }
-  void Import(const std::string& path) {
-    chosen_.path = path;
-    Unmodify();
-    App().OnImportProject();
-    if (App().GetCurrentDocument() == nullptr || Root() == nullptr) Fail("not imported");
+  void Open(const std::string& path) override {
+    Command(path, [this] { App().OnOpenProject(); });
+  }
+  void Import(const std::string& path) override {
+    Command(path, [this] { App().OnImportProject(); });
+  }
+  void Undo() override {
+    App().OnUndo();
     Settle();
+  }
+  CzARNWin32MainFrame& Frame() { return shell_.MainFrame(); }
+  CNavigatorBar& Navigator() {
+    return *qobject_cast<CNavigatorBar*>(shell_.MainFrame().NavigatorBar()->widget());
   }
   // The Navigator's rows under its first item.
   int ShownRows() {
-    auto* bar = qobject_cast<CNavigatorBar*>(shell_.MainFrame().NavigatorBar()->widget());
-    QAbstractItemModel* model = bar->TreeView()->model();
+    QAbstractItemModel* model = Navigator().TreeView()->model();
     return model->rowCount(model->index(0, 0));
   }
+  void Settle() override { bench::Settle(); }
 
  private:
+  // The open project is taken as saved, so that closing it asks nothing.
+  void Unmodify() {
+    if (App().GetCurrentDocument() == nullptr || Root() == nullptr) return;
+    if (auto* root = dynamic_cast<CDocumentInstance*>(Root())) root->SetModifiedFlag(false);
+  }
+  void Command(const std::string& path, const std::function<void()>& command) {
+    chosen_.path = path;
+    Unmodify();
+    command();
+    if (App().GetCurrentDocument() == nullptr || Root() == nullptr) Fail("no project came");
+    Settle();
+  }
+
+  class ChosenFile final : public IOpenFileDialog {
+   public:
+    bool Run(const OpenFileRequest&, std::string& chosenPath) override {
+      chosenPath = path;
+      return true;
+    }
+    std::string path;
+  };
+
   CProgramShell shell_;
   ChosenFile chosen_;
   IOpenFileDialog* previousDialog_ = nullptr;
 };
 
-// The same meta-model in a document without windows, with the interpreter and builtins the
-// program registers.
-class CoreProject {
+Program& TheProgram() {
+  static Program* program = new Program(Folder().Path());
+  return *program;
+}
+
+// The same meta-model in a document without windows, with an interpreter of its own and the
+// builtins the program registers.
+class CoreProject final : public Side {
  public:
-  explicit CoreProject(const std::string& folder) {
+  CoreProject() {
     RegisterTdlBuiltins(interpreter_);
     RegisterTmlBuiltins(interpreter_);
-    registry_.SetMetaModelsFolder(folder + "/MetaModels");
+    RegisterDrawableTypeFactories(registry_);
+    registry_.SetMetaModelsFolder(Folder().Path() + "/MetaModels");
   }
-  ~CoreProject() { Close(); }
+  ~CoreProject() override { Close(); }
 
-  CzARNWin32Doc& Document() { return *document_; }
-  CInstance* Root() { return document_->GetProjectRoot(); }
-
-  void NewProject() {
+  CzARNWin32Doc& Document() override { return *document_; }
+  void NewProject() override {
     CMetaModel& metaModel = Begin();
     if (document_->InitNewProject("untitled", &metaModel, "Project", 0, true) != ERR_NONE)
       Fail("the core project was not created");
   }
-  void Run(const std::string& script) {
-    if (Root()->FireEvent(script) != 0) Fail("the core script failed");
-  }
-  void Open(const std::string& path) {
+  void Open(const std::string& path) override {
     CMetaModel& metaModel = Begin();
     bool notFound = false;
     if (document_->LoadProject(1, path.c_str(), &metaModel, "Project", 0, true, notFound) !=
         ERR_NONE)
       Fail("the core project was not opened");
   }
-  void Import(const std::string& path) {
+  void Import(const std::string& path) override {
     CMetaModel& metaModel = Begin();
     CFile file;
     CXmlStream stream;
@@ -230,6 +346,7 @@ class CoreProject {
     stream.Close();
     file.Close();
   }
+  void Undo() override { document_->UndoRedo(false); }
   void Close() {
     if (document_ == nullptr) return;
     // Taken as saved, so that closing asks nothing.
@@ -237,6 +354,13 @@ class CoreProject {
     document_->CloseProject();
     document_.reset();
     registry_.PurgeReleasedMetaModels();
+  }
+  // Saves the open project and exports its XML.
+  void Write(const std::string& project, const std::string& xml) {
+    CLinkRecord* record = document_->GetStore().FindByTarget(Root());
+    if (record == nullptr || document_->GetStore().SaveToFile(*record, project) != ERR_NONE)
+      Fail("the large project was not saved");
+    if (WriteProjectXmlFile(*Root(), xml) != ERR_NONE) Fail("the large project was not exported");
   }
 
  private:
@@ -257,146 +381,170 @@ class CoreProject {
   std::unique_ptr<CzARNWin32Doc> document_;
 };
 
-ProgramFolder& Folder() {
-  static ProgramFolder* folder = new ProgramFolder;
-  return *folder;
-}
-
-Program& TheProgram() {
-  static Program* program = new Program(Folder().path);
-  return *program;
-}
-
-int Parents(benchmark::State& state) { return static_cast<int>(state.range(0)); }
-int PerParent(benchmark::State& state) { return static_cast<int>(state.range(1)); }
-
-void ScriptInProgram(benchmark::State& state) {
-  Program& program = TheProgram();
-  const std::string script = CreationScript(Parents(state), PerParent(state));
-  for (auto _ : state) {
-    state.PauseTiming();
-    program.NewProject();
-    state.ResumeTiming();
-    program.Run(script);
-    state.PauseTiming();
-    if (program.ShownRows() < Parents(state)) {
-      state.SkipWithError("the parents are not shown");
-      break;
-    }
-    state.ResumeTiming();
-  }
-}
-
-void ScriptInCore(benchmark::State& state) {
-  CoreProject core(Folder().path);
-  const std::string script = CreationScript(Parents(state), PerParent(state));
-  for (auto _ : state) {
-    state.PauseTiming();
-    core.NewProject();
-    state.ResumeTiming();
-    core.Run(script);
-  }
-}
-
-// The 100,000-instance project made by the script in the program, saved and exported once.
+// The large project, made by the script in a core document, saved and exported once.
 struct LargeFiles {
   std::string project, xml;
 };
 
 const LargeFiles& Files() {
   static LargeFiles* files = [] {
-    Program& program = TheProgram();
-    program.NewProject();
-    program.Run(CreationScript(kParents, kObjectsPerParent));
-    auto* made = new LargeFiles{Folder().path + "/large.zarn", Folder().path + "/large.xml"};
-    CzARNWin32Doc& document = program.Document();
-    CLinkRecord* record = document.GetStore().FindByTarget(program.Root());
-    if (record == nullptr || document.GetStore().SaveToFile(*record, made->project) != ERR_NONE)
-      Fail("the large project was not saved");
-    if (WriteProjectXmlFile(*program.Root(), made->xml) != ERR_NONE)
-      Fail("the large project was not exported");
+    CoreProject core;
+    core.NewProject();
+    core.Run(kFirstDiagram);
+    core.Run(CreationScript(kParents, kObjectsPerParent, kDiagrams, kNodesPerDiagram));
+    auto* made = new LargeFiles{Folder().Path() + "/large.zarn", Folder().Path() + "/large.xml"};
+    core.Write(made->project, made->xml);
     return made;
   }();
   return *files;
 }
 
+// --- Steps: each runs on either side ----------------------------------------------------------
+
+// Which side a step runs on; the program's windows are opened before the timed run.
+enum class On { kCore, kProgram, kProgramWithWindows };
+
+std::unique_ptr<CoreProject> g_core;
+
+Side& SideFor(On on) {
+  if (on != On::kCore) return TheProgram();
+  g_core = std::make_unique<CoreProject>();
+  return *g_core;
+}
+
+void Done() { g_core.reset(); }
+
+// A diagram window on the project's first diagram, a form on the root, the Message Window.
+void OpenWindows(Program& program) {
+  program.Run("OpenWindows();");
+  const auto* area = program.Frame().findChild<QMdiArea*>();
+  if (area == nullptr || area->subWindowList().isEmpty() ||
+      program.Document().GetScriptFormViews().size() != 1 || MessageWindowLines() == nullptr ||
+      MessageWindowLines()->GetCount() == 0 || !program.Frame().MessageWindow()->isVisible())
+    Fail("the diagram window, the form or the Message Window is not open");
+}
+
+void Script(benchmark::State& state, On on) {
+  Side& side = SideFor(on);
+  const std::string script = CreationScript(static_cast<int>(state.range(0)),
+                                            static_cast<int>(state.range(1)),
+                                            static_cast<int>(state.range(2)), kNodesPerDiagram);
+  for (auto _ : state) {
+    state.PauseTiming();
+    side.NewProject();
+    side.Run(kFirstDiagram);
+    if (on == On::kProgramWithWindows) OpenWindows(TheProgram());
+    state.ResumeTiming();
+    side.Run(script);
+    state.PauseTiming();
+    if (on != On::kCore && TheProgram().ShownRows() < state.range(0)) {
+      state.SkipWithError("the parents are not shown");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  Done();
+}
+
 // One rename by a script, stored as a state of its own, then the undo timed.
-constexpr const char* kRename = "root.Name := \"renamed\";";
+void Undo(benchmark::State& state, On on) {
+  Side& side = SideFor(on);
+  side.Open(Files().project);
+  for (auto _ : state) {
+    state.PauseTiming();
+    side.Document().IdleWork(3);
+    side.Run("root.Name := \"renamed\";");
+    side.Document().IdleWork(3);
+    state.ResumeTiming();
+    side.Undo();
+    state.PauseTiming();
+    side.Document().PurgeDeletedInstances();
+    state.ResumeTiming();
+  }
+  Done();
+}
 
-void UndoInProgram(benchmark::State& state) {
+void Open(benchmark::State& state, On on) {
+  Side& side = SideFor(on);
+  const LargeFiles& files = Files();
+  for (auto _ : state) {
+    state.PauseTiming();
+    side.NewProject();
+    state.ResumeTiming();
+    side.Open(files.project);
+  }
+  Done();
+}
+
+void Import(benchmark::State& state, On on) {
+  Side& side = SideFor(on);
+  const LargeFiles& files = Files();
+  for (auto _ : state) {
+    state.PauseTiming();
+    side.NewProject();
+    state.ResumeTiming();
+    side.Import(files.xml);
+  }
+  Done();
+}
+
+// The Navigator's fill of the opened project alone, as opening it makes it.
+void NavigatorFill(benchmark::State& state) {
   Program& program = TheProgram();
-  const LargeFiles& files = Files();
-  program.Open(files.project);
-  for (auto _ : state) {
-    state.PauseTiming();
-    program.Document().IdleWork(3);
-    program.Run(kRename);
-    program.Document().IdleWork(3);
-    state.ResumeTiming();
-    program.App().OnUndo();
-    Settle();
-  }
+  program.Open(Files().project);
+  for (auto _ : state) program.Navigator().SetRoot(program.Document().GetRootLink());
 }
 
-void UndoInCore(benchmark::State& state) {
-  CoreProject core(Folder().path);
-  const LargeFiles& files = Files();
-  core.Open(files.project);
+void DbExtract(benchmark::State& state, On on) {
+  Side& side = SideFor(on);
   for (auto _ : state) {
     state.PauseTiming();
-    core.Document().IdleWork(3);
-    core.Run(kRename);
-    core.Document().IdleWork(3);
+    side.NewProject();
     state.ResumeTiming();
-    core.Document().UndoRedo(false);
+    side.Run("made := db_extract(root);");
     state.PauseTiming();
-    core.Document().PurgeDeletedInstances();
+    if (side.Root()->GetCount() < 2) {
+      state.SkipWithError("nothing was extracted");
+      break;
+    }
     state.ResumeTiming();
   }
+  Done();
 }
 
-void OpenInProgram(benchmark::State& state) {
-  Program& program = TheProgram();
-  const LargeFiles& files = Files();
-  for (auto _ : state) {
-    state.PauseTiming();
-    program.NewProject();
-    state.ResumeTiming();
-    program.Open(files.project);
+// Each step's name on its side, and the name of the figure it is shown beside.
+struct Pair {
+  std::string measured, anchor;
+};
+std::vector<Pair> g_pairs;
+
+const char* SideName(On on) {
+  switch (on) {
+    case On::kCore: return "core";
+    case On::kProgram: return "program";
+    case On::kProgramWithWindows: return "windows";
   }
+  return "";
 }
 
-void OpenInCore(benchmark::State& state) {
-  CoreProject core(Folder().path);
-  const LargeFiles& files = Files();
-  for (auto _ : state) {
-    state.PauseTiming();
-    core.Close();
-    state.ResumeTiming();
-    core.Open(files.project);
-  }
-}
+using Step = void (*)(benchmark::State&, On);
 
-void ImportInProgram(benchmark::State& state) {
-  Program& program = TheProgram();
-  const LargeFiles& files = Files();
-  for (auto _ : state) {
-    state.PauseTiming();
-    program.NewProject();
-    state.ResumeTiming();
-    program.Import(files.xml);
+// Registers the step on each side in turn, the core first, each beside the one before it.
+benchmark::internal::Benchmark* const* Register(const std::string& step, Step run,
+                                                std::initializer_list<On> sides) {
+  static std::vector<benchmark::internal::Benchmark*> made;
+  made.clear();
+  std::string previous;
+  for (On on : sides) {
+    const std::string name = step + "/" + SideName(on);
+    made.push_back(benchmark::RegisterBenchmark(
+        name.c_str(), [run, on](benchmark::State& state) { run(state, on); }));
+    made.back()->Unit(benchmark::kMillisecond)->UseRealTime();
+    if (!previous.empty()) g_pairs.push_back({name, previous});
+    previous = name;
   }
-}
-
-void ImportInCore(benchmark::State& state) {
-  CoreProject core(Folder().path);
-  const LargeFiles& files = Files();
-  for (auto _ : state) {
-    state.PauseTiming();
-    core.Close();
-    state.ResumeTiming();
-    core.Import(files.xml);
-  }
+  made.push_back(nullptr);
+  return made.data();
 }
 
 class RatioReporter final : public TimingReporter {
@@ -405,29 +553,29 @@ class RatioReporter final : public TimingReporter {
     for (const Run& run : runs) {
       if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
       std::string name = run.run_name.function_name;
-      if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
-      seconds_[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+      std::string args = run.run_name.args;
+      if (!args.empty()) args = "/" + args;
+      seconds_[{name, args}] = run.real_accumulated_time / static_cast<double>(run.iterations);
     }
     TimingReporter::ReportRuns(runs);
   }
   void Finalize() override {
     TimingReporter::Finalize();
-    std::printf("\n%-30s %12s %12s %8s\n", "in the program / core", "program ms", "core ms",
-                "ratio");
-    for (const auto& [name, seconds] : seconds_) {
-      const std::size_t at = name.find("InProgram");
-      if (at == std::string::npos) continue;
-      std::string core = name;
-      core.replace(at, 9, "InCore");
-      const auto anchor = seconds_.find(core);
-      if (anchor == seconds_.end() || anchor->second <= 0) continue;
-      std::printf("%-30s %12.1f %12.1f %8.2f\n", name.c_str(), seconds * 1e3,
-                  anchor->second * 1e3, seconds / anchor->second);
+    std::printf("\n%-36s %-22s %10s %10s %7s\n", "step", "beside", "ms", "beside ms", "ratio");
+    for (const auto& [key, seconds] : seconds_) {
+      for (const Pair& pair : g_pairs) {
+        if (pair.measured != key.first) continue;
+        const auto anchor = seconds_.find({pair.anchor, key.second});
+        if (anchor == seconds_.end() || anchor->second <= 0) continue;
+        std::printf("%-36s %-22s %10.1f %10.1f %7.2f\n", (key.first + key.second).c_str(),
+                    pair.anchor.c_str(), seconds * 1e3, anchor->second * 1e3,
+                    seconds / anchor->second);
+      }
     }
   }
 
  private:
-  std::map<std::string, double> seconds_;
+  std::map<std::pair<std::string, std::string>, double> seconds_;
 };
 
 }  // namespace
@@ -437,21 +585,29 @@ int main(int argc, char** argv) {
   using namespace zarn::bench;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  // The core's figures first, before the program's windows exist.
-  for (auto* run : {benchmark::RegisterBenchmark("ScriptInCore", ScriptInCore),
-                    benchmark::RegisterBenchmark("ScriptInProgram", ScriptInProgram)}) {
-    run->Args({1, 2000})->Args({1, 8000})->Args({kParents, kObjectsPerParent});
-    run->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+  // The program starts first: its start registers the window layer's services (forms among
+  // them) that the meta-model's definition needs on either side.
+  TheProgram();
+  Folder().AnswerDataSourcePrompt();
+  const std::initializer_list<On> both = {On::kCore, On::kProgram};
+  for (auto* const* run = Register("Script", Script, {On::kCore, On::kProgram,
+                                                       On::kProgramWithWindows});
+       *run != nullptr; ++run) {
+    (*run)->Args({1, 2000, 0})->Args({1, 8000, 0})->Args({kParents, kObjectsPerParent, 0});
+    (*run)->Args({kParents, kObjectsPerParent, kDiagrams})->Iterations(1);
   }
-  // A core document run before these leaves the program's scripts failing on the opened
-  // project; the program's figures come first here.
-  for (auto* run : {benchmark::RegisterBenchmark("UndoInProgram", UndoInProgram),
-                    benchmark::RegisterBenchmark("OpenInProgram", OpenInProgram),
-                    benchmark::RegisterBenchmark("ImportInProgram", ImportInProgram),
-                    benchmark::RegisterBenchmark("UndoInCore", UndoInCore),
-                    benchmark::RegisterBenchmark("OpenInCore", OpenInCore),
-                    benchmark::RegisterBenchmark("ImportInCore", ImportInCore)})
-    run->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+  for (auto* const* run = Register("Undo", Undo, both); *run != nullptr; ++run)
+    (*run)->Iterations(5);
+  for (auto* const* run = Register("Open", Open, both); *run != nullptr; ++run)
+    (*run)->Iterations(5);
+  benchmark::RegisterBenchmark("NavigatorFill", NavigatorFill)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(5);
+  for (auto* const* run = Register("Import", Import, both); *run != nullptr; ++run)
+    (*run)->Iterations(5);
+  for (auto* const* run = Register("DbExtract", DbExtract, both); *run != nullptr; ++run)
+    (*run)->Iterations(3);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/InstanceSeams.h"
 #include "model/RecordNesting.h"
 #include "platform/SmallBlocks.h"
 #include "script/ScriptValueSerialization.h"
@@ -418,6 +419,14 @@ void CInstance::SetIcon(int icon) {
 CScriptProgram* CInstance::GetMetaModelProgram() const {
   IMetaModel* metaModel = metaType_->GetMetaModel();
   return metaModel ? &metaModel->GetScriptProgram() : nullptr;
+}
+
+CScriptInterpreter* CInstance::GetMetaModelInterpreter() const {
+  // Two interpreters may live in one process (a project document beside the program); each
+  // program runs on the one that loaded it, whichever holds the process's slot.
+  const IMetaModel* metaModel = metaType_->GetMetaModel();
+  CScriptInterpreter* own = metaModel ? metaModel->GetInterpreter() : nullptr;
+  return own != nullptr ? own : EventInterpreter();
 }
 
 // --- Tree queries ------------------------------------------------------------------------------

@@ -241,6 +241,9 @@ class CInstance : public CObList {
   }
   // The program of the meta type's meta-model; null without one.
   CScriptProgram* GetMetaModelProgram() const;
+  // The interpreter of that program: its meta-model's own, else the process's event
+  // interpreter; null when there is neither.
+  CScriptInterpreter* GetMetaModelInterpreter() const;
 
   // --- Events and notifications
 

@@ -11,7 +11,7 @@ namespace zarn {
 
 int CInstance::FireEvent(const std::string& handler) {
   if (handler.empty()) return 0;
-  CScriptInterpreter* interpreter = EventInterpreter();
+  CScriptInterpreter* interpreter = GetMetaModelInterpreter();
   CScriptProgram* program = GetMetaModelProgram();
   if (interpreter == nullptr || program == nullptr) return ERR_EXCEPTION;
   // The text may belong to a type setting that the handler itself changes.

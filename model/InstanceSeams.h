@@ -86,16 +86,20 @@ CScriptInterpreter* EventInterpreter();
 CScriptInterpreter* SetEventInterpreter(CScriptInterpreter* interpreter);
 
 // Registers interpreter as the event interpreter for the scope's life, as a test driver or a
-// fuzz target does, and puts the previous one back.
+// fuzz target does, and puts the previous one back, unless another was registered meanwhile
+// (an application started during the scope keeps its own).
 class CEventInterpreterScope {
  public:
   explicit CEventInterpreterScope(CScriptInterpreter& interpreter)
-      : previous_(SetEventInterpreter(&interpreter)) {}
-  ~CEventInterpreterScope() { SetEventInterpreter(previous_); }
+      : interpreter_(&interpreter), previous_(SetEventInterpreter(&interpreter)) {}
+  ~CEventInterpreterScope() {
+    if (EventInterpreter() == interpreter_) SetEventInterpreter(previous_);
+  }
   CEventInterpreterScope(const CEventInterpreterScope&) = delete;
   CEventInterpreterScope& operator=(const CEventInterpreterScope&) = delete;
 
  private:
+  CScriptInterpreter* interpreter_;
   CScriptInterpreter* previous_;
 };
 

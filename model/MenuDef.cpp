@@ -134,7 +134,7 @@ void FillPopup(const CMenuDef& menu, IPopupMenu& popup, unsigned& nextId, unsign
 // Runs text as an event script on the instance; nothing (0) without an interpreter or a
 // program to run it in.
 int RunOnInstance(const std::string& text, CInstance& instance, const char* scriptName) {
-  CScriptInterpreter* interpreter = EventInterpreter();
+  CScriptInterpreter* interpreter = instance.GetMetaModelInterpreter();
   CScriptProgram* program = instance.GetMetaModelProgram();
   if (interpreter == nullptr || program == nullptr) return 0;
   CScriptContextScope context(*interpreter, *program, instance.GetHomeDocument(), &instance,

@@ -162,6 +162,8 @@ CMenuDef* CMetaModel::FindToolBar(std::string_view name) const {
 
 std::string CMetaModel::GetMenuName(const CMenuDef& menu) const { return menu.GetName(); }
 
+CScriptInterpreter* CMetaModel::GetInterpreter() const { return registry_.GetInterpreter(); }
+
 bool CMetaModel::HasForm(const CObject* form) const {
   return form != nullptr && userForms_.Find(form) != nullptr;
 }

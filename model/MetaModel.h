@@ -122,6 +122,7 @@ class CMetaModel : public CObList,
   // --- The program of its TML scripts and its instances' event scripts
 
   CScriptProgram& GetScriptProgram() override { return program_; }
+  CScriptInterpreter* GetInterpreter() const override;
   // Before a document of this meta-model is created or read: "OnInit.tml.enc" of its folder
   // once per loaded meta-model, then "OnLoad.tml.enc" every time, both in its own program
   // with what they declare kept; nothing for the start-up meta-model. The runs report their

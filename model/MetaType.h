@@ -21,6 +21,7 @@ namespace zarn {
 class CInstance;
 class CMenuDef;
 class CMetaType;
+class CScriptInterpreter;
 class CScriptProgram;
 
 // What a meta type and its instances ask of the meta-model that holds them. The meta-model
@@ -35,6 +36,9 @@ class IMetaModel {
   virtual CMetaType* GetRootLinkType() const = 0;
   // The program in which the meta-model's scripts and its instances' event scripts run.
   virtual CScriptProgram& GetScriptProgram() = 0;
+  // The interpreter that loaded the program, which runs those scripts; null when it is the
+  // process's event interpreter.
+  virtual CScriptInterpreter* GetInterpreter() const { return nullptr; }
   // The menu of that name (exact); null when none.
   virtual CMenuDef* FindMenu(std::string_view name) const = 0;
   virtual std::string GetMenuName(const CMenuDef& menu) const = 0;

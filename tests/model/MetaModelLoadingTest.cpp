@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "model/Instance.h"
+#include "model/InstanceSeams.h"
 #include "model/MenuDef.h"
 #include "model/MetaModel.h"
 #include "model/MetaModelRegistry.h"
@@ -300,6 +302,35 @@ TEST_F(MetaModelLoadingTest, StandardFormsCountOnlyInMetaModelsInUse) {
   EXPECT_FALSE(registry.OwnsStandardForm(&stranger));
   forms->Release();
   EXPECT_FALSE(registry.OwnsStandardForm(dialog));
+}
+
+// A second interpreter in the process (a project document's beside the program's) may hold the
+// process's event slot; an instance's event scripts still run on the interpreter that loaded
+// its meta-model, against whose builtins they are checked. And an interpreter registered while
+// a scope held the slot (an application started meanwhile) keeps it when the scope ends.
+TEST_F(MetaModelLoadingTest, EventScriptsRunOnTheInterpreterThatLoadedTheirMetaModel) {
+  Define("Own", "BEGIN\nEND;\n");
+  Write("MetaModels/Own/OnInit.tml", "VAR\n  CHAR text[];\nBEGIN\nEND;\n");
+  Write("MetaModels/Own/OnLoad.tml", "BEGIN\nEND;\n");
+  CMetaModel* own = Load("Own");
+  ASSERT_NE(own, nullptr);
+  own->RunStartupScripts(interpreter);
+  std::unique_ptr<CInstance> root(own->FindType("Project")->CreateInstance(nullptr, nullptr));
+  ASSERT_NE(root, nullptr);
+  CScriptInterpreter bare;  // without the builtins the script calls
+  CScriptInterpreter started;
+  CScriptInterpreter* const before = EventInterpreter();
+  {
+    CEventInterpreterScope scope(bare);
+    EXPECT_EQ(root->FireEvent("text := string(7);"), 0);
+    SetEventInterpreter(&started);
+  }
+  EXPECT_EQ(EventInterpreter(), &started);
+  SetEventInterpreter(before);
+  CScriptValue text;
+  ASSERT_EQ(Evaluate(*own, "text", text), ERR_NONE);
+  EXPECT_STREQ(text.GetString(), "7");
+  EXPECT_TRUE(ui.boxes.empty());
 }
 
 }  // namespace
