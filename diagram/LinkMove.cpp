@@ -7,7 +7,6 @@
 #include "base/SortedPtrSet.h"
 #include "diagram/Link.h"
 #include "model/MetaKind.h"
-#include "model/OidIndex.h"
 
 namespace zarn {
 
@@ -215,7 +214,7 @@ bool CLink::IsAcceptableEnd(const CInstance* end) const {
 CInstance* CLink::FindEnd(std::uint32_t oid, int flags) const {
   CInstance* diagram = Diagram();
   if (diagram == nullptr) return nullptr;
-  CInstance* found = (flags & 2) ? diagram->FindByOldOid(oid) : FindByOidIn(*diagram, oid);
+  CInstance* found = (flags & 2) ? diagram->FindByOldOid(oid) : diagram->FindByOid(oid);
   return IsAcceptableEnd(found) ? found : diagram;
 }
 

@@ -71,33 +71,11 @@ CResolvePassScope::CResolvePassScope(CInstance& document,
 
 CResolvePassScope::~CResolvePassScope() { currentPass = outer_; }
 
-COidIndex& CResolvePassScope::InnerIndex(CInstance& inner) {
-  std::unique_ptr<Inner>& slot = inner_[&inner];
-  if (slot == nullptr) {
-    auto made = std::make_unique<Inner>();
-    FindInSubtree(&inner, [&](CInstance* instance) {
-      made->walkOrder.push_back(COidIndex::Entry::Of(*instance));
-      return false;
-    });
-    made->index = std::make_unique<COidIndex>(made->walkOrder);
-    slot = std::move(made);
-  }
-  return *slot->index;
-}
-
 CInstance* FindByOidIn(CInstance& document, std::uint32_t oid) {
   for (CResolvePassScope* pass = currentPass; pass != nullptr; pass = pass->outer_) {
-    if (pass->document_ == &document) {
-      if (pass->index_ == nullptr)
-        pass->index_ = std::make_unique<COidIndex>(*pass->walkOrder_);
-      return pass->index_->Find(oid);
-    }
-    // A diagram's links look their ends up in the diagram: a walk of it for every end would
-    // be quadratic in the diagram.
-    for (const CInstance* above = document.GetParent(); above != nullptr;
-         above = above->GetParent()) {
-      if (above == pass->document_) return pass->InnerIndex(document).Find(oid);
-    }
+    if (pass->document_ != &document) continue;
+    if (pass->index_ == nullptr) pass->index_ = std::make_unique<COidIndex>(*pass->walkOrder_);
+    return pass->index_->Find(oid);
   }
   return document.FindByOid(oid);
 }

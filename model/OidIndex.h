@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace zarn {
@@ -64,23 +63,14 @@ class CResolvePassScope {
  private:
   friend CInstance* FindByOidIn(CInstance& document, std::uint32_t oid);
 
-  // A document inside the pass's (a diagram in the project) with its own index, built from
-  // one walk of it at its first look-up.
-  struct Inner {
-    std::vector<COidIndex::Entry> walkOrder;
-    std::unique_ptr<COidIndex> index;
-  };
-  COidIndex& InnerIndex(CInstance& inner);
-
   CInstance* document_;
   const std::vector<COidIndex::Entry>* walkOrder_;
   std::unique_ptr<COidIndex> index_;
-  std::unordered_map<const CInstance*, std::unique_ptr<Inner>> inner_;
   CResolvePassScope* outer_;
 };
 
-// document.FindByOid(oid): through the index of the pass over document, or over a document
-// that holds it, when one is open; else by walking the document.
+// document.FindByOid(oid): through the index of the pass over document when one is open, else
+// by walking the document.
 CInstance* FindByOidIn(CInstance& document, std::uint32_t oid);
 
 }  // namespace zarn
