@@ -401,11 +401,12 @@ TEST_F(DiagramWindowCommandsTest, UndoShowsTheRestoredDrawablesWithTheNavigators
   ASSERT_NE(navigator, nullptr);
   QAbstractItemModel& items = *navigator->model();
   // The sheet's item under the project's, expanded; rows as "text" plus " +" when expanded.
+  const std::string sheetName = sheet->GetName();
   const auto sheetItem = [&] {
     const QModelIndex top = items.index(0, 0);
     for (int row = 0; row < items.rowCount(top); ++row) {
       const QModelIndex child = items.index(row, 0, top);
-      if (child.data().toString().toStdString() == sheet->GetName()) return child;
+      if (child.data().toString().toStdString() == sheetName) return child;
     }
     return QModelIndex();
   };
