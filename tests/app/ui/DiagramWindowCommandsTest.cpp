@@ -419,10 +419,26 @@ TEST_F(DiagramWindowCommandsTest, UndoShowsTheRestoredDrawablesWithTheNavigators
     }
     return shown;
   };
+  // A second window, on a second sheet: each window finds its own diagram again.
+  CInstance* made = nullptr;
+  ASSERT_EQ(document->CreateInstance("Sheet", document->GetProjectRoot(), made, false, false),
+            ERR_NONE);
+  made->SetName("Annex");
+  CInstance* box = nullptr;
+  ASSERT_EQ(document->CreateInstance("Box", made, box, false, false), ERR_NONE);
+  const std::uint32_t annexOid = made->GetOid();
+  IDocumentView* shown = nullptr;
+  ASSERT_EQ(document->ShowView(made, shown, 2, false), ERR_NONE);
+  auto* annexView = dynamic_cast<CMxDiagramView*>(shown);
+  ASSERT_NE(annexView, nullptr);
+  ASSERT_NE(annexView, view);
   // The set-up made the drawables without telling the Navigator.
   ASSERT_EQ(document->NotifyInstanceChanged(document->GetProjectRoot(), true, nullptr), ERR_NONE);
   ASSERT_TRUE(sheetItem().isValid());
-  navigator->expand(sheetItem());
+  // The user expands the sheet's item with the arrow key.
+  navigator->setCurrentIndex(sheetItem());
+  QTest::keyClick(navigator, Qt::Key_Right);
+  ASSERT_TRUE(navigator->isExpanded(sheetItem()));
   const std::vector<std::string> before = rows(items.index(0, 0));
   const std::vector<std::string> sheetRows = rows(sheetItem());
   ASSERT_EQ(sheetRows.size(), 3u);
@@ -452,6 +468,12 @@ TEST_F(DiagramWindowCommandsTest, UndoShowsTheRestoredDrawablesWithTheNavigators
   EXPECT_EQ(drawables[1]->GetOid(), rightOid);
   // The restored window paints from the restored drawables only.
   EXPECT_FALSE(view->grab().isNull());
+  CDiagram* annex = annexView->GetDiagram();
+  ASSERT_NE(annex, nullptr);
+  EXPECT_EQ(annex->GetOid(), annexOid);
+  EXPECT_EQ(annex->GetParent(), restored->GetParent()) << "in the restored tree";
+  EXPECT_EQ(annex->GetCount(), 1);
+  EXPECT_FALSE(annexView->grab().isNull());
 
   EXPECT_EQ(rows(items.index(0, 0)), before) << "the sheet's item is still expanded";
   ASSERT_TRUE(sheetItem().isValid());
