@@ -91,7 +91,7 @@ std::vector<CNavigatorTree::Expansion> CNavigatorTree::ExpandedBelow(const Navig
 void CNavigatorTree::Expand(NavigatorItem& item, const std::vector<Expansion>& expanded) {
   if (expanded.empty()) return;
   // Children keep their order in the tree read back: each one is looked for from where the
-  // last was found, so a level costs one pass however many of its items were expanded.
+  // last was found, so a level whose expanded items are all still there costs one pass.
   BuildChildren(item);
   auto& children = item.children;
   std::size_t from = 0;
