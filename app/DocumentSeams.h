@@ -71,6 +71,9 @@ class IDocumentNavigator {
   virtual ~IDocumentNavigator() = default;
   // Rebuilds the whole tree below root (the project's entry link); null empties it.
   virtual void SetRoot(CInstance* root) = 0;
+  // As SetRoot, for a root whose tree was read back in place of the one shown (undo, redo):
+  // the items expanded before stay expanded where the new tree has them.
+  virtual void ReloadRoot(CInstance* root) { SetRoot(root); }
   virtual CInstance* GetRoot() const = 0;
   // Relabels and re-lists the item of instance and those below it.
   virtual void RefreshInstance(CInstance& instance) = 0;

@@ -65,6 +65,51 @@ void CNavigatorTree::SetRoot(CInstance* root) {
   }
 }
 
+void CNavigatorTree::ReloadRoot(CInstance* root) {
+  const std::vector<Expansion> expanded = ExpandedBelow(top_);
+  if (expanded.empty()) {
+    SetRoot(root);
+    return;
+  }
+  DropHeld();
+  context_ = nullptr;
+  contextVia_ = nullptr;
+  root_ = IsLive(root) ? root : nullptr;
+  Rebuild();
+  Expand(top_, expanded);
+  if (!top_.children.empty() && view_) view_->SelectItem(*top_.children.front());
+}
+
+std::vector<CNavigatorTree::Expansion> CNavigatorTree::ExpandedBelow(const NavigatorItem& item) {
+  std::vector<Expansion> expanded;
+  for (const auto& child : item.children) {
+    if (child->expanded) expanded.push_back({child->oid, ExpandedBelow(*child)});
+  }
+  return expanded;
+}
+
+void CNavigatorTree::Expand(NavigatorItem& item, const std::vector<Expansion>& expanded) {
+  if (expanded.empty()) return;
+  // Children keep their order in the tree read back: each one is looked for from where the
+  // last was found, so a level whose expanded items are all still there costs one pass.
+  BuildChildren(item);
+  auto& children = item.children;
+  std::size_t from = 0;
+  for (const Expansion& wanted : expanded) {
+    const std::size_t count = children.size();
+    for (std::size_t step = 0; step < count; ++step) {
+      NavigatorItem& child = *children[(from + step) % count];
+      if (child.oid != wanted.oid) continue;
+      from = (from + step + 1) % count;
+      BuildChildren(child);
+      child.expanded = true;
+      if (view_) view_->ExpandItem(child);
+      Expand(child, wanted.children);
+      break;
+    }
+  }
+}
+
 void CNavigatorTree::Clear() {
   DropHeld();
   root_ = nullptr;
@@ -90,6 +135,7 @@ std::unique_ptr<NavigatorItem> CNavigatorTree::MakeItem(CInstance& instance,
                                                         NavigatorItem& parent, int row) {
   auto item = std::make_unique<NavigatorItem>();
   item->instance = &instance;
+  item->oid = instance.GetOid();
   item->text = ItemText(instance);
   item->image = instance.GetIcon();
   item->parent = &parent;

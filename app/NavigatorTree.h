@@ -26,6 +26,9 @@ class IPopupMenu;
 // once built; an item that is not built yet has none, whatever it would list.
 struct NavigatorItem {
   CInstance* instance = nullptr;
+  // The instance's oid when the item was made: it names the instance in a tree read back in
+  // place of this one, without reading an instance that may be gone.
+  std::uint32_t oid = 0;
   std::string text;
   int image = -1;
   NavigatorItem* parent = nullptr;
@@ -106,6 +109,9 @@ class CNavigatorTree final : public IDocumentNavigator, public IInstanceObserver
   // Forgets the context instance, rebuilds the tree, expands and selects the
   // first item. Null empties the tree.
   void SetRoot(CInstance* root) override;
+  // The items of the old tree are matched with the new one by the oids along their path; an
+  // item the new tree lacks, and everything below it, is left out.
+  void ReloadRoot(CInstance* root) override;
   CInstance* GetRoot() const override { return root_; }
   // Deletes every item and forgets the root.
   void Clear();
@@ -163,6 +169,14 @@ class CNavigatorTree final : public IDocumentNavigator, public IInstanceObserver
   static std::vector<NavigatorEntry> ContextEntries(CInstance& instance, CInstance* via);
 
  private:
+  // The expanded items below an item, by oid.
+  struct Expansion {
+    std::uint32_t oid;
+    std::vector<Expansion> children;
+  };
+  static std::vector<Expansion> ExpandedBelow(const NavigatorItem& item);
+  void Expand(NavigatorItem& item, const std::vector<Expansion>& expanded);
+
   static bool IsLive(const CInstance* instance);
   void Rebuild();
   // The first part of inserting an item's children: its text and image from what it shows.

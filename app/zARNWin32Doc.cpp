@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "app/MessageLines.h"
 #include "model/DocumentInstance.h"
@@ -15,6 +16,16 @@
 
 namespace zarn {
 namespace {
+
+// While undo or redo tells the views and forms of the restored tree, which each look their
+// instance up by oid: the tree's instances by oid, listed at the first look-up.
+struct ReloadLookup {
+  CInstance* root;
+  int lookups = 0;
+  std::vector<COidIndex::Entry> walk;
+  std::unique_ptr<COidIndex> index;
+};
+ReloadLookup* g_reloadLookup = nullptr;
 
 template <class List, class Item>
 bool Holds(const List& list, const Item* item) {
@@ -180,7 +191,32 @@ void CzARNWin32Doc::SetPlacementResult(const CPoint* point,
 
 CInstance* CzARNWin32Doc::FindInstanceByOid(std::uint32_t oid) const {
   CInstance* root = GetProjectRoot();
-  return root ? root->FindByOid(oid) : nullptr;
+  if (root == nullptr) return nullptr;
+  if (ReloadLookup* lookup = g_reloadLookup; lookup != nullptr && lookup->root == root) {
+    // A walk of the whole tree per view and form would make the reload quadratic in the
+    // FORM drawables; one view alone is answered by one walk. The list is in the order
+    // FindByOid walks the tree, so the first of an oid is the one found.
+    if (++lookup->lookups == 1) return root->FindByOid(oid);
+    if (lookup->index == nullptr) {
+      std::vector<std::pair<CInstance*, POSITION>> way{{root, root->GetHeadPosition()}};
+      lookup->walk.emplace_back(root->GetOid(), root, false);
+      while (!way.empty()) {
+        auto& [parent, next] = way.back();
+        if (next == nullptr) {
+          way.pop_back();
+          continue;
+        }
+        CInstance* child = parent->GetNextChild(next);
+        lookup->walk.emplace_back(child->GetOid(), child, false);
+        way.emplace_back(child, child->GetHeadPosition());
+      }
+      lookup->index = std::make_unique<COidIndex>(lookup->walk);
+    }
+    // A receiver that changed the tree meanwhile is answered by a walk.
+    CInstance* found = lookup->index->Find(oid);
+    if (found == nullptr || CInstance::IsStillLive(found, oid)) return found;
+  }
+  return root->FindByOid(oid);
 }
 
 void CzARNWin32Doc::DropClosedForms() {
@@ -262,9 +298,18 @@ error_t CzARNWin32Doc::RestoreState(CInstance& restored,
   // Marking the root modified touched it: the next idle checkpoint would store this state
   // again and drop every redo state.
   if (auto* document = dynamic_cast<CDocumentInstance*>(&restored)) document->SetTouched(false);
-  // The Navigator's items point into the released root: it is built again, not refreshed.
-  DocumentNavigator().SetRoot(rootLink_.get());
-  BroadcastHint(nullptr, HINT_RELOADED, nullptr);
+  // The Navigator's items point into the released root: it is built again, not refreshed,
+  // with the items the user had expanded expanded again.
+  DocumentNavigator().ReloadRoot(rootLink_.get());
+  {
+    ReloadLookup lookup{&restored, 0, {}, nullptr};
+    ReloadLookup* const outer = std::exchange(g_reloadLookup, &lookup);
+    BroadcastHint(nullptr, HINT_RELOADED, nullptr);
+    g_reloadLookup = outer;
+  }
+  // Every view, form and item now holds the restored tree: the released one is freed now, or
+  // each undo and redo would keep a whole project more until the next command purges.
+  PurgeDeletedInstances();
   return ERR_NONE;
 }
 

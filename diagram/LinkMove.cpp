@@ -7,6 +7,7 @@
 #include "base/SortedPtrSet.h"
 #include "diagram/Link.h"
 #include "model/MetaKind.h"
+#include "model/OidIndex.h"
 
 namespace zarn {
 
@@ -214,7 +215,19 @@ bool CLink::IsAcceptableEnd(const CInstance* end) const {
 CInstance* CLink::FindEnd(std::uint32_t oid, int flags) const {
   CInstance* diagram = Diagram();
   if (diagram == nullptr) return nullptr;
-  CInstance* found = (flags & 2) ? diagram->FindByOldOid(oid) : diagram->FindByOid(oid);
+  CInstance* found = nullptr;
+  if (flags & 2) {
+    found = diagram->FindByOldOid(oid);
+  } else if (CInstance* top = diagram->GetTopDocument(); top && HasResolvePass(*top)) {
+    // A walk of the diagram per link end would make resolving a diagram quadratic. Oids are
+    // the project's, so the first of the project's walk lies in the diagram whenever the
+    // diagram's own walk has one; only an oid repeated elsewhere first needs the walk.
+    found = FindByOidIn(*top, oid);
+    if (found && found != diagram && !found->IsDescendantOf(diagram, false))
+      found = diagram->FindByOid(oid);
+  } else {
+    found = diagram->FindByOid(oid);
+  }
   return IsAcceptableEnd(found) ? found : diagram;
 }
 

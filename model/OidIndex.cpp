@@ -80,4 +80,11 @@ CInstance* FindByOidIn(CInstance& document, std::uint32_t oid) {
   return document.FindByOid(oid);
 }
 
+bool HasResolvePass(const CInstance& document) {
+  for (const CResolvePassScope* pass = currentPass; pass != nullptr; pass = pass->outer_) {
+    if (pass->document_ == &document) return true;
+  }
+  return false;
+}
+
 }  // namespace zarn

@@ -62,6 +62,7 @@ class CResolvePassScope {
 
  private:
   friend CInstance* FindByOidIn(CInstance& document, std::uint32_t oid);
+  friend bool HasResolvePass(const CInstance& document);
 
   CInstance* document_;
   const std::vector<COidIndex::Entry>* walkOrder_;
@@ -72,5 +73,7 @@ class CResolvePassScope {
 // document.FindByOid(oid): through the index of the pass over document when one is open, else
 // by walking the document.
 CInstance* FindByOidIn(CInstance& document, std::uint32_t oid);
+// A pass over document is open: FindByOidIn(document, ...) answers from its index.
+bool HasResolvePass(const CInstance& document);
 
 }  // namespace zarn

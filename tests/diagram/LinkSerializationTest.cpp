@@ -3,6 +3,7 @@
 // again after a read.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "LinkFixture.h"
 #include "base/DataStream.h"
 #include "base/XmlStream.h"
+#include "diagram/Diagram.h"
 #include "diagram/Link.h"
+#include "model/OidIndex.h"
 #include "platform/MemFile.h"
 #include "support/XmlElementBody.h"
 
@@ -257,6 +260,43 @@ TEST_F(LinkSerializationTest, EndsAreFoundOnTheirOwnAndOnlyAmongTheDiagramsShape
   nested->ResolveEnds(0);
   EXPECT_EQ(nested->GetLinkSource(), theDiagram);
   EXPECT_EQ(nested->GetLinkDestination(), theDiagram);
+}
+
+// Inside a resolution pass the ends come from the pass's index of the whole project; an oid
+// that the index finds outside the diagram first (repeated elsewhere) is still looked for in
+// the diagram.
+TEST_F(LinkSerializationTest, EndsFoundThroughAPassAreTheDiagramsOwn) {
+  Sample();
+  CDiagram elsewhere(diagram->GetMetaType(), nullptr, nullptr, &owner);
+  elsewhere.SetOid(box->GetOid());
+  std::vector<COidIndex::Entry> walk{{box->GetOid(), &elsewhere}};
+  const std::function<void(CInstance&)> list = [&](CInstance& instance) {
+    walk.emplace_back(instance.GetOid(), &instance);
+    for (POSITION position = instance.GetHeadPosition(); position;)
+      list(*instance.GetNextChild(position));
+  };
+  list(*diagram);
+  CInstance* const theDiagram = diagram.get();
+  const struct {
+    const char* what;
+    std::uint32_t oid;
+    CInstance* found;
+  } cases[] = {
+      {"repeated before the diagram", box->GetOid(), box},
+      {"only in the diagram", other->GetOid(), other},
+      {"nowhere", 4000000, theDiagram},
+  };
+  CResolvePassScope pass(*diagram, walk);
+  for (const auto& c : cases) {
+    CLink* link = Target();
+    Record record;
+    record.sourceOid = c.oid;
+    record.destinationOid = c.oid;
+    ASSERT_EQ(LoadBinary(*link, Crafted(record)), ERR_NONE) << c.what;
+    link->ResolveEnds(0);
+    EXPECT_EQ(link->GetLinkSource(), c.found) << c.what;
+    EXPECT_EQ(link->GetLinkDestination(), c.found) << c.what;
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
+#include <QTreeView>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -388,6 +389,95 @@ TEST_F(DiagramWindowCommandsTest, EditKeysWorkWhereTheMenuLastShowedTheirCommand
       [&] { return view->GetDiagram() != nullptr && view->GetDiagram()->GetCount() == 3; }, 5000);
   ASSERT_NE(view->GetDiagram(), nullptr);
   EXPECT_EQ(view->GetDiagram()->GetCount(), 3) << "the paste undone";
+}
+
+// Undone, the project is read back as a new tree: the window shows the restored boxes with the
+// flow between them, the Navigator the restored children with the items the user expanded still
+// expanded, and the tree that was let go is freed at once, not kept until a later command.
+TEST_F(DiagramWindowCommandsTest, UndoShowsTheRestoredDrawablesWithTheNavigatorsExpansionKept) {
+  ASSERT_NE(view, nullptr);
+  QApplication::clipboard()->clear();
+  auto* navigator = program->MainFrame().NavigatorBar()->findChild<QTreeView*>();
+  ASSERT_NE(navigator, nullptr);
+  QAbstractItemModel& items = *navigator->model();
+  // The sheet's item under the project's, expanded; rows as "text" plus " +" when expanded.
+  const std::string sheetName = sheet->GetName();
+  const auto sheetItem = [&] {
+    const QModelIndex top = items.index(0, 0);
+    for (int row = 0; row < items.rowCount(top); ++row) {
+      const QModelIndex child = items.index(row, 0, top);
+      if (child.data().toString().toStdString() == sheetName) return child;
+    }
+    return QModelIndex();
+  };
+  const auto rows = [&](const QModelIndex& index) {
+    std::vector<std::string> shown;
+    for (int row = 0; row < items.rowCount(index); ++row) {
+      const QModelIndex child = items.index(row, 0, index);
+      shown.push_back(child.data().toString().toStdString() +
+                      (navigator->isExpanded(child) ? " +" : ""));
+    }
+    return shown;
+  };
+  // A second window, on a second sheet: each window finds its own diagram again.
+  CInstance* made = nullptr;
+  ASSERT_EQ(document->CreateInstance("Sheet", document->GetProjectRoot(), made, false, false),
+            ERR_NONE);
+  made->SetName("Annex");
+  CInstance* box = nullptr;
+  ASSERT_EQ(document->CreateInstance("Box", made, box, false, false), ERR_NONE);
+  const std::uint32_t annexOid = made->GetOid();
+  IDocumentView* shown = nullptr;
+  ASSERT_EQ(document->ShowView(made, shown, 2, false), ERR_NONE);
+  auto* annexView = dynamic_cast<CMxDiagramView*>(shown);
+  ASSERT_NE(annexView, nullptr);
+  ASSERT_NE(annexView, view);
+  // The set-up made the drawables without telling the Navigator.
+  ASSERT_EQ(document->NotifyInstanceChanged(document->GetProjectRoot(), true, nullptr), ERR_NONE);
+  ASSERT_TRUE(sheetItem().isValid());
+  // The user expands the sheet's item with the arrow key.
+  navigator->setCurrentIndex(sheetItem());
+  QTest::keyClick(navigator, Qt::Key_Right);
+  ASSERT_TRUE(navigator->isExpanded(sheetItem()));
+  const std::vector<std::string> before = rows(items.index(0, 0));
+  const std::vector<std::string> sheetRows = rows(sheetItem());
+  ASSERT_EQ(sheetRows.size(), 3u);
+  const std::uint32_t leftOid = left->GetOid(), rightOid = right->GetOid();
+  ASSERT_NO_FATAL_FAILURE(WaitForTheFirstState());
+  CopyAndPasteAll();
+  ASSERT_EQ(rows(sheetItem()).size(), 6u) << "the Navigator shows the pasted copies";
+
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  (void)QTest::qWaitFor(
+      [&] { return view->GetDiagram() != nullptr && view->GetDiagram()->GetCount() == 3; }, 5000);
+  CDiagram* restored = view->GetDiagram();
+  ASSERT_NE(restored, nullptr);
+  ASSERT_NE(restored, sheet) << "a new tree was read back";
+  EXPECT_FALSE(CInstance::IsValidPointer(sheet)) << "the tree let go of is freed";
+  EXPECT_FALSE(CInstance::IsValidPointer(left));
+  std::vector<CInstance*> drawables;
+  for (POSITION position = restored->GetHeadPosition(); position;)
+    drawables.push_back(restored->GetNextChild(position));
+  ASSERT_EQ(drawables.size(), 3u);
+  CLink* link = CLink::From(drawables[2]);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->GetLinkSource(), drawables[0]) << "the flow starts on the restored box";
+  EXPECT_EQ(link->GetLinkDestination(), drawables[1]) << "and ends on the other";
+  EXPECT_EQ(drawables[0]->GetOid(), leftOid);
+  EXPECT_EQ(drawables[1]->GetOid(), rightOid);
+  // The restored window paints from the restored drawables only.
+  EXPECT_FALSE(view->grab().isNull());
+  CDiagram* annex = annexView->GetDiagram();
+  ASSERT_NE(annex, nullptr);
+  EXPECT_EQ(annex->GetOid(), annexOid);
+  EXPECT_EQ(annex->GetParent(), restored->GetParent()) << "in the restored tree";
+  EXPECT_EQ(annex->GetCount(), 1);
+  EXPECT_FALSE(annexView->grab().isNull());
+
+  EXPECT_EQ(rows(items.index(0, 0)), before) << "the sheet's item is still expanded";
+  ASSERT_TRUE(sheetItem().isValid());
+  EXPECT_EQ(rows(sheetItem()), sheetRows) << "the restored children";
 }
 
 // The scroll keys pressed in the diagram window move the picture by lines and pages, never

@@ -327,8 +327,7 @@ END;
 
   app.OnUndo();
   top = view.model()->index(0, 0);
-  ASSERT_EQ(Rows(view, top), std::vector<std::string>{"box"});
-  view.expand(view.model()->index(0, 0, top));
+  ASSERT_EQ(Rows(view, top), std::vector<std::string>{"box +"}) << "still expanded";
   EXPECT_EQ(Rows(view, view.model()->index(0, 0, top)),
             (std::vector<std::string>{"card 1", "card 2", "card 3", "card 4", "card 5"}));
 }
