@@ -10,8 +10,11 @@
 #include <QTest>
 #include <QTreeView>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ui/GrantingRepository.h"
 #include "app/ui/MainFrame.h"
@@ -19,13 +22,16 @@
 #include "app/ui/NavigatorMenu.h"
 #include "app/ui/RunningProgram.h"
 #include "app/ui/Startup.h"
+#include "app/zARNWin32App.h"
 #include "app/zARNWin32Doc.h"
 #include "forms/FormNode.h"
 #include "forms/view/FormWindows.h"
 #include "model/Instance.h"
+#include "model/MetaModel.h"
 #include "model/MetaType.h"
 #include "model/Relationship.h"
 #include "model/files/LinkRecord.h"
+#include "script/ScriptValue.h"
 
 namespace zarn {
 namespace {
@@ -165,6 +171,218 @@ TEST_F(LinkedProjectTest, AFormOnAProjectOpenedToViewWritesNothingUntilTheProjec
   EXPECT_NE(asked, "");
   EXPECT_TRUE(opened->IsDocumentReadOnly());
   EXPECT_FALSE(entry->isEnabled());
+}
+
+}  // namespace
+}  // namespace zarn
+
+// --- Scripts on linked project files --------------------------------------------------------
+
+namespace zarn {
+namespace {
+
+// The card of the fixture's meta-model, a note type to change the projects with, and the
+// globals that the scripts leave their results in.
+constexpr const char* kNotesDefinition =
+    "VAR\n"
+    "  OID f, e, t;\n"
+    "  INTEGER r;\n"
+    "BEGIN\n"
+    "  t := create_type(\"Note\", \"OBJECT\");\n"
+    "  f := create_form(\"Card\");\n"
+    "  r := set_form_geometry(f, 100, 100, 300, 100);\n"
+    "  e := create_form_item(f, \"Name\", \"ENTRY\");\n"
+    "  r := set_item_geometry(e, 10, 10, 200, 24);\n"
+    "  r := set_item_DX(e, \"Text\", \"Name\", 'b');\n"
+    "  r := item_property(e, \"FromDX\", \"CONTROL_UPDATE\");\n"
+    "END;\n";
+constexpr const char* kGlobals =
+    "VAR\n"
+    "  OID opened, note;\n"
+    "  INTEGER code, done;\n"
+    "BEGIN\n"
+    "END;\n";
+
+class LinkedProjectScriptTest : public LinkedProjectTest {
+ protected:
+  LinkedProjectScriptTest() {
+    // Read when the meta-model is first loaded, by the first project made below.
+    folder.Write("MetaModels/Test/Def.tdl", kNotesDefinition);
+    folder.Write("MetaModels/Test/OnInit.tml", kGlobals);
+  }
+  // A project holding one note, noteName, saved to path and closed again.
+  void SaveProjectWithNote(const std::string& path, const std::string& noteName) {
+    ASSERT_TRUE(App().NewProject("Test", false));
+    CInstance* note = nullptr;
+    ASSERT_EQ(Document().CreateInstance("Note", Document().GetProjectRoot(), note, false, false),
+              ERR_NONE);
+    note->SetName(noteName);
+    ChooseFile(path);
+    App().OnSaveProjectAs();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    App().OnCloseProject();
+    Settle();
+  }
+  // A relationship of the open project to the file path, as NewProjectLinkedToFar makes it.
+  CRemoteRelationship* LinkTo(const std::string& path) {
+    CInstance* home = Document().GetProjectRoot();
+    CInstance* made = nullptr;
+    EXPECT_EQ(Document().CreateInstance("REMOTE_HOMO_REL", home, made, false, false), ERR_NONE);
+    auto* remote = dynamic_cast<CRemoteRelationship*>(made);
+    if (remote == nullptr) return nullptr;
+    remote->SetRemoteTarget(0, home->GetMetaType()->GetTypeName());
+    remote->SetName(path);
+    remote->SetTargetOid(1);
+    // As a script's create tells it.
+    EXPECT_EQ(Document().NotifyInstanceChanged(home, true, nullptr), ERR_NONE);
+    Settle();
+    return remote;
+  }
+  // Runs text on instance as an event handler; the globals keep what it found, errors the
+  // texts of the error boxes it showed, each answered as the user would.
+  void Run(CInstance* instance, const std::string& text) {
+    errors.clear();
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->text().startsWith("ZARN-PL Error")) return;
+      errors.push_back(box->text().toStdString());
+      box->accept();
+    });
+    timer->start();
+    Document().ExecScript(instance, text + " error_code := 0;");
+    delete timer;
+  }
+  CScriptValue Global(const char* name) {
+    CScriptValue value;
+    auto* metaModel =
+        dynamic_cast<CMetaModel*>(Document().GetProjectRoot()->GetMetaType()->GetMetaModel());
+    EXPECT_NE(metaModel, nullptr);
+    if (metaModel != nullptr) {
+      EXPECT_EQ(App().GetInterpreter().EvaluateText(name, metaModel->GetScriptProgram(), value),
+                ERR_NONE);
+    }
+    return value;
+  }
+  int Code() { return Global("code").GetInteger(); }
+  CInstance* Opened() { return static_cast<CInstance*>(Global("opened").GetOid()); }
+  // The names of the notes of root, in order.
+  static std::vector<std::string> Notes(const CInstance* root) {
+    std::vector<std::string> names;
+    if (root == nullptr || !CInstance::IsValidPointer(root)) return names;
+    for (POSITION position = root->GetHeadPosition(); position;) {
+      const CInstance* child = root->GetNextChild(position);
+      if (child->GetMetaType()->GetTypeName() == "Note") names.push_back(child->GetName());
+    }
+    return names;
+  }
+  static std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::vector<std::string> errors;
+  // The open records that hold a document.
+  int OpenProjects() {
+    int open = 0;
+    for (const CLinkRecord* record : Document().GetStore().GetRecords())
+      open += record->GetTargetDocument() != nullptr ? 1 : 0;
+    return open;
+  }
+};
+
+TEST_F(LinkedProjectScriptTest, AScriptOpensALinkedFileInEachModeSavesItToItsFileAndClosesIt) {
+  ASSERT_NO_FATAL_FAILURE(SaveProjectWithNote(far, "first"));
+  ASSERT_TRUE(App().NewProject("Test", false));
+  CInstance* home = Document().GetProjectRoot();
+  CRemoteRelationship* link = LinkTo(far);
+  ASSERT_NE(link, nullptr);
+
+  struct Mode {
+    const char* call;
+    bool editable;
+  };
+  // The notes the file holds, as each editable pass adds and saves one.
+  std::vector<std::string> saved{"first"};
+  // Without the INT the project takes the mode of the relationship's editable project.
+  for (const Mode& mode : {Mode{"open_project(this, 0)", false}, Mode{"open_project(this)", true},
+                           Mode{"open_project(this, 1)", true}}) {
+    SCOPED_TRACE(mode.call);
+    Run(link, std::string("opened := ") + mode.call + "; code := error_code;");
+    ASSERT_EQ(Code(), ERR_NONE);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    CInstance* opened = Opened();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened, link->GetLinkedDocument());
+    EXPECT_NE(opened, home);
+    EXPECT_EQ(opened->GetName(), far);
+    EXPECT_EQ(Notes(opened), saved);
+    EXPECT_EQ(opened->IsDocumentReadOnly(), !mode.editable);
+    EXPECT_EQ(OpenProjects(), 2);
+
+    // Opening it again, and handing the builtins what is no project root, is refused with the
+    // script's error box and changes nothing.
+    struct Refusal {
+      const char* text;
+      const char* box;
+      int code;
+    };
+    constexpr const char* kIllegal = "86 Illegal instance object value";
+    for (const Refusal& refusal :
+         {Refusal{"note := this; note := open_project(this); code := error_code;"
+                  " done := is_null(note);",
+                  "101 Project Already Open", ERR_PROJECT_ALREADY_OPEN},
+          Refusal{"done := save_project(this); code := error_code;", kIllegal,
+                  ERR_ILLEGAL_INSTANCE},
+          Refusal{"done := close_project(this); code := error_code;", kIllegal,
+                  ERR_ILLEGAL_INSTANCE},
+          Refusal{"done := close_project(null()); code := error_code;", kIllegal,
+                  ERR_ILLEGAL_INSTANCE}}) {
+      SCOPED_TRACE(refusal.text);
+      Run(link, std::string("done := 1; code := 0; ") + refusal.text);
+      EXPECT_EQ(Code(), refusal.code);
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_NE(errors[0].find(refusal.box), std::string::npos) << errors[0];
+      // open_project's null result gives is_null 1.
+      EXPECT_EQ(Global("done").GetInteger(), refusal.code == ERR_PROJECT_ALREADY_OPEN ? 1 : 0);
+      EXPECT_EQ(link->GetLinkedDocument(), opened);
+      EXPECT_EQ(Notes(opened), saved);
+      EXPECT_EQ(opened->IsDocumentReadOnly(), !mode.editable);
+      EXPECT_EQ(Document().GetProjectRoot(), home);
+      EXPECT_EQ(OpenProjects(), 2);
+    }
+
+    if (mode.editable) {
+      // A change saved by the script is in the file.
+      const std::string note = "saved " + std::to_string(saved.size());
+      Run(link, "note := create(opened, \"Note\"); note.Name := \"" + note +
+                    "\"; done := save_project(opened); code := error_code;");
+      EXPECT_EQ(Code(), ERR_NONE);
+      EXPECT_EQ(errors, std::vector<std::string>{});
+      EXPECT_EQ(Global("done").GetInteger(), 1);
+      EXPECT_FALSE(opened->IsDocumentModified());
+      EXPECT_NE(FileText(far).find(note), std::string::npos);
+      EXPECT_EQ(opened->GetName(), far);
+      saved.push_back(note);
+    }
+
+    Run(link, "done := close_project(opened); code := error_code;");
+    EXPECT_EQ(Code(), ERR_NONE);
+    EXPECT_EQ(Global("done").GetInteger(), 1);
+    EXPECT_EQ(link->GetLinkedDocument(), nullptr);
+    EXPECT_EQ(link->GetTargetRecord(), nullptr);
+    EXPECT_EQ(OpenProjects(), 1);
+    EXPECT_EQ(Document().GetProjectRoot(), home);
+    EXPECT_FALSE(home->IsDocumentReadOnly());
+    Settle();
+    Document().PurgeDeletedInstances();
+    EXPECT_FALSE(CInstance::IsValidPointer(opened));
+  }
+  // Read back, the file holds what the script saved.
+  Run(link, "opened := open_project(this, 0); code := error_code;");
+  ASSERT_EQ(Code(), ERR_NONE);
+  EXPECT_EQ(Notes(Opened()), saved);
+  EXPECT_EQ(saved.size(), 3u);
 }
 
 }  // namespace
