@@ -272,6 +272,13 @@ void CNavigatorTree::RefreshItems(NavigatorItem& item) {
       InsertChildren(item, buildNow);
     } else if (shown->IsRemoteRelationship() || !HasChildren(item)) {
       InsertChildren(item, buildNow);
+    } else if (!item.built) {
+      // Its children wait until it is expanded, but it names what it leads to now: a project
+      // just opened through it, say.
+      const std::string text = item.text;
+      const int image = item.image;
+      Resolve(item, false);
+      if (item.text != text || item.image != image) Changed(item);
     }
   }
   DropStaleChildren(item);

@@ -385,5 +385,177 @@ TEST_F(LinkedProjectScriptTest, AScriptOpensALinkedFileInEachModeSavesItToItsFil
   EXPECT_EQ(saved.size(), 3u);
 }
 
+TEST_F(LinkedProjectScriptTest, TwoFilesWithoutRepositoryNumberEachOpenAsTheirOwnProject) {
+  const std::string near = folder.path + "/near.zarn";
+  ASSERT_NO_FATAL_FAILURE(SaveProjectWithNote(far, "first"));
+  ASSERT_NO_FATAL_FAILURE(SaveProjectWithNote(near, "other"));
+  ASSERT_TRUE(App().NewProject("Test", false));
+  CRemoteRelationship* farLink = LinkTo(far);
+  CRemoteRelationship* nearLink = LinkTo(near);
+  ASSERT_NE(farLink, nullptr);
+  ASSERT_NE(nearLink, nullptr);
+  ASSERT_EQ(farLink->GetKey().GetProjectId(), nearLink->GetKey().GetProjectId());
+
+  // Opened from the Navigator, the first leaves the second closed, shown under its own path.
+  ASSERT_TRUE(Item(QString::fromStdString(near)).isValid()) << "before";
+  Choose(QString::fromStdString(far), "Open Project to Edit");
+  EXPECT_EQ(Notes(farLink->GetLinkedDocument()), std::vector<std::string>{"first"});
+  EXPECT_EQ(nearLink->GetTargetRecord(), nullptr);
+  ASSERT_TRUE(Item(QString::fromStdString(near)).isValid());
+  Choose(QString::fromStdString(near), "Open Project to Edit");
+  CInstance* farRoot = farLink->GetLinkedDocument();
+  CInstance* nearRoot = nearLink->GetLinkedDocument();
+  EXPECT_EQ(Notes(farRoot), std::vector<std::string>{"first"});
+  EXPECT_EQ(Notes(nearRoot), std::vector<std::string>{"other"});
+  EXPECT_EQ(OpenProjects(), 3);
+  EXPECT_TRUE(Item("far.zarn").isValid());
+  EXPECT_TRUE(Item("near.zarn").isValid());
+  Tree().window()->grab().save("/tmp/zarn-linked-two-files.png");
+
+  // The mode of the second is changed and its own root given back.
+  Run(nearRoot, "note := set_project_mode(this, 0); code := error_code;");
+  EXPECT_EQ(Code(), ERR_NONE);
+  EXPECT_TRUE(nearRoot->IsDocumentReadOnly());
+  EXPECT_FALSE(farRoot->IsDocumentReadOnly());
+  Run(nearRoot, "opened := set_project_mode(this, 1); code := error_code;");
+  EXPECT_EQ(Code(), ERR_NONE);
+  EXPECT_EQ(Opened(), nearRoot);
+  EXPECT_FALSE(nearRoot->IsDocumentReadOnly());
+
+  // Each saved by a script goes to its own file; both closed, each opens again as its own.
+  for (CRemoteRelationship* link : {farLink, nearLink}) {
+    Run(link, "opened := open_project(this); code := error_code;");
+    EXPECT_EQ(Code(), ERR_PROJECT_ALREADY_OPEN);
+    Run(link->GetLinkedDocument(),
+        "note := create(this, \"Note\"); note.Name := \"saved\"; done := save_project(this);"
+        " code := error_code;");
+    EXPECT_EQ(Code(), ERR_NONE);
+  }
+  for (CRemoteRelationship* link : {nearLink, farLink}) {
+    Run(link->GetLinkedDocument(), "done := close_project(this); code := error_code;");
+    EXPECT_EQ(Code(), ERR_NONE);
+    Settle();
+  }
+  EXPECT_EQ(OpenProjects(), 1);
+  for (CRemoteRelationship* link : {nearLink, farLink}) {
+    Run(link, "opened := open_project(this, 0); code := error_code;");
+    EXPECT_EQ(Code(), ERR_NONE);
+  }
+  EXPECT_EQ(Notes(farLink->GetLinkedDocument()), (std::vector<std::string>{"first", "saved"}));
+  EXPECT_EQ(Notes(nearLink->GetLinkedDocument()), (std::vector<std::string>{"other", "saved"}));
+  EXPECT_EQ(farLink->GetLinkedDocument()->GetName(), far);
+  EXPECT_EQ(nearLink->GetLinkedDocument()->GetName(), near);
+}
+
+TEST_F(LinkedProjectScriptTest, ARenamedLinkedRootBackToViewWithoutSavingComesBackFromItsFile) {
+  ASSERT_NO_FATAL_FAILURE(SaveProjectWithNote(far, "first"));
+  ASSERT_TRUE(App().NewProject("Test", false));
+  CRemoteRelationship* link = LinkTo(far);
+  ASSERT_NE(link, nullptr);
+  Run(link,
+      "opened := open_project(this, 1); opened.Name := \"" + folder.path +
+          "/renamed.zarn\"; note := create(opened, \"Note\"); note.Name := \"unsaved\";"
+          " code := error_code;");
+  ASSERT_EQ(Code(), ERR_NONE);
+  ASSERT_EQ(Notes(Opened()), (std::vector<std::string>{"first", "unsaved"}));
+
+  std::string asked;
+  WhenModal<QMessageBox>([&](QMessageBox& box) {
+    asked = box.text().toStdString();
+    box.button(QMessageBox::No)->click();
+  });
+  Run(link, "note := set_project_mode(opened, 0); code := error_code;");
+  EXPECT_NE(asked, "");
+  EXPECT_EQ(Code(), ERR_NONE);
+  CInstance* reopened = link->GetLinkedDocument();
+  ASSERT_NE(reopened, nullptr) << "the project is lost";
+  EXPECT_TRUE(reopened->IsDocumentReadOnly());
+  EXPECT_EQ(Notes(reopened), std::vector<std::string>{"first"});
+  EXPECT_EQ(reopened->GetName(), far);
+  EXPECT_FALSE(std::filesystem::exists(folder.path + "/renamed.zarn"));
+  EXPECT_EQ(OpenProjects(), 2);
+}
+
+// Grants every lock as the granting repository does, and reports a newer version on the
+// server, so that an upgrade reads the project's file again; counts the locks given back.
+class NewerVersionRepository final : public ILinkRepository {
+ public:
+  NewerVersionRepository() : previous_(SetLinkRepository(this)) {}
+  ~NewerVersionRepository() override { SetLinkRepository(previous_); }
+  NewerVersionRepository(const NewerVersionRepository&) = delete;
+  NewerVersionRepository& operator=(const NewerVersionRepository&) = delete;
+
+  error_t SendDocument(CLinkRecord&, bool) override { return ERR_NONE; }
+  error_t Publish(CLinkRecord&) override { return ERR_NONE; }
+  error_t OpenForEdit(CLinkRecord&, bool& readOnly, bool& newer) override {
+    readOnly = false;
+    newer = true;
+    return ERR_NONE;
+  }
+  void ReturnEditLock(const CReferenceKey&) override { ++returned; }
+  void ReleaseProject(std::uint32_t) override {}
+  error_t DeleteProject(CLinkRecord&) override { return ERR_NONE; }
+  void CloseDocument(CLinkRecord&) override {}
+
+  int returned = 0;
+
+ private:
+  ILinkRepository* previous_;
+};
+
+TEST_F(LinkedProjectScriptTest, AModeChangeThatWouldReadAGoneFileAgainKeepsTheProject) {
+  struct Change {
+    const char* name;
+    std::string file;
+    bool editable;  // the mode opened in
+    const char* text;
+  };
+  const Change changes[] = {
+      {"to view, the changes not saved", far, true, "note := set_project_mode(opened, 0);"},
+      {"to edit, a newer version on the server", folder.path + "/near.zarn", false,
+       "note := set_project_mode(opened, 1);"}};
+  for (const Change& change : changes)
+    ASSERT_NO_FATAL_FAILURE(SaveProjectWithNote(change.file, "first"));
+  ASSERT_TRUE(App().NewProject("Test", false));
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    CRemoteRelationship* link = LinkTo(change.file);
+    ASSERT_NE(link, nullptr);
+    NewerVersionRepository newer;
+    Run(link, std::string("opened := open_project(this, ") + (change.editable ? "1" : "0") +
+                  "); code := error_code;");
+    ASSERT_EQ(Code(), ERR_NONE);
+    CInstance* opened = Opened();
+    if (change.editable) {
+      Run(link, "note := create(opened, \"Note\"); note.Name := \"unsaved\";");
+      WhenModal<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
+    }
+    const std::vector<std::string> notes = Notes(opened);
+    // Moved away while the project is open.
+    std::filesystem::rename(change.file, change.file + ".moved");
+
+    Run(link, std::string(change.text) + " code := error_code;");
+    EXPECT_EQ(Code(), ERR_CANT_OPEN_FILE);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("38 Can't Open File"), std::string::npos) << errors[0];
+    ASSERT_EQ(link->GetLinkedDocument(), opened) << "the project is lost";
+    EXPECT_EQ(Notes(opened), notes);
+    EXPECT_EQ(opened->IsDocumentReadOnly(), !change.editable);
+    EXPECT_EQ(opened->IsDocumentModified(), change.editable);
+    EXPECT_EQ(newer.returned, change.editable ? 0 : 1) << "the lock asked for goes back";
+    // Back where it was, the file is read again.
+    std::filesystem::rename(change.file + ".moved", change.file);
+    if (change.editable)
+      WhenModal<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
+    Run(link, std::string(change.text) + " code := error_code;");
+    EXPECT_EQ(Code(), ERR_NONE);
+    CInstance* reopened = link->GetLinkedDocument();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(Notes(reopened), std::vector<std::string>{"first"});
+    EXPECT_EQ(reopened->IsDocumentReadOnly(), change.editable);
+  }
+  EXPECT_EQ(OpenProjects(), 3);
+}
+
 }  // namespace
 }  // namespace zarn
