@@ -40,8 +40,10 @@ error_t CzARNWin32Doc::SetProjectMode(CInstance* root, bool edit, CInstance*& ne
   newRoot = nullptr;
   CLinkRecord* record = nullptr;
   if (const error_t failed = FindRootRecord(root, record); failed != ERR_NONE) return failed;
-  // An upgrade may reopen the project under a record of its own: only the key stays.
+  // An upgrade may reopen the project under a record of its own: only its key and its file
+  // stay.
   const CReferenceKey key = record->GetKey();
+  const std::string file = record->GetFile();
   bool done = false;
   if (!edit) {
     if (record->IsDocumentReadOnly()) return ERR_DOWNGRADE_FAIL;
@@ -49,7 +51,7 @@ error_t CzARNWin32Doc::SetProjectMode(CInstance* root, bool edit, CInstance*& ne
   }
   if (!record->IsDocumentReadOnly()) return ERR_UPGRADE_FAIL;
   if (const error_t failed = UpgradeToEdit(record, done); failed != ERR_NONE) return failed;
-  if (CLinkRecord* current = store_.FindByKey(key)) newRoot = current->GetTargetDocument();
+  if (CLinkRecord* current = store_.FindForFile(key, file)) newRoot = current->GetTargetDocument();
   return ERR_NONE;
 }
 
@@ -57,9 +59,10 @@ error_t CzARNWin32Doc::UpgradeToEdit(CLinkRecord* record, bool& done) {
   done = false;
   if (record == nullptr) return ERR_ILLEGAL_INSTANCE;
   const CReferenceKey key = record->GetKey();
+  const std::string file = record->GetFile();
   const error_t result = store_.UpgradeToEdit(*record, done);
   if (result != ERR_NONE || !done) return result;
-  CLinkRecord* current = store_.FindByKey(key);
+  CLinkRecord* current = store_.FindForFile(key, file);
   BroadcastHint(nullptr, HINT_MODE_CHANGED, current ? current->GetTargetDocument() : nullptr);
   return ERR_NONE;
 }
@@ -68,9 +71,10 @@ error_t CzARNWin32Doc::DowngradeToView(CLinkRecord* record, bool& done) {
   done = false;
   if (record == nullptr) return ERR_ILLEGAL_INSTANCE;
   const CReferenceKey key = record->GetKey();
+  const std::string file = record->GetFile();
   const error_t result = store_.DowngradeToView(*record, done);
   if (result != ERR_NONE || !done) return result;
-  CLinkRecord* current = store_.FindByKey(key);
+  CLinkRecord* current = store_.FindForFile(key, file);
   BroadcastHint(nullptr, HINT_MODE_CHANGED, current ? current->GetTargetDocument() : nullptr);
   return ERR_NONE;
 }

@@ -93,8 +93,12 @@ int CLinkRecord::Compare(const CLinkRecord& a, const CLinkRecord& b) {
   if (byId != 0) return byId;
   const std::uint32_t va = a.key_.GetProjectVersion();
   const std::uint32_t vb = b.key_.GetProjectVersion();
-  if (va == vb) return 0;
-  return va < vb ? -1 : 1;
+  if (va != vb) return va < vb ? -1 : 1;
+  // Two projects without file still compare equal: of those only one is open at a time.
+  if (!IsFileProject(a.key_) || (a.file_.empty() && b.file_.empty())) return 0;
+  if (const int byFile = a.file_.compare(b.file_); byFile != 0) return byFile < 0 ? -1 : 1;
+  const int byGuid = a.guid_.compare(b.guid_);
+  return byGuid == 0 ? 0 : (byGuid < 0 ? -1 : 1);
 }
 
 bool CLinkRecord::MatchesKey(const CReferenceKey& key) const {
@@ -184,7 +188,7 @@ void CLinkRecord::BindRelationships(CInstance* start, std::vector<CInstance*>* b
     if (!instance->IsRelationship()) return;
     CRemoteRelationship* remote = AsRemote(instance);
     if (remote && remote->GetTargetRecord() == nullptr) {
-      if (CLinkRecord* record = registry_->FindByKey(remote->GetKey())) {
+      if (CLinkRecord* record = registry_->FindForFile(remote->GetKey(), remote->GetName())) {
         remote->SetLinkRecord(record);  // takes its reference itself
         remote->ResolveInRecord();
       }

@@ -48,6 +48,9 @@ class CLinkRecord : public CObject, public ILinkRecord {
   // Read from or saved to a file: saving goes to the root's name without a dialog.
   bool HasFile() const { return hasFile_ != 0; }
   void SetHasFile(bool hasFile) { hasFile_ = hasFile ? 1 : 0; }
+  // The file the project was last read from or saved to, whatever its root has been renamed
+  // to since; empty while it has none.
+  const std::string& GetFile() const { return file_; }
   // The GUID's standard text form (36 characters).
   const std::string& GetGuidString() const { return guid_; }
   // The root's read-only byte; true without a root.
@@ -56,7 +59,12 @@ class CLinkRecord : public CObject, public ILinkRecord {
   // follows. False, with nothing changed, when another record has that id and version.
   bool SetProjectVersion(std::uint32_t version);
 
-  // The registry's order: by project id, then by project version, both unsigned.
+  // Whether key names a project without a repository number (0, or the 1 of every project
+  // made or opened here): such a project is known by its file, not by its key alone.
+  static bool IsFileProject(const CReferenceKey& key) { return key.GetProjectId() <= 1; }
+
+  // The registry's order: by project id, then by project version, both unsigned; projects
+  // without a repository number then by file (none first) and records of one file by GUID.
   static int Compare(const CLinkRecord& a, const CLinkRecord& b);
   // Whether a relationship's key names this record: the same project id, and the same
   // version, or version 0 (any) when this record's flag is set.
@@ -115,6 +123,7 @@ class CLinkRecord : public CObject, public ILinkRecord {
   unsigned char hasFile_ = 0;
   unsigned char closing_ = 0;  // set while the registry closes the document
   std::string guid_;
+  std::string file_;  // part of the registry's order: changed by the registry only
   CLinkedDocuments* registry_ = nullptr;
 };
 

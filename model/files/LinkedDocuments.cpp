@@ -62,13 +62,15 @@ int CLinkedDocuments::Compare(const CObject* a, const CObject* b) const {
 // --- Records ---------------------------------------------------------------------------------
 
 CLinkRecord* CLinkedDocuments::AddRecord(const CReferenceKey& key, CInstance* root,
-                                         std::uint32_t projectVersion, bool flag) {
+                                         std::uint32_t projectVersion, bool flag,
+                                         const std::string& file) {
   PurgeUnused();
   CReferenceKey recordKey(key);
   recordKey.SetProjectVersion(projectVersion);
   try {
     order_.reserve(order_.size() + 1);
     auto record = std::make_unique<CLinkRecord>(*this, recordKey, root, flag);
+    record->file_ = file;
     if (Insert(record.get(), true) == nullptr) {
       record->ClearTarget();  // a refused root stays the caller's
       return nullptr;
@@ -81,7 +83,9 @@ CLinkRecord* CLinkedDocuments::AddRecord(const CReferenceKey& key, CInstance* ro
 }
 
 CLinkRecord* CLinkedDocuments::FindByKey(const CReferenceKey& key) const {
-  if (key.GetProjectVersion() != 0) {
+  // Records of a project without repository number are ordered by file as well: a probe
+  // without file does not find them.
+  if (key.GetProjectVersion() != 0 && !CLinkRecord::IsFileProject(key)) {
     const CLinkRecord probe(CLinkRecord::ProbeTag{}, key);
     CTreeNode* node = Find(&probe);
     auto* record = node ? static_cast<CLinkRecord*>(node->item) : nullptr;
@@ -93,6 +97,43 @@ CLinkRecord* CLinkedDocuments::FindByKey(const CReferenceKey& key) const {
     if (record->GetTargetDocument() && record->MatchesKey(key)) return record;
   }
   return nullptr;
+}
+
+CLinkRecord* CLinkedDocuments::FindForFile(const CReferenceKey& key, const std::string& path,
+                                           bool fileOnly) const {
+  if (!CLinkRecord::IsFileProject(key)) return FindByKey(key);
+  for (CLinkRecord* record : order_) {
+    if (record->GetTargetDocument() && !record->file_.empty() && record->file_ == path &&
+        record->MatchesKey(key)) {
+      return record;
+    }
+  }
+  if (fileOnly) return nullptr;
+  for (CTreeNode* position = GetMinNode(); position;) {
+    auto* record = static_cast<CLinkRecord*>(NextInOrder(position));
+    if (record->GetTargetDocument() && record->file_.empty() && record->MatchesKey(key))
+      return record;
+  }
+  return nullptr;
+}
+
+bool CLinkedDocuments::ChangeFile(CLinkRecord& record, const std::string& path) {
+  if (record.file_ == path) return true;
+  CTreeNode* node = Find(&record);
+  if (node == nullptr || node->item != &record) return false;
+  std::string file;
+  try {
+    file = path;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  RemoveNode(node);
+  std::swap(record.file_, file);
+  if (Insert(&record, true) != nullptr) return true;
+  std::swap(record.file_, file);
+  // The old place was just freed, so the record fits there again.
+  Insert(&record, true);
+  return false;
 }
 
 CLinkRecord* CLinkedDocuments::FindByTarget(const CInstance* root) const {
@@ -159,7 +200,7 @@ int CLinkedDocuments::ResolveAll() {
     WalkScope walk(*this);
     CRemoteHeteroRel* link = owner_ ? owner_->GetRootLink() : nullptr;
     if (link && link->GetTargetRecord() == nullptr) {
-      if (CLinkRecord* record = FindByKey(link->GetKey())) {
+      if (CLinkRecord* record = FindForFile(link->GetKey(), link->GetName())) {
         link->SetLinkRecord(record);
         link->ResolveInRecord();
       }

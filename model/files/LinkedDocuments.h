@@ -40,10 +40,16 @@ class CLinkedDocuments : public CTree {
   // Purges the records without document, then adds one for root (owned by the record from
   // now on) under key with projectVersion in place of the key's version and no references;
   // null, root still the caller's, when that id and version are taken or memory runs out.
+  // file is the one root was read from, empty for a new project.
   CLinkRecord* AddRecord(const CReferenceKey& key, CInstance* root, std::uint32_t projectVersion,
-                         bool flag);
+                         bool flag, const std::string& file = {});
   // The record that key names and that has a document; null otherwise.
   CLinkRecord* FindByKey(const CReferenceKey& key) const;
+  // The record that a relationship with key into the file path stands for. Projects without a
+  // repository number share their keys, so of those a record with a file is found only under
+  // its own path; one without file, unless fileOnly, by the key as FindByKey finds it.
+  CLinkRecord* FindForFile(const CReferenceKey& key, const std::string& path,
+                           bool fileOnly = false) const;
   // The record whose document is root; null when none.
   CLinkRecord* FindByTarget(const CInstance* root) const;
   // The file of the open project that instance lies in; empty while that project has none.
@@ -146,8 +152,12 @@ class CLinkedDocuments : public CTree {
   error_t FindUnreachable(const std::vector<const CInstance*>& tried, CInstance*& out) const;
   void ParkRoot(CInstance* root);
   error_t AcquireMetaModel(const std::string& name, CMetaModel*& out);
-  error_t ReopenInViewMode(const CReferenceKey& key, const std::string& metaModelName,
-                           const std::string& path, CLinkRecord*& out);
+  // Takes path as record's file, in its place in the order; false, with nothing changed, when
+  // memory runs out.
+  bool ChangeFile(CLinkRecord& record, const std::string& path);
+  // Releases record's document and reads it again from its file in view mode; the entry link
+  // holding it takes the new record. 38, with nothing released, when the file cannot be read.
+  error_t ReopenInViewMode(CLinkRecord& record, CLinkRecord*& out);
 
   ILinkedDocumentsOwner* owner_ = nullptr;
   std::vector<CLinkRecord*> order_;  // every record in the tree, in the order added

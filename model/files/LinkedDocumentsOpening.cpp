@@ -27,6 +27,11 @@ error_t FindRootType(const CMetaModel& metaModel, const std::string& name, CMeta
   return ERR_NONE;
 }
 
+bool CanReadFile(const std::string& path) {
+  CFile file;
+  return !path.empty() && file.Open(path, CFile::modeRead | CFile::shareDenyWrite);
+}
+
 void SetReadOnly(CInstance& root, bool readOnly) {
   if (auto* document = dynamic_cast<CDocumentInstance*>(&root)) document->SetReadOnly(readOnly);
 }
@@ -76,7 +81,7 @@ error_t CLinkedDocuments::OpenDocumentFile(const CReferenceKey& key,
                                            const std::string& metaModelName, bool edit,
                                            CLinkRecord*& out, const std::string& path) {
   justRead_ = nullptr;
-  out = FindByKey(key);
+  out = FindForFile(key, path, true);
   if (out != nullptr) return ERR_NONE;
   CMetaModel* loaded = nullptr;
   if (const error_t failed = AcquireMetaModel(metaModelName, loaded); failed != ERR_NONE)
@@ -99,7 +104,7 @@ error_t CLinkedDocuments::OpenDocumentFile(const CReferenceKey& key,
   file.Abort();
   root->SetName(path);
   SetReadOnly(*root, !edit);
-  CLinkRecord* record = AddRecord(key, root.get(), 1, true);
+  CLinkRecord* record = AddRecord(key, root.get(), 1, true, path);
   if (record == nullptr) return ERR_CREATION;
   root.release();
   use.Keep();
@@ -163,10 +168,28 @@ error_t CLinkedDocuments::CreateRemoteDocument(CRemoteRelationship& relationship
 
 // --- Edit mode -------------------------------------------------------------------------------
 
-error_t CLinkedDocuments::ReopenInViewMode(const CReferenceKey& key,
-                                           const std::string& metaModelName,
-                                           const std::string& path, CLinkRecord*& out) {
+error_t CLinkedDocuments::ReopenInViewMode(CLinkRecord& record, CLinkRecord*& out) {
+  out = nullptr;
+  CInstance* root = record.GetTargetDocument();
+  if (root == nullptr) return ERR_ILLEGAL_INSTANCE;
+  // The file the project came from or went to, not its root's name: a rename not saved is one
+  // of the changes that the reopen drops. Released first, a project whose file cannot be read
+  // would be lost.
+  const std::string path = record.GetFile();
+  if (!CanReadFile(path)) return ERR_CANT_OPEN_FILE;
+  // The record goes with the release: only copies are used from here on.
+  const CReferenceKey key = record.GetKey();
+  const std::string metaModelName = root->GetMetaType()->GetMetaModel()->GetName();
+  CRemoteHeteroRel* link = owner_ ? owner_->GetRootLink() : nullptr;
+  const bool entry = link != nullptr && link->GetTargetRecord() == &record;
+  ReleaseDocument(root);
   const error_t result = OpenDocumentFile(key, metaModelName, false, out, path);
+  // The entry link is named as the project was when it was made or first read, not after
+  // the file it was saved to since.
+  if (result == ERR_NONE && out != nullptr && entry && link->GetTargetRecord() == nullptr) {
+    link->SetLinkRecord(out);
+    link->ResolveInRecord();
+  }
   ResolveAll();
   return result;
 }
@@ -198,12 +221,8 @@ error_t CLinkedDocuments::UpgradeToEdit(CLinkRecord& record, bool& done) {
     LinkRepository().ReturnEditLock(key);
     return asked;
   }
-  // The record goes with the release: only copies are used from here on.
-  const std::string metaModelName = root->GetMetaType()->GetMetaModel()->GetName();
-  const std::string path = root->GetName();
-  ReleaseDocument(root);
   CLinkRecord* reopened = nullptr;
-  const error_t result = ReopenInViewMode(key, metaModelName, path, reopened);
+  const error_t result = ReopenInViewMode(record, reopened);
   if (result != ERR_NONE || reopened == nullptr || reopened->GetTargetDocument() == nullptr) {
     LinkRepository().ReturnEditLock(key);
     return result != ERR_NONE ? result : ERR_CREATION;
@@ -224,6 +243,9 @@ error_t CLinkedDocuments::DowngradeToView(CLinkRecord& record, bool& done) {
       owner_ ? owner_->ConfirmSaveBefore(*root, "downgrading to view ?", cancelled, declined)
              : ERR_NONE;
   if (asked != ERR_NONE || cancelled) return asked;
+  // Dropping the changes reads the file again: while it cannot be read the project stays as
+  // it is, editable and changed.
+  if (declined && !CanReadFile(record.GetFile())) return ERR_CANT_OPEN_FILE;
   const CReferenceKey key = record.GetKey();
   LinkRepository().ReturnEditLock(key);
   SetReadOnly(*root, true);
@@ -232,11 +254,8 @@ error_t CLinkedDocuments::DowngradeToView(CLinkRecord& record, bool& done) {
   done = true;
   if (!declined) return ERR_NONE;
   // Unsaved changes are dropped: the project comes back as its file has it.
-  const std::string metaModelName = root->GetMetaType()->GetMetaModel()->GetName();
-  const std::string path = root->GetName();
-  ReleaseDocument(root);
   CLinkRecord* reopened = nullptr;
-  return ReopenInViewMode(key, metaModelName, path, reopened);
+  return ReopenInViewMode(record, reopened);
 }
 
 }  // namespace zarn

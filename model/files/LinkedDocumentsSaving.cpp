@@ -34,6 +34,8 @@ error_t CLinkedDocuments::SaveToFile(CLinkRecord& record, const std::string& pat
   }
   root->SetDocumentModified(false);
   record.SetHasFile(true);
+  // Without its new file the record would go on standing for the file it left.
+  if (!ChangeFile(record, path)) return ERR_CREATION;
   return ERR_NONE;
 }
 

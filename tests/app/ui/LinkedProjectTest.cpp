@@ -26,13 +26,16 @@
 #include "app/ui/NavigatorMenu.h"
 #include "app/ui/RunningProgram.h"
 #include "app/ui/Startup.h"
+#include "app/zARNWin32App.h"
 #include "app/zARNWin32Doc.h"
 #include "forms/FormNode.h"
 #include "forms/view/FormWindows.h"
 #include "model/Instance.h"
+#include "model/MetaModel.h"
 #include "model/MetaType.h"
 #include "model/Relationship.h"
 #include "model/files/LinkRecord.h"
+#include "script/ScriptValue.h"
 
 namespace zarn {
 namespace {
@@ -506,6 +509,390 @@ TEST_F(LinkedProjectTest, WithoutARepositoryALinkedProjectOpensToEditAndSaves) {
   EXPECT_TRUE(opened->IsDocumentModified());
   EXPECT_EQ(ChildNames(*opened), (Strings{"Help", "Inside", "Added", "Again"}));
   CloseHome();
+}
+
+}  // namespace
+}  // namespace zarn
+
+// --- Scripts on linked project files --------------------------------------------------------
+
+namespace zarn {
+namespace {
+
+// The card of the fixture's meta-model, a note type to change the projects with, and the
+// globals that the scripts leave their results in.
+constexpr const char* kNotesDefinition =
+    "VAR\n"
+    "  OID f, e, t;\n"
+    "  INTEGER r;\n"
+    "BEGIN\n"
+    "  t := create_type(\"Note\", \"OBJECT\");\n"
+    "  f := create_form(\"Card\");\n"
+    "  r := set_form_geometry(f, 100, 100, 300, 100);\n"
+    "  e := create_form_item(f, \"Name\", \"ENTRY\");\n"
+    "  r := set_item_geometry(e, 10, 10, 200, 24);\n"
+    "  r := set_item_DX(e, \"Text\", \"Name\", 'b');\n"
+    "  r := item_property(e, \"FromDX\", \"CONTROL_UPDATE\");\n"
+    "END;\n";
+constexpr const char* kGlobals =
+    "VAR\n"
+    "  OID opened, note;\n"
+    "  INTEGER code, done;\n"
+    "BEGIN\n"
+    "END;\n";
+
+class LinkedProjectScriptTest : public LinkedProjectTest {
+ protected:
+  LinkedProjectScriptTest() {
+    // Read when the meta-model is first loaded, by the first project made below.
+    folder.Write("MetaModels/Test/Def.tdl", kNotesDefinition);
+    folder.Write("MetaModels/Test/OnInit.tml", kGlobals);
+  }
+  // A project holding one note, noteName, saved to path and closed again.
+  void SaveProjectWithNote(const std::string& path, const std::string& noteName) {
+    ASSERT_TRUE(App().NewProject("Test", false));
+    CInstance* note = nullptr;
+    ASSERT_EQ(Document().CreateInstance("Note", Document().GetProjectRoot(), note, false, false),
+              ERR_NONE);
+    note->SetName(noteName);
+    ChooseFile(path);
+    App().OnSaveProjectAs();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    App().OnCloseProject();
+    Settle();
+  }
+  // A relationship of the open project to the file path, as NewProjectLinkedToFar makes it.
+  CRemoteRelationship* LinkTo(const std::string& path) {
+    CInstance* home = Document().GetProjectRoot();
+    CInstance* made = nullptr;
+    EXPECT_EQ(Document().CreateInstance("REMOTE_HOMO_REL", home, made, false, false), ERR_NONE);
+    auto* remote = dynamic_cast<CRemoteRelationship*>(made);
+    if (remote == nullptr) return nullptr;
+    remote->SetRemoteTarget(0, home->GetMetaType()->GetTypeName());
+    remote->SetName(path);
+    remote->SetTargetOid(1);
+    // As a script's create tells it.
+    EXPECT_EQ(Document().NotifyInstanceChanged(home, true, nullptr), ERR_NONE);
+    Settle();
+    return remote;
+  }
+  // Runs text on instance as an event handler; the globals keep what it found, errors the
+  // texts of the error boxes it showed, each answered as the user would.
+  void Run(CInstance* instance, const std::string& text) {
+    errors.clear();
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->text().startsWith("ZARN-PL Error")) return;
+      errors.push_back(box->text().toStdString());
+      box->accept();
+    });
+    timer->start();
+    Document().ExecScript(instance, text + " error_code := 0;");
+    delete timer;
+  }
+  CScriptValue Global(const char* name) {
+    CScriptValue value;
+    auto* metaModel =
+        dynamic_cast<CMetaModel*>(Document().GetProjectRoot()->GetMetaType()->GetMetaModel());
+    EXPECT_NE(metaModel, nullptr);
+    if (metaModel != nullptr) {
+      EXPECT_EQ(App().GetInterpreter().EvaluateText(name, metaModel->GetScriptProgram(), value),
+                ERR_NONE);
+    }
+    return value;
+  }
+  int Code() { return Global("code").GetInteger(); }
+  CInstance* Opened() { return static_cast<CInstance*>(Global("opened").GetOid()); }
+  // The names of the notes of root, in order.
+  static std::vector<std::string> Notes(const CInstance* root) {
+    std::vector<std::string> names;
+    if (root == nullptr || !CInstance::IsValidPointer(root)) return names;
+    for (POSITION position = root->GetHeadPosition(); position;) {
+      const CInstance* child = root->GetNextChild(position);
+      if (child->GetMetaType()->GetTypeName() == "Note") names.push_back(child->GetName());
+    }
+    return names;
+  }
+  static std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::vector<std::string> errors;
+  // The open records that hold a document.
+  int OpenProjects() {
+    int open = 0;
+    for (const CLinkRecord* record : Document().GetStore().GetRecords())
+      open += record->GetTargetDocument() != nullptr ? 1 : 0;
+    return open;
+  }
+};
+
+TEST_F(LinkedProjectScriptTest, AScriptOpensALinkedFileInEachModeSavesItToItsFileAndClosesIt) {
+  ASSERT_NO_FATAL_FAILURE(SaveProjectWithNote(far, "first"));
+  ASSERT_TRUE(App().NewProject("Test", false));
+  CInstance* home = Document().GetProjectRoot();
+  CRemoteRelationship* link = LinkTo(far);
+  ASSERT_NE(link, nullptr);
+
+  struct Mode {
+    const char* call;
+    bool editable;
+  };
+  // The notes the file holds, as each editable pass adds and saves one.
+  std::vector<std::string> saved{"first"};
+  // Without the INT the project takes the mode of the relationship's editable project.
+  for (const Mode& mode : {Mode{"open_project(this, 0)", false}, Mode{"open_project(this)", true},
+                           Mode{"open_project(this, 1)", true}}) {
+    SCOPED_TRACE(mode.call);
+    Run(link, std::string("opened := ") + mode.call + "; code := error_code;");
+    ASSERT_EQ(Code(), ERR_NONE);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    CInstance* opened = Opened();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened, link->GetLinkedDocument());
+    EXPECT_NE(opened, home);
+    EXPECT_EQ(opened->GetName(), far);
+    EXPECT_EQ(Notes(opened), saved);
+    EXPECT_EQ(opened->IsDocumentReadOnly(), !mode.editable);
+    EXPECT_EQ(OpenProjects(), 2);
+
+    // Opening it again, and handing the builtins what is no project root, is refused with the
+    // script's error box and changes nothing.
+    struct Refusal {
+      const char* text;
+      const char* box;
+      int code;
+    };
+    constexpr const char* kIllegal = "86 Illegal instance object value";
+    for (const Refusal& refusal :
+         {Refusal{"note := this; note := open_project(this); code := error_code;"
+                  " done := is_null(note);",
+                  "101 Project Already Open", ERR_PROJECT_ALREADY_OPEN},
+          Refusal{"done := save_project(this); code := error_code;", kIllegal,
+                  ERR_ILLEGAL_INSTANCE},
+          Refusal{"done := close_project(this); code := error_code;", kIllegal,
+                  ERR_ILLEGAL_INSTANCE},
+          Refusal{"done := close_project(null()); code := error_code;", kIllegal,
+                  ERR_ILLEGAL_INSTANCE}}) {
+      SCOPED_TRACE(refusal.text);
+      Run(link, std::string("done := 1; code := 0; ") + refusal.text);
+      EXPECT_EQ(Code(), refusal.code);
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_NE(errors[0].find(refusal.box), std::string::npos) << errors[0];
+      // open_project's null result gives is_null 1.
+      EXPECT_EQ(Global("done").GetInteger(), refusal.code == ERR_PROJECT_ALREADY_OPEN ? 1 : 0);
+      EXPECT_EQ(link->GetLinkedDocument(), opened);
+      EXPECT_EQ(Notes(opened), saved);
+      EXPECT_EQ(opened->IsDocumentReadOnly(), !mode.editable);
+      EXPECT_EQ(Document().GetProjectRoot(), home);
+      EXPECT_EQ(OpenProjects(), 2);
+    }
+
+    if (mode.editable) {
+      // A change saved by the script is in the file.
+      const std::string note = "saved " + std::to_string(saved.size());
+      Run(link, "note := create(opened, \"Note\"); note.Name := \"" + note +
+                    "\"; done := save_project(opened); code := error_code;");
+      EXPECT_EQ(Code(), ERR_NONE);
+      EXPECT_EQ(errors, std::vector<std::string>{});
+      EXPECT_EQ(Global("done").GetInteger(), 1);
+      EXPECT_FALSE(opened->IsDocumentModified());
+      EXPECT_NE(FileText(far).find(note), std::string::npos);
+      EXPECT_EQ(opened->GetName(), far);
+      saved.push_back(note);
+    }
+
+    Run(link, "done := close_project(opened); code := error_code;");
+    EXPECT_EQ(Code(), ERR_NONE);
+    EXPECT_EQ(Global("done").GetInteger(), 1);
+    EXPECT_EQ(link->GetLinkedDocument(), nullptr);
+    EXPECT_EQ(link->GetTargetRecord(), nullptr);
+    EXPECT_EQ(OpenProjects(), 1);
+    EXPECT_EQ(Document().GetProjectRoot(), home);
+    EXPECT_FALSE(home->IsDocumentReadOnly());
+    Settle();
+    Document().PurgeDeletedInstances();
+    EXPECT_FALSE(CInstance::IsValidPointer(opened));
+  }
+  // Read back, the file holds what the script saved.
+  Run(link, "opened := open_project(this, 0); code := error_code;");
+  ASSERT_EQ(Code(), ERR_NONE);
+  EXPECT_EQ(Notes(Opened()), saved);
+  EXPECT_EQ(saved.size(), 3u);
+}
+
+TEST_F(LinkedProjectScriptTest, TwoFilesWithoutRepositoryNumberEachOpenAsTheirOwnProject) {
+  const std::string near = folder.path + "/near.zarn";
+  ASSERT_NO_FATAL_FAILURE(SaveProjectWithNote(far, "first"));
+  ASSERT_NO_FATAL_FAILURE(SaveProjectWithNote(near, "other"));
+  ASSERT_TRUE(App().NewProject("Test", false));
+  CRemoteRelationship* farLink = LinkTo(far);
+  CRemoteRelationship* nearLink = LinkTo(near);
+  ASSERT_NE(farLink, nullptr);
+  ASSERT_NE(nearLink, nullptr);
+  ASSERT_EQ(farLink->GetKey().GetProjectId(), nearLink->GetKey().GetProjectId());
+
+  // Opened from the Navigator, the first leaves the second closed, shown under its own path.
+  ASSERT_TRUE(Item(QString::fromStdString(near)).isValid()) << "before";
+  Choose(QString::fromStdString(far), "Open Project to Edit");
+  EXPECT_EQ(Notes(farLink->GetLinkedDocument()), std::vector<std::string>{"first"});
+  EXPECT_EQ(nearLink->GetTargetRecord(), nullptr);
+  ASSERT_TRUE(Item(QString::fromStdString(near)).isValid());
+  Choose(QString::fromStdString(near), "Open Project to Edit");
+  CInstance* farRoot = farLink->GetLinkedDocument();
+  CInstance* nearRoot = nearLink->GetLinkedDocument();
+  EXPECT_EQ(Notes(farRoot), std::vector<std::string>{"first"});
+  EXPECT_EQ(Notes(nearRoot), std::vector<std::string>{"other"});
+  EXPECT_EQ(OpenProjects(), 3);
+  EXPECT_TRUE(Item("far.zarn").isValid());
+  EXPECT_TRUE(Item("near.zarn").isValid());
+  Tree().window()->grab().save("/tmp/zarn-linked-two-files.png");
+
+  // The mode of the second is changed and its own root given back.
+  Run(nearRoot, "note := set_project_mode(this, 0); code := error_code;");
+  EXPECT_EQ(Code(), ERR_NONE);
+  EXPECT_TRUE(nearRoot->IsDocumentReadOnly());
+  EXPECT_FALSE(farRoot->IsDocumentReadOnly());
+  Run(nearRoot, "opened := set_project_mode(this, 1); code := error_code;");
+  EXPECT_EQ(Code(), ERR_NONE);
+  EXPECT_EQ(Opened(), nearRoot);
+  EXPECT_FALSE(nearRoot->IsDocumentReadOnly());
+
+  // Each saved by a script goes to its own file; both closed, each opens again as its own.
+  for (CRemoteRelationship* link : {farLink, nearLink}) {
+    Run(link, "opened := open_project(this); code := error_code;");
+    EXPECT_EQ(Code(), ERR_PROJECT_ALREADY_OPEN);
+    Run(link->GetLinkedDocument(),
+        "note := create(this, \"Note\"); note.Name := \"saved\"; done := save_project(this);"
+        " code := error_code;");
+    EXPECT_EQ(Code(), ERR_NONE);
+  }
+  for (CRemoteRelationship* link : {nearLink, farLink}) {
+    Run(link->GetLinkedDocument(), "done := close_project(this); code := error_code;");
+    EXPECT_EQ(Code(), ERR_NONE);
+    Settle();
+  }
+  EXPECT_EQ(OpenProjects(), 1);
+  for (CRemoteRelationship* link : {nearLink, farLink}) {
+    Run(link, "opened := open_project(this, 0); code := error_code;");
+    EXPECT_EQ(Code(), ERR_NONE);
+  }
+  EXPECT_EQ(Notes(farLink->GetLinkedDocument()), (std::vector<std::string>{"first", "saved"}));
+  EXPECT_EQ(Notes(nearLink->GetLinkedDocument()), (std::vector<std::string>{"other", "saved"}));
+  EXPECT_EQ(farLink->GetLinkedDocument()->GetName(), far);
+  EXPECT_EQ(nearLink->GetLinkedDocument()->GetName(), near);
+}
+
+TEST_F(LinkedProjectScriptTest, ARenamedLinkedRootBackToViewWithoutSavingComesBackFromItsFile) {
+  ASSERT_NO_FATAL_FAILURE(SaveProjectWithNote(far, "first"));
+  ASSERT_TRUE(App().NewProject("Test", false));
+  CRemoteRelationship* link = LinkTo(far);
+  ASSERT_NE(link, nullptr);
+  Run(link,
+      "opened := open_project(this, 1); opened.Name := \"" + folder.path +
+          "/renamed.zarn\"; note := create(opened, \"Note\"); note.Name := \"unsaved\";"
+          " code := error_code;");
+  ASSERT_EQ(Code(), ERR_NONE);
+  ASSERT_EQ(Notes(Opened()), (std::vector<std::string>{"first", "unsaved"}));
+
+  std::string asked;
+  WhenModal<QMessageBox>([&](QMessageBox& box) {
+    asked = box.text().toStdString();
+    box.button(QMessageBox::No)->click();
+  });
+  Run(link, "note := set_project_mode(opened, 0); code := error_code;");
+  EXPECT_NE(asked, "");
+  EXPECT_EQ(Code(), ERR_NONE);
+  CInstance* reopened = link->GetLinkedDocument();
+  ASSERT_NE(reopened, nullptr) << "the project is lost";
+  EXPECT_TRUE(reopened->IsDocumentReadOnly());
+  EXPECT_EQ(Notes(reopened), std::vector<std::string>{"first"});
+  EXPECT_EQ(reopened->GetName(), far);
+  EXPECT_FALSE(std::filesystem::exists(folder.path + "/renamed.zarn"));
+  EXPECT_EQ(OpenProjects(), 2);
+}
+
+// Grants every lock as the granting repository does, and reports a newer version on the
+// server, so that an upgrade reads the project's file again; counts the locks given back.
+class NewerVersionRepository final : public ILinkRepository {
+ public:
+  NewerVersionRepository() : previous_(SetLinkRepository(this)) {}
+  ~NewerVersionRepository() override { SetLinkRepository(previous_); }
+  NewerVersionRepository(const NewerVersionRepository&) = delete;
+  NewerVersionRepository& operator=(const NewerVersionRepository&) = delete;
+
+  error_t SendDocument(CLinkRecord&, bool) override { return ERR_NONE; }
+  error_t Publish(CLinkRecord&) override { return ERR_NONE; }
+  error_t OpenForEdit(CLinkRecord&, bool& readOnly, bool& newer) override {
+    readOnly = false;
+    newer = true;
+    return ERR_NONE;
+  }
+  void ReturnEditLock(const CReferenceKey&) override { ++returned; }
+  void ReleaseProject(std::uint32_t) override {}
+  error_t DeleteProject(CLinkRecord&) override { return ERR_NONE; }
+  void CloseDocument(CLinkRecord&) override {}
+
+  int returned = 0;
+
+ private:
+  ILinkRepository* previous_;
+};
+
+TEST_F(LinkedProjectScriptTest, AModeChangeThatWouldReadAGoneFileAgainKeepsTheProject) {
+  struct Change {
+    const char* name;
+    std::string file;
+    bool editable;  // the mode opened in
+    const char* text;
+  };
+  const Change changes[] = {
+      {"to view, the changes not saved", far, true, "note := set_project_mode(opened, 0);"},
+      {"to edit, a newer version on the server", folder.path + "/near.zarn", false,
+       "note := set_project_mode(opened, 1);"}};
+  for (const Change& change : changes)
+    ASSERT_NO_FATAL_FAILURE(SaveProjectWithNote(change.file, "first"));
+  ASSERT_TRUE(App().NewProject("Test", false));
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    CRemoteRelationship* link = LinkTo(change.file);
+    ASSERT_NE(link, nullptr);
+    NewerVersionRepository newer;
+    Run(link, std::string("opened := open_project(this, ") + (change.editable ? "1" : "0") +
+                  "); code := error_code;");
+    ASSERT_EQ(Code(), ERR_NONE);
+    CInstance* opened = Opened();
+    if (change.editable) {
+      Run(link, "note := create(opened, \"Note\"); note.Name := \"unsaved\";");
+      WhenModal<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
+    }
+    const std::vector<std::string> notes = Notes(opened);
+    // Moved away while the project is open.
+    std::filesystem::rename(change.file, change.file + ".moved");
+
+    Run(link, std::string(change.text) + " code := error_code;");
+    EXPECT_EQ(Code(), ERR_CANT_OPEN_FILE);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("38 Can't Open File"), std::string::npos) << errors[0];
+    ASSERT_EQ(link->GetLinkedDocument(), opened) << "the project is lost";
+    EXPECT_EQ(Notes(opened), notes);
+    EXPECT_EQ(opened->IsDocumentReadOnly(), !change.editable);
+    EXPECT_EQ(opened->IsDocumentModified(), change.editable);
+    EXPECT_EQ(newer.returned, change.editable ? 0 : 1) << "the lock asked for goes back";
+    // Back where it was, the file is read again.
+    std::filesystem::rename(change.file + ".moved", change.file);
+    if (change.editable)
+      WhenModal<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
+    Run(link, std::string(change.text) + " code := error_code;");
+    EXPECT_EQ(Code(), ERR_NONE);
+    CInstance* reopened = link->GetLinkedDocument();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(Notes(reopened), std::vector<std::string>{"first"});
+    EXPECT_EQ(reopened->IsDocumentReadOnly(), change.editable);
+  }
+  EXPECT_EQ(OpenProjects(), 3);
 }
 
 }  // namespace
