@@ -133,6 +133,8 @@ class CDiagram : public CDocumentInstance {
  private:
   // Every drawable of the diagram, nested ones included, in pre-order (children in order).
   std::vector<CDrawable*> AllDrawables() const;
+  // z is now the highest z1 of the diagram.
+  void KnowHighestZ(std::int32_t z) const;
   // The drawables that are children of the diagram itself, in child order.
   std::vector<CDrawable*> TopLevelDrawables() const;
   // collected: in drawing order.
@@ -146,6 +148,10 @@ class CDiagram : public CDocumentInstance {
   std::int32_t zCountdown_ = kZCountdownStart;
   std::int32_t lastClickX_ = 0;
   std::int32_t lastClickY_ = 0;
+  // The highest z1, known while the drawables' stamp is highestZStamp_ (0: never). Only a value
+  // of 0 or more is kept: a new drawable starts at 0, and may join uncounted.
+  mutable std::int32_t highestZ_ = 0;
+  mutable std::uint64_t highestZStamp_ = 0;
 };
 
 // Fills the DIAGRAM instance factory slot.

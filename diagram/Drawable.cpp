@@ -2,6 +2,7 @@
 #include "diagram/Drawable.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <new>
 #include <typeinfo>
@@ -12,6 +13,8 @@
 namespace zarn {
 
 namespace {
+
+std::atomic<std::uint64_t> zOrderStamp{1};
 
 CInstance* RequireParent(CInstance* parent) {
   if (parent == nullptr) throw CzARNPLError(ERR_CREATION);
@@ -89,7 +92,16 @@ CDrawable::CDrawable(CMetaType* metaType, CInstance* parent, IInstanceOwner* own
   ApplyCentring();
 }
 
-CDrawable::~CDrawable() = default;
+CDrawable::~CDrawable() { NoteZOrderChange(); }
+
+void CDrawable::SetZ1(std::int32_t z) {
+  z1_ = z;
+  NoteZOrderChange();
+}
+
+std::uint64_t CDrawable::ZOrderStamp() { return zOrderStamp.load(std::memory_order_relaxed); }
+
+void CDrawable::NoteZOrderChange() { zOrderStamp.fetch_add(1, std::memory_order_relaxed); }
 
 CDrawable* CDrawable::From(CInstance* instance) { return CastToDrawable(instance); }
 
