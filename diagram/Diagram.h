@@ -123,6 +123,13 @@ class CDiagram : public CDocumentInstance {
   // equal, and restarts the countdown.
   void RenumberZ();
 
+  // --- Links' ends
+
+  // Links made here whose ends are not marked on the drawables they end at, or ends that are
+  // not drawables: while there were any, every search for attached links walks all the links.
+  void AddUntrackedLinks(int count) { untrackedLinks_ += count; }
+  bool TracksLinkEnds() const { return untrackedLinks_ == 0; }
+
   // --- Stored forms (both renumber the z values)
 
   // The document part, then the background colour (u32).
@@ -152,6 +159,7 @@ class CDiagram : public CDocumentInstance {
   // of 0 or more is kept: a new drawable starts at 0, and may join uncounted.
   mutable std::int32_t highestZ_ = 0;
   mutable std::uint64_t highestZStamp_ = 0;
+  std::int32_t untrackedLinks_ = 0;
 };
 
 // Fills the DIAGRAM instance factory slot.

@@ -8,7 +8,9 @@
 #include <typeinfo>
 
 #include "base/SortedPtrSet.h"
+#include "diagram/Diagram.h"
 #include "model/MetaKind.h"
+#include "model/PreorderWalk.h"
 
 namespace zarn {
 
@@ -90,6 +92,23 @@ CDrawable::CDrawable(CMetaType* metaType, CInstance* parent, IInstanceOwner* own
   diagramMenu_ = type.GetDiagramMenu();
   selectionMenu_ = type.GetSelectionMenu();
   ApplyCentring();
+  if (GetKind() == LINK) {
+    if (CDiagram* diagram = CDiagram::Enclosing(parent)) diagram->AddUntrackedLinks(1);
+  }
+}
+
+void CDrawable::NoteTracksLinkEnds() {
+  if (CDiagram* diagram = CDiagram::Enclosing(GetParent())) diagram->AddUntrackedLinks(-1);
+}
+
+void CDrawable::NoteLinkEnd(CInstance* end) {
+  if (end == nullptr) return;
+  if (CDrawable* drawable = From(end)) {
+    drawable->linkEnd_ = true;
+    return;
+  }
+  CDiagram* diagram = CDiagram::Enclosing(GetParent());
+  if (diagram != nullptr && end != diagram) diagram->AddUntrackedLinks(1);
 }
 
 CDrawable::~CDrawable() { NoteZOrderChange(); }
@@ -277,6 +296,15 @@ bool CDrawable::GetAttachedLinks(CObList& links) {
   auto attached = [this](const CInstance* end) {
     return end != nullptr && (end == this || HasDescendant(end));
   };
+  // A script that places what it has just made moves drawables no link ends at yet.
+  const auto* tracking = dynamic_cast<const CDiagram*>(diagram);
+  if (tracking != nullptr && tracking->TracksLinkEnds() &&
+      !FindPreorder(*this, [](CInstance* instance) {
+        const CDrawable* drawable = From(instance);
+        return drawable != nullptr && drawable->linkEnd_;
+      })) {
+    return true;
+  }
   try {
     for (POSITION pos = diagram->GetHeadPosition(); pos;) {
       CInstance* child = diagram->GetNextChild(pos);

@@ -314,6 +314,15 @@ class CDrawable : public CInstance, public IZOrderKeyed, public IDrawableFeedbac
   // instance's body.
   void SerializeXml(CXmlStream& stream) override;
 
+ protected:
+  // A link takes end as one of its ends. A drawable end is marked for good, so that moving a
+  // drawable none of whose subtree is marked finds no attached link without searching the
+  // diagram; any other end but the diagram has its diagram search every time.
+  void NoteLinkEnd(CInstance* end);
+  // A link class that reports its ends through NoteLinkEnd says so once it is made; the links
+  // of any other class have their diagram search every time.
+  void NoteTracksLinkEnds();
+
  private:
   bool IsTextDrawable() const;
   // The rectangle as 64-bit edges for arithmetic that must not overflow.
@@ -357,6 +366,7 @@ class CDrawable : public CInstance, public IZOrderKeyed, public IDrawableFeedbac
 
   IDrawableType* drawableType_;
   std::uint8_t flags_ = 0;
+  bool linkEnd_ = false;
   std::int32_t x1_ = 0;
   std::int32_t x2_ = 0;
   std::int32_t y1_ = 0;
