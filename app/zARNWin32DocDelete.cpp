@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/zARNWin32Doc.h"
+#include "diagram/Drawable.h"
 #include "diagram/Link.h"
 #include "model/Instance.h"
 #include "model/Relationship.h"
@@ -139,6 +140,8 @@ error_t CzARNWin32Doc::RemoveInstance(CInstance* instance) {
   }
   if (!CInstance::IsValidPointer(instance) || !CInstance::IsValidPointer(parent)) return ERR_NONE;
   if (POSITION position = parent->Find(instance)) parent->RemoveAt(position);
+  // Parked, not deleted: a diagram forgets the z values it may have counted of it.
+  CDrawable::NoteZOrderChange();
   parent->SetDocumentModified(true);
   parent->NotifyChanged();
   ParkDeletedInstance(instance);

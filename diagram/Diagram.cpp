@@ -37,7 +37,10 @@ void CDiagram::StackNewDrawable(CInstance& instance, CInstance& parent) {
   CDrawable* drawable = CDrawable::From(&instance);
   CDiagram* diagram = Enclosing(&parent);
   if (drawable == nullptr || diagram == nullptr) return;
-  drawable->SetZ1(Saturate(static_cast<std::int64_t>(diagram->GetZExtreme(false)) + 1));
+  // Set past the stamp: the drawable joins the diagram next (or is deleted, which bumps it),
+  // so the new highest is this value.
+  drawable->z1_ = Saturate(static_cast<std::int64_t>(diagram->GetZExtreme(false)) + 1);
+  diagram->KnowHighestZ(drawable->z1_);
 }
 
 void CDiagram::StackOnTop(const std::vector<CInstance*>& children) {

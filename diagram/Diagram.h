@@ -123,6 +123,13 @@ class CDiagram : public CDocumentInstance {
   // equal, and restarts the countdown.
   void RenumberZ();
 
+  // --- Links' ends
+
+  // Links made here whose ends are not marked on the drawables they end at, or ends that are
+  // not drawables: while there were any, every search for attached links walks all the links.
+  void AddUntrackedLinks(int count) { untrackedLinks_ += count; }
+  bool TracksLinkEnds() const { return untrackedLinks_ == 0; }
+
   // --- Stored forms (both renumber the z values)
 
   // The document part, then the background colour (u32).
@@ -133,6 +140,8 @@ class CDiagram : public CDocumentInstance {
  private:
   // Every drawable of the diagram, nested ones included, in pre-order (children in order).
   std::vector<CDrawable*> AllDrawables() const;
+  // z is now the highest z1 of the diagram.
+  void KnowHighestZ(std::int32_t z) const;
   // The drawables that are children of the diagram itself, in child order.
   std::vector<CDrawable*> TopLevelDrawables() const;
   // collected: in drawing order.
@@ -146,6 +155,11 @@ class CDiagram : public CDocumentInstance {
   std::int32_t zCountdown_ = kZCountdownStart;
   std::int32_t lastClickX_ = 0;
   std::int32_t lastClickY_ = 0;
+  // The highest z1, known while the drawables' stamp is highestZStamp_ (0: never). Only a value
+  // of 0 or more is kept: a new drawable starts at 0, and may join uncounted.
+  mutable std::int32_t highestZ_ = 0;
+  mutable std::uint64_t highestZStamp_ = 0;
+  std::int32_t untrackedLinks_ = 0;
 };
 
 // Fills the DIAGRAM instance factory slot.

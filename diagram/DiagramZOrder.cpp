@@ -23,12 +23,21 @@ CDrawable* NearestInZ(const std::vector<CDrawable*>& drawables, std::int32_t z, 
 }  // namespace
 
 std::int32_t CDiagram::GetZExtreme(bool lowest) const {
+  // A script creating drawables asks for the highest at every one: it is kept, not walked for.
+  if (!lowest && highestZStamp_ == CDrawable::ZOrderStamp()) return highestZ_;
   const std::vector<CDrawable*> drawables = AllDrawables();
   if (drawables.empty()) return 0;
   const auto byZ = [](const CDrawable* a, const CDrawable* b) { return a->GetZ1() < b->GetZ1(); };
   const auto extreme = lowest ? std::min_element(drawables.begin(), drawables.end(), byZ)
                               : std::max_element(drawables.begin(), drawables.end(), byZ);
+  if (!lowest) KnowHighestZ((*extreme)->GetZ1());
   return (*extreme)->GetZ1();
+}
+
+void CDiagram::KnowHighestZ(std::int32_t z) const {
+  if (z < 0) return;
+  highestZ_ = z;
+  highestZStamp_ = CDrawable::ZOrderStamp();
 }
 
 std::int32_t CDiagram::ChangeZOrder(CDrawable& drawable, bool toBack, bool absolute) {

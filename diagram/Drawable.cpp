@@ -2,16 +2,21 @@
 #include "diagram/Drawable.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <new>
 #include <typeinfo>
 
 #include "base/SortedPtrSet.h"
+#include "diagram/Diagram.h"
 #include "model/MetaKind.h"
+#include "model/PreorderWalk.h"
 
 namespace zarn {
 
 namespace {
+
+std::atomic<std::uint64_t> zOrderStamp{1};
 
 CInstance* RequireParent(CInstance* parent) {
   if (parent == nullptr) throw CzARNPLError(ERR_CREATION);
@@ -87,9 +92,35 @@ CDrawable::CDrawable(CMetaType* metaType, CInstance* parent, IInstanceOwner* own
   diagramMenu_ = type.GetDiagramMenu();
   selectionMenu_ = type.GetSelectionMenu();
   ApplyCentring();
+  if (GetKind() == LINK) {
+    if (CDiagram* diagram = CDiagram::Enclosing(parent)) diagram->AddUntrackedLinks(1);
+  }
 }
 
-CDrawable::~CDrawable() = default;
+void CDrawable::NoteTracksLinkEnds() {
+  if (CDiagram* diagram = CDiagram::Enclosing(GetParent())) diagram->AddUntrackedLinks(-1);
+}
+
+void CDrawable::NoteLinkEnd(CInstance* end) {
+  if (end == nullptr) return;
+  if (CDrawable* drawable = From(end)) {
+    drawable->linkEnd_ = true;
+    return;
+  }
+  CDiagram* diagram = CDiagram::Enclosing(GetParent());
+  if (diagram != nullptr && end != diagram) diagram->AddUntrackedLinks(1);
+}
+
+CDrawable::~CDrawable() { NoteZOrderChange(); }
+
+void CDrawable::SetZ1(std::int32_t z) {
+  z1_ = z;
+  NoteZOrderChange();
+}
+
+std::uint64_t CDrawable::ZOrderStamp() { return zOrderStamp.load(std::memory_order_relaxed); }
+
+void CDrawable::NoteZOrderChange() { zOrderStamp.fetch_add(1, std::memory_order_relaxed); }
 
 CDrawable* CDrawable::From(CInstance* instance) { return CastToDrawable(instance); }
 
@@ -265,6 +296,15 @@ bool CDrawable::GetAttachedLinks(CObList& links) {
   auto attached = [this](const CInstance* end) {
     return end != nullptr && (end == this || HasDescendant(end));
   };
+  // A script that places what it has just made moves drawables no link ends at yet.
+  const auto* tracking = dynamic_cast<const CDiagram*>(diagram);
+  if (tracking != nullptr && tracking->TracksLinkEnds() &&
+      !FindPreorder(*this, [](CInstance* instance) {
+        const CDrawable* drawable = From(instance);
+        return drawable != nullptr && drawable->linkEnd_;
+      })) {
+    return true;
+  }
   try {
     for (POSITION pos = diagram->GetHeadPosition(); pos;) {
       CInstance* child = diagram->GetNextChild(pos);

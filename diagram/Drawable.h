@@ -96,7 +96,14 @@ class CDrawable : public CInstance, public IZOrderKeyed, public IDrawableFeedbac
   CIntRect GetRect() const { return {x1_, y1_, x2_, y2_}; }
   void SetRect(const CIntRect& rect);
   std::int32_t GetZ1() const { return z1_; }
-  void SetZ1(std::int32_t z) { z1_ = z; }
+  void SetZ1(std::int32_t z);
+  // Changes whenever a z1 may have changed or a drawable may have left its diagram, other than
+  // by a new drawable being stacked: what a diagram knows of its highest z1 holds while it
+  // stays the same.
+  static std::uint64_t ZOrderStamp();
+  // Bumps the stamp: SetZ1, reading and destruction do; so must whatever takes a drawable (or
+  // a subtree holding drawables) out of its parent and keeps it alive.
+  static void NoteZOrderChange();
   std::int32_t GetZ2() const { return z2_; }
   void SetZ2(std::int32_t z) { z2_ = z; }
   std::uint8_t GetFlags() const { return flags_; }
@@ -307,6 +314,15 @@ class CDrawable : public CInstance, public IZOrderKeyed, public IDrawableFeedbac
   // instance's body.
   void SerializeXml(CXmlStream& stream) override;
 
+ protected:
+  // A link takes end as one of its ends. A drawable end is marked for good, so that moving a
+  // drawable none of whose subtree is marked finds no attached link without searching the
+  // diagram; any other end but the diagram has its diagram search every time.
+  void NoteLinkEnd(CInstance* end);
+  // A link class that reports its ends through NoteLinkEnd says so once it is made; the links
+  // of any other class have their diagram search every time.
+  void NoteTracksLinkEnds();
+
  private:
   bool IsTextDrawable() const;
   // The rectangle as 64-bit edges for arithmetic that must not overflow.
@@ -344,8 +360,13 @@ class CDrawable : public CInstance, public IZOrderKeyed, public IDrawableFeedbac
   void WriteXml(CXmlStream& stream) const;
   void ReadXml(CXmlStream& stream);
 
+  // Stacking a new drawable sets its z1 without bumping the stamp, so the diagram can know
+  // the new highest value.
+  friend class CDiagram;
+
   IDrawableType* drawableType_;
   std::uint8_t flags_ = 0;
+  bool linkEnd_ = false;
   std::int32_t x1_ = 0;
   std::int32_t x2_ = 0;
   std::int32_t y1_ = 0;

@@ -18,6 +18,7 @@ void CDrawable::SerializeBinary(CDataStream& stream) {
     stream.WriteByte(flags_);
     return;
   }
+  NoteZOrderChange();
   for (std::int32_t* field : edges) *field = stream.ReadInt();
   bg_ = stream.ReadDword();
   fg_ = stream.ReadDword();
@@ -56,6 +57,7 @@ void CDrawable::WriteXml(CXmlStream& stream) const {
 }
 
 void CDrawable::ReadXml(CXmlStream& stream) {
+  NoteZOrderChange();
   for (const XmlSigned& attribute : kXmlSigned)
     ReadXmlCheckedInteger(stream, attribute.name, this->*attribute.field);
   ReadXmlCheckedUnsigned(stream, "bg_col", bg_);

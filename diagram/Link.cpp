@@ -42,6 +42,8 @@ void RegisterLinkInstances() {
 
 CLink::CLink(CMetaType* metaType, CInstance* parent, IInstanceOwner* owner)
     : CDrawable(metaType, parent, owner), points_(2), source_(parent), destination_(parent) {
+  NoteTracksLinkEnds();
+  NoteLinkEnd(parent);
   SetZ2(0);  // the rectangle follows from the points
   if (const auto* type = dynamic_cast<const CMetaLink*>(metaType)) {
     penWidth_ = type->GetLineWidth();
@@ -87,6 +89,7 @@ bool CLink::SetPoints(const std::vector<CPoint>& points, CInstance* source,
       break;
     }
     *end = given;
+    NoteLinkEnd(given);
   }
   // Refused or not, the length and layout follow the points now in place.
   Relayout();
@@ -96,6 +99,8 @@ bool CLink::SetPoints(const std::vector<CPoint>& points, CInstance* source,
 void CLink::Connect(CInstance* source, CInstance* destination) {
   source_ = source;
   destination_ = destination;
+  NoteLinkEnd(source);
+  NoteLinkEnd(destination);
   MovePoint(1, 0, 0, nullptr, true, 0, 0);
   MovePoint(GetPointCount(), 0, 0, nullptr, true, 0, 0);
   Relayout();

@@ -238,6 +238,7 @@ int CLink::ResolveEnds(int flags) {
       *end = FindEnd(*oid, flags);
     else if (*end == nullptr)
       *end = Diagram();
+    NoteLinkEnd(*end);
     *oid = 0;
   }
   Relayout();

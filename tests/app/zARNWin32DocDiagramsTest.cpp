@@ -6,6 +6,7 @@
 
 #include "DiagramFixture.h"
 #include "diagram/ListShape.h"
+#include "model/PreorderWalk.h"
 
 namespace zarn::testing {
 namespace {
@@ -111,6 +112,44 @@ TEST_F(DiagramOperationsTest, ZOrderChangesForDrawablesOnly) {
   EXPECT_EQ(At(400, 300), upper) << "one step forward passes the one neighbour";
   EXPECT_EQ(document->ChangeZOrder(sheet, true, true), ERR_NON_DRAWABLE_TYPE);
   EXPECT_EQ(document->ChangeZOrder(nullptr, true, true), ERR_ILLEGAL_INSTANCE);
+}
+
+// The diagram keeps its highest z between creations: each change that lowers or raises it,
+// made just after a creation, must still leave the next new drawable above all the rest.
+TEST_F(DiagramOperationsTest, ANewDrawableGoesAboveTheHighestZEachChangeLeaves) {
+  const auto highest = [&] {
+    std::int32_t top = INT32_MIN;
+    FindPreorder(*sheet, [&](CInstance* instance) {
+      if (const CDrawable* drawable = CDrawable::From(instance))
+        top = std::max(top, drawable->GetZ1());
+      return false;
+    });
+    return top;
+  };
+  CDrawable* nested = AddBox("Box", lower, {10, 10, 50, 50});
+  CDrawable* far = AddBox("Box", Add("Sheet", root, "Far"), {0, 0, 10, 10});
+  far->SetZ1(1000);
+  CDrawable* last = nullptr;
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"the topmost deleted", [&] { EXPECT_EQ(document->RemoveInstance(last), ERR_NONE); }},
+      {"the topmost sent to the back",
+       [&] { EXPECT_EQ(document->ChangeZOrder(last, false, true), ERR_NONE); }},
+      {"the topmost one step back",
+       [&] { EXPECT_EQ(document->ChangeZOrder(last, false, false), ERR_NONE); }},
+      {"a nested one raised", [&] { nested->SetZ1(highest() + 5); }},
+      {"a renumbering", [&] { CDiagram::From(sheet)->RenumberZ(); }},
+      {"a copy from another diagram, above them all",
+       [&] {
+         CInstance* copy = nullptr;
+         EXPECT_EQ(document->CloneInstance(far, sheet, copy), ERR_NONE);
+       }},
+  };
+  for (const auto& [name, change] : changes) {
+    last = AddBox("Box", sheet, {0, 0, 10, 10});
+    change();
+    const std::int32_t top = highest();
+    EXPECT_EQ(AddBox("Box", sheet, {0, 0, 10, 10})->GetZ1(), top + 1) << name;
+  }
 }
 
 TEST_F(DiagramOperationsTest, DiagramImagesOfOtherKindsOrWithoutABackendAreRefused) {

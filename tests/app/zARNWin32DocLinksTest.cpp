@@ -233,6 +233,24 @@ TEST_F(LinkOperationsTest, MovedShapesTakeTheirLinkEndsAsFarAsTheyWent) {
   EXPECT_EQ(Points().front().x, 500) << "a link of other shapes stays";
 }
 
+// A shape that only a placed link ends at (its ends picked, not set through the link-ends
+// operation) still takes that end along.
+TEST_F(LinkOperationsTest, AShapeTakesAlongTheEndOfALinkPlacedOnIt) {
+  CDrawable* c = AddBox("Box", sheet, {100, 2000, 300, 2200});
+  FakeWindows windows;
+  const std::vector<std::int32_t> bends{200, 2100};
+  windows.steps = {[&] {
+    const CPoint point{1100, 200};
+    document->SetPlacementResult(&point, &bends, c, b);
+  }};
+  CInstance* made = nullptr;
+  ASSERT_EQ(document->CreateViaDiagram("Flow", sheet, c, 0, made), ERR_NONE);
+  CLink* placed = CLink::From(made);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(document->SetInstancePosition(c, 100, 2500, -1, -1), ERR_NONE);
+  EXPECT_EQ(placed->GetPoints().front(), (CPoint{200, 2600}));
+}
+
 TEST_F(LinkOperationsTest, APlacedLinkTakesTheBendPointsAndEndsAndNeedsTwoPoints) {
   FakeWindows windows;
   const std::vector<std::int32_t> bends{200, 200, 600, 400};
