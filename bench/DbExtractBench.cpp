@@ -27,14 +27,6 @@ namespace {
 constexpr int kTables = 500;
 constexpr int kColumns = 10;
 
-class FixedPrompt final : public IDataSourcePrompt {
- public:
-  bool Choose(bool, std::string& connectionString) override {
-    connectionString = text;
-    return true;
-  }
-  std::string text;
-};
 
 // The schema's database, the driver set up in the large project's folder, and a project
 // document to extract into.

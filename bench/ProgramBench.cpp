@@ -194,15 +194,6 @@ class ProgramFolder {
   void AnswerDataSourcePrompt() { SetDataSourcePrompt(&prompt_); }
 
  private:
-  class FixedPrompt final : public IDataSourcePrompt {
-   public:
-    bool Choose(bool, std::string& connectionString) override {
-      connectionString = text;
-      return true;
-    }
-    std::string text;
-  };
-
   TemporaryFolder folder_;
   FixedPrompt prompt_;
 };

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "services/OdbcExtract.h"
+
 namespace zarn::bench {
 
 // The path of the SQLite ODBC driver; empty when it is not installed.
@@ -18,5 +20,15 @@ std::string UseSqliteDriver(const std::string& folder, const std::string& name);
 // transaction.
 void MakeSqliteSchema(const std::string& connectionString, int tables, int columns,
                       bool foreignKeys);
+
+// The data-source dialog answered with one connection string.
+class FixedPrompt final : public IDataSourcePrompt {
+ public:
+  bool Choose(bool, std::string& connectionString) override {
+    connectionString = text;
+    return true;
+  }
+  std::string text;
+};
 
 }  // namespace zarn::bench

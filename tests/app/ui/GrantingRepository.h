@@ -19,10 +19,11 @@ class GrantingRepository final : public ILinkRepository {
   error_t SendDocument(CLinkRecord&, bool) override { return ERR_NONE; }
   error_t Publish(CLinkRecord&) override { return ERR_NONE; }
   error_t OpenForEdit(CLinkRecord&, bool& readOnly, bool& newer) override {
-    readOnly = newer = false;
+    readOnly = false;
+    newer = newerOnServer;
     return ERR_NONE;
   }
-  void ReturnEditLock(const CReferenceKey&) override {}
+  void ReturnEditLock(const CReferenceKey&) override { ++returned; }
   void ReleaseProject(std::uint32_t) override {}
   error_t DeleteProject(CLinkRecord&) override {
     ++deletes;
@@ -31,6 +32,10 @@ class GrantingRepository final : public ILinkRepository {
   void CloseDocument(CLinkRecord&) override {}
 
   int deletes = 0;
+  int returned = 0;  // edit locks given back
+  // Reports a newer version on the server with every lock, so that an upgrade reads the
+  // project's file again.
+  bool newerOnServer = false;
 
  private:
   ILinkRepository* previous_;

@@ -78,16 +78,21 @@ class LinkedProjectTest : public ::testing::Test {
   // A new project holding a relationship to the file far, shown in the Navigator.
   CRemoteRelationship* NewProjectLinkedToFar() {
     EXPECT_TRUE(App().NewProject("Test", false));
+    return LinkTo(far);
+  }
+  // A relationship of the open project to the file path, shown in the Navigator.
+  CRemoteRelationship* LinkTo(const std::string& path) {
     CInstance* home = Document().GetProjectRoot();
-    CInstance* link = nullptr;
-    EXPECT_EQ(Document().CreateInstance("REMOTE_HOMO_REL", home, link, false, false), ERR_NONE);
-    auto* remote = dynamic_cast<CRemoteRelationship*>(link);
+    CInstance* made = nullptr;
+    EXPECT_EQ(Document().CreateInstance("REMOTE_HOMO_REL", home, made, false, false), ERR_NONE);
+    auto* remote = dynamic_cast<CRemoteRelationship*>(made);
     if (remote == nullptr) return nullptr;
     remote->SetRemoteTarget(0, home->GetMetaType()->GetTypeName());
-    remote->SetName(far);
+    remote->SetName(path);
     // A project's root has oid 1.
     remote->SetTargetOid(1);
-    Document().RefreshNavigator();
+    // As a script's create tells it.
+    EXPECT_EQ(Document().NotifyInstanceChanged(home, true, nullptr), ERR_NONE);
     Settle();
     return remote;
   }
@@ -561,21 +566,6 @@ class LinkedProjectScriptTest : public LinkedProjectTest {
     App().OnCloseProject();
     Settle();
   }
-  // A relationship of the open project to the file path, as NewProjectLinkedToFar makes it.
-  CRemoteRelationship* LinkTo(const std::string& path) {
-    CInstance* home = Document().GetProjectRoot();
-    CInstance* made = nullptr;
-    EXPECT_EQ(Document().CreateInstance("REMOTE_HOMO_REL", home, made, false, false), ERR_NONE);
-    auto* remote = dynamic_cast<CRemoteRelationship*>(made);
-    if (remote == nullptr) return nullptr;
-    remote->SetRemoteTarget(0, home->GetMetaType()->GetTypeName());
-    remote->SetName(path);
-    remote->SetTargetOid(1);
-    // As a script's create tells it.
-    EXPECT_EQ(Document().NotifyInstanceChanged(home, true, nullptr), ERR_NONE);
-    Settle();
-    return remote;
-  }
   // Runs text on instance as an event handler; the globals keep what it found, errors the
   // texts of the error boxes it showed, each answered as the user would.
   void Run(CInstance* instance, const std::string& text) {
@@ -814,33 +804,6 @@ TEST_F(LinkedProjectScriptTest, ARenamedLinkedRootBackToViewWithoutSavingComesBa
   EXPECT_EQ(OpenProjects(), 2);
 }
 
-// Grants every lock as the granting repository does, and reports a newer version on the
-// server, so that an upgrade reads the project's file again; counts the locks given back.
-class NewerVersionRepository final : public ILinkRepository {
- public:
-  NewerVersionRepository() : previous_(SetLinkRepository(this)) {}
-  ~NewerVersionRepository() override { SetLinkRepository(previous_); }
-  NewerVersionRepository(const NewerVersionRepository&) = delete;
-  NewerVersionRepository& operator=(const NewerVersionRepository&) = delete;
-
-  error_t SendDocument(CLinkRecord&, bool) override { return ERR_NONE; }
-  error_t Publish(CLinkRecord&) override { return ERR_NONE; }
-  error_t OpenForEdit(CLinkRecord&, bool& readOnly, bool& newer) override {
-    readOnly = false;
-    newer = true;
-    return ERR_NONE;
-  }
-  void ReturnEditLock(const CReferenceKey&) override { ++returned; }
-  void ReleaseProject(std::uint32_t) override {}
-  error_t DeleteProject(CLinkRecord&) override { return ERR_NONE; }
-  void CloseDocument(CLinkRecord&) override {}
-
-  int returned = 0;
-
- private:
-  ILinkRepository* previous_;
-};
-
 TEST_F(LinkedProjectScriptTest, AModeChangeThatWouldReadAGoneFileAgainKeepsTheProject) {
   struct Change {
     const char* name;
@@ -859,7 +822,8 @@ TEST_F(LinkedProjectScriptTest, AModeChangeThatWouldReadAGoneFileAgainKeepsThePr
     SCOPED_TRACE(change.name);
     CRemoteRelationship* link = LinkTo(change.file);
     ASSERT_NE(link, nullptr);
-    NewerVersionRepository newer;
+    GrantingRepository newer;
+    newer.newerOnServer = true;
     Run(link, std::string("opened := open_project(this, ") + (change.editable ? "1" : "0") +
                   "); code := error_code;");
     ASSERT_EQ(Code(), ERR_NONE);
