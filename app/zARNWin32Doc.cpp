@@ -303,9 +303,12 @@ error_t CzARNWin32Doc::RestoreState(CInstance& restored,
   DocumentNavigator().ReloadRoot(rootLink_.get());
   {
     ReloadLookup lookup{&restored, 0, {}, nullptr};
-    ReloadLookup* const outer = std::exchange(g_reloadLookup, &lookup);
+    // Put back however the broadcast ends: the lookup dies with this block.
+    struct Scope {
+      ReloadLookup* outer;
+      ~Scope() { g_reloadLookup = outer; }
+    } scope{std::exchange(g_reloadLookup, &lookup)};
     BroadcastHint(nullptr, HINT_RELOADED, nullptr);
-    g_reloadLookup = outer;
   }
   // Every view, form and item now holds the restored tree: the released one is freed now, or
   // each undo and redo would keep a whole project more until the next command purges.
