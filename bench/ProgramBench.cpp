@@ -455,29 +455,22 @@ void Undo(benchmark::State& state, On on) {
   Done();
 }
 
-void Open(benchmark::State& state, On on) {
+// A new project first, then the file read through read: the open and the import alike.
+void ReadAfresh(benchmark::State& state, On on, void (Side::*read)(const std::string&),
+                const std::string& path) {
   Side& side = SideFor(on);
-  const LargeFiles& files = Files();
   for (auto _ : state) {
     state.PauseTiming();
     side.NewProject();
     state.ResumeTiming();
-    side.Open(files.project);
+    (side.*read)(path);
   }
   Done();
 }
 
-void Import(benchmark::State& state, On on) {
-  Side& side = SideFor(on);
-  const LargeFiles& files = Files();
-  for (auto _ : state) {
-    state.PauseTiming();
-    side.NewProject();
-    state.ResumeTiming();
-    side.Import(files.xml);
-  }
-  Done();
-}
+void Open(benchmark::State& state, On on) { ReadAfresh(state, on, &Side::Open, Files().project); }
+
+void Import(benchmark::State& state, On on) { ReadAfresh(state, on, &Side::Import, Files().xml); }
 
 // The Navigator's fill of the opened project alone, as opening it makes it.
 void NavigatorFill(benchmark::State& state) {
